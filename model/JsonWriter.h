@@ -1,0 +1,13 @@
+#pragma once
+
+#include <json/value.h>
+#include <string>
+
+namespace vantrix {
+
+// Same layout as Json::StyledWriter (three-space indent, " : ", short arrays on one line,
+// trailing newline) but strings stay plain UTF-8; only quotes, backslashes and control
+// characters are escaped.
+std::string WriteStyledJson(const Json::Value& root);
+
+} // namespace vantrix

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Set-up, build and test entry point.
+#   scripts/dev.sh test   install what is missing, build, run every test (and the sanitizer run)
+#   scripts/dev.sh run    install what is missing, build, start the designer
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git python3
+  qt6-base-dev libgl-dev libjsoncpp-dev libsqlite3-dev uuid-dev libudev-dev libcups2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libzxing-dev libzint-dev netpbm dmtx-utils
+  fonts-liberation2 fonts-wqy-zenhei
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+jobs() { nproc 2>/dev/null || echo 2; }
+
+build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+run_tests() {
+  build build
+  QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$(jobs)" --output-on-failure --timeout 600
+  # The libraries below the widgets once more under AddressSanitizer and UBSan.
+  build build-asan -DQVR_SANITIZE=ON -DQVR_WIDGETS=OFF -DCMAKE_BUILD_TYPE=Debug
+  QT_QPA_PLATFORM=offscreen \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan -j "$(jobs)" --output-on-failure --timeout 900 -L 'barcode|model|print'
+}
+
+case "${1:-}" in
+  test) install_missing; run_tests ;;
+  run)
+    install_missing
+    build build
+    if [ -x build/shell/QVRStandard ]; then exec build/shell/QVRStandard; fi
+    echo "The designer program is not part of this build yet." >&2; exit 1 ;;
+  *) echo "usage: $0 test|run" >&2; exit 2 ;;
+esac
