@@ -1,0 +1,51 @@
+#include "barcode/FontResolver.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace vantrix {
+
+namespace {
+
+struct Alias {
+    const char16_t* face;
+    const char16_t* family;
+};
+
+// Windows faces used by labels and the metric-compatible or CJK families that stand in.
+constexpr Alias kAliases[] = {
+    {u"Arial", u"Liberation Sans"},
+    {u"Times New Roman", u"Liberation Serif"},
+    {u"Courier New", u"Liberation Mono"},
+    {u"宋体", u"WenQuanYi Zen Hei"},
+    {u"新宋体", u"WenQuanYi Zen Hei"},
+    {u"SimSun", u"WenQuanYi Zen Hei"},
+    {u"NSimSun", u"WenQuanYi Zen Hei"},
+    {u"黑体", u"WenQuanYi Zen Hei"},
+    {u"SimHei", u"WenQuanYi Zen Hei"},
+    {u"微软雅黑", u"WenQuanYi Zen Hei"},
+    {u"Microsoft YaHei", u"WenQuanYi Zen Hei"},
+    {u"楷体", u"WenQuanYi Zen Hei"},
+    {u"仿宋", u"WenQuanYi Zen Hei"},
+};
+
+} // namespace
+
+QString FontFamilyAlias(const QString& face) {
+    for (const Alias& a : kAliases)
+        if (face.compare(QString::fromUtf16(a.face), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(a.family);
+    return face;
+}
+
+QString ResolveFontFamily(const QString& face) {
+    const QStringList installed = QFontDatabase::families();
+    const QString alias = FontFamilyAlias(face);
+    for (const QString& candidate : {alias, face})
+        for (const QString& family : installed)
+            if (family.compare(candidate, Qt::CaseInsensitive) == 0)
+                return family;
+    return {};
+}
+
+} // namespace vantrix

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace vantrix {
+
+// Maps a face name stored in a label ("Arial", "宋体", ...) to an installed font family
+// through one fixed alias table. Returns an empty string when neither the face nor its
+// alias is installed. Needs a QGuiApplication.
+QString ResolveFontFamily(const QString& face);
+
+// The alias of `face` in the table, or `face` itself when it has none.
+QString FontFamilyAlias(const QString& face);
+
+} // namespace vantrix
