@@ -538,6 +538,8 @@ void QrEncoder::BuildMatrix(int ver, int lvl, int mask) {
 
     // Format information area (filled per mask below) and the dark module.
     for (int i = 0; i < 9; ++i) {
+        if (i == 6)
+            continue; // timing pattern
         setFunction(8, i, false);
         setFunction(i, 8, false);
     }
