@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -222,7 +223,7 @@ int VersionBits(int version) {
     return (version << 12) | BchRemainder(version, 0x1F25, 12);
 }
 
-bool MaskBit(int mask, int x, int y) {
+constexpr bool MaskBit(int mask, int x, int y) {
     switch (mask) {
     case 0:
         return (x + y) % 2 == 0;
@@ -243,58 +244,236 @@ bool MaskBit(int mask, int x, int y) {
     }
 }
 
-// Runs and finder-like patterns of one row or column of 0/1 values.
-int LinePenalty(const unsigned char* line, int n) {
-    int score = 0;
-    int run = 1;
-    for (int i = 1; i < n; ++i) {
-        if (line[i] == line[i - 1]) {
-            ++run;
-        } else {
-            if (run >= 5)
-                score += run - 2;
-            run = 1;
-        }
-    }
-    if (run >= 5)
-        score += run - 2;
+// Bit count without relying on a popcnt instruction being enabled.
+inline int PopCount(uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((v * 0x0101010101010101ull) >> 56);
+}
 
-    auto light = [&](int i) { return i < 0 || i >= n || line[i] == 0; };
-    for (int p = 0; p + 7 <= n; ++p) {
-        if (line[p] && !line[p + 1] && line[p + 2] && line[p + 3] && line[p + 4] && !line[p + 5] &&
-            line[p + 6] && light(p - 1) && light(p + 7) &&
-            ((light(p - 2) && light(p - 3) && light(p - 4)) ||
-             (light(p + 8) && light(p + 9) && light(p + 10))))
-            score += 40;
+// A row or column of up to 64 * W modules, bit i = module i (1 dark). Bits past the symbol
+// are 0, which the penalty rules read as light, like the outside of the symbol.
+template <int W> struct Bits {
+    uint64_t w[W];
+
+    Bits operator&(const Bits& o) const {
+        Bits r;
+        for (int i = 0; i < W; ++i)
+            r.w[i] = w[i] & o.w[i];
+        return r;
+    }
+    Bits operator|(const Bits& o) const {
+        Bits r;
+        for (int i = 0; i < W; ++i)
+            r.w[i] = w[i] | o.w[i];
+        return r;
+    }
+    Bits operator^(const Bits& o) const {
+        Bits r;
+        for (int i = 0; i < W; ++i)
+            r.w[i] = w[i] ^ o.w[i];
+        return r;
+    }
+    Bits operator~() const {
+        Bits r;
+        for (int i = 0; i < W; ++i)
+            r.w[i] = ~w[i];
+        return r;
+    }
+    // Bit i of the result is bit i + k (k in 1..63).
+    Bits Shr(int k) const {
+        Bits r;
+        for (int i = 0; i < W; ++i)
+            r.w[i] = (w[i] >> k) | (i + 1 < W ? w[i + 1] << (64 - k) : 0);
+        return r;
+    }
+    // Bit i of the result is bit i - k (k in 1..63).
+    Bits Shl(int k) const {
+        Bits r;
+        for (int i = 0; i < W; ++i)
+            r.w[i] = (w[i] << k) | (i > 0 ? w[i - 1] >> (64 - k) : 0);
+        return r;
+    }
+    bool Any() const {
+        uint64_t a = 0;
+        for (int i = 0; i < W; ++i)
+            a |= w[i];
+        return a != 0;
+    }
+    int Count() const {
+        int c = 0;
+        for (int i = 0; i < W; ++i)
+            c += PopCount(w[i]);
+        return c;
+    }
+};
+
+// Runs of five or more (l - 2 each) and finder-like patterns (40 each) of one line;
+// `inner` has the bits 0..n-2 set.
+template <int W> int LinePenalty(const Bits<W>& line, const Bits<W>& inner) {
+    const Bits<W> same = ~(line ^ line.Shr(1)) & inner; // module i equals module i + 1
+    const Bits<W> run5 = same & same.Shr(1) & same.Shr(2) & same.Shr(3);
+    int score = run5.Count() + 2 * (run5 & ~same.Shl(1)).Count();
+
+    const Bits<W> core = line & ~line.Shr(1) & line.Shr(2) & line.Shr(3) & line.Shr(4) &
+                         ~line.Shr(5) & line.Shr(6) & ~line.Shl(1) & ~line.Shr(7);
+    if (core.Any()) {
+        const Bits<W> before = ~(line.Shl(2) | line.Shl(3) | line.Shl(4));
+        const Bits<W> after = ~(line.Shr(8) | line.Shr(9) | line.Shr(10));
+        score += 40 * (core & (before | after)).Count();
     }
     return score;
 }
 
-// Penalty of a row-major n x n matrix of 0/1 values; `columns` is scratch space.
-int GridPenalty(const unsigned char* g, int n, std::vector<unsigned char>& columns) {
+// Penalty of a symbol given as its n rows and n columns.
+template <int W> int SymbolPenalty(const Bits<W>* rows, const Bits<W>* columns, int n) {
+    Bits<W> inner{};
+    for (int i = 0; i + 1 < n; ++i)
+        inner.w[i / 64] |= uint64_t{1} << (i % 64);
     int score = 0;
-    columns.resize(static_cast<size_t>(n) * n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            columns[static_cast<size_t>(x) * n + y] = g[static_cast<size_t>(y) * n + x];
+    int dark = 0;
     for (int i = 0; i < n; ++i) {
-        score += LinePenalty(g + static_cast<size_t>(i) * n, n);
-        score += LinePenalty(columns.data() + static_cast<size_t>(i) * n, n);
+        score += LinePenalty(rows[i], inner) + LinePenalty(columns[i], inner);
+        dark += rows[i].Count();
     }
     for (int y = 0; y + 1 < n; ++y) {
-        const unsigned char* a = g + static_cast<size_t>(y) * n;
-        const unsigned char* b = a + n;
-        for (int x = 0; x + 1 < n; ++x)
-            if (a[x] == a[x + 1] && a[x] == b[x] && a[x] == b[x + 1])
-                score += 3;
+        const Bits<W> vertical = ~(rows[y] ^ rows[y + 1]);
+        const Bits<W> horizontal = ~(rows[y] ^ rows[y].Shr(1));
+        score += 3 * (vertical & vertical.Shr(1) & horizontal & inner).Count();
     }
-    int light = 0;
-    for (int i = 0; i < n * n; ++i)
-        light += g[i] == 0;
-    const int percent = light * 100 / (n * n);
+    const int percent = (n * n - dark) * 100 / (n * n);
     const int deviation = percent > 50 ? percent - 50 : 50 - percent;
-    score += 10 * (deviation / 5);
-    return score;
+    return score + 10 * (deviation / 5);
+}
+
+constexpr int kMaxWords = (QrEncoder::kMaxSymbolSize + 63) / 64;
+
+// Mask patterns as lines: [0][k][y % 12] is row y over x, [1][k][x % 12] is column x over y.
+struct MaskLines {
+    uint64_t bits[2][8][12][kMaxWords]{};
+};
+
+constexpr MaskLines MakeMaskLines() {
+    MaskLines m;
+    for (int k = 0; k < 8; ++k)
+        for (int r = 0; r < 12; ++r)
+            for (int i = 0; i < kMaxWords * 64; ++i) {
+                if (MaskBit(k, i, r))
+                    m.bits[0][k][r][i / 64] |= uint64_t{1} << (i % 64);
+                if (MaskBit(k, r, i))
+                    m.bits[1][k][r][i / 64] |= uint64_t{1} << (i % 64);
+            }
+    return m;
+}
+constexpr MaskLines kMaskLines = MakeMaskLines();
+
+// Format information positions (x, y) of bit i, both copies.
+struct FormatPlace {
+    int x;
+    int y;
+    int bit;
+};
+
+std::array<FormatPlace, 30> FormatPlaces(int n) {
+    std::array<FormatPlace, 30> p{};
+    int k = 0;
+    for (int i = 0; i <= 5; ++i)
+        p[k++] = {8, i, i};
+    p[k++] = {8, 7, 6};
+    p[k++] = {8, 8, 7};
+    p[k++] = {7, 8, 8};
+    for (int i = 9; i < 15; ++i)
+        p[k++] = {14 - i, 8, i};
+    for (int i = 0; i < 8; ++i)
+        p[k++] = {n - 1 - i, 8, i};
+    for (int i = 8; i < 15; ++i)
+        p[k++] = {8, n - 15 + i, i};
+    return p;
+}
+
+// Lines of an unmasked symbol: dark modules without mask and format, and the data modules.
+struct SymbolLines {
+    int n = 0;
+    int words = 0;
+    std::vector<uint64_t> baseRows, dataRows, baseColumns, dataColumns;
+};
+
+template <int W> Bits<W> LoadBits(const uint64_t* p) {
+    Bits<W> b;
+    for (int i = 0; i < W; ++i)
+        b.w[i] = p[i];
+    return b;
+}
+
+// Penalty of the symbol under mask k with its format information for `level`.
+template <int W> int MaskedPenalty(const SymbolLines& s, int level, int k) {
+    const int n = s.n;
+    std::array<Bits<W>, QrEncoder::kMaxSymbolSize> rows;
+    std::array<Bits<W>, QrEncoder::kMaxSymbolSize> columns;
+    for (int i = 0; i < n; ++i) {
+        const size_t at = static_cast<size_t>(i) * W;
+        rows[i] = LoadBits<W>(&s.baseRows[at]) ^
+                  (LoadBits<W>(&s.dataRows[at]) & LoadBits<W>(kMaskLines.bits[0][k][i % 12]));
+        columns[i] = LoadBits<W>(&s.baseColumns[at]) ^
+                     (LoadBits<W>(&s.dataColumns[at]) & LoadBits<W>(kMaskLines.bits[1][k][i % 12]));
+    }
+    const int format = FormatBits(level, k);
+    for (const FormatPlace& f : FormatPlaces(n))
+        if ((format >> f.bit) & 1) {
+            rows[f.y].w[f.x / 64] |= uint64_t{1} << (f.x % 64);
+            columns[f.x].w[f.y / 64] |= uint64_t{1} << (f.y % 64);
+        }
+    return SymbolPenalty<W>(rows.data(), columns.data(), n);
+}
+
+template <int W> int PlainPenalty(const SymbolLines& s) {
+    std::array<Bits<W>, QrEncoder::kMaxSymbolSize> rows;
+    std::array<Bits<W>, QrEncoder::kMaxSymbolSize> columns;
+    for (int i = 0; i < s.n; ++i) {
+        rows[i] = LoadBits<W>(&s.baseRows[static_cast<size_t>(i) * W]);
+        columns[i] = LoadBits<W>(&s.baseColumns[static_cast<size_t>(i) * W]);
+    }
+    return SymbolPenalty<W>(rows.data(), columns.data(), s.n);
+}
+
+int MaskedPenalty(const SymbolLines& s, int level, int k) {
+    switch (s.words) {
+    case 1:
+        return MaskedPenalty<1>(s, level, k);
+    case 2:
+        return MaskedPenalty<2>(s, level, k);
+    default:
+        return MaskedPenalty<3>(s, level, k);
+    }
+}
+
+// Lines of an n x n symbol; dark(x, y) and data(x, y) say which modules are dark and which
+// take the mask.
+template <typename Dark, typename Data>
+void FillSymbolLines(SymbolLines& s, int n, Dark dark, Data data) {
+    s.n = n;
+    s.words = (n + 63) / 64;
+    const size_t size = static_cast<size_t>(n) * s.words;
+    s.baseRows.assign(size, 0);
+    s.dataRows.assign(size, 0);
+    s.baseColumns.assign(size, 0);
+    s.dataColumns.assign(size, 0);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const size_t row = static_cast<size_t>(y) * s.words + x / 64;
+            const size_t column = static_cast<size_t>(x) * s.words + y / 64;
+            const uint64_t rowBit = uint64_t{1} << (x % 64);
+            const uint64_t columnBit = uint64_t{1} << (y % 64);
+            if (dark(x, y)) {
+                s.baseRows[row] |= rowBit;
+                s.baseColumns[column] |= columnBit;
+            }
+            if (data(x, y)) {
+                s.dataRows[row] |= rowBit;
+                s.dataColumns[column] |= columnBit;
+            }
+        }
 }
 
 // Appends bits most significant first within the data capacity of version 40-L.
@@ -582,66 +761,44 @@ void QrEncoder::BuildMatrix(int ver, int lvl, int mask) {
         }
     }
 
-    auto writeFormat = [n](unsigned char* g, int bits) {
-        auto set = [&](int x, int y, int b) {
-            g[static_cast<size_t>(y) * n + x] = static_cast<unsigned char>((bits >> b) & 1);
-        };
-        for (int i = 0; i <= 5; ++i)
-            set(8, i, i);
-        set(8, 7, 6);
-        set(8, 8, 7);
-        set(7, 8, 8);
-        for (int i = 9; i < 15; ++i)
-            set(14 - i, 8, i);
-        for (int i = 0; i < 8; ++i)
-            set(n - 1 - i, 8, i);
-        for (int i = 8; i < 15; ++i)
-            set(8, n - 15 + i, i);
-    };
-
-    // Unmasked values: dark function modules and dark data bits.
-    const size_t cells = static_cast<size_t>(n) * n;
-    std::vector<unsigned char>& base = scratch_;
-    base.resize(cells);
-    for (size_t i = 0; i < cells; ++i)
-        base[i] = (grid_[i] & (kFunctionDark | kDataDark)) ? 1 : 0;
-
-    auto applyMask = [&](int k, std::vector<unsigned char>& out) {
-        out.resize(cells);
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                const size_t i = static_cast<size_t>(y) * n + x;
-                unsigned char value = base[i];
-                if (!(grid_[i] & kFunction) && MaskBit(k, x, y))
-                    value ^= 1;
-                out[i] = value;
-            }
-        writeFormat(out.data(), FormatBits(lvl, k));
-    };
-
-    std::vector<unsigned char> candidate;
-    std::vector<unsigned char> columns;
     int chosen = mask;
     if (mask < 0) {
+        SymbolLines lines;
+        FillSymbolLines(
+            lines, n, [&](int x, int y) { return (at(x, y) & (kFunctionDark | kDataDark)) != 0; },
+            [&](int x, int y) { return (at(x, y) & kFunction) == 0; });
         int best = 0;
         for (int k = 0; k < 8; ++k) {
-            applyMask(k, candidate);
-            const int score = GridPenalty(candidate.data(), n, columns);
+            const int score = MaskedPenalty(lines, lvl, k);
             if (k == 0 || score < best) {
                 best = score;
                 chosen = k;
             }
         }
     }
-    applyMask(chosen, candidate);
     maskPattern = chosen;
+
+    // Final pass: mask the data bits, write the format information, keep 1 for dark.
+    for (int y = 0; y < n; ++y) {
+        const uint64_t* maskRow = kMaskLines.bits[0][chosen][y % 12];
+        for (int x = 0; x < n; ++x) {
+            unsigned char& m = at(x, y);
+            const bool inverted = (maskRow[x / 64] >> (x % 64)) & 1;
+            if (!(m & kFunction) && (((m & kDataDark) != 0) != inverted))
+                m |= 0x01;
+        }
+    }
+    const int format = FormatBits(lvl, chosen);
+    for (const FormatPlace& f : FormatPlaces(n))
+        if ((format >> f.bit) & 1)
+            at(f.x, f.y) |= kFunctionDark;
 
     modules.resize(static_cast<size_t>(n));
     for (int x = 0; x < n; ++x) {
         auto& column = modules[static_cast<size_t>(x)];
         column.resize(static_cast<size_t>(n));
         for (int y = 0; y < n; ++y)
-            column[static_cast<size_t>(y)] = candidate[static_cast<size_t>(y) * n + x];
+            column[static_cast<size_t>(y)] = (at(x, y) & (kFunctionDark | 0x01)) ? 1 : 0;
     }
 }
 
@@ -697,15 +854,20 @@ int QrEncoder::EncodeData(int lvl, int ver, bool autoExtent, int mask, const cha
 
 int QrEncoder::MaskPenalty() const {
     const int n = symbolSize;
-    if (n <= 0 || static_cast<int>(modules.size()) < n)
+    if (n <= 0 || n > kMaxSymbolSize || static_cast<int>(modules.size()) < n)
         return 0;
-    std::vector<unsigned char> rows(static_cast<size_t>(n) * n);
-    for (int x = 0; x < n; ++x)
-        for (int y = 0; y < n; ++y)
-            rows[static_cast<size_t>(y) * n + x] =
-                modules[static_cast<size_t>(x)].at(static_cast<size_t>(y)) ? 1 : 0;
-    std::vector<unsigned char> columns;
-    return GridPenalty(rows.data(), n, columns);
+    SymbolLines lines;
+    FillSymbolLines(
+        lines, n, [&](int x, int y) { return modules[x].at(y) != 0; },
+        [](int, int) { return false; });
+    switch (lines.words) {
+    case 1:
+        return PlainPenalty<1>(lines);
+    case 2:
+        return PlainPenalty<2>(lines);
+    default:
+        return PlainPenalty<3>(lines);
+    }
 }
 
 } // namespace vantrix

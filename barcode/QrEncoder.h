@@ -56,9 +56,8 @@ private:
     std::vector<unsigned char> dataCodewords_; // data codewords (at most kMaxDataCodewords)
     int bitCount_ = 0;
     std::vector<unsigned char> codewords_; // interleaved data and EC codewords
-    std::vector<unsigned char> rsWork_;    // EC codewords of one block
+    std::vector<unsigned char> rsWork_;    // EC codewords of every block
     std::vector<unsigned char> grid_;      // working matrix, row-major, flag bits per module
-    std::vector<unsigned char> scratch_;   // masked candidate during the mask search
 };
 
 } // namespace vantrix
