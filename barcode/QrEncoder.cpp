@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,9 +115,24 @@ constexpr int TotalCodewords(int version) {
     return modules / 8;
 }
 
-int DataCodewords(int version, int level) {
+constexpr int DataCodewords(int version, int level) {
     return TotalCodewords(version) - kEcPerBlock[level][version] * kBlockCount[level][version];
 }
+
+constexpr int LargestBlock() {
+    int largest = 0;
+    for (int version = 1; version <= QrEncoder::kMaxVersion; ++version)
+        for (int level = 0; level < 4; ++level) {
+            const int blocks = kBlockCount[level][version];
+            const int total = TotalCodewords(version);
+            largest = std::max(largest, total / blocks + (total % blocks ? 1 : 0));
+        }
+    return largest;
+}
+
+static_assert(TotalCodewords(QrEncoder::kMaxVersion) == QrEncoder::kMaxTotalCodewords);
+static_assert(DataCodewords(QrEncoder::kMaxVersion, 0) == QrEncoder::kMaxDataCodewords);
+static_assert(LargestBlock() == QrEncoder::kMaxBlockCodewords);
 
 // Centres of the alignment patterns along one axis (ISO/IEC 18004 annex E); returns the count.
 int AlignmentPositions(int version, int out[7]) {

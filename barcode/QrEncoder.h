@@ -43,7 +43,7 @@ public:
     // Penalty score of the current `modules` as used for the automatic mask choice.
     int MaskPenalty() const;
 
-    // The mode segments of the last successful EncodeData, in order.
+    // The mode segments built by the last EncodeData, in order.
     const std::vector<Segment>& Segments() const { return segments_; }
 
 private:
