@@ -13,15 +13,18 @@ constexpr unsigned char kFunction = 0x20;
 constexpr unsigned char kFunctionDark = 0x10;
 constexpr unsigned char kDataDark = 0x02;
 
+// More bytes than the digits that fill version 40-L never fit, whatever their modes.
+constexpr int kMaxTextLength = 7089;
+
 constexpr int kGroupCount = 3;
 constexpr int kGroupFirstVersion[kGroupCount] = {1, 10, 27};
 constexpr int kGroupLastVersion[kGroupCount] = {9, 26, 40};
 
 // Character count indicator lengths per version group.
-int CountBits(int mode, int group) {
-    static constexpr int numeric[kGroupCount] = {10, 12, 14};
-    static constexpr int alphanumeric[kGroupCount] = {9, 11, 13};
-    static constexpr int byte[kGroupCount] = {8, 16, 16};
+constexpr int CountBits(int mode, int group) {
+    constexpr int numeric[kGroupCount] = {10, 12, 14};
+    constexpr int alphanumeric[kGroupCount] = {9, 11, 13};
+    constexpr int byte[kGroupCount] = {8, 16, 16};
     switch (mode) {
     case QrEncoder::kModeNumeric:
         return numeric[group];
@@ -32,7 +35,7 @@ int CountBits(int mode, int group) {
     }
 }
 
-int SegmentCost(int mode, int n, int group) {
+constexpr int SegmentCost(int mode, int n, int group) {
     int bits = 4 + CountBits(mode, group);
     switch (mode) {
     case QrEncoder::kModeNumeric:
@@ -133,6 +136,7 @@ constexpr int LargestBlock() {
 static_assert(TotalCodewords(QrEncoder::kMaxVersion) == QrEncoder::kMaxTotalCodewords);
 static_assert(DataCodewords(QrEncoder::kMaxVersion, 0) == QrEncoder::kMaxDataCodewords);
 static_assert(LargestBlock() == QrEncoder::kMaxBlockCodewords);
+static_assert(SegmentCost(QrEncoder::kModeNumeric, kMaxTextLength, 2) == QrEncoder::kMaxDataBits);
 
 // Centres of the alignment patterns along one axis (ISO/IEC 18004 annex E); returns the count.
 int AlignmentPositions(int version, int out[7]) {
@@ -822,7 +826,7 @@ int QrEncoder::EncodeData(int lvl, int ver, bool autoExtent, int mask, const cha
         mask > 7)
         return 0;
     const size_t length = std::strlen(text);
-    if (length == 0 || length > static_cast<size_t>(kMaxDataBits))
+    if (length == 0 || length > static_cast<size_t>(kMaxTextLength))
         return 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
 

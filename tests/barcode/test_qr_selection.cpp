@@ -81,6 +81,7 @@ TEST(QrSelection, VersionChoiceAndSegmentation) {
         {"one letter more needs the third group", Repeat("QRCODE", 1991), L, 0, false, 27, "A1991"},
         {"requested 26 without extent", Repeat("QRCODE", 1991), L, 26, false, 0, nullptr},
         {"empty text", "", M, 0, true, 0, nullptr},
+        {"text longer than any symbol", Repeat("A1b", 30000), L, 0, true, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
