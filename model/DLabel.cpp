@@ -247,8 +247,13 @@ void DLabel::DrawText(QPainter& g, bool selected, float s, bool singleLine) cons
         // Multi-line text measures within the box but draws at the point.
         const TextBlock drawn(font, lineHeight, text, point, 0, 0, !singleLine);
         if (background >= 0) {
+            // The box was measured in model units; rounding both sizes to pixels may leave it
+            // up to half a pixel and half a unit narrower than the text, which must not wrap.
+            const QRectF measureArea(box.x(), box.y(), box.width() + 0.5 + 0.5 * s + 1e-3,
+                                     box.height());
             const QRectF filled =
-                singleLine ? drawn.box() : TextBlock(font, lineHeight, text, box, 0, 0, true).box();
+                singleLine ? drawn.box()
+                           : TextBlock(font, lineHeight, text, measureArea, 0, 0, true).box();
             g.fillRect(filled, fill);
         }
         if (!text.isEmpty())
