@@ -166,7 +166,7 @@ void DElement::EndTrack(const Rect&) {}
 
 void DElement::DrawHandle(QPainter& g, const QPen& pen, const QBrush& brush, int x, int y,
                           int r) const {
-    const QRectF square(x - r, y - r, 2.0 * r, 2.0 * r);
+    const QRectF square(static_cast<double>(x) - r, static_cast<double>(y) - r, 2.0 * r, 2.0 * r);
     g.save();
     g.setPen(Qt::NoPen);
     g.setBrush(brush);
@@ -206,7 +206,7 @@ bool DElement::HitTestHandles(const QPoint& p, ElementHitInfo& out, float zoom, 
     const Rect r = GetRect();
     QPointF q(p);
     if (rotation != 0)
-        q = RotationAbout(-rotation, QPointF(x, y)).map(q);
+        q = RotationAbout(-static_cast<double>(rotation), QPointF(x, y)).map(q);
     QPoint handles[8];
     HandlePoints(r, handles);
     for (int code = 0; code < 8; ++code) {
@@ -222,7 +222,7 @@ void DElement::MoveHandle(int code, int, int, int, int, int totalDx, int totalDy
                           const Rect& pressRect) {
     QPoint d(totalDx, totalDy);
     if (rotation != 0)
-        d = MapRounded(RotationAbout(-rotation, QPointF(0, 0)), d);
+        d = MapRounded(RotationAbout(-static_cast<double>(rotation), QPointF(0, 0)), d);
     const int64_t L = pressRect.left, T = pressRect.top, R = pressRect.right, B = pressRect.bottom;
     int64_t left = L, top = T, right = R, bottom = B;
     const bool moveLeft = code == 0 || code == 6 || code == 7;
@@ -257,7 +257,7 @@ bool DElement::ContainsPoint(const QPoint& p, float) const {
         return false;
     QPointF q(p);
     if (rotation != 0)
-        q = RotationAbout(-rotation, QPointF(x, y)).map(q);
+        q = RotationAbout(-static_cast<double>(rotation), QPointF(x, y)).map(q);
     return r.left <= q.x() && q.x() <= r.right && r.top <= q.y() && q.y() <= r.bottom;
 }
 

@@ -190,7 +190,7 @@ bool DLabel::ContainsPoint(const QPoint& p, float) const {
         return false;
     QPointF q(p);
     if (rotation != 0)
-        q = RotationAbout(-rotation, QPointF(x, y)).map(q);
+        q = RotationAbout(-static_cast<double>(rotation), QPointF(x, y)).map(q);
     return box.left <= q.x() && q.x() <= box.right && box.top <= q.y() && q.y() <= box.bottom;
 }
 

@@ -80,7 +80,7 @@ bool DEllipse::ContainsPoint(const QPoint& p, float) const {
         return false;
     QPointF q(p);
     if (rotation != 0)
-        q = RotationAbout(-rotation, QPointF(x, y)).map(q);
+        q = RotationAbout(-static_cast<double>(rotation), QPointF(x, y)).map(q);
     const double cx = (static_cast<double>(r.left) + r.right) / 2;
     const double cy = (static_cast<double>(r.top) + r.bottom) / 2;
     const double a = (static_cast<double>(r.right) - r.left) / 2;
@@ -187,7 +187,7 @@ bool DDiamond::ContainsPoint(const QPoint& p, float) const {
         return false;
     QPointF q(p);
     if (rotation != 0)
-        q = RotationAbout(-rotation, QPointF(x, y)).map(q);
+        q = RotationAbout(-static_cast<double>(rotation), QPointF(x, y)).map(q);
     const double w = width, h = height;
     const double cx = x + w / 2, cy = y + h / 2;
     return h * (w / 2) > std::fabs(q.y() - cy) * w + std::fabs(q.x() - cx) * h;
