@@ -74,6 +74,7 @@ BENCHMARK(BM_EAN13_Zint);
 // Keeps the mean time per iteration of every run for the ratio lines.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
