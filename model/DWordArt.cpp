@@ -128,6 +128,35 @@ double WordArtCurve::ParameterAtLength(double t0, double target) const {
 
 // ---- Word-art path ----
 
+std::vector<WordArtPlace> WordArtPlaces(int style, int n, int arcAngle, double em, int x, int y,
+                                        int w, int h) {
+    std::vector<WordArtPlace> places;
+    if (n < 1 || (style != 1 && style != 6 && style != 7))
+        return places;
+    places.resize(static_cast<size_t>(n));
+    const double cx = x + w / 2.0, cy = y + h / 2.0;
+    if (style == 1) {
+        const double rx = (w - em) / 2, ry = (h - em) / 2;
+        const double s = arcAngle * 2 * kPi / 360;
+        for (int i = 0; i < n; ++i) {
+            // The middle of the text upright at the top, the rest clockwise to either side.
+            const double theta = (i - (n - 1) / 2.0) * s;
+            places[static_cast<size_t>(i)] = {
+                QPointF(cx + std::sin(theta) * rx, cy - std::cos(theta) * ry),
+                theta * 360 / (2 * kPi)};
+        }
+        return places;
+    }
+    WordArtCurve curve;
+    curve.Build(x, cy, cx, style == 6 ? y : static_cast<double>(y) + h, static_cast<double>(x) + w,
+                cy, n);
+    for (int i = 0; i < n; ++i) {
+        const size_t sample = static_cast<size_t>(i) + 1;
+        places[static_cast<size_t>(i)] = {curve.points[sample], 90 - curve.angles[sample]};
+    }
+    return places;
+}
+
 QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, double lineHeight,
                               int style, int arcAngle, int x, int y, int w, int h) {
     QPainterPath out;
@@ -139,30 +168,17 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
     const double e = font.pixelSize() * k; // em size in pixels
     const bool perCharacter = style == 1 || style == 6 || style == 7;
     if (perCharacter) {
-        const int n = static_cast<int>(text.size());
-        const double cx = x + w / 2.0, cy = y + h / 2.0;
-        WordArtCurve curve;
-        if (style != 1)
-            curve.Build(x, cy, cx, style == 6 ? y : static_cast<double>(y) + h,
-                        static_cast<double>(x) + w, cy, n);
-        const double rx = (w - e) / 2, ry = (h - e) / 2;
-        const double s = arcAngle * 2 * kPi / 360;
-        for (int i = 0; i < n; ++i) {
-            // The glyph centred at (0, 0) on its line box.
-            const QString ch(text.at(i));
+        const std::vector<WordArtPlace> places =
+            WordArtPlaces(style, static_cast<int>(text.size()), arcAngle, e, x, y, w, h);
+        for (size_t i = 0; i < places.size(); ++i) {
+            // The glyph centred at (0, 0) on its line box, turned, then moved to its place.
+            const QString ch(text.at(static_cast<qsizetype>(i)));
             QPainterPath glyph;
             glyph.addText(-metrics.horizontalAdvance(ch) / 2,
                           -metrics.lineSpacing() / 2 + metrics.ascent(), font, ch);
             QTransform place;
-            if (style == 1) {
-                const double theta = (i - (n - 1) / 2.0) * s;
-                place.translate(cx + std::sin(theta) * rx, cy - std::cos(theta) * ry);
-                place.rotate(theta * 360 / (2 * kPi));
-            } else {
-                const size_t sample = static_cast<size_t>(i) + 1;
-                place.translate(curve.points[sample].x(), curve.points[sample].y());
-                place.rotate(90 - curve.angles[sample]);
-            }
+            place.translate(places[i].centre.x(), places[i].centre.y());
+            place.rotate(places[i].angle);
             place.scale(k, k);
             out.addPath(place.map(glyph));
         }

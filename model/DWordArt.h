@@ -32,6 +32,18 @@ public:
     std::vector<double> angles;
 };
 
+// Where one character of the circle and arc styles goes: its centre in pixels and its turn
+// in degrees, clockwise.
+struct WordArtPlace {
+    QPointF centre;
+    double angle = 0;
+};
+
+// The places of n characters for style 1 (circle), 6 or 7 (arcs) in the pixel box; em is
+// the font's em size in pixels. Empty for other styles.
+std::vector<WordArtPlace> WordArtPlaces(int style, int n, int arcAngle, double em, int x, int y,
+                                        int w, int h);
+
 // The glyph outlines of a word art laid out in the pixel box (x, y, w, h), unrotated.
 // lineHeight is the font record's lfHeight in pixels (the line distance). Empty for an empty
 // text or a font that cannot be sized. Styles as DWordArt::warpStyle; arcAngle is the circle
