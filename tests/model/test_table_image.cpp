@@ -340,3 +340,29 @@ TEST(Image, DrawsTheSharedPictureStretched) {
     EXPECT_EQ(dynamic_cast<DImage&>(*copy).picture.get(), picture.get());
     EXPECT_EQ(picture.use_count(), 3);
 }
+
+TEST(Table, HostileSizesAndDragsStayInRange) {
+    DPaper paper;
+    DTable t = MakeTable(paper, {INT32_MAX, INT32_MAX, -5}, {INT32_MAX, 7});
+    t.x = INT32_MAX - 3;
+    t.y = INT32_MIN + 3;
+    t.rotation = 45;
+    EXPECT_EQ(t.GetTotalWidth(), INT32_MAX);
+    for (int code = 0; code <= 10; ++code)
+        for (int shift : {0, 1})
+            for (int d : {INT32_MAX, INT32_MIN, -1}) {
+                DTable e = t;
+                ElementHitInfo info;
+                e.BeginTrack(e.GetRect());
+                e.MoveHandle(code, 1, 1, d, d, d, d, shift, e.GetRect());
+                // Every size written is 0 or more; the -5 from the file may stay as it is.
+                for (size_t i = 0; i < e.columnWidths.size(); ++i)
+                    EXPECT_TRUE(e.columnWidths[i] >= 0 || e.columnWidths[i] == t.columnWidths[i]);
+                e.HitTestHandles(QPoint(d, d), info, 1.0f, false);
+            }
+    // Drawing huge or span-broken tables returns.
+    t.cells[0][0].rowSpan = INT32_MAX;
+    t.cells[0][0].columnSpan = INT32_MIN;
+    Render(t, 20, 20, 1e-6f);
+    Render(t, 20, 20, 0.0f);
+}
