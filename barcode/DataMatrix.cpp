@@ -200,12 +200,12 @@ public:
             if (!ok)
                 return DataMatrixFit::Error;
         }
-        if (Remaining() > 0 && IsTripletMode(mode_))
-            Put(kUnlatch);
         if (Remaining() < 0 || tooLong_)
             return DataMatrixFit::NoRoom;
         if (dataLength)
             *dataLength = static_cast<int>(out_.size());
+        if (Remaining() > 0 && IsTripletMode(mode_))
+            Put(kUnlatch);
         if (Remaining() > 0)
             Put(kPad);
         while (Remaining() > 0) {
@@ -236,16 +236,16 @@ private:
         return at + 1 < length_ && IsDigit(data_[at]) && IsDigit(data_[at + 1]);
     }
 
-    // The rest of the data is a single ASCII codeword.
-    bool TailIsOneAsciiCodeword() const {
-        const int rest = length_ - pos_;
-        return (rest == 1 && data_[pos_] < 128) || (rest == 2 && PairsDigits(pos_));
+    // The data from `from` on is a single ASCII codeword.
+    bool IsOneAsciiCodeword(int from) const {
+        const int rest = length_ - from;
+        return (rest == 1 && data_[from] < 128) || (rest == 2 && PairsDigits(from));
     }
 
     void AsciiStep() {
         if (IsTripletMode(mode_)) {
             // A single last codeword is read as ASCII without the unlatch.
-            if (!(Remaining() == 1 && TailIsOneAsciiCodeword()))
+            if (!(Remaining() == 1 && IsOneAsciiCodeword(pos_)))
                 Put(kUnlatch);
             mode_ = kAscii;
         }
@@ -299,6 +299,21 @@ private:
         while (!complete()) {
             --chars;
             values.resize(charStart[chars]);
+        }
+        if (values.size() % 3 == 2 && end == length_) {
+            // When only one codeword would be left for the completed triplet, the characters
+            // of the last two values may fit it as one ASCII codeword instead.
+            size_t shortChars = chars;
+            size_t shortValues = values.size();
+            while (shortValues % 3 != 0)
+                shortValues = charStart[--shortChars];
+            long used = static_cast<long>(out_.size()) + static_cast<long>(shortValues / 3 * 2);
+            if (shortValues > 0 && mode_ != mode)
+                used += IsTripletMode(mode_) ? 2 : 1;
+            if (capacity_ - used == 1 && IsOneAsciiCodeword(pos_ + static_cast<int>(shortChars))) {
+                chars = shortChars;
+                values.resize(shortValues);
+            }
         }
         if (values.size() % 3 == 2)
             values.push_back(0);
@@ -823,15 +838,20 @@ std::vector<unsigned char> EncodeDataMatrix(int* width, int* height,
     if (given) {
         modes = **encoding;
     } else {
+        // The plan's count leaves out the latch into its first mode; the size check needs it.
+        auto needed = [](const std::optional<std::string>& plan, int count) {
+            return plan && !plan->empty() ? count + kSwitchCost[kAscii][ModeOfLetter((*plan)[0])]
+                                          : count;
+        };
         int count = 0;
         std::optional<std::string> plan = PlanDataMatrixEncoding(length, data, &count, true);
-        if (plan && size && count != size->dataCodewords)
+        if (plan && size && needed(plan, count) != size->dataCodewords)
             plan = PlanDataMatrixEncoding(length, data, &count, false);
         if (!plan) {
             std::fprintf(stderr, "Barcode too long, could not find encoding\n");
             return {};
         }
-        if (size && count > size->dataCodewords) {
+        if (size && needed(plan, count) > size->dataCodewords) {
             std::fprintf(stderr, "Cannot make barcode fit %dx%d\n", size->columns, size->rows);
             return {};
         }
