@@ -126,7 +126,7 @@ TEST(DataMatrixModes, GivenModeStringsReadBack) {
 
 // Symbols filled to the last codeword, where the end-of-symbol rules apply: no unlatch after
 // a full C40 triplet, the last ASCII codeword without an unlatch, EDIFACT handing over to
-// ASCII by itself when two codewords or fewer are left.
+// ASCII by itself when two codewords or fewer are left. Both readers must agree.
 TEST(DataMatrixModes, ExactlyFilledSymbolsReadBack) {
     struct Case {
         std::string data;
@@ -141,8 +141,9 @@ TEST(DataMatrixModes, ExactlyFilledSymbolsReadBack) {
         {"ABCDEFGHI12", "CCCCCCCCCAA", 14, 8}, // a last digit pair likewise
         {"abcdefghij", std::string(10, 'T'), 14, 8},
         {"ABCDEFGHIJ", std::string(10, 'X'), 14, 8},
-        {"ABCDE", "EEEEE", 12, 5},                     // E in ASCII after the group, no unlatch
-        {"ABCDEFGH", "EEEEEEEE", 14, 7},               // one codeword left: padding in ASCII
+        {"ABCDE", "EEEEE", 12, 5},       // E in ASCII after the group, no unlatch
+        {"ABCDEFGH", "EEEEEEEE", 14, 7}, // one codeword left: padding in ASCII
+        {"xyABCDE", "AAEEEEE", 14, 7},   // two left: E in ASCII, not a group readers skip
         {"ABCDEFGHIJK", std::string(11, 'E'), 16, 10}, // group of three with its unlatch
     };
     for (const Case& c : cases) {
@@ -151,6 +152,9 @@ TEST(DataMatrixModes, ExactlyFilledSymbolsReadBack) {
         ASSERT_FALSE(s.grid.empty());
         EXPECT_EQ(s.dataLength, c.dataLength);
         EXPECT_EQ(Decode(s), c.data);
+        if (testsupport::haveProgram("dmtxread")) {
+            EXPECT_EQ(dmtest::RunDmtxread(s, {}), c.data) << "dmtxread";
+        }
     }
 }
 
