@@ -76,6 +76,7 @@ BENCHMARK(BM_ZxingWriter);
 // Prints the usual table, then each of ours against each comparison.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
