@@ -44,9 +44,9 @@ bool BuildPDF417Modules(QPainterPath& path, QSize& size, const QString& text, in
 bool BuildDataMatrixModules(QPainterPath& path, QSize& size, const QString& text, int a, int b);
 
 // Matrix drawing shared by the 2D routines, usable with any grid.
-// QR: modules[x * stride + y] (column-major, as the QR encoder stores them), m modules a side.
-bool DrawQrMatrix(QPainterPath& path, QSize& size, const unsigned char* modules, int stride, int m,
-                  int a, int b);
+// QR: modules[x][y] (column x from the left, row y from the top), m modules a side.
+bool DrawQrMatrix(QPainterPath& path, QSize& size,
+                  const std::vector<std::vector<unsigned char>>& modules, int m, int a, int b);
 // PDF417 bitmap: rows of (columns + 7) / 8 bytes, most significant bit first, a 0 bit dark
 // (inverted bitmap).
 bool DrawPdf417Bitmap(QPainterPath& path, QSize& size, const unsigned char* bitmap, int columns,
