@@ -7,6 +7,22 @@
 #include <QRawFont>
 #include <QTransform>
 #include <QtEndian>
+#include <optional>
+#include <string>
+
+// Encoders are wired as they arrive.
+#if __has_include("barcode/QrEncoder.h")
+#include "barcode/QrEncoder.h"
+#define QVR_HAVE_QR 1
+#endif
+#if __has_include("barcode/Pdf417.h")
+#include "barcode/Pdf417.h"
+#define QVR_HAVE_PDF417 1
+#endif
+#if __has_include("barcode/DataMatrix.h")
+#include "barcode/DataMatrix.h"
+#define QVR_HAVE_DATAMATRIX 1
+#endif
 #include <cmath>
 #include <utility>
 
@@ -463,15 +479,76 @@ bool DrawDataMatrixGrid(QPainterPath& path, QSize& size, const unsigned char* gr
 
 } // namespace vantrix
 
-// Encoders not merged yet.
+// ---- 2D symbols -----------------------------------------------------------------------------
+
 namespace vantrix {
-bool BuildQRCodeModules(QPainterPath&, QSize&, const QString&, int, int, int, int, bool, int) {
+
+bool BuildQRCodeModules(QPainterPath& path, QSize& size, const QString& text, int a, int b,
+                        int level, int version, bool autoExtent, int mask) {
+#if QVR_HAVE_QR
+    int checkA = a, checkB = b;
+    if (!ClampModuleSize(checkA, checkB))
+        return false;
+    const QByteArray utf8 = text.toUtf8(); // NUL-terminated
+    QrEncoder encoder;
+    if (encoder.EncodeData(level, version, autoExtent, mask, utf8.constData(), 0) == 0)
+        return false;
+    return DrawQrMatrix(path, size, encoder.modules, encoder.symbolSize, a, b);
+#else
+    (void)path, (void)size, (void)text, (void)a, (void)b, (void)level, (void)version,
+        (void)autoExtent, (void)mask;
     return false;
+#endif
 }
-bool BuildPDF417Modules(QPainterPath&, QSize&, const QString&, int, int) {
+
+bool BuildPDF417Modules(QPainterPath& path, QSize& size, const QString& text, int a, int b) {
+#if QVR_HAVE_PDF417
+    int checkA = a, checkB = b;
+    if (!ClampModuleSize(checkA, checkB))
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    Pdf417Params params{};
+    params.text = utf8.constData();
+    params.textLength = -1;
+    params.aspectRatio = 0.5f;
+    params.rowHeight = 3.0f;
+    params.options = kPdf417InvertBitmap;
+    PaintPdf417(params);
+    const int columns = params.moduleColumns, rows = params.rowCount;
+    const size_t needed =
+        size_t(rows > 0 ? rows : 0) * ((size_t(columns > 0 ? columns : 0) + 7) / 8);
+    bool ok =
+        params.errorCode == kPdf417Ok && rows > 0 && columns > 0 && params.bitmap.size() >= needed;
+    if (ok)
+        ok = DrawPdf417Bitmap(path, size, params.bitmap.data(), columns, rows, a, b);
+    ClearPdf417Segments(params.segments);
+    return ok;
+#else
+    (void)path, (void)size, (void)text, (void)a, (void)b;
     return false;
+#endif
 }
-bool BuildDataMatrixModules(QPainterPath&, QSize&, const QString&, int, int) {
+
+bool BuildDataMatrixModules(QPainterPath& path, QSize& size, const QString& text, int a, int b) {
+#if QVR_HAVE_DATAMATRIX
+    int checkA = a, checkB = b;
+    if (!ClampModuleSize(checkA, checkB))
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.isEmpty())
+        return false;
+    int width = 0, height = 0;
+    std::optional<std::string> encoding = std::string(size_t(utf8.size()), 'A');
+    const std::vector<unsigned char> grid = EncodeDataMatrix(
+        &width, &height, &encoding, int(utf8.size()),
+        reinterpret_cast<const unsigned char*>(utf8.constData()), nullptr, nullptr, nullptr);
+    if (grid.empty() || width <= 0 || height <= 0 || grid.size() < size_t(width) * size_t(height))
+        return false;
+    return DrawDataMatrixGrid(path, size, grid.data(), width, height, a, b);
+#else
+    (void)path, (void)size, (void)text, (void)a, (void)b;
     return false;
+#endif
 }
+
 } // namespace vantrix

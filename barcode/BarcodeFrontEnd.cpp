@@ -5,6 +5,11 @@
 #include <QPainter>
 #include <string>
 
+#if __has_include("barcode/LinearCodes.h")
+#include "barcode/LinearCodes.h"
+#define QVR_HAVE_LINEAR 1
+#endif
+
 namespace vantrix {
 
 const char16_t* const BarcodeNames[kBarcodeNameCount] = {
@@ -40,6 +45,21 @@ enum class Family { Module, WideNarrow, EAN8, EAN13, UPCA, UPCE, PostNet };
 // Runs the symbology's encoder with add-check; false when it refuses the text.
 using EncodeFn = bool (*)(std::u16string& text, std::u16string& pattern);
 
+#if QVR_HAVE_LINEAR
+template <class Encoder> bool RunEncoder(std::u16string& text, std::u16string& pattern) {
+    try {
+        Encoder encoder;
+        encoder.Encode(text, pattern, true);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+#define QVR_ENCODER(name) &RunEncoder<LinearCodes::name>
+#else
+#define QVR_ENCODER(name) nullptr
+#endif
+
 struct Symbology {
     const char16_t* name;
     Charset charset;
@@ -50,24 +70,29 @@ struct Symbology {
 };
 
 const Symbology kSymbologies[kBarcodeNameCount] = {
-    {u"Codabar", Charset::Codabar, 0, u"123", Family::WideNarrow, nullptr},
-    {u"Code 11", Charset::Code11, 0, u"0123456", Family::Module, nullptr},
-    {u"Code 39", Charset::Code39, 0, u"0123456", Family::WideNarrow, nullptr},
-    {u"Code 39 Extended", Charset::Ascii127, 0, u"0123456", Family::WideNarrow, nullptr},
-    {u"Code 93", Charset::Code39, 0, u"123456", Family::Module, nullptr},
-    {u"Code 93 Extended", Charset::Ascii127, 0, u"123456", Family::Module, nullptr},
-    {u"Code 128", Charset::Ascii127, 0, u"123456", Family::Module, nullptr},
-    {u"Code 128 A", Charset::Ascii95, 0, u"123456", Family::Module, nullptr},
-    {u"Code 128 B", Charset::Ascii32To127, 0, u"123456", Family::Module, nullptr},
-    {u"Code 128 C", Charset::Digits, 0, u"123456", Family::Module, nullptr},
-    {u"EAN 8", Charset::Digits, 7, u"1234567", Family::EAN8, nullptr},
-    {u"EAN 13", Charset::Digits, 12, u"123456789012", Family::EAN13, nullptr},
-    {u"Interleaved 2 of 5", Charset::Digits, 0, u"123456", Family::WideNarrow, nullptr},
-    {u"Standard 2 of 5", Charset::Digits, 0, u"123456", Family::WideNarrow, nullptr},
-    {u"Plessey", Charset::Digits, 0, u"123456", Family::Module, nullptr},
-    {u"UPC A", Charset::Digits, 11, u"01234567890", Family::UPCA, nullptr},
-    {u"UPC E", Charset::Digits, 7, u"0123456", Family::UPCE, nullptr},
-    {u"Postnet", Charset::Digits, 0, u"123456", Family::PostNet, nullptr},
+    {u"Codabar", Charset::Codabar, 0, u"123", Family::WideNarrow, QVR_ENCODER(CodabarEncoder)},
+    {u"Code 11", Charset::Code11, 0, u"0123456", Family::Module, QVR_ENCODER(Code11Encoder)},
+    {u"Code 39", Charset::Code39, 0, u"0123456", Family::WideNarrow, QVR_ENCODER(Code39Encoder)},
+    {u"Code 39 Extended", Charset::Ascii127, 0, u"0123456", Family::WideNarrow,
+     QVR_ENCODER(Code39ExtEncoder)},
+    {u"Code 93", Charset::Code39, 0, u"123456", Family::Module, QVR_ENCODER(Code93Encoder)},
+    {u"Code 93 Extended", Charset::Ascii127, 0, u"123456", Family::Module,
+     QVR_ENCODER(Code93ExtEncoder)},
+    {u"Code 128", Charset::Ascii127, 0, u"123456", Family::Module, QVR_ENCODER(Code128Encoder)},
+    {u"Code 128 A", Charset::Ascii95, 0, u"123456", Family::Module, QVR_ENCODER(Code128AEncoder)},
+    {u"Code 128 B", Charset::Ascii32To127, 0, u"123456", Family::Module,
+     QVR_ENCODER(Code128BEncoder)},
+    {u"Code 128 C", Charset::Digits, 0, u"123456", Family::Module, QVR_ENCODER(Code128CEncoder)},
+    {u"EAN 8", Charset::Digits, 7, u"1234567", Family::EAN8, QVR_ENCODER(EAN8Encoder)},
+    {u"EAN 13", Charset::Digits, 12, u"123456789012", Family::EAN13, QVR_ENCODER(EAN13Encoder)},
+    {u"Interleaved 2 of 5", Charset::Digits, 0, u"123456", Family::WideNarrow,
+     QVR_ENCODER(Interleaved2of5Encoder)},
+    {u"Standard 2 of 5", Charset::Digits, 0, u"123456", Family::WideNarrow,
+     QVR_ENCODER(Standard2of5Encoder)},
+    {u"Plessey", Charset::Digits, 0, u"123456", Family::Module, QVR_ENCODER(MSIPlesseyEncoder)},
+    {u"UPC A", Charset::Digits, 11, u"01234567890", Family::UPCA, QVR_ENCODER(UPCAEncoder)},
+    {u"UPC E", Charset::Digits, 7, u"0123456", Family::UPCE, QVR_ENCODER(UPCEEncoder)},
+    {u"Postnet", Charset::Digits, 0, u"123456", Family::PostNet, QVR_ENCODER(PostNetEncoder)},
 };
 
 const Symbology* FindSymbology(const QString& name) {
