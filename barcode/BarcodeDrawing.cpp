@@ -4,9 +4,11 @@
 #include "barcode/Rounding.h"
 
 #include <QFont>
+#include <QHash>
 #include <QRawFont>
 #include <QTransform>
 #include <QtEndian>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -62,22 +64,53 @@ void AddRect(QPainterPath& path, int64_t x, int64_t y, int64_t w, int64_t h) {
 // that every metric is in design units.
 class TextFont {
 public:
-    TextFont(const LogFontW* font) {
-        const QString face =
-            font ? QString::fromStdU16String(font->faceName()) : QStringLiteral("Arial");
-        const QString family = ResolveFontFamily(face);
+    struct Key {
+        QString face;
+        bool bold = false, italic = false, underline = false, strikeOut = false;
+        bool operator==(const Key&) const = default;
+    };
+
+    static Key KeyOf(const LogFontW* font) {
+        Key key;
+        key.face = font ? QString::fromStdU16String(font->faceName()) : QStringLiteral("Arial");
+        if (font) {
+            key.bold = font->lfWeight >= FW_BOLD;
+            key.italic = font->lfItalic != 0;
+            key.underline = font->lfUnderline != 0;
+            key.strikeOut = font->lfStrikeOut != 0;
+        }
+        return key;
+    }
+
+    // Loading a font runs its hinting set-up and table reads, so each thread keeps the few
+    // fonts it has used. A family that is not installed is looked up again on the next call.
+    static std::shared_ptr<const TextFont> For(const LogFontW* font) {
+        thread_local std::vector<std::pair<Key, std::shared_ptr<const TextFont>>> cache;
+        Key key = KeyOf(font);
+        for (const auto& [k, f] : cache)
+            if (k == key)
+                return f;
+        auto loaded = std::make_shared<const TextFont>(key);
+        if (loaded->valid()) {
+            if (cache.size() >= 16)
+                cache.clear();
+            cache.emplace_back(std::move(key), loaded);
+        }
+        return loaded;
+    }
+
+    explicit TextFont(const Key& key) {
+        underline_ = key.underline;
+        strikeOut_ = key.strikeOut;
+        const QString family = ResolveFontFamily(key.face);
         if (family.isEmpty())
             return;
         QFont qfont(family);
         qfont.setHintingPreference(QFont::PreferNoHinting);
         qfont.setStyleStrategy(QFont::NoFontMerging);
         qfont.setPixelSize(2048);
-        if (font) {
-            qfont.setBold(font->lfWeight >= FW_BOLD);
-            qfont.setItalic(font->lfItalic != 0);
-            underline_ = font->lfUnderline != 0;
-            strikeOut_ = font->lfStrikeOut != 0;
-        }
+        qfont.setBold(key.bold);
+        qfont.setItalic(key.italic);
         raw_ = QRawFont::fromFont(qfont);
         if (!raw_.isValid())
             return;
@@ -122,7 +155,7 @@ public:
         const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
         double pen = 0;
         for (int i = 0; i < glyphs.size(); ++i) {
-            QPainterPath glyph = raw_.pathForGlyph(glyphs[i]);
+            const QPainterPath& glyph = GlyphPath(glyphs[i]);
             if (!glyph.isEmpty()) {
                 QTransform t;
                 t.translate(x + pen, baseline);
@@ -154,7 +187,18 @@ public:
     }
 
 private:
+    const QPainterPath& GlyphPath(quint32 glyph) const {
+        auto it = glyphPaths_.find(glyph);
+        if (it == glyphPaths_.end()) {
+            if (glyphPaths_.size() > 512)
+                glyphPaths_.clear();
+            it = glyphPaths_.insert(glyph, raw_.pathForGlyph(glyph));
+        }
+        return *it;
+    }
+
     QRawFont raw_;
+    mutable QHash<quint32, QPainterPath> glyphPaths_;
     bool valid_ = false;
     bool underline_ = false;
     bool strikeOut_ = false;
@@ -186,7 +230,8 @@ void PlaceText(QPainterPath& path, const QString& text, int alignment, double w,
                int fontHeight, const LogFontW* font) {
     if (alignment < 0 || alignment > 3 || text.isEmpty())
         return;
-    const TextFont tf(font);
+    const std::shared_ptr<const TextFont> loaded = TextFont::For(font);
+    const TextFont& tf = *loaded;
     if (!tf.valid())
         return;
     const double em = tf.EmFromHeight(fontHeight);
@@ -257,7 +302,8 @@ bool BuildEanFamily(QPainterPath& path, QSize& size, const QString& text, const 
     }
     if (!showText)
         return true;
-    const TextFont tf(font);
+    const std::shared_ptr<const TextFont> loaded = TextFont::For(font);
+    const TextFont& tf = *loaded;
     if (!tf.valid())
         return true;
     const double cellTop = double(h - g);

@@ -1,7 +1,11 @@
 // Names, sample texts, text validation, the typing filter and the bitmap rendering.
+#include "barcode/BarcodeDrawing.h"
 #include "barcode/BarcodeFrontEnd.h"
 
 #include <gtest/gtest.h>
+
+#include <QPainter>
+#include <vector>
 
 using namespace vantrix;
 
@@ -196,4 +200,72 @@ TEST(FrontEndRefusal, UnknownNamesTouchNothing) {
     EXPECT_FALSE(BuildBarcode2DPath(path, size, "", "123", 2, 2, 1, 0, true, -1));
     EXPECT_EQ(size, QSize(7, 8));
     EXPECT_EQ(path.boundingRect(), QRectF(1, 2, 3, 4));
+}
+
+TEST(FrontEndRender, SameAsAPlainAliasedFill) {
+    // Reference: QPainter filling the whole path at once, aliased, even-odd.
+    auto reference = [](const QPainterPath& path, QSize size, QRgb fill, QRgb background) {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(background);
+        QPainter p(&image);
+        p.fillPath(path, QColor::fromRgba(fill));
+        return image;
+    };
+    std::vector<std::pair<const char*, QPainterPath>> paths;
+    {
+        LogFontW font;
+        font.lfHeight = 12;
+        font.lfWeight = FW_BOLD;
+        font.lfUnderline = 1;
+        font.lfStrikeOut = 1;
+        font.setFaceName(u"Arial");
+        QPainterPath path;
+        QSize size;
+        ASSERT_TRUE(BuildModuleBars(path, size, "Ag 0123 gjpqy (|)", "1101001110101100011", 3, 30,
+                                    3, true, false, &font));
+        paths.emplace_back("bars and decorated text", path);
+        ASSERT_TRUE(BuildModuleBars(path, size, "WWWWWWWWWWWWWWWWWW", "1101", 3, 30, 1, true, true,
+                                    nullptr));
+        paths.emplace_back("text wider than the drawing", path);
+    }
+    {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        path.addRect(2, 2, 20, 10);
+        path.addRect(10, 5, 20, 10);      // overlaps: the common part is a hole
+        path.addRect(10, 5, 5, 5);        // and a third layer inside it
+        path.addRect(-5, -5, 10, 10);     // partly outside
+        path.addRect(35.5, 3.25, 6, 7.5); // not on whole dots
+        path.addRect(50, 20, -6, -8);     // negative extent
+        path.addEllipse(QRectF(40, 2, 12, 16));
+        path.addRect(200, 200, 5, 5); // entirely outside
+        paths.emplace_back("overlaps and odd shapes", path);
+    }
+    for (const auto& [what, path] : paths)
+        for (auto [fill, background] : {std::pair<QRgb, QRgb>{0xFF000000u, 0xFFFFFFFFu},
+                                        {0xFF2040C0u, 0xFFFFFF00u},
+                                        {0xFF000000u, 0xFF000000u}}) {
+            SCOPED_TRACE(what);
+            const QSize size(64, 60);
+            const QImage ours = RenderPathToBitmap(path, size, 0, fill, background);
+            const QImage want = reference(path, size, fill, background);
+            ASSERT_FALSE(ours.isNull());
+            int differing = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    differing += ours.pixel(x, y) != want.pixel(x, y);
+            EXPECT_EQ(differing, 0);
+        }
+}
+
+TEST(FrontEndRender, TranslucentFillIsBlendedOverTheBackground) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    path.addRect(0, 0, 2, 2);
+    const QImage image = RenderPathToBitmap(path, QSize(3, 3), 0, 0x80FF0000u, 0xFF0000FFu);
+    const QRgb blended = image.pixel(0, 0);
+    EXPECT_EQ(qAlpha(blended), 255);
+    EXPECT_NEAR(qRed(blended), 128, 1);
+    EXPECT_NEAR(qBlue(blended), 127, 1);
+    EXPECT_EQ(image.pixel(2, 2), 0xFF0000FFu);
 }
