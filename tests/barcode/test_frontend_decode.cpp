@@ -133,8 +133,13 @@ TEST(FrontEndDecode, MatrixSymbologiesAtModuleSizesOneToThree) {
             QPainterPath path;
             QSize size;
             ASSERT_TRUE(BuildBarcode2DPath(path, size, c.symbology, c.text, a, b, 1, 0, true, -1));
-            const QImage image = Render(path, size);
+            QImage image = Render(path, size);
             ASSERT_FALSE(image.isNull());
+            // zxing's Data Matrix detector does not find one-pixel modules; the drawing is
+            // enlarged pixel for pixel, which keeps it exactly as drawn.
+            if (a == 1 && QString(c.format) == "DataMatrix")
+                image =
+                    image.scaled(image.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
             const testsupport::Decoded d = testsupport::DecodeImage(image, c.format, 8 * a);
             ASSERT_TRUE(d.ok);
             EXPECT_EQ(d.format, c.format);
