@@ -25,6 +25,7 @@
 #include "barcode/DataMatrix.h"
 #define QVR_HAVE_DATAMATRIX 1
 #endif
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -49,9 +50,12 @@ bool ClampModuleSize(int& a, int& b) {
     return a <= kMaxModuleWidth && b <= kMaxModuleWidth;
 }
 
-void ResetPath(QPainterPath& path) {
+// Clears the path; room is made for `rects` rectangles of five elements each.
+void ResetPath(QPainterPath& path, size_t rects = 0) {
     path.clear();
     path.setFillRule(Qt::OddEvenFill);
+    if (rects > 0 && rects < size_t(kMaxBarcodeExtent) * 64)
+        path.reserve(int(rects * 5));
 }
 
 void AddRect(QPainterPath& path, int64_t x, int64_t y, int64_t w, int64_t h) {
@@ -363,7 +367,7 @@ bool BuildModuleBars(QPainterPath& path, QSize& size, const QString& text, const
     if (!ExtentOk(width, band.height))
         return false;
 
-    ResetPath(path);
+    ResetPath(path, size_t(pattern.count(u'1')));
     size = QSize(int(width), int(band.height));
     if (showText)
         PlaceText(path, text, textAlignment, double(width), double(band.textY), int(f), font);
@@ -479,7 +483,11 @@ bool DrawQrMatrix(QPainterPath& path, QSize& size,
             return false;
     if (!ExtentOk(int64_t(a) * m, int64_t(b) * m))
         return false;
-    ResetPath(path);
+    size_t dark = 0;
+    for (int x = 0; x < m; ++x)
+        for (int y = 0; y < m; ++y)
+            dark += modules[size_t(x)][size_t(y)] != 0;
+    ResetPath(path, dark);
     size = QSize(a * m, b * m);
     for (int x = 0; x < m; ++x)
         for (int y = 0; y < m; ++y)
@@ -495,7 +503,7 @@ bool DrawPdf417Bitmap(QPainterPath& path, QSize& size, const unsigned char* bitm
     if (!ExtentOk(int64_t(a) * columns, int64_t(b) * rows))
         return false;
     const size_t rowBytes = (size_t(columns) + 7) / 8;
-    ResetPath(path);
+    ResetPath(path, size_t(columns) * size_t(rows) / 2);
     size = QSize(a * columns, b * rows);
     for (int j = 0; j < rows; ++j) {
         const unsigned char* row = bitmap + size_t(j) * rowBytes;
@@ -512,7 +520,8 @@ bool DrawDataMatrixGrid(QPainterPath& path, QSize& size, const unsigned char* gr
         return false;
     if (!ExtentOk(int64_t(a) * width, int64_t(b) * height))
         return false;
-    ResetPath(path);
+    ResetPath(path, size_t(std::count_if(grid, grid + size_t(width) * size_t(height),
+                                         [](unsigned char v) { return v != 0; })));
     size = QSize(a * width, b * height);
     for (int j = 0; j < height; ++j) {
         const int64_t y = int64_t(b) * (height - 1 - j);

@@ -101,14 +101,24 @@ public:
     void PrintRatios() const {
         std::printf("\nours / zint (time per symbol, lower is faster for us):\n");
         for (const char* name : {"Code128", "Code128Text", "QrCode"}) {
-            const auto ours = times_.find(std::string("BM_") + name + "_Ours");
-            const auto zint = times_.find(std::string("BM_") + name + "_Zint");
-            if (ours != times_.end() && zint != times_.end() && zint->second > 0)
-                std::printf("  %-12s %.2f\n", name, ours->second / zint->second);
+            const double ours = Time(std::string("BM_") + name + "_Ours");
+            const double zint = Time(std::string("BM_") + name + "_Zint");
+            if (ours > 0 && zint > 0)
+                std::printf("  %-12s %.2f\n", name, ours / zint);
         }
     }
 
 private:
+    // The median of repeated runs when there is one, else the single run.
+    double Time(const std::string& name) const {
+        for (const std::string& key : {name + "_median", name}) {
+            const auto it = times_.find(key);
+            if (it != times_.end())
+                return it->second;
+        }
+        return 0;
+    }
+
     std::map<std::string, double> times_;
 };
 
