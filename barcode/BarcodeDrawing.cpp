@@ -1,6 +1,8 @@
 #include "barcode/BarcodeDrawing.h"
 
 #include "barcode/FontResolver.h"
+#include "barcode/Pdf417.h"
+#include "barcode/QrEncoder.h"
 #include "barcode/Rounding.h"
 
 #include <QFont>
@@ -13,14 +15,6 @@
 #include <string>
 
 // Encoders are wired as they arrive.
-#if __has_include("barcode/QrEncoder.h")
-#include "barcode/QrEncoder.h"
-#define QVR_HAVE_QR 1
-#endif
-#if __has_include("barcode/Pdf417.h")
-#include "barcode/Pdf417.h"
-#define QVR_HAVE_PDF417 1
-#endif
 #if __has_include("barcode/DataMatrix.h")
 #include "barcode/DataMatrix.h"
 #define QVR_HAVE_DATAMATRIX 1
@@ -540,7 +534,6 @@ namespace vantrix {
 
 bool BuildQRCodeModules(QPainterPath& path, QSize& size, const QString& text, int a, int b,
                         int level, int version, bool autoExtent, int mask) {
-#if QVR_HAVE_QR
     int checkA = a, checkB = b;
     if (!ClampModuleSize(checkA, checkB))
         return false;
@@ -549,15 +542,9 @@ bool BuildQRCodeModules(QPainterPath& path, QSize& size, const QString& text, in
     if (encoder.EncodeData(level, version, autoExtent, mask, utf8.constData(), 0) == 0)
         return false;
     return DrawQrMatrix(path, size, encoder.modules, encoder.symbolSize, a, b);
-#else
-    (void)path, (void)size, (void)text, (void)a, (void)b, (void)level, (void)version,
-        (void)autoExtent, (void)mask;
-    return false;
-#endif
 }
 
 bool BuildPDF417Modules(QPainterPath& path, QSize& size, const QString& text, int a, int b) {
-#if QVR_HAVE_PDF417
     int checkA = a, checkB = b;
     if (!ClampModuleSize(checkA, checkB))
         return false;
@@ -578,10 +565,6 @@ bool BuildPDF417Modules(QPainterPath& path, QSize& size, const QString& text, in
         ok = DrawPdf417Bitmap(path, size, params.bitmap.data(), columns, rows, a, b);
     ClearPdf417Segments(params.segments);
     return ok;
-#else
-    (void)path, (void)size, (void)text, (void)a, (void)b;
-    return false;
-#endif
 }
 
 bool BuildDataMatrixModules(QPainterPath& path, QSize& size, const QString& text, int a, int b) {

@@ -1,6 +1,7 @@
 #include "barcode/BarcodeFrontEnd.h"
 
 #include "barcode/BarcodeDrawing.h"
+#include "barcode/LinearCodes.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -8,11 +9,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-#if __has_include("barcode/LinearCodes.h")
-#include "barcode/LinearCodes.h"
-#define QVR_HAVE_LINEAR 1
-#endif
 
 namespace vantrix {
 
@@ -49,7 +45,6 @@ enum class Family { Module, WideNarrow, EAN8, EAN13, UPCA, UPCE, PostNet };
 // Runs the symbology's encoder with add-check; false when it refuses the text.
 using EncodeFn = bool (*)(std::u16string& text, std::u16string& pattern);
 
-#if QVR_HAVE_LINEAR
 template <class Encoder> bool RunEncoder(std::u16string& text, std::u16string& pattern) {
     try {
         Encoder encoder;
@@ -59,10 +54,6 @@ template <class Encoder> bool RunEncoder(std::u16string& text, std::u16string& p
     }
     return true;
 }
-#define QVR_ENCODER(name) &RunEncoder<LinearCodes::name>
-#else
-#define QVR_ENCODER(name) nullptr
-#endif
 
 struct Symbology {
     const char16_t* name;
@@ -74,29 +65,40 @@ struct Symbology {
 };
 
 const Symbology kSymbologies[kBarcodeNameCount] = {
-    {u"Codabar", Charset::Codabar, 0, u"123", Family::WideNarrow, QVR_ENCODER(CodabarEncoder)},
-    {u"Code 11", Charset::Code11, 0, u"0123456", Family::Module, QVR_ENCODER(Code11Encoder)},
-    {u"Code 39", Charset::Code39, 0, u"0123456", Family::WideNarrow, QVR_ENCODER(Code39Encoder)},
+    {u"Codabar", Charset::Codabar, 0, u"123", Family::WideNarrow,
+     &RunEncoder<LinearCodes::CodabarEncoder>},
+    {u"Code 11", Charset::Code11, 0, u"0123456", Family::Module,
+     &RunEncoder<LinearCodes::Code11Encoder>},
+    {u"Code 39", Charset::Code39, 0, u"0123456", Family::WideNarrow,
+     &RunEncoder<LinearCodes::Code39Encoder>},
     {u"Code 39 Extended", Charset::Ascii127, 0, u"0123456", Family::WideNarrow,
-     QVR_ENCODER(Code39ExtEncoder)},
-    {u"Code 93", Charset::Code39, 0, u"123456", Family::Module, QVR_ENCODER(Code93Encoder)},
+     &RunEncoder<LinearCodes::Code39ExtEncoder>},
+    {u"Code 93", Charset::Code39, 0, u"123456", Family::Module,
+     &RunEncoder<LinearCodes::Code93Encoder>},
     {u"Code 93 Extended", Charset::Ascii127, 0, u"123456", Family::Module,
-     QVR_ENCODER(Code93ExtEncoder)},
-    {u"Code 128", Charset::Ascii127, 0, u"123456", Family::Module, QVR_ENCODER(Code128Encoder)},
-    {u"Code 128 A", Charset::Ascii95, 0, u"123456", Family::Module, QVR_ENCODER(Code128AEncoder)},
+     &RunEncoder<LinearCodes::Code93ExtEncoder>},
+    {u"Code 128", Charset::Ascii127, 0, u"123456", Family::Module,
+     &RunEncoder<LinearCodes::Code128Encoder>},
+    {u"Code 128 A", Charset::Ascii95, 0, u"123456", Family::Module,
+     &RunEncoder<LinearCodes::Code128AEncoder>},
     {u"Code 128 B", Charset::Ascii32To127, 0, u"123456", Family::Module,
-     QVR_ENCODER(Code128BEncoder)},
-    {u"Code 128 C", Charset::Digits, 0, u"123456", Family::Module, QVR_ENCODER(Code128CEncoder)},
-    {u"EAN 8", Charset::Digits, 7, u"1234567", Family::EAN8, QVR_ENCODER(EAN8Encoder)},
-    {u"EAN 13", Charset::Digits, 12, u"123456789012", Family::EAN13, QVR_ENCODER(EAN13Encoder)},
+     &RunEncoder<LinearCodes::Code128BEncoder>},
+    {u"Code 128 C", Charset::Digits, 0, u"123456", Family::Module,
+     &RunEncoder<LinearCodes::Code128CEncoder>},
+    {u"EAN 8", Charset::Digits, 7, u"1234567", Family::EAN8, &RunEncoder<LinearCodes::EAN8Encoder>},
+    {u"EAN 13", Charset::Digits, 12, u"123456789012", Family::EAN13,
+     &RunEncoder<LinearCodes::EAN13Encoder>},
     {u"Interleaved 2 of 5", Charset::Digits, 0, u"123456", Family::WideNarrow,
-     QVR_ENCODER(Interleaved2of5Encoder)},
+     &RunEncoder<LinearCodes::Interleaved2of5Encoder>},
     {u"Standard 2 of 5", Charset::Digits, 0, u"123456", Family::WideNarrow,
-     QVR_ENCODER(Standard2of5Encoder)},
-    {u"Plessey", Charset::Digits, 0, u"123456", Family::Module, QVR_ENCODER(MSIPlesseyEncoder)},
-    {u"UPC A", Charset::Digits, 11, u"01234567890", Family::UPCA, QVR_ENCODER(UPCAEncoder)},
-    {u"UPC E", Charset::Digits, 7, u"0123456", Family::UPCE, QVR_ENCODER(UPCEEncoder)},
-    {u"Postnet", Charset::Digits, 0, u"123456", Family::PostNet, QVR_ENCODER(PostNetEncoder)},
+     &RunEncoder<LinearCodes::Standard2of5Encoder>},
+    {u"Plessey", Charset::Digits, 0, u"123456", Family::Module,
+     &RunEncoder<LinearCodes::MSIPlesseyEncoder>},
+    {u"UPC A", Charset::Digits, 11, u"01234567890", Family::UPCA,
+     &RunEncoder<LinearCodes::UPCAEncoder>},
+    {u"UPC E", Charset::Digits, 7, u"0123456", Family::UPCE, &RunEncoder<LinearCodes::UPCEEncoder>},
+    {u"Postnet", Charset::Digits, 0, u"123456", Family::PostNet,
+     &RunEncoder<LinearCodes::PostNetEncoder>},
 };
 
 const Symbology* FindSymbology(const QString& name) {
@@ -238,7 +240,7 @@ bool BuildBarcodePath(QPainterPath& path, QSize& size, const QString& symbology,
                       const QString& text, int moduleWidth, int barHeight, int textAlignment,
                       bool showText, bool textAbove, float wideRatio, const LogFontW* font) {
     const Symbology* s = FindSymbology(symbology);
-    if (!s || !s->encode)
+    if (!s)
         return false;
     // Settings are checked before encoding; the drawing checks them again with the extent.
     if (moduleWidth < 1 || moduleWidth > kMaxModuleWidth)

@@ -8,22 +8,7 @@
 
 using namespace vantrix;
 
-// Encoders are merged one by one; a symbology is decoded once its encoder is in the tree.
-#if __has_include("barcode/LinearCodes.h")
-constexpr bool kHasLinear = true;
-#else
-constexpr bool kHasLinear = false;
-#endif
-#if __has_include("barcode/QrEncoder.h")
-constexpr bool kHasQr = true;
-#else
-constexpr bool kHasQr = false;
-#endif
-#if __has_include("barcode/Pdf417.h")
-constexpr bool kHasPdf417 = true;
-#else
-constexpr bool kHasPdf417 = false;
-#endif
+// Data Matrix is decoded once its encoder is merged.
 #if __has_include("barcode/DataMatrix.h")
 constexpr bool kHasDataMatrix = true;
 #else
@@ -80,8 +65,6 @@ const LinearCase kLinearCases[] = {
 } // namespace
 
 TEST(FrontEndDecode, LinearSymbologiesAtModuleWidthsOneToThree) {
-    if (!kHasLinear)
-        GTEST_SKIP() << "linear encoders not merged";
     for (const LinearCase& c : kLinearCases)
         for (int a = 1; a <= 3; ++a)
             for (float ratio : {2.0f, 3.0f})
@@ -113,10 +96,10 @@ struct MatrixCase {
 };
 
 const MatrixCase kMatrixCases[] = {
-    {kHasQr, "QR Code", "HELLO WORLD", "QRCode"},
-    {kHasQr, "QR Code", QString::fromUtf8("Label 标签 0123456789 abc"), "QRCode"},
-    {kHasPdf417, "PDF 417", "PDF417 front end 1234567890123 test", "PDF417"},
-    {kHasPdf417, "PDF 417", QString::fromUtf8("Größe ÄÖÜ"), "PDF417"},
+    {true, "QR Code", "HELLO WORLD", "QRCode"},
+    {true, "QR Code", QString::fromUtf8("Label 标签 0123456789 abc"), "QRCode"},
+    {true, "PDF 417", "PDF417 front end 1234567890123 test", "PDF417"},
+    {true, "PDF 417", QString::fromUtf8("Größe ÄÖÜ"), "PDF417"},
     {kHasDataMatrix, "Data Matrix", "Data Matrix 0123456789", "DataMatrix"},
     {kHasDataMatrix, "data matrix", QString::fromUtf8("é"), "DataMatrix"},
 };
@@ -148,8 +131,6 @@ TEST(FrontEndDecode, MatrixSymbologiesAtModuleSizesOneToThree) {
 }
 
 TEST(FrontEndDecode, QrArgumentsReachTheEncoder) {
-    if (!kHasQr)
-        GTEST_SKIP() << "QR encoder not merged";
     // Version 1 is 21 modules; HELLO WORLD at level H needs version 2 (25 modules).
     struct Case {
         int level, version;

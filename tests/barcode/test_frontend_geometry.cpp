@@ -12,21 +12,9 @@
 
 using namespace vantrix;
 
-#if __has_include("barcode/LinearCodes.h")
-constexpr bool kHasLinear = true;
-#else
-constexpr bool kHasLinear = false;
-#endif
-
 namespace {
 
-class FrontEndGeometry : public testing::Test {
-protected:
-    void SetUp() override {
-        if (!kHasLinear)
-            GTEST_SKIP() << "linear encoders not merged";
-    }
-};
+class FrontEndGeometry : public testing::Test {};
 
 std::vector<QRect> Rects(const QPainterPath& path) {
     std::vector<QRect> rects;
