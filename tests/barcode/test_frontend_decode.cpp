@@ -132,23 +132,27 @@ TEST(FrontEndDecode, MatrixSymbologiesAtModuleSizesOneToThree) {
 
 TEST(FrontEndDecode, QrArgumentsReachTheEncoder) {
     // Version 1 is 21 modules; HELLO WORLD at level H needs version 2 (25 modules).
+    // Values outside the encoder's ranges (from a damaged label file) fail cleanly.
     struct Case {
         int level, version;
         bool autoExtent;
+        int mask;
         bool ok;
         int modules;
     };
     const Case cases[] = {
-        {1, 0, true, true, 21},  {3, 0, true, true, 25},  {3, 1, true, true, 25},
-        {3, 1, false, false, 0}, {0, 5, false, true, 37}, {1, 12, true, true, 65},
+        {1, 0, true, -1, true, 21},  {3, 0, true, -1, true, 25},  {3, 1, true, 5, true, 25},
+        {3, 1, false, -1, false, 0}, {0, 5, false, 0, true, 37},  {1, 12, true, 7, true, 65},
+        {4, 0, true, -1, false, 0},  {-1, 0, true, -1, false, 0}, {1, 41, true, -1, false, 0},
+        {1, -3, true, -1, false, 0}, {1, 0, true, 8, false, 0},   {1, 0, true, -2, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " version " << c.version
-                                        << " auto " << c.autoExtent);
+                                        << " auto " << c.autoExtent << " mask " << c.mask);
         QPainterPath path;
         QSize size(-1, -1);
         EXPECT_EQ(BuildBarcode2DPath(path, size, "QR Code", "HELLO WORLD", 2, 2, c.level, c.version,
-                                     c.autoExtent, -1),
+                                     c.autoExtent, c.mask),
                   c.ok);
         if (c.ok) {
             EXPECT_EQ(size, QSize(2 * c.modules, 2 * c.modules));
@@ -156,5 +160,39 @@ TEST(FrontEndDecode, QrArgumentsReachTheEncoder) {
         } else {
             EXPECT_EQ(size, QSize(-1, -1));
         }
+    }
+}
+
+TEST(FrontEndDecode, MatrixRefusalsAndModuleSizes) {
+    QPainterPath path;
+    QSize size;
+    ASSERT_TRUE(BuildBarcode2DPath(path, size, "QR Code", "HELLO WORLD", 0, -4, 1, 0, true, -1));
+    EXPECT_EQ(size, QSize(21, 21)) << "module sizes below 1 count as 1";
+    const QPainterPath before = path;
+    struct Case {
+        const char* what;
+        const char* name;
+        QString text;
+        int a, b;
+        bool available;
+    };
+    const Case cases[] = {
+        {"QR empty", "QR Code", "", 2, 2, true},
+        {"QR too long", "QR Code", QString(8000, u'x'), 2, 2, true},
+        {"QR module 101", "QR Code", "HELLO", 101, 2, true},
+        {"PDF 417 too long", "PDF 417", QString(6000, u'x'), 2, 2, true},
+        {"PDF 417 module height 101", "PDF 417", "HELLO", 1, 101, true},
+        {"Data Matrix empty", "Data Matrix", "", 2, 2, kHasDataMatrix},
+        {"Data Matrix too long", "Data Matrix", QString(3200, u'7'), 2, 2, kHasDataMatrix},
+        {"Data Matrix module 1000", "Data Matrix", "HELLO", 1000, 1, kHasDataMatrix},
+        {"unknown", "Aztec", "HELLO", 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        if (!c.available)
+            continue;
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(BuildBarcode2DPath(path, size, c.name, c.text, c.a, c.b, 1, 0, true, -1));
+        EXPECT_EQ(size, QSize(21, 21));
+        EXPECT_TRUE(path == before);
     }
 }
