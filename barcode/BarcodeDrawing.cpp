@@ -1,5 +1,6 @@
 #include "barcode/BarcodeDrawing.h"
 
+#include "barcode/DataMatrix.h"
 #include "barcode/FontResolver.h"
 #include "barcode/Pdf417.h"
 #include "barcode/QrEncoder.h"
@@ -10,17 +11,11 @@
 #include <QRawFont>
 #include <QTransform>
 #include <QtEndian>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
-
-// Encoders are wired as they arrive.
-#if __has_include("barcode/DataMatrix.h")
-#include "barcode/DataMatrix.h"
-#define QVR_HAVE_DATAMATRIX 1
-#endif
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace vantrix {
@@ -526,11 +521,7 @@ bool DrawDataMatrixGrid(QPainterPath& path, QSize& size, const unsigned char* gr
     return true;
 }
 
-} // namespace vantrix
-
-// ---- 2D symbols -----------------------------------------------------------------------------
-
-namespace vantrix {
+// ---- 2D symbols ------------------------------------------------------------------------------
 
 bool BuildQRCodeModules(QPainterPath& path, QSize& size, const QString& text, int a, int b,
                         int level, int version, bool autoExtent, int mask) {
@@ -568,7 +559,6 @@ bool BuildPDF417Modules(QPainterPath& path, QSize& size, const QString& text, in
 }
 
 bool BuildDataMatrixModules(QPainterPath& path, QSize& size, const QString& text, int a, int b) {
-#if QVR_HAVE_DATAMATRIX
     int checkA = a, checkB = b;
     if (!ClampModuleSize(checkA, checkB))
         return false;
@@ -583,10 +573,6 @@ bool BuildDataMatrixModules(QPainterPath& path, QSize& size, const QString& text
     if (grid.empty() || width <= 0 || height <= 0 || grid.size() < size_t(width) * size_t(height))
         return false;
     return DrawDataMatrixGrid(path, size, grid.data(), width, height, a, b);
-#else
-    (void)path, (void)size, (void)text, (void)a, (void)b;
-    return false;
-#endif
 }
 
 } // namespace vantrix

@@ -8,13 +8,6 @@
 
 using namespace vantrix;
 
-// Data Matrix is decoded once its encoder is merged.
-#if __has_include("barcode/DataMatrix.h")
-constexpr bool kHasDataMatrix = true;
-#else
-constexpr bool kHasDataMatrix = false;
-#endif
-
 namespace {
 
 QImage Render(const QPainterPath& path, const QSize& size) {
@@ -89,26 +82,25 @@ TEST(FrontEndDecode, LinearSymbologiesAtModuleWidthsOneToThree) {
 namespace {
 
 struct MatrixCase {
-    bool available;
     const char* symbology;
     QString text;
     const char* format;
 };
 
 const MatrixCase kMatrixCases[] = {
-    {true, "QR Code", "HELLO WORLD", "QRCode"},
-    {true, "QR Code", QString::fromUtf8("Label 标签 0123456789 abc"), "QRCode"},
-    {true, "PDF 417", "PDF417 front end 1234567890123 test", "PDF417"},
-    {true, "PDF 417", QString::fromUtf8("Größe ÄÖÜ"), "PDF417"},
-    {kHasDataMatrix, "Data Matrix", "Data Matrix 0123456789", "DataMatrix"},
-    {kHasDataMatrix, "data matrix", QString::fromUtf8("é"), "DataMatrix"},
+    {"QR Code", "HELLO WORLD", "QRCode"},
+    {"QR Code", QString::fromUtf8("Label 标签 0123456789 abc"), "QRCode"},
+    {"PDF 417", "PDF417 front end 1234567890123 test", "PDF417"},
+    {"PDF 417", QString::fromUtf8("Größe ÄÖÜ"), "PDF417"},
+    {"Data Matrix", "Data Matrix 0123456789", "DataMatrix"},
+    {"data matrix", QString::fromUtf8("é"), "DataMatrix"},
 };
 
 } // namespace
 
 TEST(FrontEndDecode, MatrixSymbologiesAtModuleSizesOneToThree) {
     for (const MatrixCase& c : kMatrixCases)
-        for (int a = 1; a <= 3 && c.available; ++a) {
+        for (int a = 1; a <= 3; ++a) {
             // PDF417 rows are drawn three modules high, as the encoder sized them.
             const int b = QString(c.symbology) == "PDF 417" ? 3 * a : a;
             SCOPED_TRACE(testing::Message() << c.symbology << " \"" << c.text.toStdString()
@@ -174,22 +166,19 @@ TEST(FrontEndDecode, MatrixRefusalsAndModuleSizes) {
         const char* name;
         QString text;
         int a, b;
-        bool available;
     };
     const Case cases[] = {
-        {"QR empty", "QR Code", "", 2, 2, true},
-        {"QR too long", "QR Code", QString(8000, u'x'), 2, 2, true},
-        {"QR module 101", "QR Code", "HELLO", 101, 2, true},
-        {"PDF 417 too long", "PDF 417", QString(6000, u'x'), 2, 2, true},
-        {"PDF 417 module height 101", "PDF 417", "HELLO", 1, 101, true},
-        {"Data Matrix empty", "Data Matrix", "", 2, 2, kHasDataMatrix},
-        {"Data Matrix too long", "Data Matrix", QString(3200, u'7'), 2, 2, kHasDataMatrix},
-        {"Data Matrix module 1000", "Data Matrix", "HELLO", 1000, 1, kHasDataMatrix},
-        {"unknown", "Aztec", "HELLO", 2, 2, true},
+        {"QR empty", "QR Code", "", 2, 2},
+        {"QR too long", "QR Code", QString(8000, u'x'), 2, 2},
+        {"QR module 101", "QR Code", "HELLO", 101, 2},
+        {"PDF 417 too long", "PDF 417", QString(6000, u'x'), 2, 2},
+        {"PDF 417 module height 101", "PDF 417", "HELLO", 1, 101},
+        {"Data Matrix empty", "Data Matrix", "", 2, 2},
+        {"Data Matrix too long", "Data Matrix", QString(3200, u'7'), 2, 2},
+        {"Data Matrix module 1000", "Data Matrix", "HELLO", 1000, 1},
+        {"unknown", "Aztec", "HELLO", 2, 2},
     };
     for (const Case& c : cases) {
-        if (!c.available)
-            continue;
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(BuildBarcode2DPath(path, size, c.name, c.text, c.a, c.b, 1, 0, true, -1));
         EXPECT_EQ(size, QSize(21, 21));
