@@ -118,7 +118,7 @@ public:
             return;
         underlinePos_ = raw_.underlinePosition();
         lineThickness_ = raw_.lineThickness() > 0 ? raw_.lineThickness() : units / 20;
-        strikePos_ = ascent_ / 3;
+        strikePos_ = ascent_ / 3; // top of the stroke above the baseline
         strikeThickness_ = lineThickness_;
         const QByteArray os2 = raw_.fontTable("OS/2");
         if (os2.size() >= 30) {
@@ -160,8 +160,7 @@ public:
         if (underline_)
             out.addRect(QRectF(x, baseline + underlinePos_ * scale, pen, lineThickness_ * scale));
         if (strikeOut_)
-            out.addRect(QRectF(x, baseline - (strikePos_ + strikeThickness_) * scale, pen,
-                               strikeThickness_ * scale));
+            out.addRect(QRectF(x, baseline - strikePos_ * scale, pen, strikeThickness_ * scale));
     }
 
     double Advance(const QString& text, double emSize) const {
