@@ -439,7 +439,8 @@ void DBarcode2D::MoveHandle(int code, int, int, int, int, int totalDx, int total
             Rt = std::max(Rt + s, L);
             B = std::max(B + s, T);
         };
-        const bool horizontal = std::abs(d.x()) >= std::abs(d.y());
+        const bool horizontal =
+            std::abs(static_cast<int64_t>(d.x())) >= std::abs(static_cast<int64_t>(d.y()));
         auto left = [&] { leading(stepOf(d.x(), u, nu, true)); };
         auto top = [&] { leading(stepOf(d.y(), v, nv, true)); };
         auto right = [&] { trailing(stepOf(d.x(), u, nu, false)); };

@@ -384,7 +384,7 @@ TEST(BarcodeElement, FailedBuildsAndBrokenFieldsOnlyMove) {
     for (int code = 0; code < 8; ++code)
         for (int d : {INT_MAX, INT_MIN, -1, 1}) {
             DBarcode2D e = qr;
-            e.MoveHandle(code, 0, 0, d, d, d, -d, 0, e.GetRect());
+            e.MoveHandle(code, 0, 0, d, d, d, d == INT_MIN ? INT_MAX : -d, 0, e.GetRect());
             EXPECT_GE(e.moduleWidth, 1);
             EXPECT_LE(e.moduleWidth, 100);
             DBarcode l = good;
