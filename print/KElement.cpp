@@ -100,6 +100,14 @@ void RotateAbout(QPainter& painter, qreal cx, qreal cy, int degrees) {
 }
 
 void AddGdiArc(QPainterPath& path, const QRectF& rect, qreal startAngle, qreal sweepAngle) {
+    // A zero-size arc is its corner point (Qt would add nothing, losing the edge to it).
+    if (rect.width() <= 0 || rect.height() <= 0) {
+        if (path.elementCount() == 0)
+            path.moveTo(rect.center());
+        else
+            path.lineTo(rect.center());
+        return;
+    }
     // GDI+ angles run clockwise on a y-down page, Qt's counter-clockwise.
     if (path.elementCount() == 0)
         path.arcMoveTo(rect, -startAngle);
