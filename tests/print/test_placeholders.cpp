@@ -1,7 +1,10 @@
 #include "print/Placeholders.h"
+#include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <json/reader.h>
+#include <json/writer.h>
+#include <random>
 
 using namespace vantrix;
 
@@ -116,4 +119,49 @@ TEST(Placeholders, Rows) {
     EXPECT_FALSE(GetRowValueText(mixed, 2, u"k"_qs, text));
     EXPECT_FALSE(GetRecordValueText(Json::Value(), u"k"_qs, text));
     EXPECT_EQ(text, u"kept"_qs);
+}
+
+// Random format strings over the characters that matter, filled by us and by a reference built
+// on Python's regular expressions.
+TEST(Placeholders, AgreesWithPythonRegex) {
+    if (!testsupport::haveProgram(u"python3"_qs))
+        GTEST_SKIP() << "python3 not found";
+    const char16_t alphabet[] = u"{}\"0 \u3000\t\u00A0akx";
+    const QStringList keys = {u"k"_qs, u"a"_qs, u""_qs};
+    std::mt19937 random(42);
+    Json::Value input;
+    input["record"] = ParseJson(R"({"k":"V","a":"{\"k\"}","x":5,"":"E","0":"Z"})");
+    std::vector<std::pair<QString, QString>> cases;
+    for (int i = 0; i < 3000; ++i) {
+        QString format;
+        const int length = static_cast<int>(random() % 24);
+        for (int j = 0; j < length; ++j)
+            format += QChar(alphabet[random() % (std::size(alphabet) - 1)]);
+        const QString key = keys[static_cast<int>(random() % 3)];
+        cases.emplace_back(format, key);
+        Json::Value c;
+        c["format"] = format.toStdString();
+        c["key"] = key.toStdString();
+        input["cases"].append(c);
+    }
+    const auto result = testsupport::runProcess(
+        u"python3"_qs, {QStringLiteral(QVR_TEST_DATA_DIR "/placeholders_oracle.py")},
+        QByteArray::fromStdString(Json::FastWriter().write(input)));
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const Json::Value expected = ParseJson(result.out.constData());
+    ASSERT_EQ(expected.size(), cases.size());
+    int mismatches = 0;
+    for (size_t i = 0; i < cases.size() && mismatches < 10; ++i) {
+        const auto& [format, key] = cases[i];
+        const Json::Value& e = expected[static_cast<Json::ArrayIndex>(i)];
+        QString filled;
+        ReplacePlaceholders(format, key, input["record"], filled);
+        const QString want = QString::fromStdString(e[1].asString());
+        if (HasPlaceholders(format) != e[0].asBool() || filled != want) {
+            ++mismatches;
+            ADD_FAILURE() << "format '" << format.toStdString() << "' key '" << key.toStdString()
+                          << "': got '" << filled.toStdString() << "', want '" << want.toStdString()
+                          << "'";
+        }
+    }
 }
