@@ -5,8 +5,6 @@
 #include <QString>
 #include <memory>
 
-class QPaintDevice;
-
 namespace vantrix {
 
 // The process-wide print context: one loaded label and the result of the last operation.
@@ -21,8 +19,10 @@ public:
     bool GetKeyField(QString& out) const { return parser.GetKeyField(out); }
 
     // Output operations: each encodes one page with parser.EncodePrintJob and delivers it,
-    // setting result and message ("打印成功！", or "打印失败：" and the reason). Implemented with
-    // the ports.
+    // setting result and message ("打印成功！", or "打印失败：" and the reason) and returning the
+    // result. An encoding failure gives the port's own code: file -61, LPT and COM -71,
+    // network -81, USB -91. The reserved arguments are ignored; PrintToFile always prints
+    // default values and never a stamp.
     int PrintToFile(int reserved, const QString& path, const char* jsonUtf8, int reserved2,
                     int copies);
     int PrintToLpt(bool stamp, bool printDefaultValues, const char* jsonUtf8, int reserved,
@@ -51,6 +51,10 @@ public:
 
 private:
     ZLFContext() = default;
+    // Encodes a page; on failure sets result to failureCode and the message, and returns false.
+    bool EncodePage(bool stamp, bool printDefaultValues, const char* jsonUtf8, int copies,
+                    int failureCode, QByteArray& bytes);
+    int Finish(int code, const QString& text);
     static ZLFContextPtr holder_;
 };
 

@@ -1,12 +1,14 @@
 #include "print/ZLFParser.h"
 
 #include "barcode/BarcodeFrontEnd.h"
+#include "model/Encoding.h"
 #include "print/BaseEncoder.h"
 #include "print/Placeholders.h"
 #include "print/ZLFRecord.h"
 
 #include <QByteArray>
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <json/reader.h>
 
@@ -317,9 +319,12 @@ void ZLFParser::EncodeRecord(bool printDefaultValues, const Json::Value& record,
                 const Json::Value* v = FindMember(record, image->dataKey);
                 if (v && (v->isString() || v->isBool())) {
                     const std::string text = v->asString();
-                    if (!text.empty())
-                        image->pictureToPrint = QByteArray::fromBase64(
-                            QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+                    if (!text.empty() && text.size() <= static_cast<size_t>(INT_MAX)) {
+                        std::vector<char> decoded;
+                        Base64Decode(text.data(), static_cast<int>(text.size()), decoded);
+                        image->pictureToPrint =
+                            QByteArray(decoded.data(), static_cast<qsizetype>(decoded.size()));
+                    }
                 }
                 if (image->pictureToPrint.isEmpty() && printDefaultValues)
                     image->pictureToPrint = image->designedPicture;

@@ -2,6 +2,8 @@
 #include "tests/print/RecordingEncoder.h"
 #include "tests/print/ZlfTestBuilder.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -403,4 +405,40 @@ TEST_F(PrintContext, EveryKindReachesItsOperation) {
     EXPECT_EQ(ops, (std::vector<std::string>{"line", "ellipse", "box", "diamond", "table", "image",
                                              "text", "barcode", "barcode2d", "path", "wordart"}));
     EXPECT_EQ(types, (std::vector<int>{1, 4, 5, 9, 6, 2, 3, 7, 8, 10, 11}));
+}
+
+TEST_F(PrintContext, OutputOperationsReportEncodeAndPortResults) {
+    Builder b = Label254();
+    b.Add(BoundText("k", 0, 0));
+    ZLFContext& ctx = Load(b);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"page.prn"_qs);
+
+    // PrintToFile prints default values: the unbound text goes with its designed content.
+    EXPECT_EQ(ctx.PrintToFile(0, path, "{}", 0, 2), 0);
+    EXPECT_EQ(ctx.result, 0);
+    EXPECT_EQ(ctx.message, u"打印成功！"_qs);
+    EXPECT_EQ(RecordingEncoder::LastCopies(), 2);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].text, u"designed"_qs);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("ok"));
+
+    EXPECT_EQ(ctx.PrintToFile(0, dir.filePath(u"missing/page.prn"_qs), "{}", 0, 1), -62);
+    EXPECT_EQ(ctx.message, u"打印失败：无法写入文件！"_qs);
+
+    // An encoding failure gives each port's own code and the parser's reason.
+    EXPECT_EQ(ctx.PrintToFile(0, path, "{}", 0, 0), -61);
+    EXPECT_EQ(ctx.message, u"打印失败：打印份数不正确"_qs);
+    EXPECT_EQ(ctx.PrintToLpt(false, false, "[1]", 0, 1, u"LPT9"_qs), -71);
+    EXPECT_EQ(ctx.message, u"打印失败：打印数据必须的JSON对象"_qs);
+    EXPECT_EQ(ctx.PrintToCom(false, false, "{", 0, 1, u"COM9"_qs, 9600, 8, 0, 0), -71);
+    EXPECT_EQ(ctx.message, u"打印失败：JSON格式不正确"_qs);
+    EXPECT_EQ(ctx.PrintToNetwork(false, false, "{}", 0, 0, u"127.0.0.1"_qs, 9100), -81);
+    EXPECT_EQ(ctx.PrintToUsb(false, false, "{}", 0, 0, u"/dev/usb/lp9"_qs), -91);
+    EXPECT_EQ(ctx.result, -91);
+    // The port's own failure once the page is encoded.
+    EXPECT_EQ(ctx.PrintToNetwork(false, false, "{}", 0, 1, u"printer.local"_qs, 9100), -84);
 }
