@@ -269,3 +269,80 @@ TEST(KElementDraw, FixedSizeStretchesTheBitmap) {
     EXPECT_GT(CountDark(page, QRect(150, 150, 150, 150)), 0);
     EXPECT_TRUE(testsupport::DecodeImage(page, "QRCode").ok);
 }
+
+TEST(KElementDraw, WordArtStyles) {
+    KWordArt art;
+    art.x = 20;
+    art.y = 20;
+    art.width = 300;
+    art.height = 100;
+    art.text = u"WORD"_qs;
+    art.font.lfHeight = 40;
+    art.font.setFaceName(u"Arial");
+    art.arcAngle = 20;
+    art.outlineWidth = 1;
+    // Stretched to the box: ink reaches both ends and both edges of it.
+    const QImage stretched = DrawOne(art);
+    EXPECT_GT(CountDark(stretched, QRect(20, 20, 10, 100)), 0);
+    EXPECT_GT(CountDark(stretched, QRect(310, 20, 10, 100)), 0);
+    EXPECT_EQ(CountDark(stretched, QRect(0, 125, 400, 275)), 0);
+    const int filled = CountDark(stretched, stretched.rect());
+    art.hollow = true;
+    const int hollow = CountDark(DrawOne(art), stretched.rect());
+    EXPECT_GT(hollow, 0);
+    EXPECT_LT(hollow, filled);
+    art.hollow = false;
+    for (int style : {1, 2, 3, 4, 5, 6, 7}) {
+        SCOPED_TRACE(style);
+        art.warpStyle = style;
+        EXPECT_GT(CountDark(DrawOne(art), stretched.rect()), 0);
+    }
+    // A flat arch (height 0) has a straight curve; drawing it ends.
+    art.warpStyle = 6;
+    art.height = 0;
+    DrawOne(art);
+    art.text.clear();
+    EXPECT_EQ(CountDark(DrawOne(art), stretched.rect()), 0);
+}
+
+TEST(KElementDraw, TextLayouts) {
+    KLabel text;
+    text.x = 50;
+    text.y = 50;
+    text.width = 300;
+    text.height = 200;
+    text.text = u"AB"_qs;
+    text.font.lfHeight = 40;
+    text.font.setFaceName(u"Arial");
+    text.backgroundColor = -1;
+    struct Case {
+        bool singleLine, autoSize;
+        int hAlign, vAlign;
+        QRect inked, empty;
+    } cases[] = {
+        {true, false, 2, 2, QRect(250, 50, 100, 45), QRect(50, 50, 150, 200)}, // right, top
+        {true, false, 1, 0, QRect(150, 50, 100, 45), QRect(50, 50, 80, 200)},  // centre
+        {false, false, 1, 2, QRect(150, 200, 100, 50), QRect(50, 50, 300, 120)},
+        {false, false, 2, 1, QRect(250, 120, 100, 60), QRect(50, 50, 150, 60)},
+        {true, true, 2, 2, QRect(50, 50, 80, 45), QRect(150, 50, 200, 200)}, // auto: left, top
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.singleLine) + std::to_string(c.autoSize) +
+                     std::to_string(c.hAlign) + std::to_string(c.vAlign));
+        text.singleLine = c.singleLine;
+        text.autoSize = c.autoSize;
+        text.hAlign = c.hAlign;
+        text.vAlign = c.vAlign;
+        const QImage page = DrawOne(text);
+        EXPECT_GT(CountDark(page, c.inked), 0);
+        EXPECT_EQ(CountDark(page, c.empty), 0);
+    }
+    // A box text is clipped to its box; the auto-size text is not.
+    text.text = u"WWWWWWWWWWWWWWWWWWWW"_qs;
+    text.singleLine = true;
+    text.autoSize = false;
+    text.hAlign = 0;
+    EXPECT_EQ(CountDark(DrawOne(text), QRect(351, 40, 49, 60)), 0);
+    text.autoSize = true;
+    EXPECT_GT(CountDark(DrawOne(text), QRect(351, 40, 49, 60)), 0);
+}
