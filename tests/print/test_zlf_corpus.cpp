@@ -1,3 +1,4 @@
+#include "fuzz/PrintDataHarness.h"
 #include "fuzz/ZlfParseHarness.h"
 #include "tests/print/ZlfTestBuilder.h"
 
@@ -57,6 +58,21 @@ TEST(ZlfCorpus, EveryFileParsesSafely) {
         const QByteArray bytes = file.readAll();
         fuzzharness::ParseZlfOnce(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                   static_cast<size_t>(bytes.size()));
+    }
+}
+
+// The same for the print data corpus, run through a label with every bound element kind.
+TEST(ZlfCorpus, EveryPrintDataFileEncodesSafely) {
+    QDir dir(QStringLiteral(QVR_TEST_DATA_DIR "/print_data_corpus"));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        fuzzharness::EncodePrintDataOnce(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                         static_cast<size_t>(bytes.size()));
     }
 }
 
