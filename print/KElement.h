@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -326,6 +327,10 @@ public:
     void GetOriginalBounds(Rect& out) const override;
     void Offset(int dx, int dy) override;
     void Draw(QPainter& painter) override;
+
+    // The glyph outlines laid out for the box: origin at the box's top-left corner, one unit a
+    // dot, no rotation. Empty for an empty text.
+    QPainterPath BuildGlyphs() const;
 
     int xTenths = 0, yTenths = 0, widthTenths = 0, heightTenths = 0;
     int outlineWidthTenths = 0, fontHeightTenths = 0;

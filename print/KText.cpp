@@ -240,9 +240,12 @@ ArcSamples SampleQuadratic(QPointF p0, QPointF p1, QPointF p2, int count) {
     return out;
 }
 
-QPainterPath GlyphPath(const QFont& font, const QString& text, bool centred) {
+// Glyph outlines of text at the origin (centred on it when asked), for a font whose line
+// height is `lineHeight` dots. Built at a reference size and scaled, so no device is involved.
+QPainterPath GlyphPath(const QFont& reference, qreal scale, const QString& text, bool centred) {
     QPainterPath path;
-    path.addText(0, 0, font, text);
+    path.addText(0, 0, reference, text);
+    path = QTransform::fromScale(scale, scale).map(path);
     if (centred) {
         const QRectF b = path.boundingRect();
         path.translate(-b.center());
@@ -252,24 +255,21 @@ QPainterPath GlyphPath(const QFont& font, const QString& text, bool centred) {
 
 } // namespace
 
-void KWordArt::Draw(QPainter& painter) {
+QPainterPath KWordArt::BuildGlyphs() const {
+    QPainterPath glyphs;
+    glyphs.setFillRule(Qt::WindingFill);
     if (text.isEmpty() || font.lfHeight <= 0)
-        return;
-    const QFont qfont = MakeElementFont(font, painter.device());
-    const qreal em = QFontInfo(qfont).pixelSize();
-    painter.save();
-    if (rotation >= 1)
-        RotateAbout(painter, x, y, rotation);
-    auto paint = [&](const QPainterPath& path) {
-        if (hollow) {
-            QPen pen(QBrush(Opaque(fontColor)), outlineWidth);
-            painter.strokePath(path, pen);
-        } else {
-            painter.fillPath(path, Opaque(fontColor));
-        }
-    };
+        return glyphs;
+    constexpr int kReferencePixels = 1000;
+    QFont reference = MakeElementFont(font, nullptr);
+    reference.setPixelSize(kReferencePixels);
+    const qreal lineSpacing = QFontMetricsF(reference).lineSpacing();
+    if (!(lineSpacing > 0))
+        return glyphs;
+    const qreal em = font.lfHeight * kReferencePixels / lineSpacing;
+    const qreal scale = em / kReferencePixels;
     const qreal w = width, h = height;
-    const qreal cx = x + w / 2, cy = y + h / 2;
+    const qreal cx = w / 2, cy = h / 2;
     const int n = static_cast<int>(text.size());
     if (warpStyle == 1 || warpStyle == 6 || warpStyle == 7) {
         std::vector<QPointF> places(static_cast<size_t>(n));
@@ -277,6 +277,7 @@ void KWordArt::Draw(QPainter& painter) {
         if (warpStyle == 1) {
             const double rx = (w - em) / 2, ry = (h - em) / 2, s = arcAngle * 2 * 3.14159 / 360;
             for (int i = 0; i < n; ++i) {
+                // Centred on the top: the middle character upright, the others k steps away.
                 const double k = n % 2 ? i - (n - 1) / 2.0 : i - n / 2.0 + 0.5;
                 const double theta = k * s;
                 places[static_cast<size_t>(i)] =
@@ -284,8 +285,8 @@ void KWordArt::Draw(QPainter& painter) {
                 turns[static_cast<size_t>(i)] = theta * 180 / 3.14159;
             }
         } else {
-            const QPointF p1(cx, warpStyle == 6 ? y : y + h);
-            const ArcSamples s = SampleQuadratic(QPointF(x, cy), p1, QPointF(x + w, cy), n);
+            const QPointF p1(cx, warpStyle == 6 ? 0 : h);
+            const ArcSamples s = SampleQuadratic(QPointF(0, cy), p1, QPointF(w, cy), n);
             for (int i = 0; i < n && static_cast<size_t>(i + 1) < s.points.size(); ++i) {
                 places[static_cast<size_t>(i)] = s.points[static_cast<size_t>(i + 1)];
                 turns[static_cast<size_t>(i)] = 90 - s.angles[static_cast<size_t>(i + 1)];
@@ -295,36 +296,48 @@ void KWordArt::Draw(QPainter& painter) {
             QTransform t;
             t.translate(places[static_cast<size_t>(i)].x(), places[static_cast<size_t>(i)].y());
             t.rotate(turns[static_cast<size_t>(i)]);
-            paint(t.map(GlyphPath(qfont, text.mid(i, 1), true)));
+            glyphs.addPath(t.map(GlyphPath(reference, scale, text.mid(i, 1), true)));
         }
-    } else {
-        QPainterPath path = GlyphPath(qfont, text, false);
-        const QRectF b = path.boundingRect();
-        path.translate(-b.x(), -b.y());
-        if (b.width() > 0 && b.height() > 0 && w > 0) {
-            const qreal ih = static_cast<int>(h);
-            const bool half = warpStyle == 2 || warpStyle == 3;
-            QTransform scale =
-                QTransform::fromScale(w / b.width(), (half ? ih / 2 : h) / b.height());
-            path = scale.map(path);
-            for (int i = 0; i < path.elementCount(); ++i) {
-                const QPainterPath::Element e = path.elementAt(i);
-                const qreal u = e.x / w;
-                qreal py = e.y;
-                if (warpStyle == 2)
-                    py = e.y + u * ih / 2;
-                else if (warpStyle == 3)
-                    py = e.y + ih / 2 - u * ih / 2;
-                else if (warpStyle == 4)
-                    py = ih / 2 + (e.y - ih / 2) * (0.5 + 2 * u * (1 - u));
-                else if (warpStyle == 5)
-                    py = ih / 2 + (e.y - ih / 2) * (1 - 2 * u * (1 - u));
-                path.setElementPositionAt(i, e.x, py);
-            }
-            path.translate(x, y);
-            paint(path);
-        }
+        return glyphs;
     }
+    QPainterPath path = GlyphPath(reference, scale, text, false);
+    const QRectF b = path.boundingRect();
+    path.translate(-b.x(), -b.y());
+    if (!(b.width() > 0) || !(b.height() > 0) || !(w > 0))
+        return glyphs;
+    const qreal ih = static_cast<int>(h);
+    const bool half = warpStyle == 2 || warpStyle == 3;
+    path = QTransform::fromScale(w / b.width(), (half ? ih / 2 : h) / b.height()).map(path);
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const qreal u = e.x / w;
+        qreal py = e.y;
+        if (warpStyle == 2)
+            py = e.y + u * ih / 2;
+        else if (warpStyle == 3)
+            py = e.y + ih / 2 - u * ih / 2;
+        else if (warpStyle == 4)
+            py = ih / 2 + (e.y - ih / 2) * (0.5 + 2 * u * (1 - u));
+        else if (warpStyle == 5)
+            py = ih / 2 + (e.y - ih / 2) * (1 - 2 * u * (1 - u));
+        path.setElementPositionAt(i, e.x, py);
+    }
+    glyphs.addPath(path);
+    return glyphs;
+}
+
+void KWordArt::Draw(QPainter& painter) {
+    const QPainterPath glyphs = BuildGlyphs();
+    if (glyphs.isEmpty())
+        return;
+    painter.save();
+    if (rotation >= 1)
+        RotateAbout(painter, x, y, rotation);
+    painter.translate(x, y);
+    if (hollow)
+        painter.strokePath(glyphs, QPen(QBrush(Opaque(fontColor)), outlineWidth));
+    else
+        painter.fillPath(glyphs, Opaque(fontColor));
     painter.restore();
 }
 

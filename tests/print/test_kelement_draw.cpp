@@ -287,6 +287,12 @@ TEST(KElementDraw, WordArtStyles) {
     EXPECT_GT(CountDark(stretched, QRect(310, 20, 10, 100)), 0);
     EXPECT_EQ(CountDark(stretched, QRect(0, 125, 400, 275)), 0);
     const int filled = CountDark(stretched, stretched.rect());
+    // The glyphs for the encoders fill the box, relative to its corner.
+    const QRectF glyphs = art.BuildGlyphs().boundingRect();
+    EXPECT_NEAR(glyphs.left(), 0, 0.5);
+    EXPECT_NEAR(glyphs.top(), 0, 0.5);
+    EXPECT_NEAR(glyphs.width(), 300, 0.5);
+    EXPECT_NEAR(glyphs.height(), 100, 0.5);
     art.hollow = true;
     const int hollow = CountDark(DrawOne(art), stretched.rect());
     EXPECT_GT(hollow, 0);
