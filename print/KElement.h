@@ -6,6 +6,7 @@
 
 #include "barcode/LogFont.h"
 #include "model/BasicTypes.h"
+#include "print/PathPoint.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -292,14 +293,6 @@ public:
     QString content; // content to print
     QString symbology;
     QString designedContent;
-};
-
-// One point of a vector icon as stored: the low byte of type is the path point type
-// (0 start, 1 line, 3 Bezier; 0x80 closes the figure).
-struct PathPoint {
-    int32_t type = 0;
-    float x = 0;
-    float y = 0;
 };
 
 class KPath : public KElement {
