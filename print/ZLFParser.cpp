@@ -209,11 +209,11 @@ int ZLFParser::EncodePrintJob(bool printDefaultValues, int copies, const char* j
                               std::vector<char>& out, bool stamp) {
     if (copies <= 0) {
         lastError = QStringLiteral("打印份数不正确");
-        return kZLFNoCopies;
+        return kZLFCannotPrint;
     }
     if (elements.empty()) {
         lastError = QStringLiteral("没有打印元素");
-        return kZLFNoCopies;
+        return kZLFCannotPrint;
     }
     Json::Value data;
     if (jsonUtf8 && *jsonUtf8) {
@@ -232,7 +232,7 @@ int ZLFParser::EncodePrintJob(bool printDefaultValues, int copies, const char* j
     std::unique_ptr<BaseEncoder> encoder = g_encoderFactory(paper.printerLanguage, copies);
     if (!encoder) {
         lastError = QStringLiteral("不支持的打印语言");
-        return kZLFNoCopies;
+        return kZLFCannotPrint;
     }
     encoder->BeginLabel(paper);
     if (paper.columns > 1 || paper.rows > 1) {

@@ -14,15 +14,15 @@ class BaseEncoder;
 // Result codes of Parse and EncodePrintJob.
 enum ZLFResult : int {
     kZLFOk = 0,
-    kZLFBadFormat = -1,  // Parse: wrong tag, size, or a record outside the buffer
-    kZLFOldVersion = -2, // Parse: version below 6
-    kZLFNoCopies = -1,   // EncodePrintJob: copies <= 0, or no elements
+    kZLFBadFormat = -1,   // Parse: wrong tag, size, or a record outside the buffer
+    kZLFOldVersion = -2,  // Parse: version below 6
+    kZLFCannotPrint = -1, // EncodePrintJob: copies <= 0, or no elements
     kZLFBadJson = -2,
     kZLFWrongJsonKind = -3,
 };
 
-// Makes the encoder of a printer language for one page. The default picks ZPL, PPLA or PPLB;
-// until those encoders are linked in, a factory must be installed (tests install their own).
+// Makes the encoder of a printer language ("PPLA", "PPLB", anything else ZPL) for one page.
+// The printer-language encoders register the default; tests install their own.
 using EncoderFactory = std::unique_ptr<BaseEncoder> (*)(const QString& printerLanguage, int copies);
 
 // Turns the bytes of a label file into print-time elements and encodes pages of JSON print data.
