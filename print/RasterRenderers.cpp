@@ -164,9 +164,10 @@ RasterBitmap RenderEllipseBitmap(int width, int height, int penWidth, int dashSt
     QPainterPath path;
     path.addEllipse(QRectF(0, 0, width, height));
     const QPen pen = RasterPen(penWidth, dashStyle);
-    const QRect bounds = IntegerBounds(StrokedBounds(path, pen));
-    if (bounds.width() < 1 || bounds.height() < 1)
+    const QRectF bounds = StrokedBounds(path, pen);
+    if (IntegerBounds(bounds).width() < 1 || IntegerBounds(bounds).height() < 1)
         return nullptr;
+    // The exact drawn bounds give the scale: whole numbers would cut off part of the pen.
     return RenderShape(path, bounds, width, height, pen, fill);
 }
 
@@ -190,9 +191,10 @@ RasterBitmap RenderRoundRectBitmap(int width, int height, int radius, int penWid
         path.closeSubpath();
     }
     const QPen pen = RasterPen(penWidth, dashStyle);
-    const QRect bounds = IntegerBounds(StrokedBounds(path, pen));
-    if (bounds.width() < 1 || bounds.height() < 1)
+    const QRectF bounds = StrokedBounds(path, pen);
+    if (IntegerBounds(bounds).width() < 1 || IntegerBounds(bounds).height() < 1)
         return nullptr;
+    // The exact drawn bounds give the scale: whole numbers would cut off part of the pen.
     return RenderShape(path, bounds, width, height, pen, fill);
 }
 
@@ -251,17 +253,17 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     if (!bitmap)
         return nullptr;
     const QRectF layout(0, 0, width, height);
+    // Inverse without area inverse: only the measured box of the text stays light; the
+    // conversion turns it into a dark box with light glyphs.
+    const bool boxOnly = inverse && !areaInverse;
+    bitmap->fill(boxOnly ? Qt::black : Qt::white);
     QPainter painter(bitmap.get());
     painter.setFont(font);
-    if (inverse && !areaInverse) {
-        // Only the measured box of the text stays light; the conversion inverts it later.
-        bitmap->fill(Qt::black);
+    if (boxOnly) {
         const QRectF measured = painter.boundingRect(layout, flags, text);
         if (measured.width() <= 0 || measured.height() <= 0)
             return nullptr;
         painter.fillRect(measured, Qt::white);
-    } else {
-        bitmap->fill(Qt::white);
     }
     painter.setPen(Qt::black);
     painter.drawText(layout, flags, text);
