@@ -38,6 +38,27 @@ QImage DecodePcx(const std::vector<char>& pcx) {
     return image;
 }
 
+// Number of pixels where the decoded picture (black = printed) differs from the one-bit
+// source, whose printing bit is `printingBit`.
+int Mismatches(const QImage& decoded, const QImage& mono, bool printingBit) {
+    if (decoded.size() != mono.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < mono.height(); ++y)
+        for (int x = 0; x < mono.width(); ++x)
+            n +=
+                (decoded.pixelColor(x, y) == QColor(Qt::black)) != (Bit(mono, x, y) == printingBit);
+    return n;
+}
+
+// The one-bit bitmap a wrapper makes of `source`.
+QImage ExpectedOneBit(const QImage& source, int rotation, bool darkIsOne) {
+    RasterBitmap bitmap = std::make_unique<QImage>(source);
+    if (rotation != 0)
+        bitmap = RotateBitmap(std::move(bitmap), rotation, nullptr);
+    return *ConvertToMonochrome(std::move(bitmap), darkIsOne);
+}
+
 // Reads back one "~DGR:" download (compressed-ASCII hexadecimal). Bit 1 is drawn black;
 // the image is the full row width, padding included.
 struct ZplDownload {
@@ -306,10 +327,12 @@ TEST(RasterWrappers, BarcodesSurviveEveryRotation) {
             EXPECT_EQ(finalSize, turned) << s.zxingName << " " << rotation;
             const QImage fromPcx = DecodePcx(pcx);
             ASSERT_EQ(fromPcx.size(), turned);
+            EXPECT_EQ(Mismatches(fromPcx, ExpectedOneBit(*barcode, rotation, false), false), 0);
             const auto readPcx = testsupport::DecodeImage(fromPcx, s.zxingName);
             EXPECT_TRUE(readPcx.ok) << "PCX " << s.zxingName << " " << rotation;
             EXPECT_EQ(readPcx.text, s.text);
 
+            const QImage expectedZpl = ExpectedOneBit(*barcode, rotation, true);
             std::string zpl;
             QPoint zplOffset(0, 0);
             ASSERT_TRUE(
@@ -323,6 +346,9 @@ TEST(RasterWrappers, BarcodesSurviveEveryRotation) {
             const auto readZpl = testsupport::DecodeImage(download.image, s.zxingName);
             EXPECT_TRUE(readZpl.ok) << "ZPL " << s.zxingName << " " << rotation;
             EXPECT_EQ(readZpl.text, s.text);
+            EXPECT_EQ(Mismatches(download.image.copy(0, 0, turned.width(), turned.height()),
+                                 expectedZpl, true),
+                      0);
             // The padding columns right of the image never print.
             for (int y = 0; y < download.image.height(); ++y)
                 for (int x = turned.width(); x < download.image.width(); ++x)
@@ -339,9 +365,14 @@ TEST(RasterWrappers, OffsetFinalSizeAndFailures) {
     ASSERT_TRUE(EllipseToPcx(100, 40, 2, 0, -1, 0, pcx, &offset, &size));
     EXPECT_EQ(offset, QPoint(0, 0));
     EXPECT_EQ(size, QSize(100, 40));
+    pcx.clear();
     ASSERT_TRUE(EllipseToPcx(100, 40, 2, 0, -1, 90, pcx, &offset, &size));
     EXPECT_EQ(offset, QPoint(-40, 0));
     EXPECT_EQ(size, QSize(40, 100));
+    if (testsupport::haveProgram("pcxtoppm")) {
+        const QImage expected = ExpectedOneBit(*RenderEllipseBitmap(100, 40, 2, 0, -1), 90, false);
+        EXPECT_EQ(Mismatches(DecodePcx(pcx), expected, false), 0);
+    }
 
     // Any failing step: false and nothing appended.
     const std::vector<char> before = pcx;
@@ -351,6 +382,8 @@ TEST(RasterWrappers, OffsetFinalSizeAndFailures) {
     EXPECT_FALSE(RoundRectToPcx(10, 0, 2, 1, 0, -1, 30, pcx, nullptr, &size));
     EXPECT_FALSE(ImageBytesToPcx("junk", 4, 10, 10, 0, pcx, nullptr, &size));
     EXPECT_FALSE(BitmapToPcx(nullptr, 90, pcx, nullptr, &size));
+    EXPECT_FALSE(BitmapToPcx(std::make_unique<QImage>(), 90, pcx, nullptr, &size));
+    EXPECT_FALSE(BitmapToPcx(std::make_unique<QImage>(), 0, pcx, nullptr, &size));
     EXPECT_EQ(pcx, before);
     EXPECT_EQ(size, QSize(-7, -7));
 
