@@ -18,9 +18,9 @@ inline int32_t MulDiv(int32_t number, int32_t numerator, int32_t denominator) {
     int64_t product = static_cast<int64_t>(number) * numerator;
     bool negative = (product < 0) != (denominator < 0);
     uint64_t absProduct = product < 0 ? 0 - static_cast<uint64_t>(product) : product;
-    uint64_t absDenominator =
-        denominator < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(denominator))
-                        : static_cast<uint64_t>(denominator);
+    uint64_t absDenominator = denominator < 0
+                                  ? 0 - static_cast<uint64_t>(static_cast<int64_t>(denominator))
+                                  : static_cast<uint64_t>(denominator);
     uint64_t quotient = (absProduct + absDenominator / 2) / absDenominator;
     if (quotient > (negative ? 2147483648ull : 2147483647ull))
         return -1;

@@ -16,9 +16,15 @@ constexpr ColorRef MakeColorRef(uint8_t r, uint8_t g, uint8_t b) {
     return static_cast<ColorRef>(r) | (static_cast<ColorRef>(g) << 8) |
            (static_cast<ColorRef>(b) << 16);
 }
-constexpr uint8_t ColorRefRed(ColorRef c) { return static_cast<uint8_t>(c & 0xFF); }
-constexpr uint8_t ColorRefGreen(ColorRef c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
-constexpr uint8_t ColorRefBlue(ColorRef c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
+constexpr uint8_t ColorRefRed(ColorRef c) {
+    return static_cast<uint8_t>(c & 0xFF);
+}
+constexpr uint8_t ColorRefGreen(ColorRef c) {
+    return static_cast<uint8_t>((c >> 8) & 0xFF);
+}
+constexpr uint8_t ColorRefBlue(ColorRef c) {
+    return static_cast<uint8_t>((c >> 16) & 0xFF);
+}
 
 // Opaque colour from the three bytes of a COLORREF (the high byte is ignored).
 inline QColor ColorRefToQColor(ColorRef c) {

@@ -14,13 +14,27 @@ std::string quoteUtf8(const std::string& text) {
     out += '"';
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 out += "\\u00";
@@ -78,10 +92,18 @@ private:
 
     void writeValue(const Json::Value& value) {
         switch (value.type()) {
-        case Json::nullValue: pushValue("null"); break;
-        case Json::intValue: pushValue(Json::valueToString(value.asLargestInt())); break;
-        case Json::uintValue: pushValue(Json::valueToString(value.asLargestUInt())); break;
-        case Json::realValue: pushValue(Json::valueToString(value.asDouble())); break;
+        case Json::nullValue:
+            pushValue("null");
+            break;
+        case Json::intValue:
+            pushValue(Json::valueToString(value.asLargestInt()));
+            break;
+        case Json::uintValue:
+            pushValue(Json::valueToString(value.asLargestUInt()));
+            break;
+        case Json::realValue:
+            pushValue(Json::valueToString(value.asDouble()));
+            break;
         case Json::stringValue: {
             const char* begin = nullptr;
             const char* end = nullptr;
@@ -91,8 +113,12 @@ private:
                 pushValue("");
             break;
         }
-        case Json::booleanValue: pushValue(Json::valueToString(value.asBool())); break;
-        case Json::arrayValue: writeArrayValue(value); break;
+        case Json::booleanValue:
+            pushValue(Json::valueToString(value.asBool()));
+            break;
+        case Json::arrayValue:
+            writeArrayValue(value);
+            break;
         case Json::objectValue: {
             Json::Value::Members members = value.getMemberNames();
             if (members.empty()) {

@@ -18,15 +18,15 @@ TEST(Rounding, MulDivMatchesWindows) {
     struct Case {
         int32_t a, b, c, out;
     } cases[] = {
-        {10, 203, 2540, 1},        // 0.799 -> 1
-        {5, 1, 2, 3},              // 2.5 -> 3
-        {-5, 1, 2, -3},            // -2.5 -> -3
-        {5, -1, 2, -3},            // sign from the numerator
-        {5, 1, -2, -3},            // sign from the denominator
-        {-5, -1, -2, -3},          // three negatives
-        {12, 2540, 72, 423},       // a 12-point font in hundredths of a millimetre
-        {1, 1, 0, -1},             // division by zero
-        {2147483647, 2, 1, -1},    // overflow
+        {10, 203, 2540, 1},     // 0.799 -> 1
+        {5, 1, 2, 3},           // 2.5 -> 3
+        {-5, 1, 2, -3},         // -2.5 -> -3
+        {5, -1, 2, -3},         // sign from the numerator
+        {5, 1, -2, -3},         // sign from the denominator
+        {-5, -1, -2, -3},       // three negatives
+        {12, 2540, 72, 423},    // a 12-point font in hundredths of a millimetre
+        {1, 1, 0, -1},          // division by zero
+        {2147483647, 2, 1, -1}, // overflow
         {-2147483647 - 1, 1, 1, -2147483647 - 1},
         {2147483647, 2147483647, 2147483647, 2147483647},
     };

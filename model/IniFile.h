@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace vantrix {
+
+// One ini file read and written with the Windows private-profile rules: section and key
+// names compare without case, values are trimmed and lose one pair of enclosing quotes,
+// the first of duplicate sections or keys wins. Nothing is cached: each call reads the
+// file anew. Files are UTF-8 without BOM; writes keep every other line and go through a
+// temporary file and a rename.
+class CIniFile {
+public:
+    CIniFile() = default;
+    explicit CIniFile(const QString& path) : path_(path) {}
+    virtual ~CIniFile() = default;
+
+    const QString& path() const { return path_; }
+
+    // Section names in file order; returns the character count the names occupy
+    // (each name and its NUL), 0 for a missing file.
+    int GetSectionNames(QStringList& out) const;
+    // At most 259 characters of the value; "" when the file, section or key is missing.
+    // Returns the number of characters copied.
+    int ReadString(const QString& section, const QString& key, QString& value) const;
+    // Leading sign and decimal digits of the value; defaultValue when the key is missing
+    // or its value is empty.
+    int ReadInt(const QString& section, const QString& key, int defaultValue) const;
+    // Creates the file and the section when needed (not the folder).
+    bool WriteInt(const QString& section, const QString& key, int value) const;
+    bool WriteString(const QString& section, const QString& key, const QString& value) const;
+
+    static constexpr int kMaxSections = 512;
+    static constexpr int kMaxSectionName = 50;
+    static constexpr int kMaxValueLength = 259;
+
+private:
+    QString path_;
+};
+
+// The program folder: the executable's folder, or the folder named by the environment
+// variable QVR_PROGRAM_DIR when it is set (tests point it at a temporary folder).
+QString GetProgramDir();
+// Full path of the program file (in the program folder).
+QString GetProgramFilePath();
+// The program's settings file: the program file's full path with ".ini" appended.
+QString GetAppIniPath();
+// The program folder followed by "/bind.ini".
+QString GetBindIniPath();
+// path = program folder + "/Solution/" + name + ".ini"; true when that file exists and is
+// not a folder. Only a label id of the GUID text form is accepted: any other name gives
+// false and an empty path without touching the file system.
+bool GetSolutionIniPath(const QString& name, QString& path);
+
+} // namespace vantrix
