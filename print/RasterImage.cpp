@@ -1,6 +1,7 @@
 #include "print/RasterImage.h"
 
-#include <QBuffer>
+#include "model/ImageHelpers.h"
+
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
@@ -121,14 +122,10 @@ int ComputeOtsuThreshold(const QImage& bitmap) {
 }
 
 RasterBitmap BitmapFromBytes(const void* data, int64_t size) {
-    if (data == nullptr || size <= 0 || size > std::numeric_limits<int32_t>::max())
+    if (size > std::numeric_limits<int32_t>::max())
         return nullptr;
-    QByteArray bytes(static_cast<const char*>(data), static_cast<qsizetype>(size));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    auto bitmap = std::make_unique<QImage>();
-    if (!reader.read(bitmap.get()) || bitmap->isNull())
+    RasterBitmap bitmap = LoadBitmapFromMemory(data, static_cast<int>(size));
+    if (!bitmap || bitmap->isNull())
         return nullptr;
     return bitmap;
 }
