@@ -1,0 +1,421 @@
+#include "model/DLabel.h"
+
+#include "barcode/FontResolver.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace vantrix {
+
+namespace {
+
+QString FamilyForFace(const QString& face) {
+    static std::mutex mutex;
+    static QHash<QString, QString> cache;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = cache.constFind(face);
+    if (it != cache.constEnd())
+        return *it;
+    QString family = ResolveFontFamily(face);
+    // Not installed: let Qt substitute its default family for the stored name.
+    if (family.isEmpty())
+        family = FontFamilyAlias(face);
+    cache.insert(face, family);
+    return family;
+}
+
+// Rounds half away from zero, saturating at the int32 range.
+int32_t RoundToInt(double v) {
+    return std::fabs(v) < 2147483647.0 ? RoundHalfAwayFromZero(v) : SaturateToInt32(v);
+}
+
+int32_t AtLeastOne(int32_t v) {
+    return v <= 0 ? 1 : v;
+}
+
+// Lines never wrap wider than this many reference pixels (keeps Qt's fixed-point in range).
+constexpr double kMaxLineWidth = 1.0e7;
+
+// Text laid out at the reference font size inside an area given in world units.
+class TextBlock {
+public:
+    // hAlign/vAlign: 0 near, 1 centre, 2 far. A zero-size area lays out at its top-left point
+    // and wraps only at line breaks.
+    TextBlock(const LogFontW& logFont, double lineHeight, const QString& text, const QRectF& area,
+              int hAlign, int vAlign, bool wrap)
+        : area_(area) {
+        QFont font;
+        valid_ = MakeTextFont(logFont, lineHeight, font, k_);
+        if (!valid_)
+            return;
+        QString laidOut = text;
+        laidOut.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        laidOut.replace(QChar('\r'), QChar::LineSeparator);
+        laidOut.replace(QChar('\n'), QChar::LineSeparator);
+        layout_.setText(laidOut);
+        layout_.setFont(font);
+        const double areaWidth = area.width() / k_;
+        const double areaHeight = area.height() / k_;
+        const bool wrapping = wrap && area.width() > 0;
+        QTextOption option;
+        option.setWrapMode(wrapping ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                    : QTextOption::NoWrap);
+        layout_.setTextOption(option);
+        const double lineStep = QFontMetricsF(font).lineSpacing();
+        std::vector<QTextLine> lines;
+        layout_.beginLayout();
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(wrapping ? std::min(areaWidth, kMaxLineWidth) : kMaxLineWidth);
+            line.setLeadingIncluded(true);
+            lines.push_back(line);
+        }
+        layout_.endLayout();
+        const double textHeight = lineStep * static_cast<double>(lines.size());
+        double top = 0;
+        if (vAlign == 1)
+            top = (areaHeight - textHeight) / 2;
+        else if (vAlign == 2)
+            top = areaHeight - textHeight;
+        double left = 0, right = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const double w = lines[i].naturalTextWidth();
+            double lx = 0;
+            if (hAlign == 1)
+                lx = (areaWidth - w) / 2;
+            else if (hAlign == 2)
+                lx = areaWidth - w;
+            lines[i].setPosition(QPointF(lx, top + lineStep * static_cast<double>(i)));
+            if (i == 0 || lx < left)
+                left = lx;
+            if (i == 0 || lx + w > right)
+                right = lx + w;
+        }
+        box_ =
+            QRectF(area.x() + left * k_, area.y() + top * k_, (right - left) * k_, textHeight * k_);
+    }
+
+    // The text's box in world units.
+    QRectF box() const { return valid_ ? box_ : QRectF(); }
+
+    void draw(QPainter& g, const QColor& color, bool clip) const {
+        if (!valid_)
+            return;
+        g.save();
+        if (clip)
+            g.setClipRect(area_, Qt::IntersectClip);
+        g.translate(area_.topLeft());
+        g.scale(k_, k_);
+        g.setPen(color);
+        layout_.draw(&g, QPointF(0, 0));
+        g.restore();
+    }
+
+private:
+    QTextLayout layout_;
+    QRectF area_;
+    QRectF box_;
+    double k_ = 0; // world units per reference pixel
+    bool valid_ = false;
+};
+
+} // namespace
+
+bool MakeTextFont(const LogFontW& logFont, double lineHeight, QFont& font, double& unitsPerPixel) {
+    if (!(lineHeight > 0) || !std::isfinite(lineHeight))
+        return false;
+    const std::u16string face = logFont.faceName();
+    font = QFont(FamilyForFace(QString::fromStdU16String(face)));
+    font.setPixelSize(kReferencePixelSize);
+    font.setWeight(logFont.lfWeight > 699 ? QFont::Bold : QFont::Normal);
+    font.setItalic(logFont.lfItalic != 0);
+    font.setUnderline(logFont.lfUnderline != 0);
+    font.setStrikeOut(logFont.lfStrikeOut != 0);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // lfHeight is the distance from one line to the next.
+    const double lineSpacing = QFontMetricsF(font).lineSpacing();
+    if (!(lineSpacing > 0))
+        return false;
+    unitsPerPixel = lineHeight / lineSpacing;
+    return true;
+}
+
+// ---- DLabel ----
+
+LogFontW DLabel::DefaultFont() {
+    LogFontW f;
+    f.lfHeight = MulDiv(9, 2540, 72);
+    f.lfWeight = FW_NORMAL;
+    f.setFaceName(u"宋体");
+    return f;
+}
+
+DLabel::DLabel(DPaper* paper, ElementKind kind) : DElement(kind, paper) {}
+
+DLabel::DLabel(const DLabel& other) : DElement(other) {
+    *this = other;
+    measuredOffsetX = 0;
+    measuredOffsetY = 0;
+}
+
+DLabel::DLabel(const DLabel& other, int32_t newId) : DLabel(other) {
+    SetId(newId);
+}
+
+QString DLabel::GetTypeName() const {
+    return QStringLiteral("文本");
+}
+
+Rect DLabel::GetRect() const {
+    return BoxRect(x, y, width, height);
+}
+
+bool DLabel::ContainsPoint(const QPoint& p, float) const {
+    Rect box;
+    if (!autoSize && inverse && areaInverse) {
+        box = GetRect();
+    } else {
+        const int64_t left = static_cast<int64_t>(x) + measuredOffsetX;
+        const int64_t top = static_cast<int64_t>(y) + measuredOffsetY;
+        box = Rect{SaturateToInt32(left), SaturateToInt32(top),
+                   SaturateToInt32(left + measuredWidth), SaturateToInt32(top + measuredHeight)};
+    }
+    if (box.IsEmpty())
+        return false;
+    QPointF q(p);
+    if (rotation != 0)
+        q = RotationAbout(-static_cast<double>(rotation), QPointF(x, y)).map(q);
+    return box.left <= q.x() && q.x() <= box.right && box.top <= q.y() && q.y() <= box.bottom;
+}
+
+bool DLabel::SetText(const QString& newText) {
+    if (newText.isNull() || newText == text)
+        return false;
+    text = newText;
+    Relayout(autoSize);
+    return true;
+}
+
+bool DLabel::SetFont(const LogFontW* newFont) {
+    if (!newFont)
+        return false;
+    uint8_t a[92], b[92];
+    newFont->toBytes(a);
+    font.toBytes(b);
+    if (std::memcmp(a, b, sizeof a) == 0)
+        return false;
+    font = *newFont;
+    Relayout(autoSize);
+    return true;
+}
+
+QString DLabel::MeasuredText() const {
+    return text.isEmpty() ? QStringLiteral("i") : text;
+}
+
+QRectF DLabel::MeasureBox(const QString& measured, const QRectF& area, int hAlign, int vAlign,
+                          bool wrap) const {
+    return TextBlock(font, font.lfHeight, measured, area, hAlign, vAlign, wrap).box();
+}
+
+void DLabel::DrawText(QPainter& g, bool selected, float s, bool singleLine) const {
+    const int xp = ToPixels(x, s), yp = ToPixels(y, s);
+    const QRectF box(xp, yp, ToPixels(width, s), ToPixels(height, s));
+    const QRectF point(xp, yp, 0, 0);
+    const double lineHeight = static_cast<double>(font.lfHeight) * s;
+
+    QColor ink;
+    int64_t background;
+    if (inverse) {
+        ink = ColorRefToQColor(static_cast<ColorRef>(backgroundColor) & 0xFFFFFF);
+        background = textColor & 0xFFFFFF;
+    } else {
+        ink = ColorRefToQColor(textColor);
+        background = backgroundColor;
+    }
+    const QColor fill = ColorRefToQColor(static_cast<ColorRef>(background));
+
+    g.save();
+    RotationScope rotate(g, rotation, QPointF(xp, yp));
+    if (autoSize) {
+        // Multi-line text measures within the box but draws at the point.
+        const TextBlock drawn(font, lineHeight, text, point, 0, 0, !singleLine);
+        if (background >= 0) {
+            // The box was measured in model units; rounding both sizes to pixels may leave it
+            // up to half a pixel and half a unit narrower than the text, which must not wrap.
+            const QRectF measureArea(box.x(), box.y(), box.width() + 0.5 + 0.5 * s + 1e-3,
+                                     box.height());
+            const QRectF filled =
+                singleLine ? drawn.box()
+                           : TextBlock(font, lineHeight, text, measureArea, 0, 0, true).box();
+            g.fillRect(filled, fill);
+        }
+        if (!text.isEmpty())
+            drawn.draw(g, ink, false);
+    } else {
+        const int vAlign = singleLine ? 0 : verticalAlignment;
+        const TextBlock drawn(font, lineHeight, text, box, horizontalAlignment, vAlign,
+                              !singleLine);
+        if (background >= 0)
+            g.fillRect(areaInverse ? box : drawn.box(), fill);
+        if (!text.isEmpty())
+            drawn.draw(g, ink, true);
+    }
+    if (selected)
+        DrawSelectionFrame(g, box);
+    g.restore();
+}
+
+// ---- DLabelSingleline ----
+
+DLabelSingleline::DLabelSingleline(DPaper* paper) : DLabel(paper, ElementKind::SingleLineText) {}
+
+DLabelSingleline::DLabelSingleline(const DLabelSingleline& other, int32_t newId)
+    : DLabelSingleline(other) {
+    SetId(newId);
+}
+
+void DLabelSingleline::Relayout(bool resize) {
+    const QString measured = MeasuredText();
+    if (autoSize) {
+        const QRectF b = MeasureBox(measured, QRectF(0, 0, 0, 0), 0, 0, false);
+        measuredOffsetX = 0;
+        measuredOffsetY = 0;
+        measuredWidth = AtLeastOne(RoundToInt(b.width()));
+        measuredHeight = font.lfHeight;
+        if (resize) {
+            width = measuredWidth;
+            height = font.lfHeight;
+        }
+        return;
+    }
+    const QRectF b =
+        MeasureBox(measured, QRectF(0, 0, width, height), horizontalAlignment, 0, false);
+    measuredOffsetX = SaturateToInt32(std::trunc(b.left()));
+    measuredOffsetY = SaturateToInt32(std::trunc(b.top()));
+    const int32_t m = RoundToInt(b.width());
+    if (resize) {
+        width = measuredWidth = AtLeastOne(m);
+        height = font.lfHeight;
+    } else {
+        measuredWidth = AtLeastOne(std::min(width, m));
+    }
+    measuredHeight = font.lfHeight;
+}
+
+bool DLabelSingleline::SetHeight(int h) {
+    h = std::max(h, 200);
+    if (h == height)
+        return false;
+    height = font.lfHeight = h;
+    Relayout(autoSize);
+    return true;
+}
+
+void DLabelSingleline::SetRect(const Rect& r) {
+    x = r.left;
+    y = r.top;
+    const int32_t newHeight = SaturateToInt32(static_cast<int64_t>(r.bottom) - r.top);
+    if (autoSize) {
+        if (newHeight != height) {
+            height = font.lfHeight = newHeight;
+            Relayout(false);
+        }
+        width = measuredWidth;
+        return;
+    }
+    const int32_t oldWidth = width;
+    width = SaturateToInt32(static_cast<int64_t>(r.right) - r.left);
+    if (newHeight != height) {
+        height = font.lfHeight = newHeight;
+        Relayout(false);
+    } else if (width != oldWidth && horizontalAlignment != 0) {
+        Relayout(false);
+    }
+}
+
+void DLabelSingleline::Draw(QPainter& g, bool selected, float s) const {
+    DrawText(g, selected, s, true);
+}
+
+std::unique_ptr<DElement> DLabelSingleline::Clone() const {
+    return std::make_unique<DLabelSingleline>(*this);
+}
+
+// ---- DLabelMultiline ----
+
+DLabelMultiline::DLabelMultiline(DPaper* paper) : DLabel(paper, ElementKind::MultiLineText) {}
+
+DLabelMultiline::DLabelMultiline(const DLabelMultiline& other, int32_t newId)
+    : DLabelMultiline(other) {
+    SetId(newId);
+}
+
+void DLabelMultiline::Relayout(bool resize) {
+    const QString measured = MeasuredText();
+    if (autoSize) {
+        const QRectF b = MeasureBox(measured, QRectF(0, 0, 0, 0), 0, 0, true);
+        measuredOffsetX = 0;
+        measuredOffsetY = 0;
+        measuredWidth = AtLeastOne(RoundToInt(b.width()));
+        measuredHeight = AtLeastOne(RoundToInt(b.height()));
+        if (resize) {
+            width = measuredWidth;
+            height = measuredHeight;
+        }
+        return;
+    }
+    const QRectF b = MeasureBox(measured, QRectF(0, 0, width, height), horizontalAlignment,
+                                verticalAlignment, true);
+    measuredOffsetX = SaturateToInt32(std::trunc(b.left()));
+    measuredOffsetY = SaturateToInt32(std::trunc(b.top()));
+    const int32_t mw = RoundToInt(b.width());
+    const int32_t mh = RoundToInt(b.height());
+    if (resize) {
+        width = measuredWidth = AtLeastOne(mw);
+        height = measuredHeight = AtLeastOne(mh);
+    } else {
+        measuredWidth = AtLeastOne(std::min(width, mw));
+        measuredHeight = AtLeastOne(std::min(height, mh));
+    }
+}
+
+bool DLabelMultiline::SetHeight(int h) {
+    h = std::max(h, 200);
+    if (h == height)
+        return false;
+    if (autoSize)
+        return true;
+    height = h;
+    Relayout(false);
+    return true;
+}
+
+void DLabelMultiline::SetRect(const Rect& r) {
+    if (autoSize)
+        return;
+    x = r.left;
+    y = r.top;
+    const int32_t newWidth = SaturateToInt32(static_cast<int64_t>(r.right) - r.left);
+    if (newWidth != width) {
+        width = newWidth;
+        Relayout(false);
+    }
+    height = SaturateToInt32(static_cast<int64_t>(r.bottom) - r.top);
+}
+
+void DLabelMultiline::Draw(QPainter& g, bool selected, float s) const {
+    DrawText(g, selected, s, false);
+}
+
+std::unique_ptr<DElement> DLabelMultiline::Clone() const {
+    return std::make_unique<DLabelMultiline>(*this);
+}
+
+} // namespace vantrix

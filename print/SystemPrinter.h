@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+class QBuffer;
+class QPainter;
+class QPdfWriter;
+
+namespace vantrix {
+
+// An installed printer of the system spooler (CUPS) as the page renderer sees it: the
+// printable area in device pixels and the device resolution.
+struct PrinterDevice {
+    QString name;
+    QSize area;  // printable width and height in device pixels
+    int dpi = 0; // 0 when the spooler does not tell
+};
+
+// Looks the printer up among the spooler's destinations and reads its default media and
+// resolution. False when there is no such printer. A printer that tells neither gets an area
+// of `fallbackArea` pixels at `fallbackDpi`.
+bool OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallbackDpi,
+                       PrinterDevice& out);
+
+// Where a page bitmap of `page` dots lands on a device of `device` pixels: with autoAdaptive
+// scaled by min(device.w / page.w, device.h / page.h), centred, aspect kept, each value
+// truncated; without it at (0, 0) one pixel per dot.
+QRect PlacePageOnDevice(const QSize& page, const QSize& device, bool autoAdaptive);
+
+// Draws a page bitmap on a device surface at PlacePageOnDevice.
+void DrawPageOnDevice(QPainter& device, const QSize& deviceArea, const QImage& page,
+                      bool autoAdaptive);
+
+// One spooler document: pages are drawn into a PDF at the device resolution, and the whole
+// document goes to the printer's queue when it is finished. Nothing reaches the printer if
+// it is abandoned.
+class SpoolDocument {
+public:
+    explicit SpoolDocument(const PrinterDevice& device);
+    ~SpoolDocument();
+    SpoolDocument(const SpoolDocument&) = delete;
+    SpoolDocument& operator=(const SpoolDocument&) = delete;
+
+    // Starts a page and returns the painter of the device surface (area() pixels).
+    QPainter* StartPage();
+    void EndPage();
+    // Sends the document to the queue; false when the spooler refuses it.
+    bool Submit(const QString& title);
+    const QSize& area() const { return device_.area; }
+
+private:
+    PrinterDevice device_;
+    QByteArray pdf_;
+    std::unique_ptr<QBuffer> buffer_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPainter> painter_;
+    int pages_ = 0;
+};
+
+} // namespace vantrix

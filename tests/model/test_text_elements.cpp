@@ -1,0 +1,568 @@
+#include "model/DLabel.h"
+
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace vantrix;
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+const QRgb kBlack = qRgb(0, 0, 0);
+
+// Arial's published metrics (2048 units to the em): advance of "H" 1479, of "i" 455, of a
+// space 569; ascent 1854 + descent 434 + line gap 67 = 2355. Liberation Sans keeps them, so
+// at a line height of 2355 one font unit is one model unit.
+constexpr int kArialLine = 2355;
+constexpr int kArialH = 1479;
+constexpr int kArialI = 455;
+constexpr int kArialSpace = 569;
+
+LogFontW Arial(int height) {
+    LogFontW f = DLabel::DefaultFont();
+    f.setFaceName(u"Arial");
+    f.lfHeight = height;
+    return f;
+}
+
+template <class T> void Prepare(T& label, const LogFontW& font, const QString& text) {
+    label.font = font;
+    label.text = text;
+}
+
+struct Counts {
+    int black = 0, white = 0, other = 0;
+};
+
+Counts CountIn(const QImage& img, const QRect& r) {
+    Counts c;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            (p == kBlack ? c.black : p == kWhite ? c.white : c.other)++;
+        }
+    return c;
+}
+
+QImage Render(const DElement& e, int w, int h, float scale) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter g(&img);
+    e.Draw(g, false, scale);
+    return img;
+}
+
+} // namespace
+
+TEST(DLabel, Defaults) {
+    DPaper paper;
+    DLabelSingleline single(&paper);
+    DLabelMultiline multi(&paper);
+    EXPECT_EQ(single.GetKind(), ElementKind::SingleLineText);
+    EXPECT_EQ(multi.GetKind(), ElementKind::MultiLineText);
+    EXPECT_TRUE(single.IsSingleLine());
+    EXPECT_FALSE(multi.IsSingleLine());
+    EXPECT_EQ(single.GetId(), 1);
+    EXPECT_EQ(multi.GetId(), 2);
+    for (const DLabel* t :
+         {static_cast<const DLabel*>(&single), static_cast<const DLabel*>(&multi)}) {
+        EXPECT_FALSE(t->formatString || t->inverse || t->autoSize || t->areaInverse ||
+                     t->editableInPreview || t->keyword);
+        EXPECT_EQ(t->backgroundColor, -1);
+        EXPECT_EQ(t->textColor, 0u);
+        EXPECT_EQ(t->font.lfHeight, 318);
+        EXPECT_EQ(t->font.lfWeight, 400);
+        EXPECT_EQ(t->font.faceName(), u"宋体");
+        EXPECT_EQ(t->font.lfItalic + t->font.lfUnderline + t->font.lfStrikeOut + t->font.lfWidth +
+                      t->font.lfCharSet,
+                  0);
+        EXPECT_EQ(t->x, 0);
+        EXPECT_EQ(t->width, 0);
+        EXPECT_EQ(t->measuredWidth, 0);
+        EXPECT_EQ(t->GetTypeName(), QStringLiteral("文本"));
+        EXPECT_FALSE(t->IsDataBound());
+        EXPECT_TRUE(t->printable);
+    }
+    single.dataFieldName = QStringLiteral("品名");
+    EXPECT_TRUE(single.IsDataBound());
+}
+
+TEST(DLabel, SetTextAndSetFontMeasureOnlyOnChange) {
+    DPaper paper;
+    DLabelSingleline t(&paper);
+    t.autoSize = true;
+    t.font = Arial(kArialLine);
+    EXPECT_TRUE(t.SetText(QStringLiteral("HHHH")));
+    EXPECT_EQ(t.measuredWidth, 4 * kArialH);
+    EXPECT_EQ(t.width, 4 * kArialH) << "auto size resizes";
+    EXPECT_EQ(t.height, kArialLine);
+
+    t.measuredWidth = -99; // sentinel: unchanged unless measured again
+    EXPECT_FALSE(t.SetText(QStringLiteral("HHHH")));
+    EXPECT_FALSE(t.SetText(QString()));
+    EXPECT_EQ(t.measuredWidth, -99);
+    EXPECT_EQ(t.text, QStringLiteral("HHHH"));
+
+    EXPECT_FALSE(t.SetFont(nullptr));
+    LogFontW same = t.font;
+    EXPECT_FALSE(t.SetFont(&same));
+    EXPECT_EQ(t.measuredWidth, -99);
+
+    LogFontW other = t.font;
+    other.setFaceName(u"宋体");
+    EXPECT_TRUE(t.SetFont(&other)) << "the face name alone is a change";
+    EXPECT_NE(t.measuredWidth, -99);
+    EXPECT_EQ(t.font.faceName(), u"宋体") << "the stored face stays as given";
+
+    // Bytes past the face name's terminator count too.
+    LogFontW tail = t.font;
+    tail.lfFaceName[30] = u'x';
+    EXPECT_TRUE(t.SetFont(&tail));
+
+    // Setting an empty (not null) text is a change.
+    EXPECT_TRUE(t.SetText(QStringLiteral("")));
+    EXPECT_TRUE(t.text.isEmpty());
+}
+
+TEST(DLabel, MeasuresWithTheLineHeightAsFontHeight) {
+    DPaper paper;
+    struct Case {
+        QString text;
+        int height;
+        int width;
+    } cases[] = {
+        {QStringLiteral("HHHH"), kArialLine, 4 * kArialH},
+        {QStringLiteral("i"), kArialLine, kArialI},
+        {QString(), kArialLine, kArialI}, // an empty text measures "i"
+        {QStringLiteral("HH HH"), kArialLine, 4 * kArialH + kArialSpace},
+        {QStringLiteral("HHHH"), 2 * kArialLine, 8 * kArialH},
+        {QStringLiteral("i"), 1, 1}, // 0.19 units rounds to 0 and is stored as 1
+    };
+    for (const Case& c : cases) {
+        DLabelSingleline t(&paper);
+        Prepare(t, Arial(c.height), c.text);
+        t.autoSize = true;
+        t.Relayout(true);
+        EXPECT_EQ(t.measuredWidth, c.width) << c.text.toStdString() << " " << c.height;
+        EXPECT_EQ(t.measuredHeight, c.height);
+        EXPECT_EQ(t.height, c.height);
+        EXPECT_EQ(t.measuredOffsetX, 0);
+    }
+}
+
+TEST(DLabel, MultiLineHeightsFollowTheLines) {
+    DPaper paper;
+    struct Case {
+        QString text;
+        bool autoSize;
+        int width;
+        int lines;
+        int measuredWidth;
+    } cases[] = {
+        {QStringLiteral("HHHH\nHH\r\nH"), true, 0, 3, 4 * kArialH},
+        {QStringLiteral("HHHH\rHH"), true, 0, 2, 4 * kArialH},
+        {QStringLiteral("HHHH HHHH"), true, 0, 1, 8 * kArialH + kArialSpace}, // no area
+        {QStringLiteral("HHHH HHHH"), false, 6000, 2, 4 * kArialH},           // wraps
+        {QStringLiteral("HHHH HHHH"), false, 20000, 1, 8 * kArialH + kArialSpace},
+        {QStringLiteral("HHHHHHHH"), false, 6000, 2, 4 * kArialH}, // a long word breaks
+    };
+    for (const Case& c : cases) {
+        DLabelMultiline t(&paper);
+        Prepare(t, Arial(kArialLine), c.text);
+        t.autoSize = c.autoSize;
+        t.width = c.width;
+        t.height = 20000;
+        t.Relayout(true);
+        EXPECT_EQ(t.measuredHeight, c.lines * kArialLine) << c.text.toStdString();
+        EXPECT_EQ(t.measuredWidth, c.measuredWidth) << c.text.toStdString();
+        EXPECT_EQ(t.width, c.measuredWidth) << "resized";
+        EXPECT_EQ(t.height, c.lines * kArialLine);
+    }
+
+    // Without resizing, the measured box is clipped to the box.
+    DLabelMultiline t(&paper);
+    Prepare(t, Arial(kArialLine), QStringLiteral("HHHH HHHH"));
+    t.width = 6000;
+    t.height = 1000;
+    t.Relayout(false);
+    EXPECT_EQ(t.measuredHeight, 1000);
+    EXPECT_EQ(t.measuredWidth, 4 * kArialH);
+    EXPECT_EQ(t.width, 6000);
+}
+
+TEST(DLabel, AlignmentPlacesTheMeasuredBox) {
+    DPaper paper;
+    const int textWidth = 4 * kArialH; // 5916
+    struct Case {
+        bool single;
+        int hAlign, vAlign;
+        int offsetX, offsetY;
+    } cases[] = {
+        {true, 0, 2, 0, 0}, // single-line ignores vertical alignment
+        {true, 1, 0, (10000 - textWidth) / 2, 0},
+        {true, 2, 0, 10000 - textWidth, 0},
+        {true, 5, 0, 0, 0}, // unknown alignment is left
+        {false, 0, 1, 0, (10000 - kArialLine) / 2},
+        {false, 2, 2, 10000 - textWidth, 10000 - kArialLine},
+        {false, 1, 9, (10000 - textWidth) / 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<DLabel> t;
+        if (c.single)
+            t = std::make_unique<DLabelSingleline>(&paper);
+        else
+            t = std::make_unique<DLabelMultiline>(&paper);
+        t->font = Arial(kArialLine);
+        t->text = QStringLiteral("HHHH");
+        t->width = 10000;
+        t->height = 10000;
+        t->horizontalAlignment = c.hAlign;
+        t->verticalAlignment = c.vAlign;
+        t->Relayout(false);
+        EXPECT_EQ(t->measuredOffsetX, c.offsetX) << c.single << c.hAlign << c.vAlign;
+        EXPECT_EQ(t->measuredOffsetY, c.offsetY) << c.single << c.hAlign << c.vAlign;
+        EXPECT_EQ(t->measuredWidth, textWidth);
+        EXPECT_EQ(t->width, 10000);
+    }
+
+    // A text wider than its box: the measured width is the box width, centred text starts
+    // left of the box (the offset is truncated toward zero).
+    DLabelSingleline wide(&paper);
+    Prepare(wide, Arial(kArialLine), QStringLiteral("HHHH"));
+    wide.width = 3001;
+    wide.horizontalAlignment = 1;
+    wide.Relayout(false);
+    EXPECT_EQ(wide.measuredWidth, 3001);
+    EXPECT_EQ(wide.measuredOffsetX, -1457); // (3001 - 5916) / 2 = -1457.5
+    wide.Relayout(true);
+    EXPECT_EQ(wide.width, textWidth);
+    EXPECT_EQ(wide.height, kArialLine);
+}
+
+TEST(DLabelSingleline, HeightIsTheFontLineHeight) {
+    DPaper paper;
+    struct Case {
+        int request;
+        bool changed;
+        int height;
+    } steps[] = {{150, true, 200}, {200, false, 200}, {-5, false, 200}, {500, true, 500}};
+    DLabelSingleline t(&paper);
+    Prepare(t, Arial(318), QStringLiteral("HHHH"));
+    t.autoSize = true;
+    t.Relayout(true);
+    for (const Case& c : steps) {
+        EXPECT_EQ(t.SetHeight(c.request), c.changed) << c.request;
+        EXPECT_EQ(t.height, c.height);
+        EXPECT_EQ(t.font.lfHeight, c.height);
+        EXPECT_EQ(t.measuredHeight, c.height);
+    }
+    EXPECT_EQ(t.width, RoundHalfAwayFromZero(4.0 * kArialH * 500 / kArialLine))
+        << "auto size follows the new font";
+
+    DLabelSingleline fixed(&paper);
+    fixed.width = 4000;
+    fixed.height = 318;
+    EXPECT_TRUE(fixed.SetHeight(400));
+    EXPECT_EQ(fixed.font.lfHeight, 400);
+    EXPECT_EQ(fixed.width, 4000) << "without auto size the width stays";
+}
+
+TEST(DLabelSingleline, SetRect) {
+    DPaper paper;
+    DLabelSingleline t(&paper);
+    Prepare(t, Arial(kArialLine), QStringLiteral("HHHH"));
+    t.autoSize = true;
+    t.Relayout(true);
+    t.SetRect(Rect{100, 200, 99999, 200 + kArialLine});
+    EXPECT_EQ(t.x, 100);
+    EXPECT_EQ(t.y, 200);
+    EXPECT_EQ(t.width, 4 * kArialH) << "auto size ignores the requested width";
+    t.SetRect(Rect{100, 200, 5, 200 + 2 * kArialLine});
+    EXPECT_EQ(t.height, 2 * kArialLine);
+    EXPECT_EQ(t.font.lfHeight, 2 * kArialLine);
+    EXPECT_EQ(t.width, 8 * kArialH);
+
+    DLabelSingleline centred(&paper);
+    Prepare(centred, Arial(kArialLine), QStringLiteral("HHHH"));
+    centred.horizontalAlignment = 1;
+    centred.width = 8000;
+    centred.height = kArialLine;
+    centred.Relayout(false);
+    EXPECT_EQ(centred.measuredOffsetX, 1042);
+    centred.SetRect(Rect{0, 0, 10000, kArialLine});
+    EXPECT_EQ(centred.width, 10000);
+    EXPECT_EQ(centred.measuredOffsetX, 2042) << "the text box moves with a centred width change";
+
+    DLabelSingleline left(&paper);
+    Prepare(left, Arial(kArialLine), QStringLiteral("HHHH"));
+    left.width = 8000;
+    left.height = kArialLine;
+    left.measuredWidth = -99;
+    left.SetRect(Rect{0, 0, 9000, kArialLine});
+    EXPECT_EQ(left.width, 9000);
+    EXPECT_EQ(left.measuredWidth, -99) << "left alignment: no new measurement";
+    left.SetRect(Rect{0, 0, 9000, 500});
+    EXPECT_EQ(left.font.lfHeight, 500);
+    EXPECT_EQ(left.measuredHeight, 500);
+}
+
+TEST(DLabelMultiline, SizingRules) {
+    DPaper paper;
+    DLabelMultiline autoText(&paper);
+    Prepare(autoText, Arial(kArialLine), QStringLiteral("HHHH"));
+    autoText.autoSize = true;
+    autoText.x = 10;
+    autoText.y = 20;
+    autoText.Relayout(true);
+    const int w = autoText.width, h = autoText.height;
+    autoText.SetRect(Rect{500, 600, 700, 800});
+    EXPECT_EQ(autoText.x, 10) << "auto size: SetRect changes nothing";
+    EXPECT_EQ(autoText.y, 20);
+    EXPECT_EQ(autoText.width, w);
+    EXPECT_EQ(autoText.height, h);
+    EXPECT_TRUE(autoText.SetHeight(500));
+    EXPECT_EQ(autoText.height, h) << "nothing changed, although true";
+    EXPECT_EQ(autoText.font.lfHeight, kArialLine);
+
+    DLabelMultiline t(&paper);
+    Prepare(t, Arial(kArialLine), QStringLiteral("HHHH HHHH"));
+    t.width = 20000;
+    t.height = 5000;
+    t.Relayout(false);
+    EXPECT_EQ(t.measuredHeight, kArialLine);
+    EXPECT_EQ(t.SetHeight(150), true);
+    EXPECT_EQ(t.height, 200);
+    EXPECT_EQ(t.font.lfHeight, kArialLine) << "multi-line height is not the font's";
+    EXPECT_EQ(t.measuredHeight, 200);
+    EXPECT_FALSE(t.SetHeight(200));
+
+    t.measuredWidth = -99;
+    t.SetRect(Rect{1, 2, 20001, 9002});
+    EXPECT_EQ(t.height, 9000);
+    EXPECT_EQ(t.measuredWidth, -99) << "a height change alone does not measure";
+    t.SetRect(Rect{1, 2, 6001, 9002});
+    EXPECT_EQ(t.width, 6000);
+    EXPECT_EQ(t.measuredHeight, 2 * kArialLine) << "narrower: wraps to two lines";
+}
+
+TEST(DLabel, ContainsPointBox) {
+    DPaper paper;
+    struct Case {
+        bool autoSize, inverse, areaInverse;
+        bool wholeBox;
+    } cases[] = {
+        {false, true, true, true}, {false, false, true, false},  {false, true, false, false},
+        {true, true, true, false}, {false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        DLabelSingleline t(&paper);
+        Prepare(t, Arial(kArialLine), QStringLiteral("HHHH"));
+        t.x = 1000;
+        t.y = 1000;
+        t.width = 10000;
+        t.height = kArialLine;
+        t.autoSize = c.autoSize;
+        t.inverse = c.inverse;
+        t.areaInverse = c.areaInverse;
+        t.Relayout(false);
+        t.width = 10000; // keep the box wide in the auto-size case as well
+        EXPECT_TRUE(t.ContainsPoint({1000, 1000}, 1.0f));
+        EXPECT_TRUE(t.ContainsPoint({1000 + 4 * kArialH, 1000 + kArialLine}, 1.0f)) << "edges";
+        EXPECT_EQ(t.ContainsPoint({9000, 2000}, 1.0f), c.wholeBox)
+            << c.autoSize << c.inverse << c.areaInverse;
+        EXPECT_FALSE(t.ContainsPoint({11001, 2000}, 1.0f));
+    }
+
+    DLabelSingleline turned(&paper);
+    Prepare(turned, Arial(kArialLine), QStringLiteral("HHHH"));
+    turned.autoSize = true;
+    turned.x = 10000;
+    turned.y = 10000;
+    turned.Relayout(true);
+    turned.rotation = 90; // the text runs downwards, left of x
+    EXPECT_TRUE(turned.ContainsPoint({9000, 13000}, 1.0f));
+    EXPECT_FALSE(turned.ContainsPoint({13000, 11000}, 1.0f));
+
+    DLabelSingleline empty(&paper);
+    EXPECT_FALSE(empty.ContainsPoint({0, 0}, 1.0f)) << "nothing measured: empty box";
+}
+
+TEST(DLabel, CopiesKeepMeasuredSizeAndResetOffsets) {
+    DPaper paper;
+    DLabelMultiline t(&paper);
+    Prepare(t, Arial(kArialLine), QStringLiteral("HHHH"));
+    t.width = 10000;
+    t.height = 10000;
+    t.horizontalAlignment = 1;
+    t.verticalAlignment = 2;
+    t.keyword = true;
+    t.dataFieldName = QStringLiteral("f");
+    t.selection = 3;
+    t.Relayout(false);
+    ASSERT_NE(t.measuredOffsetX, 0);
+
+    DLabelMultiline same(t);
+    DLabelMultiline renumbered(t, 42);
+    std::unique_ptr<DElement> clone = t.Clone();
+    auto* c = dynamic_cast<DLabelMultiline*>(clone.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(paper.nextElementId, 1) << "copies take no id from the paper";
+    const DLabelMultiline* copies[] = {&same, &renumbered, c};
+    for (const DLabelMultiline* copy : copies) {
+        EXPECT_EQ(copy->measuredWidth, t.measuredWidth);
+        EXPECT_EQ(copy->measuredHeight, t.measuredHeight);
+        EXPECT_EQ(copy->measuredOffsetX, 0);
+        EXPECT_EQ(copy->measuredOffsetY, 0);
+        EXPECT_EQ(copy->text, t.text);
+        EXPECT_EQ(copy->dataFieldName, t.dataFieldName);
+        EXPECT_EQ(copy->font.faceName(), u"Arial");
+        EXPECT_TRUE(copy->keyword);
+        EXPECT_EQ(copy->verticalAlignment, 2);
+        EXPECT_EQ(copy->selection, 3);
+    }
+    EXPECT_EQ(same.GetId(), t.GetId());
+    EXPECT_EQ(c->GetId(), t.GetId());
+    EXPECT_EQ(renumbered.GetId(), 42);
+    c->text = QStringLiteral("changed");
+    EXPECT_EQ(t.text, QStringLiteral("HHHH"));
+
+    DLabelSingleline single(&paper);
+    EXPECT_NE(dynamic_cast<DLabelSingleline*>(single.Clone().get()), nullptr);
+}
+
+TEST(DLabel, FontsResolveThroughTheAliasTable) {
+    QFont font;
+    double k = 0;
+    ASSERT_TRUE(MakeTextFont(DLabel::DefaultFont(), 318, font, k));
+    EXPECT_EQ(font.family(), QStringLiteral("WenQuanYi Zen Hei"));
+    ASSERT_TRUE(MakeTextFont(Arial(400), 400, font, k));
+    EXPECT_EQ(font.family(), QStringLiteral("Liberation Sans"));
+    LogFontW bold = Arial(400);
+    bold.lfWeight = 699;
+    ASSERT_TRUE(MakeTextFont(bold, 400, font, k));
+    EXPECT_FALSE(font.bold());
+    bold.lfWeight = 700;
+    bold.lfItalic = 1;
+    ASSERT_TRUE(MakeTextFont(bold, 400, font, k));
+    EXPECT_TRUE(font.bold());
+    EXPECT_TRUE(font.italic());
+    EXPECT_FALSE(MakeTextFont(Arial(400), 0, font, k));
+    EXPECT_FALSE(MakeTextFont(Arial(400), -40, font, k));
+
+    DPaper paper;
+    DLabelSingleline chinese(&paper);
+    chinese.autoSize = true;
+    chinese.SetText(QStringLiteral("中文"));
+    EXPECT_GT(chinese.measuredWidth, 318) << "two CJK glyphs, each about one em";
+    EXPECT_LT(chinese.measuredWidth, 2 * 318);
+    const QImage img = Render(chinese, 80, 50, 0.1f);
+    EXPECT_GT(CountIn(img, QRect(0, 0, 80, 50)).black + CountIn(img, QRect(0, 0, 80, 50)).other, 20)
+        << "glyphs drawn";
+}
+
+TEST(DLabel, NonPositiveFontHeightsDoNotBreakMeasuring) {
+    DPaper paper;
+    for (int height : {0, -40}) {
+        DLabelSingleline t(&paper);
+        Prepare(t, Arial(height), QStringLiteral("HHHH"));
+        t.autoSize = true;
+        t.Relayout(true);
+        EXPECT_EQ(t.measuredWidth, 1);
+        EXPECT_EQ(t.width, 1);
+        const QImage img = Render(t, 40, 40, 0.1f);
+        EXPECT_EQ(CountIn(img, QRect(0, 0, 40, 40)).white, 1600);
+    }
+}
+
+TEST(TextPixels, EmptyTextDrawsNothing) {
+    DPaper paper;
+    DLabelSingleline t(&paper);
+    Prepare(t, Arial(400), QString());
+    t.autoSize = true;
+    t.Relayout(true);
+    EXPECT_EQ(t.measuredWidth, RoundHalfAwayFromZero(400.0 * kArialI / kArialLine));
+    const QImage img = Render(t, 40, 40, 0.1f);
+    EXPECT_EQ(CountIn(img, QRect(0, 0, 40, 40)).white, 1600);
+}
+
+TEST(TextPixels, InverseAndAreaInverse) {
+    // Arial at a 400-unit line, scale 0.1: lines 40 pixels high, "HHHH" about 100 wide.
+    DPaper paper;
+    auto make = [&](bool inverse, bool areaInverse, int32_t background) {
+        auto t = std::make_unique<DLabelSingleline>(&paper);
+        Prepare(*t, Arial(400), QStringLiteral("HHHH"));
+        t->x = 100;
+        t->y = 100;
+        t->width = 1800;
+        t->height = 400;
+        t->inverse = inverse;
+        t->areaInverse = areaInverse;
+        t->backgroundColor = background;
+        t->Relayout(false);
+        return t;
+    };
+    const QRect text(12, 12, 95, 30);    // inside the glyph run
+    const QRect beyond(125, 12, 60, 30); // in the box, right of the text
+
+    { // inverse, no background: white text on a box of the (black) text colour
+        const QImage img = Render(*make(true, false, -1), 200, 60, 0.1f);
+        const Counts in = CountIn(img, text);
+        EXPECT_GT(in.black, in.white) << "filled with the text colour";
+        EXPECT_GT(in.white, 100) << "white glyphs";
+        EXPECT_EQ(CountIn(img, beyond).white, 60 * 30) << "only the text's box is filled";
+        EXPECT_EQ(img.pixel(5, 5), kWhite);
+    }
+    { // inverse with area inverse: the whole box is filled
+        const QImage img = Render(*make(true, true, -1), 200, 60, 0.1f);
+        EXPECT_EQ(CountIn(img, beyond).black, 60 * 30);
+        EXPECT_EQ(CountIn(img, QRect(10, 10, 180, 40)).black +
+                      CountIn(img, QRect(10, 10, 180, 40)).white +
+                      CountIn(img, QRect(10, 10, 180, 40)).other,
+                  180 * 40);
+        EXPECT_EQ(img.pixel(5, 5), kWhite) << "nothing outside the box";
+        EXPECT_EQ(img.pixel(195, 30), kWhite);
+    }
+    { // area inverse alone with a red background fills the whole box too
+        const QImage img = Render(*make(false, true, 0x0000FF), 200, 60, 0.1f);
+        EXPECT_EQ(img.pixel(150, 30), qRgb(255, 0, 0));
+        EXPECT_GT(CountIn(img, text).black, 100) << "black text";
+    }
+    { // plain text: no fill at all
+        const QImage img = Render(*make(false, false, -1), 200, 60, 0.1f);
+        const Counts in = CountIn(img, text);
+        EXPECT_GT(in.white, in.black);
+        EXPECT_GT(in.black, 100);
+        EXPECT_EQ(CountIn(img, beyond).white, 60 * 30);
+    }
+}
+
+TEST(TextPixels, MultiLineBackgroundAndRotation) {
+    DPaper paper;
+    DLabelMultiline t(&paper);
+    Prepare(t, Arial(400), QStringLiteral("HH\nHH"));
+    t.x = 100;
+    t.y = 100;
+    t.autoSize = true;
+    t.backgroundColor = 0x0000FF;
+    t.Relayout(true);
+    EXPECT_EQ(t.height, 800);
+    const QImage img = Render(t, 200, 120, 0.1f);
+    // Two lines of 40 pixels: red runs from y 10 to 90 at the text's right edge.
+    int red = 0;
+    for (int y = 0; y < 120; ++y)
+        red += img.pixel(10 + t.measuredWidth / 10 - 2, y) == qRgb(255, 0, 0);
+    EXPECT_NEAR(red, 80, 2);
+
+    t.rotation = 90; // turned about (10, 10) pixels: the block lies left of x = 10
+    QImage turned(200, 120, QImage::Format_RGB32);
+    turned.fill(Qt::white);
+    {
+        QPainter g(&turned);
+        g.translate(100, 0);
+        t.Draw(g, false, 0.1f);
+    }
+    EXPECT_EQ(turned.pixel(100 + 10 - 40, 12), qRgb(255, 0, 0));
+    EXPECT_EQ(turned.pixel(100 + 12, 12), kWhite);
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+// A private cupsd for tests: its own configuration in a temporary folder, a Unix socket,
+// and one raw queue whose backend appends each job to a file.
+#include <QByteArray>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace testsupport {
+
+class CupsTestServer {
+public:
+    static constexpr const char* kQueue = "QVRTest";
+
+    CupsTestServer() {
+        const QString root = dir_.path();
+        for (const char* sub : {"etc", "spool", "cache", "state", "log", "run", "bin/backend"})
+            QDir(root).mkpath(sub);
+        QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther);
+        for (const QString& entry :
+             QDir("/usr/lib/cups").entryList(QDir::NoDotAndDotDot | QDir::AllEntries))
+            if (entry != "backend")
+                QFile::link("/usr/lib/cups/" + entry, root + "/bin/" + entry);
+        socket_ = root + "/run/cups.sock";
+        output_ = root + "/printed.bin";
+        write(root + "/etc/cupsd.conf",
+              "Listen " + socket_.toUtf8() +
+                  "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                  "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
+                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+        const QByteArray r = root.toUtf8();
+        write(root + "/etc/cups-files.conf",
+              "ServerRoot " + r + "/etc\nRequestRoot " + r + "/spool\nCacheDir " + r +
+                  "/cache\nStateDir " + r + "/state\nTempDir " + r + "/spool\nServerBin " + r +
+                  "/bin\nDataDir /usr/share/cups\nSystemGroup lpadmin root\nAccessLog " + r +
+                  "/log/access_log\nErrorLog " + r + "/log/error_log\nPageLog " + r +
+                  "/log/page_log\n");
+        const QString backend = root + "/bin/backend/testfile";
+        write(backend,
+              "#!/bin/sh\n"
+              "if [ $# -eq 0 ]; then echo 'direct testfile \"Unknown\" \"Test file\"'; exit 0; fi\n"
+              "out=\"${DEVICE_URI#testfile:}\"\n"
+              "if [ -n \"$6\" ]; then cat \"$6\" >> \"$out\"; else cat >> \"$out\"; fi\n"
+              "echo done >> \"$out.jobs\"\n");
+        QFile::setPermissions(backend, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+        cupsd_.setProgram("/usr/sbin/cupsd");
+        cupsd_.setArguments(
+            {"-f", "-c", root + "/etc/cupsd.conf", "-s", root + "/etc/cups-files.conf"});
+        cupsd_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        cupsd_.start();
+        if (!cupsd_.waitForStarted(10000))
+            return;
+        QElapsedTimer t;
+        t.start();
+        while (!QFile::exists(socket_) && t.elapsed() < 15000)
+            QThread::msleep(50);
+        qputenv("CUPS_SERVER", socket_.toUtf8());
+        QProcess lpadmin;
+        lpadmin.start("/usr/sbin/lpadmin", {"-h", socket_, "-p", kQueue, "-v",
+                                            "testfile:" + output_, "-E", "-m", "raw"});
+        ready_ = lpadmin.waitForFinished(20000) && lpadmin.exitCode() == 0;
+    }
+
+    ~CupsTestServer() {
+        cupsd_.terminate();
+        if (!cupsd_.waitForFinished(5000))
+            cupsd_.kill();
+        cupsd_.waitForFinished(2000);
+    }
+
+    bool ready() const { return ready_; }
+    const QString& output() const { return output_; }
+
+    // Waits until `jobs` jobs have reached the backend; returns what they wrote.
+    QByteArray waitForJobs(int jobs, int timeoutMs = 20000) const {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < timeoutMs) {
+            QFile marks(output_ + ".jobs");
+            if (marks.open(QIODevice::ReadOnly) && marks.readAll().count("done") >= jobs)
+                break;
+            QThread::msleep(50);
+        }
+        QFile f(output_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private:
+    static void write(const QString& path, const QByteArray& text) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text);
+    }
+
+    QTemporaryDir dir_;
+    QString socket_;
+    QString output_;
+    QProcess cupsd_;
+    bool ready_ = false;
+};
+
+} // namespace testsupport
