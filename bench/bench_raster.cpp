@@ -133,6 +133,7 @@ BENCHMARK(BM_PngSaveRendered)->Unit(benchmark::kMillisecond);
 // Prints the usual table, then the ratios against the PNG save of the one-bit bitmap.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration)
