@@ -1,4 +1,3 @@
-#include "print/Ports.h"
 #include "print/SystemPrinter.h"
 #include "print/ZLFContext.h"
 
@@ -11,56 +10,6 @@ namespace {
 const char16_t kFailed[] = u"打印失败：";
 
 } // namespace
-
-// Encodes one page and hands the bytes to `deliver`; an encoding failure gives `encodeCode`.
-template <typename Deliver>
-static int EncodeAndDeliver(ZLFContext& context, bool stamp, bool printDefaultValues,
-                            const char* jsonUtf8, int copies, int encodeCode, Deliver deliver) {
-    std::vector<char> bytes;
-    if (context.parser.EncodePrintJob(printDefaultValues, copies, jsonUtf8, bytes, stamp) != 0) {
-        context.result = encodeCode;
-        context.message = QString::fromUtf16(kFailed) + context.parser.lastError;
-        return context.result;
-    }
-    const PortResult r = deliver(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
-    context.result = r.code;
-    context.message = r.message;
-    return context.result;
-}
-
-int ZLFContext::PrintToFile(int /*reserved*/, const QString& path, const char* jsonUtf8,
-                            int /*reserved2*/, int copies) {
-    return EncodeAndDeliver(*this, false, true, jsonUtf8, copies, -61,
-                            [&](const QByteArray& b) { return WriteBytesToFile(path, b); });
-}
-
-int ZLFContext::PrintToLpt(bool stamp, bool printDefaultValues, const char* jsonUtf8,
-                           int /*reserved*/, int copies, const QString& portName) {
-    return EncodeAndDeliver(*this, stamp, printDefaultValues, jsonUtf8, copies, -71,
-                            [&](const QByteArray& b) { return WriteBytesToLpt(portName, b); });
-}
-
-int ZLFContext::PrintToCom(bool stamp, bool printDefaultValues, const char* jsonUtf8,
-                           int /*reserved*/, int copies, const QString& portName, int baudRate,
-                           int byteSize, int parity, int stopBits) {
-    return EncodeAndDeliver(
-        *this, stamp, printDefaultValues, jsonUtf8, copies, -71, [&](const QByteArray& b) {
-            return WriteBytesToCom(portName, baudRate, byteSize, parity, stopBits, b);
-        });
-}
-
-int ZLFContext::PrintToNetwork(bool stamp, bool printDefaultValues, const char* jsonUtf8,
-                               int /*reserved*/, int copies, const QString& address, int port) {
-    return EncodeAndDeliver(
-        *this, stamp, printDefaultValues, jsonUtf8, copies, -81,
-        [&](const QByteArray& b) { return SendToNetworkPrinter(address, port, b); });
-}
-
-int ZLFContext::PrintToUsb(bool stamp, bool printDefaultValues, const char* jsonUtf8,
-                           int /*reserved*/, int copies, const QString& devicePath) {
-    return EncodeAndDeliver(*this, stamp, printDefaultValues, jsonUtf8, copies, -91,
-                            [&](const QByteArray& b) { return WriteBytesToUsb(devicePath, b); });
-}
 
 int ZLFContext::PrintToLocalPrinter(bool stamp, bool printDefaultValues, const char* jsonUtf8,
                                     int /*reserved*/, int copies, const QString& printerName,
