@@ -6,7 +6,7 @@
 
 #include "barcode/LogFont.h"
 #include "model/BasicTypes.h"
-#include "print/RasterRenderers.h" // PathPoint
+#include "print/PathPoint.h"
 
 #include <QByteArray>
 #include <QImage>
