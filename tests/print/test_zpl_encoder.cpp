@@ -20,8 +20,8 @@ const std::string kHeader400x240 =
     "^XA\r\n^MMT\r\n^PW400\r\n^LL0240\r\n^LS0\r\n";
 const std::string kTrailer = "^PQ1,0,1,Y^XZ\r\n";
 
-KPaper Paper400x240() {
-    KPaper paper;
+const KPaper& Paper400x240() {
+    static KPaper paper;
     paper.labelWidth = 400;
     paper.labelHeight = 240;
     return paper;
@@ -77,59 +77,59 @@ int DotCount(const zpltest::Graphic& g, int x0, int y0, int x1, int y1) {
     return n;
 }
 
-KLine Line(int x1, int y1, int x2, int y2, int pen, int dash) {
-    KLine line;
-    line.x1 = x1;
-    line.y1 = y1;
-    line.x2 = x2;
-    line.y2 = y2;
-    line.penWidth = pen;
-    line.dashStyle = dash;
+std::unique_ptr<KLine> Line(int x1, int y1, int x2, int y2, int pen, int dash) {
+    auto line = std::make_unique<KLine>();
+    line->x1 = x1;
+    line->y1 = y1;
+    line->x2 = x2;
+    line->y2 = y2;
+    line->penWidth = pen;
+    line->dashStyle = dash;
     return line;
 }
 
-KBox Box(int x, int y, int w, int h, int pen) {
-    KBox box;
-    box.x = x;
-    box.y = y;
-    box.width = w;
-    box.height = h;
-    box.penWidth = pen;
+std::unique_ptr<KBox> Box(int x, int y, int w, int h, int pen) {
+    auto box = std::make_unique<KBox>();
+    box->x = x;
+    box->y = y;
+    box->width = w;
+    box->height = h;
+    box->penWidth = pen;
     return box;
 }
 
-KBarcode Barcode(const QString& symbology, const QString& content) {
-    KBarcode b;
-    b.symbology = symbology;
-    b.content = content;
-    b.designedContent = content;
-    b.x = 30;
-    b.y = 40;
-    b.width = 300;
-    b.height = 150;
-    b.moduleWidth = 2;
-    b.barHeight = 100;
-    b.showText = true;
-    b.wideRatio = 3.0f;
-    b.textAlign = 1;
-    b.textFont.lfHeight = 9;
-    b.textFont.setFaceName(u"Arial");
+std::unique_ptr<KBarcode> Barcode(const QString& symbology, const QString& content) {
+    auto b = std::make_unique<KBarcode>();
+    b->symbology = symbology;
+    b->content = content;
+    b->designedContent = content;
+    b->x = 30;
+    b->y = 40;
+    b->width = 300;
+    b->height = 150;
+    b->moduleWidth = 2;
+    b->barHeight = 100;
+    b->showText = true;
+    b->wideRatio = 3.0f;
+    b->textAlign = 1;
+    b->textFont.lfHeight = 9;
+    b->textFont.setFaceName(u"Arial");
     return b;
 }
 
-KBarcode2D Code2D(const QString& symbology, const QString& content) {
-    KBarcode2D c;
-    c.symbology = symbology;
-    c.content = content;
-    c.designedContent = content;
-    c.x = 5;
-    c.y = 6;
-    c.width = 200;
-    c.height = 200;
-    c.moduleWidth = 4;
-    c.moduleHeight = 4;
-    c.qrErrorLevel = 3;
-    c.qrAutoExtent = true;
+std::unique_ptr<KBarcode2D> Code2D(const QString& symbology, const QString& content) {
+    auto c = std::make_unique<KBarcode2D>();
+    c->symbology = symbology;
+    c->content = content;
+    c->designedContent = content;
+    c->x = 5;
+    c->y = 6;
+    c->width = 200;
+    c->height = 200;
+    c->moduleWidth = 4;
+    c->moduleHeight = 4;
+    c->qrErrorLevel = 3;
+    c->qrAutoExtent = true;
     return c;
 }
 
@@ -182,8 +182,8 @@ TEST(ZplPage, PageWidthAndLength) {
 TEST(ZplPage, BeginLabelStartsAFreshPage) {
     ZPLEncoder encoder(1);
     encoder.BeginLabel(Paper400x240());
-    KLine line = Line(0, 0, 50, 0, 2, 0);
-    encoder.EncodeLine(&line);
+    auto line = Line(0, 0, 50, 0, 2, 0);
+    encoder.EncodeLine(line.get());
     encoder.BeginLabel(Paper400x240());
     encoder.EndLabel();
     std::vector<char> bytes;
@@ -193,7 +193,7 @@ TEST(ZplPage, BeginLabelStartsAFreshPage) {
 
 TEST(ZplLines, NativeLines) {
     struct Case {
-        KLine line;
+        std::unique_ptr<KLine> line;
         std::string expected;
     } cases[] = {
         {Line(100, 50, 20, 50, 3, 0), "^FO20,50^GB80,0,3^FS\r\n"},
@@ -203,12 +203,12 @@ TEST(ZplLines, NativeLines) {
         {Line(7, 7, 7, 7, 2, 1), ""},
     };
     for (auto& c : cases)
-        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeLine(&c.line); }), c.expected);
+        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeLine(c.line.get()); }), c.expected);
 }
 
 TEST(ZplLines, DashedLinesAreGraphicsHoldingThePenWidth) {
-    KLine horizontal = Line(100, 50, 20, 50, 3, 1);
-    const std::string body = Body([&](ZPLEncoder& e) { e.EncodeLine(&horizontal); });
+    auto horizontal = Line(100, 50, 20, 50, 3, 1);
+    const std::string body = Body([&](ZPLEncoder& e) { e.EncodeLine(horizontal.get()); });
     EXPECT_TRUE(StartsWith(body, "~DGR:TEMP.GRF,00036,012,")) << body;
     const auto g = OnlyGraphic(body);
     EXPECT_TRUE(EndsWith(body, "^FO20,50^BY1,,10^XGR:TEMP.GRF,1,1^FS\r\n"));
@@ -222,8 +222,8 @@ TEST(ZplLines, DashedLinesAreGraphicsHoldingThePenWidth) {
     EXPECT_GT(emptyColumns, 10); // the gaps of the dashes
     EXPECT_EQ(DotCount(g, 80, 0, 96, 3), 0);
 
-    KLine vertical = Line(5, 90, 5, 10, 3, 2);
-    const std::string vbody = Body([&](ZPLEncoder& e) { e.EncodeLine(&vertical); });
+    auto vertical = Line(5, 90, 5, 10, 3, 2);
+    const std::string vbody = Body([&](ZPLEncoder& e) { e.EncodeLine(vertical.get()); });
     EXPECT_TRUE(StartsWith(vbody, "~DGR:TEMP.GRF,00320,004,")) << vbody.substr(0, 40);
     const auto vg = OnlyGraphic(vbody);
     EXPECT_EQ(vg.x, 5);
@@ -232,8 +232,8 @@ TEST(ZplLines, DashedLinesAreGraphicsHoldingThePenWidth) {
 }
 
 TEST(ZplLines, SlantedLineIsAGraphicAtItsTopLeft) {
-    KLine line = Line(50, 80, 10, 20, 2, 0);
-    const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeLine(&line); }));
+    auto line = Line(50, 80, 10, 20, 2, 0);
+    const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeLine(line.get()); }));
     ASSERT_TRUE(g.ok);
     EXPECT_EQ(g.x, 10);
     EXPECT_EQ(g.y, 20);
@@ -246,18 +246,18 @@ TEST(ZplLines, SlantedLineIsAGraphicAtItsTopLeft) {
 }
 
 TEST(ZplShapes, PlainBoxesAndEllipsesAreNative) {
-    KBox box = Box(10, 10, 100, 50, 4);
-    EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBox(&box); }), "^FO8,8^GB104,54,4,,0^FS\r\n");
+    auto box = Box(10, 10, 100, 50, 4);
+    EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBox(box.get()); }), "^FO8,8^GB104,54,4,,0^FS\r\n");
     // Corner rounding degree 0..8: the radius against half the shorter side.
     const std::pair<int, std::string> radii[] = {{27, "^FO8,8^GB104,54,4,,8^FS\r\n"},
                                                  {14, "^FO8,8^GB104,54,4,,4^FS\r\n"},
                                                  {500, "^FO8,8^GB104,54,4,,8^FS\r\n"}};
     for (const auto& [radius, expected] : radii) {
-        box.cornerRadius = radius;
-        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBox(&box); }), expected);
+        box->cornerRadius = radius;
+        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBox(box.get()); }), expected);
     }
-    KBox odd = Box(10, 10, 100, 50, 5);
-    EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBox(&odd); }), "^FO8,8^GB105,55,5,,0^FS\r\n");
+    auto odd = Box(10, 10, 100, 50, 5);
+    EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBox(odd.get()); }), "^FO8,8^GB105,55,5,,0^FS\r\n");
 
     KEllipse ellipse;
     ellipse.x = 10;
@@ -280,18 +280,19 @@ TEST(ZplShapes, FilledDashedOrRotatedShapesAreGraphics) {
         {"rotated", -1, 0, 90, 10 - 50, 10, 8, 100},
     };
     for (const Case& c : cases) {
-        KBox box = Box(10, 10, 100, 50, 4);
-        box.fillColor = c.fill;
-        box.dashStyle = c.dash;
-        box.rotation = c.rotation;
-        const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBox(&box); }));
+        auto box = Box(10, 10, 100, 50, 4);
+        box->fillColor = c.fill;
+        box->dashStyle = c.dash;
+        box->rotation = c.rotation;
+        const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBox(box.get()); }));
         EXPECT_EQ(g.x, c.x) << c.what;
         EXPECT_EQ(g.y, c.y) << c.what;
         EXPECT_EQ(g.bytesPerRow, c.bytesPerRow) << c.what;
         EXPECT_EQ(g.Height(), c.height) << c.what;
         EXPECT_TRUE(g.recallHasBy);
-        if (c.fill >= 0 && g.ok)
+        if (c.fill >= 0 && g.ok) {
             EXPECT_EQ(DotCount(g, 10, 10, 90, 40), 80 * 30) << "fill prints black";
+        }
 
         KEllipse ellipse;
         ellipse.x = 10;
@@ -306,9 +307,9 @@ TEST(ZplShapes, FilledDashedOrRotatedShapesAreGraphics) {
         EXPECT_EQ(ge.x, c.x) << c.what;
         EXPECT_EQ(ge.Height(), c.height) << c.what;
     }
-    KBox empty = Box(10, 10, 0, 50, 4);
-    empty.fillColor = 0;
-    EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBox(&empty); }), "");
+    auto empty = Box(10, 10, 0, 50, 4);
+    empty->fillColor = 0;
+    EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBox(empty.get()); }), "");
 }
 
 TEST(ZplShapes, DiamondIsAlwaysAGraphic) {
@@ -394,8 +395,9 @@ TEST(ZplBarcodes, NativeFieldPerSymbology) {
         {"", "Abc", ""},
     };
     for (const Case& c : cases) {
-        KBarcode b = Barcode(QString::fromUtf8(c.symbology), QString::fromUtf8(c.content));
-        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(&b); }), c.expected) << c.symbology;
+        auto b = Barcode(QString::fromUtf8(c.symbology), QString::fromUtf8(c.content));
+        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }), c.expected)
+            << c.symbology;
     }
 }
 
@@ -413,11 +415,12 @@ TEST(ZplBarcodes, OrientationAndFlags) {
         {"Code 93", 90, false, true, "^FO30,40^BY2^BAR,100,N,,Y^FDABC^FS\r\n"},
     };
     for (const Case& c : cases) {
-        KBarcode b = Barcode(QString::fromUtf8(c.symbology), QStringLiteral("ABC"));
-        b.rotation = c.rotation;
-        b.showText = c.show;
-        b.autoCheckDigit = c.check;
-        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(&b); }), c.expected) << c.symbology;
+        auto b = Barcode(QString::fromUtf8(c.symbology), QStringLiteral("ABC"));
+        b->rotation = c.rotation;
+        b->showText = c.show;
+        b->autoCheckDigit = c.check;
+        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }), c.expected)
+            << c.symbology;
     }
 }
 
@@ -451,11 +454,11 @@ TEST(ZplBarcodes, SymbologiesWrittenAsGraphicsReadBack) {
         {"EAN 13", "690123456789", 180, true, "EAN13", 0},
     };
     for (const Case& c : cases) {
-        KBarcode b = Barcode(QString::fromUtf8(c.symbology), QString::fromUtf8(c.content));
-        b.moduleWidth = 3;
-        b.rotation = c.rotation;
-        b.printAsGraphic = c.asGraphic;
-        const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode(&b); }));
+        auto b = Barcode(QString::fromUtf8(c.symbology), QString::fromUtf8(c.content));
+        b->moduleWidth = 3;
+        b->rotation = c.rotation;
+        b->printAsGraphic = c.asGraphic;
+        const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }));
         ASSERT_TRUE(g.ok) << c.symbology;
         EXPECT_TRUE(g.recallHasBy);
         QImage image = g.ToImage();
@@ -463,26 +466,27 @@ TEST(ZplBarcodes, SymbologiesWrittenAsGraphicsReadBack) {
             image = Turned(image, c.turnBack);
         const auto decoded = testsupport::DecodeImage(image, c.zxingFormat);
         EXPECT_TRUE(decoded.ok) << c.symbology << " at " << c.rotation;
-        if (std::string(c.symbology) != "EAN 13")
+        if (std::string(c.symbology) != "EAN 13") {
             EXPECT_EQ(decoded.text, c.content) << c.symbology;
-        else
+        } else {
             EXPECT_EQ(decoded.text.substr(0, 12), c.content);
+        }
     }
     // At 90 degrees the graphic turns about the element's top-left corner.
-    KBarcode turned = Barcode(QStringLiteral("Code 128"), QStringLiteral("ABC"));
-    turned.printAsGraphic = true;
-    turned.rotation = 90;
-    const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode(&turned); }));
-    EXPECT_EQ(g.x, 30 - turned.CreateBitmap().height());
+    auto turned = Barcode(QStringLiteral("Code 128"), QStringLiteral("ABC"));
+    turned->printAsGraphic = true;
+    turned->rotation = 90;
+    const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode(turned.get()); }));
+    EXPECT_EQ(g.x, 30 - turned->CreateBitmap().height());
     EXPECT_EQ(g.y, 40);
 
     // Postnet sent as a graphic prints; one that cannot be drawn writes nothing.
-    KBarcode postnet = Barcode(QStringLiteral("Postnet"), QStringLiteral("12345"));
-    postnet.printAsGraphic = true;
-    const auto pg = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode(&postnet); }));
+    auto postnet = Barcode(QStringLiteral("Postnet"), QStringLiteral("12345"));
+    postnet->printAsGraphic = true;
+    const auto pg = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode(postnet.get()); }));
     EXPECT_GT(DotCount(pg, 0, 0, pg.Width(), pg.Height()), 50);
-    postnet.moduleWidth = 0;
-    EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(&postnet); }), "");
+    postnet->moduleWidth = 0;
+    EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(postnet.get()); }), "");
 }
 
 TEST(Zpl2D, NativeFields) {
@@ -501,11 +505,11 @@ TEST(Zpl2D, NativeFields) {
         {"qr code", 0, ""},
     };
     for (const Case& c : cases) {
-        KBarcode2D code = Code2D(QString::fromUtf8(c.symbology), QStringLiteral("hello"));
-        code.qrErrorLevel = c.level;
+        auto code = Code2D(QString::fromUtf8(c.symbology), QStringLiteral("hello"));
+        code->qrErrorLevel = c.level;
         if (std::string(c.symbology) == "PDF 417")
-            code.moduleHeight = 6;
-        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(&code); }), c.expected)
+            code->moduleHeight = 6;
+        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(code.get()); }), c.expected)
             << c.symbology;
     }
 }
@@ -517,13 +521,13 @@ TEST(Zpl2D, LongContentComesOutWhole) {
     const std::string utf8 = content.toStdString();
     ASSERT_GT(utf8.size(), 400u);
     for (const char* symbology : {"QR Code", "Data Matrix", "PDF 417"}) {
-        KBarcode2D code = Code2D(QString::fromUtf8(symbology), content);
-        const std::string body = Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(&code); });
+        auto code = Code2D(QString::fromUtf8(symbology), content);
+        const std::string body = Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(code.get()); });
         EXPECT_NE(body.find("^FD"), std::string::npos);
         EXPECT_EQ(body.substr(body.size() - utf8.size() - 5), utf8 + "^FS\r\n") << symbology;
     }
-    KBarcode b = Barcode(QStringLiteral("Code 128"), content);
-    const std::string body = Body([&](ZPLEncoder& e) { e.EncodeBarcode(&b); });
+    auto b = Barcode(QStringLiteral("Code 128"), content);
+    const std::string body = Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); });
     EXPECT_EQ(body, "^FO30,40^BY2^BCN,100,Y,,N,N^FD" + utf8 + "^FS\r\n");
 }
 
@@ -541,12 +545,12 @@ TEST(Zpl2D, GraphicsReadBack) {
     };
     const QString content = QStringLiteral("Lot 42/ÄÖ 标签");
     for (const Case& c : cases) {
-        KBarcode2D code = Code2D(QString::fromUtf8(c.symbology), content);
-        code.rotation = c.rotation;
-        code.printAsGraphic = c.asGraphic;
-        code.moduleWidth = 3;
-        code.moduleHeight = std::string(c.symbology) == "PDF 417" ? 9 : 3;
-        const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(&code); }));
+        auto code = Code2D(QString::fromUtf8(c.symbology), content);
+        code->rotation = c.rotation;
+        code->printAsGraphic = c.asGraphic;
+        code->moduleWidth = 3;
+        code->moduleHeight = std::string(c.symbology) == "PDF 417" ? 9 : 3;
+        const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(code.get()); }));
         ASSERT_TRUE(g.ok) << c.symbology;
         EXPECT_TRUE(g.recallHasBy);
         const auto decoded = testsupport::DecodeImage(g.ToImage(), c.zxingFormat);
@@ -643,34 +647,34 @@ TEST(ZplFieldData, UnsafeDataIsWrittenWithFieldHex) {
     };
     for (const Case& c : cases) {
         const QString value = QString::fromUtf8(c.value.data(), qsizetype(c.value.size()));
-        KBarcode b = Barcode(QStringLiteral("Code 128"), value);
-        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(&b); }),
+        auto b = Barcode(QStringLiteral("Code 128"), value);
+        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }),
                   "^FO30,40^BY2^BCN,100,Y,,N,N" + c.field);
-        KBarcode prefixed = Barcode(QStringLiteral("Code 128 B"), value);
+        auto prefixed = Barcode(QStringLiteral("Code 128 B"), value);
         std::string expected = c.field;
         expected.insert(expected.find("^FD") + 3, ">:");
-        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(&prefixed); }),
+        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(prefixed.get()); }),
                   "^FO30,40^BY2^BCN,100,Y,,N,N" + expected);
-        KBarcode2D dm = Code2D(QStringLiteral("Data Matrix"), value);
-        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(&dm); }),
+        auto dm = Code2D(QStringLiteral("Data Matrix"), value);
+        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(dm.get()); }),
                   "^FO5,6^BXN,4,200" + c.field);
-        KBarcode2D qr = Code2D(QStringLiteral("QR Code"), value);
+        auto qr = Code2D(QStringLiteral("QR Code"), value);
         expected = c.field;
         expected.insert(expected.find("^FD") + 3, "HA,");
-        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(&qr); }),
+        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(qr.get()); }),
                   "^FO5,6^BQN,2,4,H" + expected);
     }
 }
 
 TEST(ZplFieldData, InjectedCommandsStayInsideTheField) {
     const std::string attack = "1^FS^XZ^XA^JUF~JR^XZ~JA";
-    KBarcode b = Barcode(QStringLiteral("Code 128"), QString::fromStdString(attack));
-    KBarcode2D qr = Code2D(QStringLiteral("QR Code"), QString::fromStdString(attack));
-    KBarcode2D pdf = Code2D(QStringLiteral("PDF 417"), QString::fromStdString(attack));
+    auto b = Barcode(QStringLiteral("Code 128"), QString::fromStdString(attack));
+    auto qr = Code2D(QStringLiteral("QR Code"), QString::fromStdString(attack));
+    auto pdf = Code2D(QStringLiteral("PDF 417"), QString::fromStdString(attack));
     const std::string body = Body([&](ZPLEncoder& e) {
-        e.EncodeBarcode(&b);
-        e.EncodeBarcode2D(&qr);
-        e.EncodeBarcode2D(&pdf);
+        e.EncodeBarcode(b.get());
+        e.EncodeBarcode2D(qr.get());
+        e.EncodeBarcode2D(pdf.get());
     });
     const std::vector<std::string> expected{"^FO", "^BY", "^BC", "^FH", "^FD", "^FS",
                                             "^FO", "^BQ", "^FH", "^FD", "^FS", "^FO",

@@ -14,11 +14,20 @@ using namespace vantrix;
 
 namespace {
 
+// Code 39 with its modulo-43 check character, as the drawn symbol carries it.
+std::string WithCode39Check(const std::string& text) {
+    static const std::string kSet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+    size_t sum = 0;
+    for (char c : text)
+        sum += kSet.find(c);
+    return text + kSet[sum % 43];
+}
+
 std::unique_ptr<BaseEncoder> MakeZpl(const QString&, int copies) {
     return std::make_unique<ZPLEncoder>(copies);
 }
 
-// An 80 x 60 mm label at 203 DPI (640 x 480 dots): two texts, a native and a graphic Code 128,
+// An 80 x 60 mm label at 203 DPI (639 x 480 dots): two texts, a native and a graphic Code 128,
 // a turned Code 39, a turned and a native QR Code, a box, a line and a table.
 QByteArray ReferenceLabel() {
     zlftest::Builder b;
@@ -135,7 +144,8 @@ protected:
             EXPECT_TRUE(graphics[index].recallHasBy);
             const auto decoded = testsupport::DecodeImage(graphics[index].ToImage());
             EXPECT_TRUE(decoded.ok) << key;
-            EXPECT_EQ(decoded.text, record[key].asString()) << key;
+            const std::string value = record[key].asString();
+            EXPECT_EQ(decoded.text, index == 3 ? WithCode39Check(value) : value) << key;
         }
         // The graphic Code 128 sits at its element's place (2 mm, 22 mm).
         EXPECT_EQ(graphics[2].x, 16);
@@ -156,13 +166,13 @@ TEST_F(ZplEndToEnd, OneRecordToZpl) {
     const std::string stream = Print(record);
     ASSERT_GT(stream.size(), 100u);
     EXPECT_EQ(stream.substr(0, 4), "\xEF\xBB\xBF\x10");
-    EXPECT_NE(stream.find("^PW640\r\n^LL0480\r\n"), std::string::npos);
+    EXPECT_NE(stream.find("^PW639\r\n^LL0480\r\n"), std::string::npos);
     EXPECT_EQ(stream.substr(stream.size() - 15), "^PQ1,0,1,Y^XZ\r\n");
     EXPECT_NE(stream.find("^FO16,80^BY2^BCN,64,Y,,N,N^FDAB-123^FS\r\n"), std::string::npos);
     EXPECT_NE(stream.find("^FO440,280^BQN,2,3,M^FDMA,https://example.com/a?b=1^FS\r\n"),
               std::string::npos);
-    EXPECT_NE(stream.find("^FO6,6^GB628,468,3,,0^FS\r\n"), std::string::npos);
-    EXPECT_NE(stream.find("^FO8,72^GB624,0,2^FS\r\n"), std::string::npos);
+    EXPECT_NE(stream.find("^FO7,7^GB626,467,3,,0^FS\r\n"), std::string::npos);
+    EXPECT_NE(stream.find("^FO8,72^GB623,0,2^FS\r\n"), std::string::npos);
     EXPECT_EQ(stream.find("^FH"), std::string::npos);
     CheckGraphics(stream, record);
 }
