@@ -64,32 +64,8 @@ int NormalizeRotation(int32_t degrees) {
 // ---- drawing helpers ----
 
 QPen MakeElementPen(int32_t color, int penWidth, int dashStyle) {
-    QPen pen(ColorRefToQColor(static_cast<ColorRef>(color)));
-    const qreal w = penWidth;
-    pen.setWidthF(w);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    if (w <= 0 || dashStyle < 1 || dashStyle > 4)
-        return pen;
-    QList<qreal> pattern;
-    switch (dashStyle) {
-    case 1:
-        pattern = {6 * w, 2 * w, 2 * w, 2 * w, 2 * w};
-        break;
-    case 2:
-        pattern = {w, w};
-        break;
-    case 3:
-        pattern = {3 * w, 2 * w, w, 2 * w};
-        break;
-    default:
-        pattern = {3 * w, w, w, w, w, w};
-        break;
-    }
-    // Qt needs an even count; repeating the pattern keeps its look.
-    if (pattern.size() % 2 != 0)
-        pattern += QList<qreal>(pattern);
-    pen.setDashPattern(pattern);
+    QPen pen = RasterPen(penWidth, dashStyle);
+    pen.setColor(ColorRefToQColor(static_cast<ColorRef>(color)));
     return pen;
 }
 
@@ -538,37 +514,10 @@ void KPath::Offset(int dx, int dy) {
     y = WrapAdd(y, dy);
 }
 
-QPainterPath BuildPathFromPoints(const std::vector<PathPoint>& points) {
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    QPointF bezier[3];
-    int pending = 0;
-    for (const PathPoint& p : points) {
-        const int kind = p.type & 0x07;
-        const QPointF pt(p.x, p.y);
-        if (kind == 0) {
-            path.moveTo(pt);
-            pending = 0;
-        } else if (kind == 3) {
-            bezier[pending++] = pt;
-            if (pending == 3) {
-                path.cubicTo(bezier[0], bezier[1], bezier[2]);
-                pending = 0;
-            }
-        } else {
-            path.lineTo(pt);
-            pending = 0;
-        }
-        if (p.type & 0x80)
-            path.closeSubpath();
-    }
-    return path;
-}
-
 void KPath::Draw(QPainter& painter) {
     if (points.empty())
         return;
-    const QPainterPath path = BuildPathFromPoints(points);
+    const QPainterPath path = BuildIconPath(points);
     painter.save();
     if (rotation != 0)
         RotateAbout(painter, x + width / 2.0, y + height / 2.0, rotation);

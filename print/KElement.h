@@ -6,7 +6,7 @@
 
 #include "barcode/LogFont.h"
 #include "model/BasicTypes.h"
-#include "print/PathPoint.h"
+#include "print/RasterRenderers.h" // PathPoint
 
 #include <QByteArray>
 #include <QImage>

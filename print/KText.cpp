@@ -1,6 +1,6 @@
-#include "barcode/FontResolver.h"
 #include "print/KDrawing.h"
 #include "print/KElement.h"
+#include "print/RasterRenderers.h"
 #include "print/ZLFRecord.h"
 
 #include <QFontMetricsF>
@@ -23,26 +23,12 @@ QColor Opaque(int32_t color) {
 } // namespace
 
 QFont MakeElementFont(const LogFontW& lf, const QPaintDevice* device) {
-    const QString family = ResolveFontFamily(QString::fromStdU16String(lf.faceName()));
-    QFont font;
-    if (family.isEmpty())
-        font.setStyleHint(QFont::SansSerif);
-    else
-        font.setFamily(family);
-    font.setBold(lf.lfWeight >= FW_BOLD);
-    font.setItalic(lf.lfItalic != 0);
-    font.setUnderline(lf.lfUnderline != 0);
-    font.setStrikeOut(lf.lfStrikeOut != 0);
+    qreal em = 0;
+    QFont font = RasterFont(lf, &em);
+    // Sized for the device drawn on; bitmaps of the print path have one pixel a dot.
+    if (em > 0 && device)
+        font.setPointSizeF(em * 72.0 / device->logicalDpiY());
     font.setStyleStrategy(QFont::NoAntialias);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    // The LOGFONT height is the line height: em = height x em height / line spacing.
-    QFont probe = font;
-    probe.setPixelSize(1000);
-    const qreal lineSpacing = QFontMetricsF(probe).lineSpacing();
-    const qreal em = lineSpacing > 0 ? lf.lfHeight * 1000.0 / lineSpacing : 0.0;
-    const qreal dpi = device ? device->logicalDpiY() : 96.0;
-    if (em > 0)
-        font.setPointSizeF(em * 72.0 / dpi);
     return font;
 }
 
