@@ -1,0 +1,450 @@
+#include "print/ZPLEncoder.h"
+
+#include "barcode/Rounding.h"
+#include "print/RasterOutput.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace vantrix {
+
+namespace {
+
+using i64 = long long;
+
+// printf-style append into a growing string (no fixed buffer, nothing cut off).
+__attribute__((format(printf, 2, 3))) void AppendF(std::string& out, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length > 0) {
+        const size_t start = out.size();
+        out.resize(start + static_cast<size_t>(length) + 1);
+        std::vsnprintf(out.data() + start, static_cast<size_t>(length) + 1, format, args);
+        out.resize(start + static_cast<size_t>(length));
+    }
+    va_end(args);
+}
+
+const char* YesNo(bool flag) {
+    return flag ? "Y" : "N";
+}
+
+const char* Orientation(int rotation) {
+    switch (rotation) {
+    case 90:
+        return "R";
+    case 180:
+        return "I";
+    case 270:
+        return "B";
+    default:
+        return "N";
+    }
+}
+
+// ZPL's box rounding degree 0..8 from a corner radius in dots: the printer rounds a corner by
+// degree / 8 of half the shorter side.
+int RoundingDegree(i64 radius, i64 width, i64 height) {
+    const i64 shorter = std::min(width, height);
+    if (radius <= 0 || shorter <= 0)
+        return 0;
+    const int degree = RoundHalfAwayFromZero(static_cast<double>(radius) * 16.0 / shorter);
+    return std::clamp(degree, 0, 8);
+}
+
+// Parameter layouts of the native 1D fields, after the orientation.
+enum class Layout {
+    CheckHeightShow, // o,check,h,show,above
+    HeightShowCheck, // o,h,show,above,check
+    HeightShow,      // o,h,show,above
+};
+
+struct NativeBarcode {
+    const char* name;
+    const char* command;
+    Layout layout;
+    const char* suffix;     // fixed parameters after the last variable one
+    const char* dataPrefix; // written after "^FD"
+};
+
+constexpr NativeBarcode kNativeBarcodes[] = {
+    {"Codabar", "BK", Layout::CheckHeightShow, ",A,A", ""},
+    {"Code 11", "B1", Layout::CheckHeightShow, "", ""},
+    {"Code 39", "B3", Layout::CheckHeightShow, "", ""},
+    {"Code 39 Extended", "B3", Layout::CheckHeightShow, "", ""},
+    {"Code 93", "BA", Layout::HeightShowCheck, "", ""},
+    {"Code 128", "BC", Layout::HeightShowCheck, ",N", ""},
+    {"Code 128 A", "BC", Layout::HeightShowCheck, ",N", ">9"},
+    {"Code 128 B", "BC", Layout::HeightShowCheck, ",N", ">:"},
+    {"Code 128 C", "BC", Layout::HeightShowCheck, ",N", ">;"},
+    {"EAN 8", "B8", Layout::HeightShow, "", ""},
+    {"EAN 13", "BE", Layout::HeightShow, "", ""},
+    {"Interleaved 2 of 5", "B2", Layout::HeightShowCheck, "", ""},
+    {"Standard 2 of 5", "BJ", Layout::HeightShow, "", ""},
+    {"Plessey", "BP", Layout::CheckHeightShow, "", ""},
+    {"UPC A", "BU", Layout::HeightShowCheck, "", ""},
+    {"UPC E", "B9", Layout::HeightShowCheck, "", ""},
+};
+
+const NativeBarcode* FindNativeBarcode(const QString& symbology) {
+    for (const NativeBarcode& entry : kNativeBarcodes) {
+        if (symbology == QLatin1String(entry.name))
+            return &entry;
+    }
+    return nullptr;
+}
+
+char QrLevelLetter(int level) {
+    switch (level) {
+    case 0:
+        return 'L';
+    case 1:
+        return 'M';
+    case 2:
+        return 'Q';
+    case 3:
+        return 'H';
+    default:
+        return 'M';
+    }
+}
+
+bool IsFieldBreaking(unsigned char byte) {
+    return byte == '^' || byte == '~' || byte < 0x20 || byte == 0x7F;
+}
+
+} // namespace
+
+bool ZplNeedsFieldHex(std::string_view data) {
+    return std::any_of(data.begin(), data.end(),
+                       [](char c) { return IsFieldBreaking(static_cast<unsigned char>(c)); });
+}
+
+std::string ZplFieldHexEscape(std::string_view data) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(data.size() + 16);
+    for (char c : data) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (IsFieldBreaking(byte) || byte == '_') {
+            out.push_back('_');
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0x0F]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void ZPLEncoder::BeginLabel(const KPaper& paper) {
+    output_.clear();
+    output_.append("\xEF\xBB\xBF\x10");
+    const i64 columns = std::max(paper.columns, 1);
+    const i64 rows = std::max(paper.rows, 1);
+    const i64 pageWidth = columns * paper.labelWidth + (columns - 1) * paper.columnGap +
+                          paper.leftMargin + paper.rightMargin;
+    const i64 pageHeight =
+        rows * paper.labelHeight + (rows - 1) * paper.rowGap + paper.topMargin + paper.bottomMargin;
+    AppendF(output_,
+            "CT~~CD,~CC^~CT~\r\n^XA~TA000~JSN^LT0^MNW^MTD^PON^PMN^LH%d,%d^JMA^PR2,2~SD15^JUS^LRN^"
+            "CI0^XZ\r\n^XA\r\n^MMT\r\n^PW%lld\r\n^LL%04lld\r\n^LS0\r\n",
+            0, 0, pageWidth, pageHeight);
+}
+
+void ZPLEncoder::EndLabel() {
+    AppendF(output_, "^PQ%d,0,1,Y^XZ\r\n", copies >= 2 ? copies : 1);
+}
+
+void ZPLEncoder::GetOutput(std::vector<char>& out) {
+    out.assign(output_.begin(), output_.end());
+}
+
+void ZPLEncoder::RecallGraphic(int x, int y, QPoint offset) {
+    AppendF(output_, "^FO%lld,%lld^BY1,,10^XGR:%s,1,1^FS\r\n", static_cast<i64>(x) + offset.x(),
+            static_cast<i64>(y) + offset.y(), kGraphicName.data());
+}
+
+void ZPLEncoder::AppendFieldData(std::string_view dataPrefix, const std::string& data) {
+    if (ZplNeedsFieldHex(data)) {
+        output_.append("^FH_^FD");
+        output_.append(dataPrefix);
+        output_.append(ZplFieldHexEscape(data));
+    } else {
+        output_.append("^FD");
+        output_.append(dataPrefix);
+        output_.append(data);
+    }
+    output_.append("^FS\r\n");
+}
+
+void ZPLEncoder::EncodeHorizontalLine(int x, int y, int length, int penWidth, int dashStyle) {
+    if (dashStyle == 0) {
+        AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, length, 0, penWidth);
+        return;
+    }
+    const std::vector<QPoint> points{{0, 0}, {length, 0}};
+    QPoint offset(0, 0);
+    if (PolylineToZplGraphic(length, penWidth, penWidth, -1, dashStyle, points, 0, kGraphicName,
+                             output_, &offset))
+        RecallGraphic(x, y, offset);
+}
+
+void ZPLEncoder::EncodeVerticalLine(int x, int y, int length, int penWidth, int dashStyle) {
+    if (dashStyle == 0) {
+        AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, 0, length, penWidth);
+        return;
+    }
+    const std::vector<QPoint> points{{0, 0}, {0, length}};
+    QPoint offset(0, 0);
+    if (PolylineToZplGraphic(penWidth, length, penWidth, -1, dashStyle, points, 0, kGraphicName,
+                             output_, &offset))
+        RecallGraphic(x, y, offset);
+}
+
+void ZPLEncoder::EncodeLine(KLine* line) {
+    if (!line)
+        return;
+    const i64 dx = static_cast<i64>(line->x2) - line->x1;
+    const i64 dy = static_cast<i64>(line->y2) - line->y1;
+    const int minX = std::min(line->x1, line->x2);
+    const int minY = std::min(line->y1, line->y2);
+    if (dx == 0 && dy != 0) {
+        EncodeVerticalLine(line->x1, minY, static_cast<int>(std::min<i64>(std::abs(dy), INT32_MAX)),
+                           line->penWidth, line->dashStyle);
+        return;
+    }
+    if (dy == 0 && dx != 0) {
+        EncodeHorizontalLine(minX, line->y1,
+                             static_cast<int>(std::min<i64>(std::abs(dx), INT32_MAX)),
+                             line->penWidth, line->dashStyle);
+        return;
+    }
+    const i64 width = std::abs(dx);
+    const i64 height = std::abs(dy);
+    if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX)
+        return;
+    const std::vector<QPoint> points{{static_cast<int>(line->x1 - static_cast<i64>(minX)),
+                                      static_cast<int>(line->y1 - static_cast<i64>(minY))},
+                                     {static_cast<int>(line->x2 - static_cast<i64>(minX)),
+                                      static_cast<int>(line->y2 - static_cast<i64>(minY))}};
+    QPoint offset(0, 0);
+    if (PolylineToZplGraphic(static_cast<int>(width), static_cast<int>(height), line->penWidth, -1,
+                             line->dashStyle, points, 0, kGraphicName, output_, &offset))
+        RecallGraphic(minX, minY, offset);
+}
+
+void ZPLEncoder::EncodeBox(KBox* box) {
+    if (!box)
+        return;
+    const int p = box->penWidth;
+    if (box->dashStyle == 0 && box->fillColor < 0 && box->rotation == 0) {
+        const i64 width = static_cast<i64>(box->width) + p;
+        const i64 height = static_cast<i64>(box->height) + p;
+        AppendF(output_, "^FO%lld,%lld^GB%lld,%lld,%d,,%d^FS\r\n", static_cast<i64>(box->x) - p / 2,
+                static_cast<i64>(box->y) - p / 2, width, height, p,
+                RoundingDegree(box->cornerRadius, width, height));
+        return;
+    }
+    QPoint offset(0, 0);
+    Rect bounds;
+    box->GetBounds(bounds);
+    if (RoundRectToZplGraphic(box->width, box->height, box->cornerRadius, p, box->dashStyle,
+                              box->fillColor, box->rotation, kGraphicName, output_, &offset))
+        RecallGraphic(bounds.left, bounds.top, offset);
+}
+
+void ZPLEncoder::EncodeEllipse(KEllipse* ellipse) {
+    if (!ellipse)
+        return;
+    const int p = ellipse->penWidth;
+    if (ellipse->dashStyle == 0 && ellipse->fillColor < 0 && ellipse->rotation == 0) {
+        AppendF(output_, "^FO%lld,%lld^GE%lld,%lld,%d,B^FS\r\n",
+                static_cast<i64>(ellipse->x) - p / 2, static_cast<i64>(ellipse->y) - p / 2,
+                static_cast<i64>(ellipse->width) + p, static_cast<i64>(ellipse->height) + p, p);
+        return;
+    }
+    QPoint offset(0, 0);
+    Rect bounds;
+    ellipse->GetBounds(bounds);
+    if (EllipseToZplGraphic(ellipse->width, ellipse->height, p, ellipse->dashStyle,
+                            ellipse->fillColor, ellipse->rotation, kGraphicName, output_, &offset))
+        RecallGraphic(bounds.left, bounds.top, offset);
+}
+
+void ZPLEncoder::EncodeDiamond(KDiamond* diamond) {
+    if (!diamond)
+        return;
+    const int w = diamond->width;
+    const int h = diamond->height;
+    const int hw = RoundHalfAwayFromZero(w * 0.5);
+    const int hh = RoundHalfAwayFromZero(h * 0.5);
+    const std::vector<QPoint> outline{{0, hh}, {hw, 0}, {w, hh}, {hw, h}, {0, hh}};
+    QPoint offset(0, 0);
+    Rect bounds;
+    diamond->GetBounds(bounds);
+    if (PolylineToZplGraphic(w, h, diamond->penWidth, diamond->fillColor, diamond->dashStyle,
+                             outline, diamond->rotation, kGraphicName, output_, &offset))
+        RecallGraphic(bounds.left, bounds.top, offset);
+}
+
+void ZPLEncoder::EncodeText(KLabel* label) {
+    if (!label)
+        return;
+    QPoint offset(0, 0);
+    Rect bounds;
+    label->GetBounds(bounds);
+    if (TextToZplGraphic(label->text, label->font, label->width, label->height, label->hAlign,
+                         label->vAlign, label->autoSize, label->singleLine, label->inverse,
+                         label->areaInverse, label->rotation, kGraphicName, output_, &offset))
+        AppendF(output_, "^FO%lld,%lld^XGR:%s,1,1^FS\r\n",
+                static_cast<i64>(bounds.left) + offset.x(),
+                static_cast<i64>(bounds.top) + offset.y(), kGraphicName.data());
+}
+
+void ZPLEncoder::EncodeImage(KImage* image) {
+    if (!image || image->pictureToPrint.isEmpty())
+        return;
+    QPoint offset(0, 0);
+    Rect bounds;
+    image->GetBounds(bounds);
+    if (ImageBytesToZplGraphic(image->pictureToPrint.constData(), image->pictureToPrint.size(),
+                               image->width, image->height, image->rotation, kGraphicName, output_,
+                               &offset))
+        RecallGraphic(bounds.left, bounds.top, offset);
+}
+
+void ZPLEncoder::EncodePath(KPath* path) {
+    if (!path)
+        return;
+    QPoint offset(0, 0);
+    Rect bounds;
+    path->GetBounds(bounds);
+    if (PathToZplGraphic(path->width, path->height, path->points, path->rotation, kGraphicName,
+                         output_, &offset))
+        RecallGraphic(bounds.left, bounds.top, offset);
+}
+
+void ZPLEncoder::EncodeWordArt(KWordArt* wordArt) {
+    if (!wordArt)
+        return;
+    const QPainterPath glyphs = wordArt->BuildGlyphs();
+    if (glyphs.isEmpty())
+        return;
+    QPoint offset(0, 0);
+    Rect bounds;
+    wordArt->GetBounds(bounds);
+    if (WordArtToZplGraphic(glyphs, wordArt->width, wordArt->height, wordArt->outlineWidth,
+                            wordArt->hollow, wordArt->rotation, kGraphicName, output_, &offset))
+        RecallGraphic(bounds.left, bounds.top, offset);
+}
+
+void ZPLEncoder::EncodeTable(KTable* table) {
+    if (!table)
+        return;
+    const int p = table->penWidth;
+    const int dash = table->dashStyle;
+    EncodeHorizontalLine(table->x, table->y, table->TotalWidth(), p, dash);
+    EncodeVerticalLine(table->x, table->y, table->TotalHeight(), p, dash);
+    const size_t rows =
+        std::min(static_cast<size_t>(std::max(table->rows, 0)), table->rowHeights.size());
+    const size_t columns =
+        std::min(static_cast<size_t>(std::max(table->columns, 0)), table->columnWidths.size());
+    i64 cy = table->y;
+    for (size_t k = 0; k < rows; ++k) {
+        i64 cx = table->x;
+        for (size_t l = 0; l < columns; ++l) {
+            const size_t index = k * static_cast<size_t>(table->columns) + l;
+            if (index < table->cells.size() && table->cells[index].hidden == 0) {
+                const int cellWidth = table->CellWidth(static_cast<int>(k), static_cast<int>(l));
+                const int cellHeight = table->CellHeight(static_cast<int>(k), static_cast<int>(l));
+                EncodeHorizontalLine(static_cast<int>(cx), static_cast<int>(cy + cellHeight),
+                                     static_cast<int>(static_cast<i64>(cellWidth) + p), p, dash);
+                EncodeVerticalLine(static_cast<int>(cx + cellWidth), static_cast<int>(cy),
+                                   static_cast<int>(static_cast<i64>(cellHeight) + p), p, dash);
+            }
+            cx += table->columnWidths[l];
+        }
+        cy += table->rowHeights[k];
+    }
+}
+
+void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
+    if (!barcode)
+        return;
+    Rect bounds;
+    barcode->GetBounds(bounds);
+    if (barcode->printAsGraphic || barcode->rotation % 90 != 0) {
+        QImage bitmap = barcode->CreateBitmap();
+        if (bitmap.isNull())
+            return;
+        QPoint offset(0, 0);
+        if (BitmapToZplGraphic(std::make_unique<QImage>(std::move(bitmap)), barcode->rotation,
+                               kGraphicName, output_, &offset))
+            RecallGraphic(bounds.left, bounds.top, offset);
+        return;
+    }
+    const NativeBarcode* native = FindNativeBarcode(barcode->symbology);
+    if (!native)
+        return;
+    const char* orientation = Orientation(barcode->rotation);
+    const char* show = YesNo(barcode->showText);
+    const char* check = YesNo(barcode->autoCheckDigit);
+    const int h = barcode->barHeight;
+    AppendF(output_, "^FO%d,%d^BY%d^%s", bounds.left, bounds.top, barcode->moduleWidth,
+            native->command);
+    switch (native->layout) {
+    case Layout::CheckHeightShow:
+        AppendF(output_, "%s,%s,%d,%s,%s", orientation, check, h, show, "");
+        break;
+    case Layout::HeightShowCheck:
+        AppendF(output_, "%s,%d,%s,%s,%s", orientation, h, show, "", check);
+        break;
+    case Layout::HeightShow:
+        AppendF(output_, "%s,%d,%s,%s", orientation, h, show, "");
+        break;
+    }
+    output_.append(native->suffix);
+    AppendFieldData(native->dataPrefix, barcode->content.toUtf8().toStdString());
+}
+
+void ZPLEncoder::EncodeBarcode2D(KBarcode2D* code) {
+    if (!code)
+        return;
+    if (code->printAsGraphic || code->rotation != 0) {
+        QImage bitmap = code->CreateBitmap();
+        if (bitmap.isNull())
+            return;
+        Rect bounds;
+        code->GetBounds(bounds);
+        QPoint offset(0, 0);
+        if (BitmapToZplGraphic(std::make_unique<QImage>(std::move(bitmap)), code->rotation,
+                               kGraphicName, output_, &offset))
+            RecallGraphic(bounds.left, bounds.top, offset);
+        return;
+    }
+    const std::string data = code->content.toUtf8().toStdString();
+    if (code->symbology == QLatin1String("QR Code")) {
+        const char letter = QrLevelLetter(code->qrErrorLevel);
+        AppendF(output_, "^FO%d,%d^BQN,2,%d,%c", code->x, code->y, code->moduleWidth, letter);
+        const char prefix[] = {letter, 'A', ','};
+        AppendFieldData(std::string_view(prefix, 3), data);
+    } else if (code->symbology == QLatin1String("Data Matrix")) {
+        AppendF(output_, "^FO%d,%d^BX%s,%d,200", code->x, code->y, "N", code->moduleWidth);
+        AppendFieldData({}, data);
+    } else if (code->symbology == QLatin1String("PDF 417")) {
+        AppendF(output_, "^FO%d,%d^BY%d^B7%s,%d", code->x, code->y, code->moduleWidth, "N",
+                code->moduleHeight);
+        AppendFieldData({}, data);
+    }
+}
+
+} // namespace vantrix
