@@ -5,6 +5,7 @@
 #include "print/BaseEncoder.h"
 #include "print/Placeholders.h"
 #include "print/ZLFRecord.h"
+#include "print/ZPLEncoder.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -19,12 +20,12 @@ namespace {
 constexpr uint64_t kHeaderSize = 208;
 constexpr int32_t kVersion = 6;
 
-// The printer-language encoders register here when they are linked in.
-std::unique_ptr<BaseEncoder> NoEncoder(const QString&, int) {
-    return nullptr;
+// The encoder of the paper's printer language; any language but PPLA and PPLB prints as ZPL II.
+std::unique_ptr<BaseEncoder> DefaultEncoder(const QString& /*printerLanguage*/, int copies) {
+    return std::make_unique<ZPLEncoder>(copies);
 }
 
-EncoderFactory g_encoderFactory = &NoEncoder;
+EncoderFactory g_encoderFactory = &DefaultEncoder;
 
 int Negate(int v) {
     return static_cast<int>(0u - static_cast<uint32_t>(v));
@@ -124,7 +125,7 @@ ZLFParser::~ZLFParser() = default;
 
 EncoderFactory ZLFParser::SetEncoderFactory(EncoderFactory factory) {
     EncoderFactory previous = g_encoderFactory;
-    g_encoderFactory = factory ? factory : &NoEncoder;
+    g_encoderFactory = factory ? factory : &DefaultEncoder;
     return previous;
 }
 

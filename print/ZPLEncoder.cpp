@@ -334,15 +334,13 @@ void ZPLEncoder::EncodePath(KPath* path) {
 }
 
 void ZPLEncoder::EncodeWordArt(KWordArt* wordArt) {
-    if (!wordArt)
-        return;
-    const QPainterPath glyphs = wordArt->BuildGlyphs();
-    if (glyphs.isEmpty())
+    if (!wordArt || wordArt->text.isEmpty())
         return;
     QPoint offset(0, 0);
     Rect bounds;
     wordArt->GetBounds(bounds);
-    if (WordArtToZplGraphic(glyphs, wordArt->width, wordArt->height, wordArt->outlineWidth,
+    if (WordArtToZplGraphic(wordArt->text, wordArt->font, wordArt->width, wordArt->height,
+                            wordArt->warpStyle, wordArt->arcAngle, wordArt->outlineWidth,
                             wordArt->hollow, wordArt->rotation, kGraphicName, output_, &offset))
         RecallGraphic(bounds.left, bounds.top, offset);
 }
