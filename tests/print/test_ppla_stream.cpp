@@ -333,7 +333,7 @@ TEST(PplaStream, GraphicsAreNamedPerPageAndDownloadedInTheSetup) {
     EXPECT_EQ(body[0], "1Y1100003000030IMG1"); // row 400 - 40 - 60
     EXPECT_EQ(body[1], "1Y1100004000000IMG2"); // the line's row, 400 - 0
     // The output holds the second page alone.
-    EXPECT_EQ(stream.find("IAPIMG1", first + 1), std::string::npos);
+    EXPECT_EQ(stream.find("IAPIMG1", at), std::string::npos);
     EXPECT_EQ(stream.rfind("\x02m\r\n", 0), 0u);
 }
 
