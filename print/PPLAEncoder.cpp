@@ -8,6 +8,7 @@
 #include <QSize>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
