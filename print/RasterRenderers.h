@@ -1,6 +1,7 @@
 #pragma once
 
 #include "barcode/LogFont.h"
+#include "print/PathPoint.h"
 #include "print/RasterImage.h"
 
 #include <QFont>
@@ -12,15 +13,6 @@
 #include <vector>
 
 namespace vantrix {
-
-// One point of a vector icon as stored: the low byte of `type` is the path point type
-// (0 start, 1 line, 3 cubic Bezier; 0x80 closes the figure).
-struct PathPoint {
-    int32_t type = 0;
-    float x = 0;
-    float y = 0;
-};
-static_assert(sizeof(PathPoint) == 12);
 
 // The icon outline of `points` (odd-even fill).
 QPainterPath BuildIconPath(const std::vector<PathPoint>& points);
