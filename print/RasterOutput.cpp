@@ -193,11 +193,12 @@ bool TextToZplGraphic(const QString& text, const LogFontW& font, int width, int 
                      rotation, !inverse, name, out, offset);
 }
 
-bool WordArtToZplGraphic(const QPainterPath& glyphs, int width, int height, int outlineWidth,
-                         bool outline, int rotation, std::string_view name, std::string& out,
-                         QPoint* offset) {
-    return FinishZpl(RenderWordArtBitmap(glyphs, width, height, outlineWidth, outline), rotation,
-                     true, name, out, offset);
+bool WordArtToZplGraphic(const QString& text, const LogFontW& font, int width, int height,
+                         int warpStyle, int angleStep, int outlineWidth, bool outline, int rotation,
+                         std::string_view name, std::string& out, QPoint* offset) {
+    return FinishZpl(
+        RenderWordArtBitmap(text, font, width, height, warpStyle, angleStep, outlineWidth, outline),
+        rotation, true, name, out, offset);
 }
 
 bool PolylineToZplGraphic(int width, int height, int penWidth, int fill, int dashStyle,
@@ -242,10 +243,12 @@ bool TextToPcx(const QString& text, const LogFontW& font, int width, int height,
                      rotation, inverse, out, offset, finalSize);
 }
 
-bool WordArtToPcx(const QPainterPath& glyphs, int width, int height, int outlineWidth, bool outline,
-                  int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize) {
-    return FinishPcx(RenderWordArtBitmap(glyphs, width, height, outlineWidth, outline), rotation,
-                     false, out, offset, finalSize);
+bool WordArtToPcx(const QString& text, const LogFontW& font, int width, int height, int warpStyle,
+                  int angleStep, int outlineWidth, bool outline, int rotation,
+                  std::vector<char>& out, QPoint* offset, QSize* finalSize) {
+    return FinishPcx(
+        RenderWordArtBitmap(text, font, width, height, warpStyle, angleStep, outlineWidth, outline),
+        rotation, false, out, offset, finalSize);
 }
 
 bool PolylineToPcx(int width, int height, int penWidth, int fill, int dashStyle,

@@ -4,7 +4,6 @@
 #include "print/RasterImage.h"
 #include "print/RasterRenderers.h"
 
-#include <QPainterPath>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -39,9 +38,9 @@ bool AppendPcxImage(RasterBitmap bitmap, std::vector<char>& out);
 bool TextToZplGraphic(const QString& text, const LogFontW& font, int width, int height, int hAlign,
                       int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
                       int rotation, std::string_view name, std::string& out, QPoint* offset);
-bool WordArtToZplGraphic(const QPainterPath& glyphs, int width, int height, int outlineWidth,
-                         bool outline, int rotation, std::string_view name, std::string& out,
-                         QPoint* offset);
+bool WordArtToZplGraphic(const QString& text, const LogFontW& font, int width, int height,
+                         int warpStyle, int angleStep, int outlineWidth, bool outline, int rotation,
+                         std::string_view name, std::string& out, QPoint* offset);
 bool PolylineToZplGraphic(int width, int height, int penWidth, int fill, int dashStyle,
                           const std::vector<QPoint>& points, int rotation, std::string_view name,
                           std::string& out, QPoint* offset);
@@ -59,8 +58,9 @@ bool BitmapToZplGraphic(RasterBitmap bitmap, int rotation, std::string_view name
 bool TextToPcx(const QString& text, const LogFontW& font, int width, int height, int hAlign,
                int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
                int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize);
-bool WordArtToPcx(const QPainterPath& glyphs, int width, int height, int outlineWidth, bool outline,
-                  int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize);
+bool WordArtToPcx(const QString& text, const LogFontW& font, int width, int height, int warpStyle,
+                  int angleStep, int outlineWidth, bool outline, int rotation,
+                  std::vector<char>& out, QPoint* offset, QSize* finalSize);
 bool PolylineToPcx(int width, int height, int penWidth, int fill, int dashStyle,
                    const std::vector<QPoint>& points, int rotation, std::vector<char>& out,
                    QPoint* offset, QSize* finalSize);

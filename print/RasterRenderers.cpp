@@ -1,6 +1,7 @@
 #include "print/RasterRenderers.h"
 
-#include "barcode/FontResolver.h"
+#include "print/KDrawing.h"
+#include "print/KElement.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -56,37 +57,6 @@ Qt::Alignment VerticalAlignment(int value) {
 
 } // namespace
 
-QPainterPath BuildIconPath(const std::vector<PathPoint>& points) {
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    for (size_t i = 0; i < points.size(); ++i) {
-        const int type = points[i].type & 0xFF;
-        const QPointF p(points[i].x, points[i].y);
-        switch (type & 0x07) {
-        case 0:
-            path.moveTo(p);
-            break;
-        case 3:
-            if (i + 2 < points.size()) {
-                path.cubicTo(p, QPointF(points[i + 1].x, points[i + 1].y),
-                             QPointF(points[i + 2].x, points[i + 2].y));
-                i += 2;
-                if (points[i].type & 0x80)
-                    path.closeSubpath();
-                continue;
-            }
-            path.lineTo(p); // an incomplete curve at the end is kept as lines
-            break;
-        default:
-            path.lineTo(p);
-            break;
-        }
-        if (type & 0x80)
-            path.closeSubpath();
-    }
-    return path;
-}
-
 std::vector<qreal> DashPatternForStyle(int dashStyle, qreal w) {
     switch (dashStyle) {
     case 1: // five entries: repeated to ten so that dashes and gaps keep alternating
@@ -115,32 +85,9 @@ QPen RasterPen(int penWidth, int dashStyle) {
     return pen;
 }
 
-QFont RasterFont(const LogFontW& logFont, qreal* emPixels) {
-    const QString face = QString::fromStdU16String(logFont.faceName());
-    const QString family = ResolveFontFamily(face);
-    QFont font;
-    if (family.isEmpty()) {
-        font.setStyleHint(QFont::SansSerif);
-        font.setFamilies({QStringLiteral("sans-serif")});
-    } else {
-        font.setFamilies({family});
-    }
-    font.setBold(logFont.lfWeight >= FW_BOLD);
-    font.setItalic(logFont.lfItalic != 0);
-    font.setUnderline(logFont.lfUnderline != 0);
-    font.setStrikeOut(logFont.lfStrikeOut != 0);
-    // The record's height is the line height: em = height * em height / line spacing.
-    constexpr int kReferencePixels = 2048;
-    QFont reference = font;
-    reference.setPixelSize(kReferencePixels);
-    const qreal lineSpacing = QFontMetricsF(reference).lineSpacing();
-    const qreal em = lineSpacing > 0 ? logFont.lfHeight * kReferencePixels / lineSpacing : 0;
-    if (emPixels)
-        *emPixels = em;
-    // Point size in the bitmaps' own resolution keeps the fractional pixel size.
-    if (em > 0)
-        font.setPointSizeF(em * 72.0 / QImage(1, 1, QImage::Format_RGB888).logicalDpiY());
-    return font;
+QFont RasterFont(const LogFontW& logFont) {
+    const QImage device(1, 1, QImage::Format_RGB888);
+    return MakeElementFont(logFont, &device);
 }
 
 RasterBitmap RenderPolylineBitmap(int width, int height, int penWidth, int fill, int dashStyle,
@@ -201,7 +148,7 @@ RasterBitmap RenderRoundRectBitmap(int width, int height, int radius, int penWid
 RasterBitmap RenderPathBitmap(int width, int height, const std::vector<PathPoint>& points) {
     if (width < 1 || height < 1)
         return nullptr;
-    const QPainterPath path = BuildIconPath(points);
+    const QPainterPath path = BuildPathFromPoints(points);
     const QRect bounds = IntegerBounds(path.boundingRect());
     if (bounds.width() < 1 || bounds.height() < 1)
         return nullptr;
@@ -221,10 +168,9 @@ RasterBitmap RenderPathBitmap(int width, int height, const std::vector<PathPoint
 RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int width, int height,
                               int hAlign, int vAlign, bool autoSize, bool singleLine, bool inverse,
                               bool areaInverse) {
-    qreal em = 0;
-    const QFont font = RasterFont(logFont, &em);
-    if (em <= 0)
+    if (logFont.lfHeight <= 0)
         return nullptr;
+    const QFont font = RasterFont(logFont);
 
     if (autoSize) {
         const int flags = Qt::AlignLeft | Qt::AlignTop;
@@ -271,8 +217,18 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     return bitmap;
 }
 
-RasterBitmap RenderWordArtBitmap(const QPainterPath& glyphs, int width, int height,
-                                 int outlineWidth, bool outline) {
+RasterBitmap RenderWordArtBitmap(const QString& text, const LogFontW& font, int width, int height,
+                                 int warpStyle, int angleStep, int outlineWidth, bool outline) {
+    if (text.isEmpty())
+        return nullptr;
+    KWordArt layout;
+    layout.text = text;
+    layout.font = font;
+    layout.width = width;
+    layout.height = height;
+    layout.warpStyle = warpStyle;
+    layout.arcAngle = angleStep;
+    const QPainterPath glyphs = layout.BuildGlyphs();
     if (glyphs.isEmpty())
         return nullptr;
     RasterBitmap bitmap = NewRasterBitmap(width, height);

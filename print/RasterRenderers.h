@@ -14,19 +14,15 @@
 
 namespace vantrix {
 
-// The icon outline of `points` (odd-even fill).
-QPainterPath BuildIconPath(const std::vector<PathPoint>& points);
-
 // Pen dash entries for a line style (0 or any value outside 1..4: none, solid), in units of
 // the pen width as the pen takes them; odd-length patterns are repeated to an even length.
 std::vector<qreal> DashPatternForStyle(int dashStyle, qreal penWidth);
 // Black pen of `penWidth` dots with the style's dashes, flat caps and mitred joins.
 QPen RasterPen(int penWidth, int dashStyle);
 
-// Font for a text or word-art raster: the face through the alias table (generic sans-serif
-// when not installed), bold from weight 700, italic, underline, strike-out; the record's
-// height in dots is the line height. `emPixels` receives the em size in pixels.
-QFont RasterFont(const LogFontW& font, qreal* emPixels = nullptr);
+// Font of a text raster, sized for the raster bitmaps: the record's height in dots is the
+// line height (the print-time elements' font rules).
+QFont RasterFont(const LogFontW& font);
 
 // All sizes, pen widths and radii are in printer dots; any fill value below 0 means no
 // fill, every other value fills black. Each returns a black-on-white 24-bit bitmap or null.
@@ -42,9 +38,10 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& font, int wid
                               int hAlign, int vAlign, bool autoSize, bool singleLine, bool inverse,
                               bool areaInverse);
 
-// Word art whose glyph outlines are already laid out for the box (origin at the bitmap's
-// top-left, scale 1, no rotation): filled black, or outlined with `outlineWidth` dots.
-RasterBitmap RenderWordArtBitmap(const QPainterPath& glyphs, int width, int height,
-                                 int outlineWidth, bool outline);
+// Word art laid out for a width x height box at the bitmap's origin (scale 1, no rotation)
+// with the print-time word-art layout: filled black, or when `outline` drawn with a pen of
+// `outlineWidth` dots. warpStyle and angleStep as the word-art element holds them.
+RasterBitmap RenderWordArtBitmap(const QString& text, const LogFontW& font, int width, int height,
+                                 int warpStyle, int angleStep, int outlineWidth, bool outline);
 
 } // namespace vantrix

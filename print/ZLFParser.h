@@ -2,6 +2,7 @@
 
 #include "print/KElement.h"
 
+#include <QImage>
 #include <QString>
 #include <json/value.h>
 #include <memory>
@@ -48,6 +49,17 @@ public:
     // encoder; every element is back in place afterwards.
     void EncodeRecord(bool printDefaultValues, const Json::Value& record, BaseEncoder& encoder,
                       int dx, int dy, bool stamp);
+
+    // Draws one page of the loaded label as one RGB bitmap (every place of the page, record
+    // r x columns + c at row r, column c), one bit per pixel with singleColor. 0 with the page,
+    // or -1 no elements, -2 print data not JSON or no bitmap, -3 no monochrome bitmap, with
+    // lastError set.
+    int RenderPage(bool printDefaultValues, const char* jsonUtf8, bool singleColor, bool stamp,
+                   QImage& page);
+    // RenderPage, then the page drawn on a device surface of `deviceArea` pixels (scaled to fit
+    // and centred with autoAdaptive, else one pixel per dot at the origin).
+    int RenderToDC(bool printDefaultValues, const char* jsonUtf8, int reserved, QPainter& dc,
+                   const QSize& deviceArea, bool autoAdaptive, bool singleColor, bool stamp);
 
     // Replaces the encoder factory (null restores the default); returns the previous one.
     static EncoderFactory SetEncoderFactory(EncoderFactory factory);

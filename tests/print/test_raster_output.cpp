@@ -392,7 +392,7 @@ TEST(RasterWrappers, OffsetFinalSizeAndFailures) {
     EXPECT_FALSE(PathToZplGraphic(10, 10, {}, 0, "TEMP.GRF", zpl, nullptr));
     EXPECT_FALSE(ImageBytesToZplGraphic(nullptr, 0, 10, 10, 0, "TEMP.GRF", zpl, nullptr));
     EXPECT_FALSE(
-        WordArtToZplGraphic(QPainterPath(), 10, 10, 1, false, 0, "TEMP.GRF", zpl, nullptr));
+        WordArtToZplGraphic("", LogFontW{}, 10, 10, 0, 20, 1, false, 0, "TEMP.GRF", zpl, nullptr));
     EXPECT_EQ(zpl, "^XA");
 }
 

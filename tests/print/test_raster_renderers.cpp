@@ -155,11 +155,10 @@ TEST(RasterShapes, IconPathStretchedWithOddEvenFill) {
 }
 
 TEST(RasterText, FontHeightIsTheLineHeight) {
-    qreal em = 0;
-    const QFont font = RasterFont(Font(100), &em);
+    const QFont font = RasterFont(Font(100));
     EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
     // Liberation Sans: em 2048, line spacing 2355 design units.
-    EXPECT_NEAR(em, 100.0 * 2048 / 2355, 1.0);
+    EXPECT_NEAR(QFontInfo(font).pixelSize(), 100.0 * 2048 / 2355, 1.0);
     RasterBitmap line = RenderTextBitmap("Hg", Font(100), 0, 0, 0, 0, true, true, false, false);
     ASSERT_TRUE(line);
     EXPECT_NEAR(line->height(), 100, 4);
@@ -252,15 +251,34 @@ TEST(RasterText, InverseAndAreaInverse) {
     EXPECT_EQ(zpl.rfind("~DGR:T,00320,008,", 0), 0u) << zpl;
 }
 
-TEST(RasterWordArt, FillsOrOutlinesItsGlyphPath) {
-    QPainterPath glyphs;
-    glyphs.addRect(10, 10, 60, 30);
-    RasterBitmap filled = RenderWordArtBitmap(glyphs, 80, 50, 3, false);
-    RasterBitmap outlined = RenderWordArtBitmap(glyphs, 80, 50, 3, true);
-    ASSERT_TRUE(filled && outlined);
-    EXPECT_TRUE(Dark(*filled, 40, 25));
-    EXPECT_FALSE(Dark(*outlined, 40, 25));
-    EXPECT_TRUE(Dark(*outlined, 40, 10));
-    EXPECT_FALSE(RenderWordArtBitmap(QPainterPath(), 80, 50, 3, false));
-    EXPECT_FALSE(RenderWordArtBitmap(glyphs, 0, 50, 3, false));
+TEST(RasterWordArt, StretchedFilledOrOutlined) {
+    // Style 0 stretches the text to the whole box.
+    RasterBitmap filled = RenderWordArtBitmap("WORD", Font(60), 300, 80, 0, 20, 3, false);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(filled->size(), QSize(300, 80));
+    const QRect bounds = DarkBounds(*filled);
+    EXPECT_LE(bounds.left(), 2);
+    EXPECT_LE(bounds.top(), 2);
+    EXPECT_GE(bounds.right(), 297);
+    EXPECT_GE(bounds.bottom(), 77);
+    // Outlined glyphs print fewer dots than filled ones, inside the same box.
+    RasterBitmap outlined = RenderWordArtBitmap("WORD", Font(60), 300, 80, 0, 20, 2, true);
+    ASSERT_TRUE(outlined);
+    EXPECT_LT(DarkInRect(*outlined, outlined->rect()), DarkInRect(*filled, filled->rect()));
+    EXPECT_GT(DarkInRect(*outlined, outlined->rect()), 0);
+    // Every warp style draws something inside its box.
+    for (int style = 0; style <= 7; ++style) {
+        RasterBitmap art = RenderWordArtBitmap("ARC TEXT", Font(30), 240, 160, style, 20, 2, false);
+        ASSERT_TRUE(art) << style;
+        EXPECT_GT(DarkInRect(*art, art->rect()), 100) << style;
+    }
+    EXPECT_FALSE(RenderWordArtBitmap("", Font(30), 240, 160, 0, 20, 2, false));
+    EXPECT_FALSE(RenderWordArtBitmap("A", Font(30), 0, 160, 0, 20, 2, false));
+    // Through the PCX wrapper with a turn: the final size is the turned box.
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    QSize size;
+    ASSERT_TRUE(WordArtToPcx("WORD", Font(60), 300, 80, 0, 20, 3, false, 90, pcx, &offset, &size));
+    EXPECT_EQ(size, QSize(80, 300));
+    EXPECT_EQ(offset, QPoint(-80, 0));
 }
