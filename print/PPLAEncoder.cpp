@@ -364,24 +364,15 @@ void PPLAEncoder::EncodePath(KPath* element) {
 void PPLAEncoder::EncodeWordArt(KWordArt* element) {
     if (!element)
         return;
-    // The glyphs are laid out in tenths, box and font height alike.
-    KWordArt layout;
-    layout.text = element->text;
-    layout.font = element->font;
-    layout.font.lfHeight = element->fontHeightTenths;
-    layout.width = element->widthTenths;
-    layout.height = element->heightTenths;
-    layout.warpStyle = element->warpStyle;
-    layout.arcAngle = element->arcAngle;
-    const QPainterPath glyphs = layout.BuildGlyphs();
-    if (glyphs.isEmpty())
-        return;
+    // Laid out in tenths, box and font height alike.
+    LogFontW font = element->font;
+    font.lfHeight = element->fontHeightTenths;
     std::vector<char> pcx;
     QPoint offset(0, 0);
     QSize size;
-    if (!WordArtToPcx(glyphs, element->widthTenths, element->heightTenths,
-                      element->outlineWidthTenths, element->hollow, element->rotation, pcx, &offset,
-                      &size))
+    if (!WordArtToPcx(element->text, font, element->widthTenths, element->heightTenths,
+                      element->warpStyle, element->arcAngle, element->outlineWidthTenths,
+                      element->hollow, element->rotation, pcx, &offset, &size))
         return;
     Rect bounds;
     element->GetOriginalBounds(bounds);

@@ -306,13 +306,11 @@ void PPLBEncoder::EncodePath(KPath* element) {
 void PPLBEncoder::EncodeWordArt(KWordArt* element) {
     if (!element)
         return;
-    const QPainterPath glyphs = element->BuildGlyphs();
-    if (glyphs.isEmpty())
-        return;
     std::vector<char> pcx;
     QPoint offset(0, 0);
-    if (WordArtToPcx(glyphs, element->width, element->height, element->outlineWidth,
-                     element->hollow, element->rotation, pcx, &offset, nullptr))
+    if (WordArtToPcx(element->text, element->font, element->width, element->height,
+                     element->warpStyle, element->arcAngle, element->outlineWidth, element->hollow,
+                     element->rotation, pcx, &offset, nullptr))
         PlaceGraphic(*element, pcx, offset);
 }
 
