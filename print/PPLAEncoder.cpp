@@ -1,0 +1,498 @@
+#include "print/PPLAEncoder.h"
+
+#include "barcode/Rounding.h"
+#include "model/Encoding.h"
+#include "print/RasterOutput.h"
+
+#include <QPoint>
+#include <QSize>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vantrix {
+
+namespace {
+
+constexpr char kSoh = 0x01;
+constexpr char kStx = 0x02;
+constexpr std::string_view kCrLf = "\r\n";
+
+void Append(std::vector<char>& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+template <typename... Args>
+void AppendFormat(std::vector<char>& out, const char* format, Args... args) {
+    char buffer[160];
+    const int n = std::snprintf(buffer, sizeof buffer, format, args...);
+    if (n > 0)
+        out.insert(out.end(), buffer, buffer + std::min<size_t>(n, sizeof buffer - 1));
+}
+
+// STX, the command and CR LF.
+void AppendStx(std::vector<char>& out, std::string_view command) {
+    out.push_back(kStx);
+    Append(out, command);
+    Append(out, kCrLf);
+}
+
+bool FitsInt(int64_t value) {
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+// Rotation digit of a native record: 1 for 0 degrees, 2 for 90, 3 for 180, 4 for 270.
+char RotationDigit(int rotation) {
+    switch (((rotation % 360) + 360) % 360) {
+    case 90:
+        return '2';
+    case 180:
+        return '3';
+    case 270:
+        return '4';
+    default:
+        return '1';
+    }
+}
+
+// Identifier letter of a 1D symbology (lower case), or 0 when PPLA has no native record.
+char BarcodeLetter(const QString& name, bool autoCheckDigit) {
+    if (name == u"Code 39")
+        return autoCheckDigit ? 'h' : 'a';
+    if (name == u"Code 93")
+        return 'o';
+    if (name == u"Code 128" || name == u"Code 128 A" || name == u"Code 128 B" ||
+        name == u"Code 128 C")
+        return 'e';
+    if (name == u"EAN 8")
+        return 'g';
+    if (name == u"EAN 13")
+        return 'f';
+    if (name == u"Interleaved 2 of 5")
+        return autoCheckDigit ? 'j' : 'd';
+    if (name == u"Plessey")
+        return 'k';
+    if (name == u"UPC A")
+        return 'b';
+    if (name == u"UPC E")
+        return 'c';
+    if (name == u"Codabar")
+        return 'i';
+    if (name == u"Postnet")
+        return 'p';
+    return 0;
+}
+
+int64_t Sum(const std::vector<int>& values) {
+    int64_t sum = 0;
+    for (int v : values)
+        sum += v;
+    return sum;
+}
+
+// Sum of `count` entries from `first`, counting only entries that exist.
+int64_t SpanSum(const std::vector<int>& values, size_t first, int64_t count) {
+    int64_t sum = 0;
+    for (int64_t i = 0; i < count && first + static_cast<size_t>(i) < values.size(); ++i)
+        sum += values[first + static_cast<size_t>(i)];
+    return sum;
+}
+
+} // namespace
+
+bool PPLAEncoder::IsRecordSafe(const QString& data) {
+    for (QChar c : data)
+        if (c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+void PPLAEncoder::BeginLabel(const KPaper& paper) {
+    graphicCount = 0;
+    labelWidth = paper.labelWidthTenths;
+    labelHeight = paper.labelHeightTenths;
+    setup.clear();
+    settings.clear();
+    body.clear();
+    AppendStx(setup, "m");
+    AppendPrinterSetup(labelWidth, labelHeight);
+    AppendFormat(settings, "H%02d\r\n", 8);
+    AppendDeleteGraphics();
+    AppendStx(setup, "qB");
+}
+
+void PPLAEncoder::AppendPrinterSetup(int width, int height) {
+    AppendStx(setup, "KI70");
+    AppendStx(setup, "V0");
+    if (height > 0) {
+        setup.push_back(kStx);
+        AppendFormat(setup, "M%04d\r\n", height);
+    }
+    if (width > 0) {
+        setup.push_back(kStx);
+        AppendFormat(setup, "KW%04d\r\n", width);
+    }
+}
+
+void PPLAEncoder::AppendDeleteGraphics() {
+    AppendStx(setup, "xAG*");
+}
+
+void PPLAEncoder::EndLabel() {
+    AppendQuantity(std::max(copies, 1));
+}
+
+void PPLAEncoder::AppendQuantity(int n) {
+    AppendFormat(settings, "D%d%d\r\n", 1, 1);
+    AppendFormat(body, "^%02d\r\n", 1);
+    AppendFormat(body, "Q%04d\r\n", n);
+    Append(body, "E\r\n");
+}
+
+void PPLAEncoder::GetOutput(std::vector<char>& out) {
+    out.clear();
+    out.reserve(setup.size() + settings.size() + body.size() + 8);
+    out.insert(out.end(), setup.begin(), setup.end());
+    out.push_back(kSoh);
+    Append(out, "D\r\n");
+    AppendStx(out, "L");
+    out.insert(out.end(), settings.begin(), settings.end());
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+void PPLAEncoder::PutImage(int64_t column, int64_t row, const std::vector<char>& pcx) {
+    ++graphicCount;
+    char name[50];
+    std::snprintf(name, sizeof name, "IMG%d", graphicCount);
+    setup.push_back(kStx);
+    Append(setup, "IAP");
+    Append(setup, name);
+    setup.push_back('\r');
+    setup.insert(setup.end(), pcx.begin(), pcx.end());
+    AppendFormat(body, "1Y11000%04lld%04lld%s\r\n", static_cast<long long>(row),
+                 static_cast<long long>(column), name);
+}
+
+void PPLAEncoder::PlaceGraphic(int64_t left, int64_t top, const std::vector<char>& pcx, int offsetX,
+                               int offsetY, int graphicHeight) {
+    PutImage(left + offsetX, int64_t{labelHeight} - top - graphicHeight - offsetY, pcx);
+}
+
+void PPLAEncoder::EncodeLine(KLine* element) {
+    if (!element)
+        return;
+    const int64_t x1 = element->x1Tenths, y1 = element->y1Tenths;
+    const int64_t x2 = element->x2Tenths, y2 = element->y2Tenths;
+    const int t = element->penWidthTenths;
+    const int dash = element->dashStyle;
+    const int64_t h = labelHeight;
+    if (x1 == x2 && y1 != y2) {
+        EncodeVerticalLine(x1, h - std::max(y1, y2), std::abs(y1 - y2), t, dash);
+        return;
+    }
+    if (y1 == y2 && x1 != x2) {
+        EncodeHorizontalLine(std::min(x1, x2), h - y1, std::abs(x1 - x2), t, dash);
+        return;
+    }
+    // Slanted: drawn in a box of the line's extent in dots.
+    const int64_t boxWidth = std::abs(int64_t{element->x1} - element->x2);
+    const int64_t boxHeight = std::abs(int64_t{element->y1} - element->y2);
+    const int64_t minX = std::min(x1, x2), minY = std::min(y1, y2);
+    if (!FitsInt(boxWidth) || !FitsInt(boxHeight) || !FitsInt(x1 - minX) || !FitsInt(x2 - minX) ||
+        !FitsInt(y1 - minY) || !FitsInt(y2 - minY))
+        return;
+    const std::vector<QPoint> points{
+        QPoint(static_cast<int>(x1 - minX), static_cast<int>(y1 - minY)),
+        QPoint(static_cast<int>(x2 - minX), static_cast<int>(y2 - minY))};
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    if (!PolylineToPcx(static_cast<int>(boxWidth), static_cast<int>(boxHeight), t, -1, dash, points,
+                       0, pcx, &offset, nullptr))
+        return;
+    PutImage(minX, h - std::max(y1, y2), pcx);
+}
+
+void PPLAEncoder::EncodeHorizontalLine(int64_t column, int64_t row, int64_t length, int thickness,
+                                       int dashStyle) {
+    if (dashStyle == 0) {
+        Append(body, "A2\r\n");
+        AppendFormat(body, "1X11000%04lld%04lldl%04lld%04d\r\n", static_cast<long long>(row),
+                     static_cast<long long>(column), static_cast<long long>(length), thickness);
+        Append(body, "A1\r\n");
+        return;
+    }
+    if (!FitsInt(length))
+        return;
+    const int len = static_cast<int>(length);
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    if (PolylineToPcx(len, thickness, thickness, -1, dashStyle, {QPoint(0, 0), QPoint(len, 0)}, 0,
+                      pcx, &offset, nullptr))
+        PutImage(column, row, pcx);
+}
+
+void PPLAEncoder::EncodeVerticalLine(int64_t column, int64_t row, int64_t length, int thickness,
+                                     int dashStyle) {
+    if (dashStyle == 0) {
+        Append(body, "A2\r\n");
+        AppendFormat(body, "1X11000%04lld%04lldl%04d%04lld\r\n", static_cast<long long>(row),
+                     static_cast<long long>(column), thickness, static_cast<long long>(length));
+        Append(body, "A1\r\n");
+        return;
+    }
+    if (!FitsInt(length))
+        return;
+    const int len = static_cast<int>(length);
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    if (PolylineToPcx(thickness, len, thickness, -1, dashStyle, {QPoint(0, 0), QPoint(0, len)}, 0,
+                      pcx, &offset, nullptr))
+        PutImage(column, row, pcx);
+}
+
+void PPLAEncoder::EncodeBox(KBox* element) {
+    if (!element)
+        return;
+    if (element->cornerRadiusTenths > 0 || element->rotation != 0) {
+        std::vector<char> pcx;
+        QPoint offset(0, 0);
+        QSize size;
+        if (!RoundRectToPcx(element->widthTenths, element->heightTenths,
+                            element->cornerRadiusTenths, element->penWidthTenths,
+                            element->dashStyle, element->fillColor, element->rotation, pcx, &offset,
+                            &size))
+            return;
+        Rect bounds;
+        element->GetOriginalBounds(bounds);
+        PlaceGraphic(bounds.left, bounds.top, pcx, offset.x(), offset.y(), size.height());
+        return;
+    }
+    AppendBox(element->xTenths, int64_t{labelHeight} - element->yTenths - element->heightTenths,
+              element->widthTenths, element->heightTenths, element->penWidthTenths);
+}
+
+void PPLAEncoder::AppendBox(int64_t column, int64_t row, int width, int height, int thickness) {
+    AppendFormat(body, "1X11000%04lld%04lldb%04d%04d%04d%04d\r\n", static_cast<long long>(row),
+                 static_cast<long long>(column), width, height, thickness, thickness);
+    Append(body, "A1\r\n");
+}
+
+void PPLAEncoder::EncodeEllipse(KEllipse* element) {
+    if (!element)
+        return;
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    QSize size;
+    if (!EllipseToPcx(element->widthTenths, element->heightTenths, element->penWidthTenths,
+                      element->dashStyle, element->fillColor, element->rotation, pcx, &offset,
+                      &size))
+        return;
+    Rect bounds;
+    element->GetOriginalBounds(bounds);
+    PlaceGraphic(bounds.left, bounds.top, pcx, offset.x(), offset.y(), size.height());
+}
+
+void PPLAEncoder::EncodeDiamond(KDiamond* element) {
+    if (!element)
+        return;
+    const int w = element->widthTenths, h = element->heightTenths;
+    const int hw = RoundHalfAwayFromZero(w * 0.5), hh = RoundHalfAwayFromZero(h * 0.5);
+    const std::vector<QPoint> outline{QPoint(0, hh), QPoint(hw, 0), QPoint(w, hh), QPoint(hw, h),
+                                      QPoint(0, hh)};
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    QSize size;
+    if (!PolylineToPcx(w, h, element->penWidthTenths, element->fillColor, element->dashStyle,
+                       outline, element->rotation, pcx, &offset, &size))
+        return;
+    Rect bounds;
+    element->GetOriginalBounds(bounds);
+    PlaceGraphic(bounds.left, bounds.top, pcx, offset.x(), offset.y(), size.height());
+}
+
+void PPLAEncoder::EncodeText(KLabel* element) {
+    if (!element)
+        return;
+    // Drawn at one pixel per tenth of a millimetre: the font height goes in tenths too.
+    LogFontW font = element->font;
+    font.lfHeight = element->fontHeightTenths;
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    QSize size;
+    if (!TextToPcx(element->text, font, element->widthTenths, element->heightTenths,
+                   element->hAlign, element->vAlign, element->autoSize, element->singleLine,
+                   element->inverse, element->areaInverse, element->rotation, pcx, &offset, &size))
+        return;
+    Rect bounds;
+    element->GetOriginalBounds(bounds);
+    PlaceGraphic(bounds.left, bounds.top, pcx, offset.x(), offset.y(), size.height());
+}
+
+void PPLAEncoder::EncodeImage(KImage* element) {
+    if (!element || element->pictureToPrint.isEmpty())
+        return;
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    QSize size;
+    if (!ImageBytesToPcx(element->pictureToPrint.constData(), element->pictureToPrint.size(),
+                         element->widthTenths, element->heightTenths, element->rotation, pcx,
+                         &offset, &size))
+        return;
+    Rect bounds;
+    element->GetOriginalBounds(bounds);
+    PlaceGraphic(bounds.left, bounds.top, pcx, offset.x(), offset.y(), size.height());
+}
+
+void PPLAEncoder::EncodePath(KPath* element) {
+    if (!element)
+        return;
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    QSize size;
+    if (!PathToPcx(element->widthTenths, element->heightTenths, element->points, element->rotation,
+                   pcx, &offset, &size))
+        return;
+    Rect bounds;
+    element->GetOriginalBounds(bounds);
+    PlaceGraphic(bounds.left, bounds.top, pcx, offset.x(), offset.y(), size.height());
+}
+
+void PPLAEncoder::EncodeWordArt(KWordArt* element) {
+    if (!element)
+        return;
+    // Laid out in tenths, box and font height alike.
+    LogFontW font = element->font;
+    font.lfHeight = element->fontHeightTenths;
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    QSize size;
+    if (!WordArtToPcx(element->text, font, element->widthTenths, element->heightTenths,
+                      element->warpStyle, element->arcAngle, element->outlineWidthTenths,
+                      element->hollow, element->rotation, pcx, &offset, &size))
+        return;
+    Rect bounds;
+    element->GetOriginalBounds(bounds);
+    PlaceGraphic(bounds.left, bounds.top, pcx, offset.x(), offset.y(), size.height());
+}
+
+void PPLAEncoder::EncodeTable(KTable* element) {
+    if (!element)
+        return;
+    const std::vector<int>& cw = element->columnWidthsTenths;
+    const std::vector<int>& rh = element->rowHeightsTenths;
+    const int64_t x = element->xTenths, y = element->yTenths;
+    const int t = element->penWidthTenths;
+    const int dash = element->dashStyle;
+    const int64_t totalWidth = Sum(cw), totalHeight = Sum(rh);
+    const int64_t bottom = int64_t{labelHeight} - y - totalHeight;
+    EncodeHorizontalLine(x, bottom, totalWidth + t, t, dash);
+    EncodeVerticalLine(x, bottom, totalHeight + t, t, dash);
+
+    const size_t rows = std::min<size_t>(std::max(element->rows, 0), rh.size());
+    const size_t columns = std::min<size_t>(std::max(element->columns, 0), cw.size());
+    const size_t stride = static_cast<size_t>(std::max(element->columns, 0));
+    int64_t f = int64_t{labelHeight} - y;
+    for (size_t k = 0; k < rows; ++k) {
+        int64_t cx = x;
+        for (size_t l = 0; l < columns; ++l) {
+            const size_t index = k * stride + l;
+            if (index < element->cells.size() && !element->cells[index].hidden) {
+                const KTableCell& cell = element->cells[index];
+                const int64_t cellWidth = SpanSum(cw, l, cell.columnSpan);
+                const int64_t cellHeight = SpanSum(rh, k, cell.rowSpan);
+                EncodeHorizontalLine(cx, f, cellWidth + t, t, dash);
+                EncodeVerticalLine(cx + cellWidth, f - cellHeight, cellHeight + t, t, dash);
+            }
+            cx += cw[l];
+        }
+        f -= rh[k];
+    }
+}
+
+void PPLAEncoder::EncodeBarcode(KBarcode* element) {
+    if (!element)
+        return;
+    Rect bounds;
+    element->GetOriginalBounds(bounds);
+    if (element->printAsGraphic || element->rotation % 90 != 0) {
+        QImage bitmap = element->CreateBitmap();
+        if (bitmap.isNull())
+            return;
+        std::vector<char> pcx;
+        QPoint offset(0, 0);
+        QSize size;
+        if (!BitmapToPcx(std::make_unique<QImage>(std::move(bitmap)), element->rotation, pcx,
+                         &offset, &size))
+            return;
+        PlaceGraphic(element->xTenths, bounds.top, pcx, offset.x(), offset.y(), size.height());
+        return;
+    }
+    char letter = BarcodeLetter(element->symbology, element->autoCheckDigit);
+    if (letter == 0)
+        return;
+    if (element->showText)
+        letter = static_cast<char>(letter - 'a' + 'A');
+    AppendBarcodeRecord(bounds.left, int64_t{labelHeight} - bounds.bottom, element->rotation,
+                        letter, element->moduleWidth, element->barHeightTenths, element->content);
+}
+
+void PPLAEncoder::AppendBarcodeRecord(int64_t column, int64_t row, int rotation, char identifier,
+                                      int narrow, int height, const QString& data) {
+    if (!IsRecordSafe(data))
+        return;
+    char narrowChar = '1';
+    if (narrow >= 0 && narrow <= 9)
+        narrowChar = static_cast<char>('0' + narrow);
+    else if (narrow >= 10 && narrow <= 24)
+        narrowChar = static_cast<char>('A' + narrow - 10);
+    AppendFormat(body, "%c%c0%c%03d%04lld%04lld", RotationDigit(rotation), identifier, narrowChar,
+                 height, static_cast<long long>(row), static_cast<long long>(column));
+    Append(body, WideStringToUtf8(data));
+    Append(body, kCrLf);
+}
+
+void PPLAEncoder::EncodeBarcode2D(KBarcode2D* element) {
+    if (!element)
+        return;
+    Rect bounds;
+    element->GetOriginalBounds(bounds);
+    if (element->printAsGraphic || element->rotation % 90 != 0) {
+        QImage bitmap = element->CreateBitmap();
+        if (bitmap.isNull())
+            return;
+        std::vector<char> pcx;
+        QPoint offset(0, 0);
+        QSize size;
+        if (!BitmapToPcx(std::make_unique<QImage>(std::move(bitmap)), element->rotation, pcx,
+                         &offset, &size))
+            return;
+        PlaceGraphic(element->xTenths, bounds.top, pcx, offset.x(), offset.y(), size.height());
+        return;
+    }
+    if (element->symbology != u"QR Code")
+        return;
+    AppendQrRecord(bounds.left, int64_t{labelHeight} - bounds.bottom, element->rotation,
+                   element->moduleWidth, element->content);
+}
+
+void PPLAEncoder::AppendQrRecord(int64_t column, int64_t row, int rotation, int module,
+                                 const QString& data) {
+    if (!IsRecordSafe(data))
+        return;
+    char magnification = '1';
+    if (module >= 1 && module <= 9)
+        magnification = static_cast<char>('0' + module);
+    else if (module >= 10 && module <= 25)
+        magnification = static_cast<char>('A' + module - 10);
+    AppendFormat(body, "%cW1d%c%c%03d%04lld%04lld", RotationDigit(rotation), magnification,
+                 magnification, module, static_cast<long long>(row),
+                 static_cast<long long>(column));
+    Append(body, WideStringToUtf8(data));
+    Append(body, kCrLf);
+}
+
+} // namespace vantrix

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "print/BaseEncoder.h"
+
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+namespace vantrix {
+
+// PPLA in metric mode: positions and sizes in tenths of a millimetre, columns from the
+// label's left edge and rows from its bottom edge; bar and module widths in dots. Lines and
+// plain boxes are native records, barcodes and QR codes too unless they ask to be graphics;
+// everything else is a PCX graphic downloaded in the set-up part and placed by name.
+class PPLAEncoder : public BaseEncoder {
+public:
+    explicit PPLAEncoder(int copies) : BaseEncoder(copies) {}
+
+    void BeginLabel(const KPaper& paper) override;
+    void EndLabel() override;
+    void EncodeLine(KLine* element) override;
+    void EncodeBox(KBox* element) override;
+    void EncodeEllipse(KEllipse* element) override;
+    void EncodeText(KLabel* element) override;
+    void EncodeImage(KImage* element) override;
+    void EncodeTable(KTable* element) override;
+    void EncodeBarcode(KBarcode* element) override;
+    void EncodeBarcode2D(KBarcode2D* element) override;
+    void EncodeDiamond(KDiamond* element) override;
+    void EncodePath(KPath* element) override;
+    void EncodeWordArt(KWordArt* element) override;
+    void GetOutput(std::vector<char>& out) override;
+
+    void AppendPrinterSetup(int width, int height);
+    void AppendDeleteGraphics();
+    // Downloads the PCX under the next "IMG%d" name and places it.
+    void PutImage(int64_t column, int64_t row, const std::vector<char>& pcx);
+    void EncodeHorizontalLine(int64_t column, int64_t row, int64_t length, int thickness,
+                              int dashStyle);
+    void EncodeVerticalLine(int64_t column, int64_t row, int64_t length, int thickness,
+                            int dashStyle);
+    void AppendBox(int64_t column, int64_t row, int width, int height, int thickness);
+    // Data holding a control byte would end the record early: such a record is not written.
+    void AppendBarcodeRecord(int64_t column, int64_t row, int rotation, char identifier, int narrow,
+                             int height, const QString& data);
+    void AppendQrRecord(int64_t column, int64_t row, int rotation, int module, const QString& data);
+    void AppendQuantity(int n);
+
+    // True when the UTF-8 data can stand in a PPLA record (no byte below 0x20).
+    static bool IsRecordSafe(const QString& data);
+
+private:
+    // Places a PCX made for an element at (left, top) in tenths, turned by the offset.
+    void PlaceGraphic(int64_t left, int64_t top, const std::vector<char>& pcx, int offsetX,
+                      int offsetY, int graphicHeight);
+
+    int graphicCount = 0;
+    int labelWidth = 0;  // tenths
+    int labelHeight = 0; // tenths
+    std::vector<char> setup;
+    std::vector<char> settings;
+    std::vector<char> body;
+};
+
+} // namespace vantrix
