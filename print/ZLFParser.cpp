@@ -3,6 +3,8 @@
 #include "barcode/BarcodeFrontEnd.h"
 #include "model/Encoding.h"
 #include "print/BaseEncoder.h"
+#include "print/PPLAEncoder.h"
+#include "print/PPLBEncoder.h"
 #include "print/Placeholders.h"
 #include "print/ZLFRecord.h"
 #include "print/ZPLEncoder.h"
@@ -21,7 +23,11 @@ constexpr uint64_t kHeaderSize = 208;
 constexpr int32_t kVersion = 6;
 
 // The encoder of the paper's printer language; any language but PPLA and PPLB prints as ZPL II.
-std::unique_ptr<BaseEncoder> DefaultEncoder(const QString& /*printerLanguage*/, int copies) {
+std::unique_ptr<BaseEncoder> DefaultEncoder(const QString& printerLanguage, int copies) {
+    if (printerLanguage.compare(QLatin1String("PPLA"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<PPLAEncoder>(copies);
+    if (printerLanguage.compare(QLatin1String("PPLB"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<PPLBEncoder>(copies);
     return std::make_unique<ZPLEncoder>(copies);
 }
 

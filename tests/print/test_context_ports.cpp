@@ -9,8 +9,9 @@ using namespace vantrix;
 
 namespace {
 
-ZLFContext& loadedWithText() {
+ZLFContext& loadedWithText(const QString& language = QStringLiteral("ZPLII")) {
     zlftest::Builder b;
+    b.paper.language = language;
     zlftest::Text t;
     t.dataKey = "name";
     t.text = "designed";
@@ -64,4 +65,26 @@ TEST(ContextPorts, EncodeFailuresCarryEachPortsCode) {
     check({"USB, no copies", -91, "打印失败：打印份数不正确"},
           context.PrintToUsb(false, true, "{}", 0, -1, "/dev/usb/lp0"));
     EXPECT_FALSE(QFile::exists(file)) << "nothing is written when encoding fails";
+}
+
+TEST(ContextPorts, PrinterLanguageChoosesTheEncoder) {
+    QTemporaryDir dir;
+    auto print = [&](const char* language) {
+        ZLFContext& context = loadedWithText(QString::fromLatin1(language));
+        const QString path = dir.filePath(QString::number(qHash(QByteArray(language))));
+        EXPECT_EQ(context.PrintToFile(0, path, R"({"name":"x"})", 0, 1), 0);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    const QByteArray zpl = print("ZPLII");
+    const QByteArray other = print("ESC/POS"); // any other text prints as ZPL II
+    const QByteArray ppla = print("PPLA");
+    const QByteArray pplb = print("pplb");
+    EXPECT_EQ(other, zpl);
+    EXPECT_TRUE(ppla.contains('\x02')) << "PPLA commands start with STX";
+    EXPECT_FALSE(ppla.contains("^XA"));
+    EXPECT_FALSE(pplb.contains("^XA"));
+    EXPECT_FALSE(pplb.contains('\x02'));
+    EXPECT_NE(ppla, pplb);
 }
