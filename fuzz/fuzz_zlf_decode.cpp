@@ -4,15 +4,11 @@
 
 #include <QGuiApplication>
 #include <cstdlib>
-#include <memory>
-
-namespace {
-std::unique_ptr<QGuiApplication> app;
-}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    app = std::make_unique<QGuiApplication>(*argc, *argv);
+    // Never destroyed: tearing Qt down from an exit handler crashes after its own globals.
+    new QGuiApplication(*argc, *argv);
     return 0;
 }
 

@@ -38,7 +38,9 @@ TEST(Undo, RestoringTwiceGivesEqualMapsAndLeavesTheSnapshotAlone) {
 
     // Edit after the snapshot: the snapshot does not follow.
     map.erase(map.begin());
-    static_cast<DLabel*>(map.rbegin()->second.get())->text = QStringLiteral("changed");
+    for (auto& [id, e] : map)
+        if (auto* label = dynamic_cast<DLabel*>(e.get()))
+            label->text = QStringLiteral("changed");
     paper.labelWidth = 1;
     auto extra = std::make_unique<DLine>(&paper, QPoint(), QPoint(1, 1));
     const int extraId = extra->GetId();
