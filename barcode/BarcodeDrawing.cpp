@@ -1,0 +1,577 @@
+#include "barcode/BarcodeDrawing.h"
+
+#include "barcode/DataMatrix.h"
+#include "barcode/FontResolver.h"
+#include "barcode/Pdf417.h"
+#include "barcode/QrEncoder.h"
+#include "barcode/Rounding.h"
+
+#include <QFont>
+#include <QHash>
+#include <QRawFont>
+#include <QTransform>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vantrix {
+
+namespace {
+
+// ---- limits -------------------------------------------------------------------------------
+
+bool ModuleWidthOk(int a) {
+    return a >= 1 && a <= kMaxModuleWidth;
+}
+
+bool ExtentOk(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && width <= kMaxBarcodeExtent && height <= kMaxBarcodeExtent;
+}
+
+// 2D module sizes below 1 count as 1; above the limit they are refused.
+bool ClampModuleSize(int& a, int& b) {
+    a = a < 1 ? 1 : a;
+    b = b < 1 ? 1 : b;
+    return a <= kMaxModuleWidth && b <= kMaxModuleWidth;
+}
+
+// Clears the path; room is made for `rects` rectangles of five elements each.
+void ResetPath(QPainterPath& path, size_t rects = 0) {
+    path.clear();
+    path.setFillRule(Qt::OddEvenFill);
+    if (rects > 0 && rects < size_t(kMaxBarcodeExtent) * 64)
+        path.reserve(int(rects * 5));
+}
+
+void AddRect(QPainterPath& path, int64_t x, int64_t y, int64_t w, int64_t h) {
+    path.addRect(QRectF(double(x), double(y), double(w), double(h)));
+}
+
+// ---- text ---------------------------------------------------------------------------------
+
+// Glyph outlines of one family and style, kept at a pixel size of one em in font units so
+// that every metric is in design units.
+class TextFont {
+public:
+    struct Key {
+        QString face;
+        bool bold = false, italic = false, underline = false, strikeOut = false;
+        bool operator==(const Key&) const = default;
+    };
+
+    static Key KeyOf(const LogFontW* font) {
+        Key key;
+        key.face = font ? QString::fromStdU16String(font->faceName()) : QStringLiteral("Arial");
+        if (font) {
+            key.bold = font->lfWeight >= FW_BOLD;
+            key.italic = font->lfItalic != 0;
+            key.underline = font->lfUnderline != 0;
+            key.strikeOut = font->lfStrikeOut != 0;
+        }
+        return key;
+    }
+
+    // Loading a font runs its hinting set-up and table reads, so each thread keeps the few
+    // fonts it has used. A family that is not installed is looked up again on the next call.
+    static std::shared_ptr<const TextFont> For(const LogFontW* font) {
+        thread_local std::vector<std::pair<Key, std::shared_ptr<const TextFont>>> cache;
+        Key key = KeyOf(font);
+        for (const auto& [k, f] : cache)
+            if (k == key)
+                return f;
+        auto loaded = std::make_shared<const TextFont>(key);
+        if (loaded->valid()) {
+            if (cache.size() >= 16)
+                cache.clear();
+            cache.emplace_back(std::move(key), loaded);
+        }
+        return loaded;
+    }
+
+    explicit TextFont(const Key& key) {
+        underline_ = key.underline;
+        strikeOut_ = key.strikeOut;
+        const QString family = ResolveFontFamily(key.face);
+        if (family.isEmpty())
+            return;
+        QFont qfont(family);
+        qfont.setHintingPreference(QFont::PreferNoHinting);
+        qfont.setStyleStrategy(QFont::NoFontMerging);
+        qfont.setPixelSize(2048);
+        qfont.setBold(key.bold);
+        qfont.setItalic(key.italic);
+        raw_ = QRawFont::fromFont(qfont);
+        if (!raw_.isValid())
+            return;
+        const qreal units = raw_.unitsPerEm();
+        if (units <= 0)
+            return;
+        raw_.setPixelSize(units);
+        em_ = units;
+        ascent_ = raw_.ascent();
+        lineSpacing_ = raw_.ascent() + raw_.descent() + raw_.leading();
+        if (lineSpacing_ <= 0)
+            return;
+        underlinePos_ = raw_.underlinePosition();
+        lineThickness_ = raw_.lineThickness() > 0 ? raw_.lineThickness() : units / 20;
+        strikePos_ = ascent_ / 3; // top of the stroke above the baseline
+        strikeThickness_ = lineThickness_;
+        const QByteArray os2 = raw_.fontTable("OS/2");
+        if (os2.size() >= 30) {
+            const auto* d = reinterpret_cast<const uchar*>(os2.constData());
+            const qint16 size = qFromBigEndian<qint16>(d + 26);
+            const qint16 pos = qFromBigEndian<qint16>(d + 28);
+            if (size > 0)
+                strikeThickness_ = size;
+            if (pos > 0)
+                strikePos_ = pos;
+        }
+        valid_ = true;
+    }
+
+    bool valid() const { return valid_; }
+
+    // Em size at which one line of text is `height` dots high.
+    double EmFromHeight(double height) const { return em_ * height / lineSpacing_; }
+
+    // Adds `text` with its top-left layout corner at (x, y), near alignment.
+    void AddText(QPainterPath& out, const QString& text, double x, double y, double emSize) const {
+        if (text.isEmpty())
+            return;
+        const double scale = emSize / em_;
+        const double baseline = y + ascent_ * scale;
+        const QList<quint32> glyphs = raw_.glyphIndexesForString(text);
+        const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+        double pen = 0;
+        for (int i = 0; i < glyphs.size(); ++i) {
+            const QPainterPath& glyph = GlyphPath(glyphs[i]);
+            if (!glyph.isEmpty()) {
+                QTransform t;
+                t.translate(x + pen, baseline);
+                t.scale(scale, scale);
+                out.addPath(t.map(glyph));
+            }
+            pen += advances[i].x() * scale;
+        }
+        if (underline_)
+            out.addRect(QRectF(x, baseline + underlinePos_ * scale, pen, lineThickness_ * scale));
+        if (strikeOut_)
+            out.addRect(QRectF(x, baseline - strikePos_ * scale, pen, strikeThickness_ * scale));
+    }
+
+    double Advance(const QString& text, double emSize) const {
+        const QList<QPointF> advances =
+            raw_.advancesForGlyphIndexes(raw_.glyphIndexesForString(text));
+        double sum = 0;
+        for (const QPointF& a : advances)
+            sum += a.x();
+        return sum * emSize / em_;
+    }
+
+    QRectF Bounds(const QString& text, double emSize) const {
+        QPainterPath scratch;
+        AddText(scratch, text, 0, 0, emSize);
+        return scratch.boundingRect();
+    }
+
+private:
+    const QPainterPath& GlyphPath(quint32 glyph) const {
+        auto it = glyphPaths_.find(glyph);
+        if (it == glyphPaths_.end()) {
+            if (glyphPaths_.size() > 512)
+                glyphPaths_.clear();
+            it = glyphPaths_.insert(glyph, raw_.pathForGlyph(glyph));
+        }
+        return *it;
+    }
+
+    QRawFont raw_;
+    mutable QHash<quint32, QPainterPath> glyphPaths_;
+    bool valid_ = false;
+    bool underline_ = false;
+    bool strikeOut_ = false;
+    double em_ = 0;
+    double ascent_ = 0;
+    double lineSpacing_ = 0;
+    double underlinePos_ = 0;
+    double lineThickness_ = 0;
+    double strikePos_ = 0;
+    double strikeThickness_ = 0;
+};
+
+// Text is split into characters for spreading; a surrogate pair stays one character.
+QList<QString> SplitCharacters(const QString& text) {
+    QList<QString> chars;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            chars.append(text.mid(i, 2));
+            ++i;
+        } else {
+            chars.append(QString(text[i]));
+        }
+    }
+    return chars;
+}
+
+// The human-readable line of the module and wide/narrow families: band top y, width w.
+void PlaceText(QPainterPath& path, const QString& text, int alignment, double w, double y,
+               int fontHeight, const LogFontW* font) {
+    if (alignment < 0 || alignment > 3 || text.isEmpty())
+        return;
+    const std::shared_ptr<const TextFont> loaded = TextFont::For(font);
+    const TextFont& tf = *loaded;
+    if (!tf.valid())
+        return;
+    const double em = tf.EmFromHeight(fontHeight);
+    const QList<QString> chars = SplitCharacters(text);
+    if (alignment == 3 && chars.size() > 1) {
+        QList<QRectF> bounds;
+        double inkSum = 0;
+        for (const QString& c : chars) {
+            bounds.append(tf.Bounds(c, em));
+            inkSum += bounds.back().width();
+        }
+        const double gap = (w - inkSum) / double(chars.size() - 1);
+        double c = 0;
+        for (int k = 0; k < chars.size(); ++k) {
+            tf.AddText(path, chars[k], std::trunc(c - bounds[k].x()), std::trunc(y), em);
+            c = c + gap + bounds[k].width();
+        }
+        return;
+    }
+    const QRectF b = tf.Bounds(text, em);
+    double x = -b.x();
+    if (alignment == 1 || alignment == 3)
+        x = (w - b.width()) * 0.5 - b.x();
+    else if (alignment == 2)
+        x = w - b.width() - b.x();
+    tf.AddText(path, text, x, y, em);
+}
+
+// ---- EAN / UPC ----------------------------------------------------------------------------
+
+struct DigitCell {
+    int digit;    // index into the text
+    int64_t x;    // cell left in module widths
+    bool smallEm; // em size from 7a instead of F
+    bool rawEm;   // em size equal to F (not scaled to the line height)
+};
+
+struct EanLayout {
+    int64_t x0;                              // bars start, module widths (with text)
+    int64_t extra;                           // width added with text, module widths
+    std::vector<std::pair<int, int>> guards; // full-height module ranges
+};
+
+bool BuildEanFamily(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                    int a, int b, bool showText, const LogFontW* font, const EanLayout& layout,
+                    const std::vector<DigitCell>& cells) {
+    if (!ModuleWidthOk(a) || b < 1)
+        return false;
+    const int64_t n = pattern.size();
+    const int64_t f = BarcodeFontHeight(a, font);
+    const int64_t h = std::max<int64_t>(b, f);
+    const int64_t g = RoundHalfAwayFromZero(f / 2.0);
+    const int64_t x0 = showText ? layout.x0 * a : 0;
+    const int64_t width = a * n + (showText ? layout.extra * a : 0);
+    const int64_t height = showText ? h + g : h;
+    if (!ExtentOk(width, height))
+        return false;
+
+    ResetPath(path);
+    size = QSize(int(width), int(height));
+    for (int64_t i = 0; i < n; ++i) {
+        if (pattern[int(i)] != u'1')
+            continue;
+        bool guard = false;
+        for (const auto& [first, last] : layout.guards)
+            guard = guard || (i >= first && i <= last);
+        AddRect(path, x0 + a * i, 0, a, guard ? h : h - g);
+    }
+    if (!showText)
+        return true;
+    const std::shared_ptr<const TextFont> loaded = TextFont::For(font);
+    const TextFont& tf = *loaded;
+    if (!tf.valid())
+        return true;
+    const double cellTop = double(h - g);
+    const double cellWidth = 7.0 * a;
+    for (const DigitCell& cell : cells) {
+        if (cell.digit >= text.size())
+            continue;
+        const QString digit(text[cell.digit]);
+        double em = tf.EmFromHeight(double(f));
+        if (cell.smallEm)
+            em = tf.EmFromHeight(7.0 * a);
+        else if (cell.rawEm)
+            em = double(f);
+        const double x = double(cell.x * a) + (cellWidth - tf.Advance(digit, em)) * 0.5;
+        tf.AddText(path, digit, x, cellTop, em);
+    }
+    return true;
+}
+
+// Common checks and size of the module and wide/narrow families.
+struct BandLayout {
+    int64_t barTop = 0;
+    int64_t textY = 0;
+    int64_t height = 0;
+};
+
+BandLayout LayoutBand(int64_t h, int64_t f, bool showText, bool textAbove) {
+    BandLayout l;
+    l.height = h;
+    if (showText) {
+        l.height = h + f;
+        l.textY = textAbove ? 0 : h;
+        l.barTop = textAbove ? f : 0;
+    }
+    return l;
+}
+
+} // namespace
+
+int BarcodeFontHeight(int a, const LogFontW* font) {
+    int step = 9;
+    if (font && font->lfHeight >= 7 && font->lfHeight <= 20)
+        step = font->lfHeight;
+    return a * step;
+}
+
+bool BuildModuleBars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                     int a, int b, int textAlignment, bool showText, bool textAbove,
+                     const LogFontW* font) {
+    if (!ModuleWidthOk(a) || b < 1)
+        return false;
+    const int64_t n = pattern.size();
+    const int64_t f = BarcodeFontHeight(a, font);
+    const int64_t h = std::max<int64_t>(b, f);
+    const int64_t width = a * n;
+    const BandLayout band = LayoutBand(h, f, showText, textAbove);
+    if (!ExtentOk(width, band.height))
+        return false;
+
+    ResetPath(path, size_t(pattern.count(u'1')));
+    size = QSize(int(width), int(band.height));
+    if (showText)
+        PlaceText(path, text, textAlignment, double(width), double(band.textY), int(f), font);
+    for (int64_t i = 0; i < n; ++i)
+        if (pattern[int(i)] == u'1')
+            AddRect(path, a * i, band.barTop, a, h);
+    return true;
+}
+
+bool BuildWideNarrowBars(QPainterPath& path, QSize& size, const QString& text,
+                         const QString& pattern, int a, int b, int textAlignment, bool showText,
+                         bool textAbove, const LogFontW* font, float wideRatio) {
+    if (!ModuleWidthOk(a) || b < 1 || !std::isfinite(wideRatio) || wideRatio < 1.0f)
+        return false;
+    const double wide = double(a) * double(wideRatio);
+    if (wide > kMaxBarcodeExtent)
+        return false;
+    const int64_t wd = RoundHalfAwayFromZero(wide);
+    int64_t width = 0;
+    for (QChar c : pattern) {
+        width += c == u'1' ? wd : a;
+        if (width > kMaxBarcodeExtent)
+            return false;
+    }
+    const int64_t f = BarcodeFontHeight(a, font);
+    const int64_t h = std::max<int64_t>(b, f);
+    const BandLayout band = LayoutBand(h, f, showText, textAbove);
+    if (!ExtentOk(width, band.height))
+        return false;
+
+    ResetPath(path);
+    size = QSize(int(width), int(band.height));
+    if (showText)
+        PlaceText(path, text, textAlignment, double(width), double(band.textY), int(f), font);
+    int64_t x = 0;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const int64_t w = pattern[i] == u'1' ? wd : a;
+        if (i % 2 == 0)
+            AddRect(path, x, band.barTop, w, h);
+        x += w;
+    }
+    return true;
+}
+
+bool BuildEAN8Bars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                   int a, int b, bool showText, const LogFontW* font) {
+    std::vector<DigitCell> cells;
+    for (int k = 0; k < 4; ++k) {
+        cells.push_back({k, 3 + 7 * k, false, false});
+        cells.push_back({4 + k, 36 + 7 * k, false, false});
+    }
+    return BuildEanFamily(path, size, text, pattern, a, b, showText, font,
+                          {0, 0, {{0, 2}, {31, 35}, {64, 66}}}, cells);
+}
+
+bool BuildEAN13Bars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                    int a, int b, bool showText, const LogFontW* font) {
+    std::vector<DigitCell> cells{{0, 0, false, false}};
+    for (int k = 0; k < 6; ++k) {
+        cells.push_back({1 + k, 10 + 7 * k, false, false});
+        cells.push_back({7 + k, 56 + 7 * k, false, false});
+    }
+    return BuildEanFamily(path, size, text, pattern, a, b, showText, font,
+                          {7, 7, {{0, 2}, {45, 49}, {92, 94}}}, cells);
+}
+
+bool BuildUPCABars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                   int a, int b, bool showText, const LogFontW* font) {
+    std::vector<DigitCell> cells{{0, 0, true, false},
+                                 {11, int64_t(pattern.size()) + 7, true, false}};
+    for (int k = 0; k < 5; ++k) {
+        cells.push_back({1 + k, 17 + 7 * k, false, true});
+        cells.push_back({6 + k, 57 + 7 * k, false, true});
+    }
+    return BuildEanFamily(path, size, text, pattern, a, b, showText, font,
+                          {7, 14, {{0, 9}, {45, 49}, {85, 94}}}, cells);
+}
+
+bool BuildUPCEBars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                   int a, int b, bool showText, const LogFontW* font) {
+    std::vector<DigitCell> cells{{0, 0, true, false},
+                                 {7, int64_t(pattern.size()) + 7, true, false}};
+    for (int k = 0; k < 6; ++k)
+        cells.push_back({1 + k, 10 + 7 * k, false, false});
+    return BuildEanFamily(path, size, text, pattern, a, b, showText, font,
+                          {7, 14, {{0, 2}, {45, 50}}}, cells);
+}
+
+bool BuildPostNetBars(QPainterPath& path, QSize& size, const QString& pattern, int a) {
+    if (!ModuleWidthOk(a))
+        return false;
+    const int64_t l = pattern.size();
+    const int64_t width = l > 0 ? a * (2 * l - 1) : 0;
+    if (!ExtentOk(width, 9 * int64_t(a)))
+        return false;
+    ResetPath(path);
+    size = QSize(int(width), 9 * a);
+    for (int64_t k = 0; k < l; ++k) {
+        if (pattern[int(k)] == u'1')
+            AddRect(path, 2 * a * k, 0, a, 9 * a);
+        else
+            AddRect(path, 2 * a * k, 5 * a, a, 4 * a);
+    }
+    return true;
+}
+
+bool DrawQrMatrix(QPainterPath& path, QSize& size,
+                  const std::vector<std::vector<unsigned char>>& modules, int m, int a, int b) {
+    if (m < 0 || size_t(m) > modules.size() || !ClampModuleSize(a, b))
+        return false;
+    for (int x = 0; x < m; ++x)
+        if (modules[size_t(x)].size() < size_t(m))
+            return false;
+    if (!ExtentOk(int64_t(a) * m, int64_t(b) * m))
+        return false;
+    size_t dark = 0;
+    for (int x = 0; x < m; ++x)
+        for (int y = 0; y < m; ++y)
+            dark += modules[size_t(x)][size_t(y)] != 0;
+    ResetPath(path, dark);
+    size = QSize(a * m, b * m);
+    for (int x = 0; x < m; ++x)
+        for (int y = 0; y < m; ++y)
+            if (modules[size_t(x)][size_t(y)])
+                AddRect(path, int64_t(a) * x, int64_t(b) * y, a, b);
+    return true;
+}
+
+bool DrawPdf417Bitmap(QPainterPath& path, QSize& size, const unsigned char* bitmap, int columns,
+                      int rows, int a, int b) {
+    if (!bitmap || columns < 0 || rows < 0 || !ClampModuleSize(a, b))
+        return false;
+    if (!ExtentOk(int64_t(a) * columns, int64_t(b) * rows))
+        return false;
+    const size_t rowBytes = (size_t(columns) + 7) / 8;
+    ResetPath(path, size_t(columns) * size_t(rows) / 2);
+    size = QSize(a * columns, b * rows);
+    for (int j = 0; j < rows; ++j) {
+        const unsigned char* row = bitmap + size_t(j) * rowBytes;
+        for (int i = 0; i < columns; ++i)
+            if ((row[i / 8] & (0x80 >> (i % 8))) == 0)
+                AddRect(path, int64_t(a) * i, int64_t(b) * j, a, b);
+    }
+    return true;
+}
+
+bool DrawDataMatrixGrid(QPainterPath& path, QSize& size, const unsigned char* grid, int width,
+                        int height, int a, int b) {
+    if (!grid || width < 0 || height < 0 || !ClampModuleSize(a, b))
+        return false;
+    if (!ExtentOk(int64_t(a) * width, int64_t(b) * height))
+        return false;
+    ResetPath(path, size_t(std::count_if(grid, grid + size_t(width) * size_t(height),
+                                         [](unsigned char v) { return v != 0; })));
+    size = QSize(a * width, b * height);
+    for (int j = 0; j < height; ++j) {
+        const int64_t y = int64_t(b) * (height - 1 - j);
+        for (int i = 0; i < width; ++i)
+            if (grid[size_t(j) * size_t(width) + size_t(i)])
+                AddRect(path, int64_t(a) * i, y, a, b);
+    }
+    return true;
+}
+
+// ---- 2D symbols ------------------------------------------------------------------------------
+
+bool BuildQRCodeModules(QPainterPath& path, QSize& size, const QString& text, int a, int b,
+                        int level, int version, bool autoExtent, int mask) {
+    int checkA = a, checkB = b;
+    if (!ClampModuleSize(checkA, checkB))
+        return false;
+    const QByteArray utf8 = text.toUtf8(); // NUL-terminated
+    QrEncoder encoder;
+    if (encoder.EncodeData(level, version, autoExtent, mask, utf8.constData(), 0) == 0)
+        return false;
+    return DrawQrMatrix(path, size, encoder.modules, encoder.symbolSize, a, b);
+}
+
+bool BuildPDF417Modules(QPainterPath& path, QSize& size, const QString& text, int a, int b) {
+    int checkA = a, checkB = b;
+    if (!ClampModuleSize(checkA, checkB))
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    Pdf417Params params{};
+    params.text = utf8.constData();
+    params.textLength = -1;
+    params.aspectRatio = 0.5f;
+    params.rowHeight = 3.0f;
+    params.options = kPdf417InvertBitmap;
+    PaintPdf417(params);
+    const int columns = params.moduleColumns, rows = params.rowCount;
+    const size_t needed =
+        size_t(rows > 0 ? rows : 0) * ((size_t(columns > 0 ? columns : 0) + 7) / 8);
+    bool ok =
+        params.errorCode == kPdf417Ok && rows > 0 && columns > 0 && params.bitmap.size() >= needed;
+    if (ok)
+        ok = DrawPdf417Bitmap(path, size, params.bitmap.data(), columns, rows, a, b);
+    ClearPdf417Segments(params.segments);
+    return ok;
+}
+
+bool BuildDataMatrixModules(QPainterPath& path, QSize& size, const QString& text, int a, int b) {
+    int checkA = a, checkB = b;
+    if (!ClampModuleSize(checkA, checkB))
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    if (utf8.isEmpty())
+        return false;
+    int width = 0, height = 0;
+    std::optional<std::string> encoding = std::string(size_t(utf8.size()), 'A');
+    const std::vector<unsigned char> grid = EncodeDataMatrix(
+        &width, &height, &encoding, int(utf8.size()),
+        reinterpret_cast<const unsigned char*>(utf8.constData()), nullptr, nullptr, nullptr);
+    if (grid.empty() || width <= 0 || height <= 0 || grid.size() < size_t(width) * size_t(height))
+        return false;
+    return DrawDataMatrixGrid(path, size, grid.data(), width, height, a, b);
+}
+
+} // namespace vantrix

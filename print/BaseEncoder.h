@@ -1,0 +1,40 @@
+#pragma once
+
+#include "print/KElement.h"
+
+#include <vector>
+
+namespace vantrix {
+
+// A printer-language encoder for one page. The print context calls BeginLabel, then one
+// Encode... per printable element (already moved to its label's place on the page), then
+// EndLabel and GetOutput. Elements are borrowed and not changed.
+class BaseEncoder {
+public:
+    explicit BaseEncoder(int copies) : copies(copies) {}
+    virtual ~BaseEncoder() = default;
+    BaseEncoder(const BaseEncoder&) = delete;
+    BaseEncoder& operator=(const BaseEncoder&) = delete;
+
+    // Empties the output and writes the page header.
+    virtual void BeginLabel(const KPaper& paper) = 0;
+    // Writes the page trailer with the quantity.
+    virtual void EndLabel() = 0;
+    virtual void EncodeLine(KLine* element) = 0;
+    virtual void EncodeBox(KBox* element) = 0;
+    virtual void EncodeEllipse(KEllipse* element) = 0;
+    virtual void EncodeText(KLabel* element) = 0;
+    virtual void EncodeImage(KImage* element) = 0;
+    virtual void EncodeTable(KTable* element) = 0;
+    virtual void EncodeBarcode(KBarcode* element) = 0;
+    virtual void EncodeBarcode2D(KBarcode2D* element) = 0;
+    virtual void EncodeDiamond(KDiamond* element) = 0;
+    virtual void EncodePath(KPath* element) = 0;
+    virtual void EncodeWordArt(KWordArt* element) = 0;
+    // Replaces out's contents with the page's bytes.
+    virtual void GetOutput(std::vector<char>& out) = 0;
+
+    int copies;
+};
+
+} // namespace vantrix

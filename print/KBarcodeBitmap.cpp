@@ -1,0 +1,39 @@
+#include "barcode/BarcodeFrontEnd.h"
+#include "print/KElement.h"
+
+#include <QPainterPath>
+
+namespace vantrix {
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+} // namespace
+
+QImage KBarcode::CreateBitmap() const {
+    if (content.isEmpty() || symbology.isEmpty() || moduleWidth <= 0 || barHeight <= 0)
+        return {};
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    QSize size;
+    if (!BuildBarcodePath(path, size, symbology, content, moduleWidth, barHeight, textAlign,
+                          showText, textAbove, wideRatio, customFont ? &textFont : nullptr))
+        return {};
+    return RenderPathToBitmap(path, size, 0, kBlack, kWhite);
+}
+
+QImage KBarcode2D::CreateBitmap() const {
+    if (content.isEmpty() || symbology.isEmpty() || moduleWidth <= 0 || moduleHeight <= 0)
+        return {};
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    QSize size;
+    if (!BuildBarcode2DPath(path, size, symbology, content, moduleWidth, moduleHeight, qrErrorLevel,
+                            qrVersion, qrAutoExtent, qrMask))
+        return {};
+    return RenderPathToBitmap(path, size, 0, kBlack, kWhite);
+}
+
+} // namespace vantrix

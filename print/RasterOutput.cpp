@@ -1,0 +1,287 @@
+#include "print/RasterOutput.h"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace vantrix {
+
+namespace {
+
+// Copies the rows of a one-bit bitmap with the padding bits beyond the width set to
+// `padding` (all bits 0 or all bits 1).
+std::vector<uint8_t> PaddedRows(const QImage& mono, bool paddingSet) {
+    const int width = mono.width();
+    const size_t stride = static_cast<size_t>(mono.bytesPerLine());
+    std::vector<uint8_t> bytes(stride * static_cast<size_t>(mono.height()));
+    const size_t fullBytes = static_cast<size_t>(width / 8);
+    const int partialBits = width % 8;
+    const uint8_t fillByte = paddingSet ? 0xFF : 0x00;
+    for (int y = 0; y < mono.height(); ++y) {
+        uint8_t* row = bytes.data() + stride * y;
+        std::memcpy(row, mono.constScanLine(y), stride);
+        size_t next = fullBytes;
+        if (partialBits != 0) {
+            const uint8_t padMask = static_cast<uint8_t>(0xFF >> partialBits);
+            row[next] = paddingSet ? (row[next] | padMask) : (row[next] & ~padMask);
+            ++next;
+        }
+        for (; next < stride; ++next)
+            row[next] = fillByte;
+    }
+    return bytes;
+}
+
+bool IsOneBit(const RasterBitmap& bitmap) {
+    return bitmap && !bitmap->isNull() && bitmap->format() == QImage::Format_Mono;
+}
+
+void AppendLittleEndian16(std::vector<char>& out, int value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+// Rotation (when asked for) and conversion, shared by every wrapper.
+RasterBitmap ToOneBit(RasterBitmap bitmap, int rotation, bool darkIsOne, QPoint* offset) {
+    if (!bitmap)
+        return nullptr;
+    if (rotation != 0) {
+        bitmap = RotateBitmap(std::move(bitmap), rotation, offset);
+        if (!bitmap)
+            return nullptr;
+    }
+    return ConvertToMonochrome(std::move(bitmap), darkIsOne);
+}
+
+bool FinishZpl(RasterBitmap rendered, int rotation, bool darkIsOne, std::string_view name,
+               std::string& out, QPoint* offset) {
+    RasterBitmap mono = ToOneBit(std::move(rendered), rotation, darkIsOne, offset);
+    if (!mono)
+        return false;
+    return AppendZplGraphic(std::move(mono), name, out);
+}
+
+bool FinishPcx(RasterBitmap rendered, int rotation, bool darkIsOne, std::vector<char>& out,
+               QPoint* offset, QSize* finalSize) {
+    RasterBitmap mono = ToOneBit(std::move(rendered), rotation, darkIsOne, offset);
+    if (!mono)
+        return false;
+    const QSize size = mono->size();
+    if (!AppendPcxImage(std::move(mono), out))
+        return false;
+    if (finalSize)
+        *finalSize = size;
+    return true;
+}
+
+RasterBitmap DecodeAndScale(const void* data, int64_t size, int width, int height) {
+    return ScaleBitmap(BitmapFromBytes(data, size), width, height);
+}
+
+} // namespace
+
+void HexEncodeBytes(std::string_view data, std::string& out) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out.reserve(out.size() + data.size() * 2);
+    for (char c : data) {
+        const auto byte = static_cast<uint8_t>(c);
+        out.push_back(kDigits[byte >> 4]);
+        out.push_back(kDigits[byte & 0x0F]);
+    }
+}
+
+void AppendZplRepeatCount(std::string& out, int count) {
+    if (count <= 1)
+        return;
+    while (count > 0) {
+        if (count >= 20) {
+            const int twenties = std::min(count / 20, 20);
+            out.push_back(static_cast<char>('g' + twenties - 1));
+            count -= twenties * 20;
+        } else {
+            out.push_back(static_cast<char>('G' + count - 1));
+            count = 0;
+        }
+    }
+}
+
+void CompressZplHex(std::string_view hex, std::string& out) {
+    size_t i = 0;
+    while (i < hex.size()) {
+        size_t run = 1;
+        while (i + run < hex.size() && hex[i + run] == hex[i] &&
+               run < static_cast<size_t>(std::numeric_limits<int>::max()))
+            ++run;
+        AppendZplRepeatCount(out, static_cast<int>(run));
+        out.push_back(hex[i]);
+        i += run;
+    }
+}
+
+bool AppendZplGraphic(RasterBitmap bitmap, std::string_view name, std::string& out) {
+    if (!IsOneBit(bitmap))
+        return false;
+    const std::vector<uint8_t> bytes = PaddedRows(*bitmap, false);
+    const auto stride = static_cast<long long>(bitmap->bytesPerLine());
+    bitmap.reset();
+    char header[64];
+    std::snprintf(header, sizeof header, ",%05lld,%03lld,", static_cast<long long>(bytes.size()),
+                  stride);
+    std::string hex;
+    HexEncodeBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                   hex);
+    out.append("~DGR:");
+    out.append(name);
+    out.append(header);
+    CompressZplHex(hex, out);
+    return true;
+}
+
+bool AppendPcxImage(RasterBitmap bitmap, std::vector<char>& out) {
+    if (!IsOneBit(bitmap))
+        return false;
+    const int width = bitmap->width();
+    const int height = bitmap->height();
+    const auto stride = static_cast<int64_t>(bitmap->bytesPerLine());
+    // The header holds 16-bit fields: larger images cannot be described.
+    if (width > 65536 || height > 65536 || stride > 65535)
+        return false;
+    const std::vector<uint8_t> bytes = PaddedRows(*bitmap, true);
+    bitmap.reset();
+
+    std::vector<char> pcx;
+    pcx.reserve(128 + bytes.size() / 4);
+    pcx.push_back(0x0A); // manufacturer
+    pcx.push_back(5);    // version
+    pcx.push_back(1);    // run-length encoding
+    pcx.push_back(1);    // bits per pixel
+    AppendLittleEndian16(pcx, 0);
+    AppendLittleEndian16(pcx, 0);
+    AppendLittleEndian16(pcx, width - 1);
+    AppendLittleEndian16(pcx, height - 1);
+    AppendLittleEndian16(pcx, 96);
+    AppendLittleEndian16(pcx, 96);
+    pcx.insert(pcx.end(), 48, 0); // 16-colour palette
+    pcx.push_back(0);             // reserved
+    pcx.push_back(1);             // planes
+    AppendLittleEndian16(pcx, static_cast<int>(stride));
+    AppendLittleEndian16(pcx, 1); // palette information
+    pcx.insert(pcx.end(), 58, 0);
+
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = bytes.data() + stride * y;
+        int64_t x = 0;
+        while (x < stride) {
+            int64_t run = 1;
+            while (x + run < stride && run < 63 && row[x + run] == row[x])
+                ++run;
+            if (run > 1 || row[x] >= 0xC0)
+                pcx.push_back(static_cast<char>(0xC0 | run));
+            pcx.push_back(static_cast<char>(row[x]));
+            x += run;
+        }
+    }
+    out.insert(out.end(), pcx.begin(), pcx.end());
+    return true;
+}
+
+bool TextToZplGraphic(const QString& text, const LogFontW& font, int width, int height, int hAlign,
+                      int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
+                      int rotation, std::string_view name, std::string& out, QPoint* offset) {
+    return FinishZpl(RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize,
+                                      singleLine, inverse, areaInverse),
+                     rotation, !inverse, name, out, offset);
+}
+
+bool WordArtToZplGraphic(const QPainterPath& glyphs, int width, int height, int outlineWidth,
+                         bool outline, int rotation, std::string_view name, std::string& out,
+                         QPoint* offset) {
+    return FinishZpl(RenderWordArtBitmap(glyphs, width, height, outlineWidth, outline), rotation,
+                     true, name, out, offset);
+}
+
+bool PolylineToZplGraphic(int width, int height, int penWidth, int fill, int dashStyle,
+                          const std::vector<QPoint>& points, int rotation, std::string_view name,
+                          std::string& out, QPoint* offset) {
+    return FinishZpl(RenderPolylineBitmap(width, height, penWidth, fill, dashStyle, points),
+                     rotation, true, name, out, offset);
+}
+
+bool PathToZplGraphic(int width, int height, const std::vector<PathPoint>& points, int rotation,
+                      std::string_view name, std::string& out, QPoint* offset) {
+    return FinishZpl(RenderPathBitmap(width, height, points), rotation, true, name, out, offset);
+}
+
+bool EllipseToZplGraphic(int width, int height, int penWidth, int dashStyle, int fill, int rotation,
+                         std::string_view name, std::string& out, QPoint* offset) {
+    return FinishZpl(RenderEllipseBitmap(width, height, penWidth, dashStyle, fill), rotation, true,
+                     name, out, offset);
+}
+
+bool RoundRectToZplGraphic(int width, int height, int radius, int penWidth, int dashStyle, int fill,
+                           int rotation, std::string_view name, std::string& out, QPoint* offset) {
+    return FinishZpl(RenderRoundRectBitmap(width, height, radius, penWidth, dashStyle, fill),
+                     rotation, true, name, out, offset);
+}
+
+bool ImageBytesToZplGraphic(const void* data, int64_t size, int width, int height, int rotation,
+                            std::string_view name, std::string& out, QPoint* offset) {
+    return FinishZpl(DecodeAndScale(data, size, width, height), rotation, true, name, out, offset);
+}
+
+bool BitmapToZplGraphic(RasterBitmap bitmap, int rotation, std::string_view name, std::string& out,
+                        QPoint* offset) {
+    return FinishZpl(std::move(bitmap), rotation, true, name, out, offset);
+}
+
+bool TextToPcx(const QString& text, const LogFontW& font, int width, int height, int hAlign,
+               int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
+               int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize) {
+    return FinishPcx(RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize,
+                                      singleLine, inverse, areaInverse),
+                     rotation, inverse, out, offset, finalSize);
+}
+
+bool WordArtToPcx(const QPainterPath& glyphs, int width, int height, int outlineWidth, bool outline,
+                  int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize) {
+    return FinishPcx(RenderWordArtBitmap(glyphs, width, height, outlineWidth, outline), rotation,
+                     false, out, offset, finalSize);
+}
+
+bool PolylineToPcx(int width, int height, int penWidth, int fill, int dashStyle,
+                   const std::vector<QPoint>& points, int rotation, std::vector<char>& out,
+                   QPoint* offset, QSize* finalSize) {
+    return FinishPcx(RenderPolylineBitmap(width, height, penWidth, fill, dashStyle, points),
+                     rotation, false, out, offset, finalSize);
+}
+
+bool PathToPcx(int width, int height, const std::vector<PathPoint>& points, int rotation,
+               std::vector<char>& out, QPoint* offset, QSize* finalSize) {
+    return FinishPcx(RenderPathBitmap(width, height, points), rotation, false, out, offset,
+                     finalSize);
+}
+
+bool EllipseToPcx(int width, int height, int penWidth, int dashStyle, int fill, int rotation,
+                  std::vector<char>& out, QPoint* offset, QSize* finalSize) {
+    return FinishPcx(RenderEllipseBitmap(width, height, penWidth, dashStyle, fill), rotation, false,
+                     out, offset, finalSize);
+}
+
+bool RoundRectToPcx(int width, int height, int radius, int penWidth, int dashStyle, int fill,
+                    int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize) {
+    return FinishPcx(RenderRoundRectBitmap(width, height, radius, penWidth, dashStyle, fill),
+                     rotation, false, out, offset, finalSize);
+}
+
+bool ImageBytesToPcx(const void* data, int64_t size, int width, int height, int rotation,
+                     std::vector<char>& out, QPoint* offset, QSize* finalSize) {
+    return FinishPcx(DecodeAndScale(data, size, width, height), rotation, false, out, offset,
+                     finalSize);
+}
+
+bool BitmapToPcx(RasterBitmap bitmap, int rotation, std::vector<char>& out, QPoint* offset,
+                 QSize* finalSize) {
+    return FinishPcx(std::move(bitmap), rotation, false, out, offset, finalSize);
+}
+
+} // namespace vantrix

@@ -1,0 +1,291 @@
+#include "print/RasterRenderers.h"
+
+#include "barcode/FontResolver.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <cmath>
+
+namespace vantrix {
+
+namespace {
+
+// Whole-number bounds: each of x, y, width and height rounded.
+QRect IntegerBounds(const QRectF& r) {
+    auto round = [](qreal v) { return static_cast<int>(std::floor(v + 0.5)); };
+    return QRect(round(r.x()), round(r.y()), round(r.width()), round(r.height()));
+}
+
+// Bounds of the path as drawn with `pen` (dashes aside, so that gaps never shrink them).
+QRectF StrokedBounds(const QPainterPath& path, const QPen& pen) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(pen.widthF());
+    stroker.setCapStyle(pen.capStyle());
+    stroker.setJoinStyle(pen.joinStyle());
+    stroker.setMiterLimit(pen.miterLimit());
+    return stroker.createStroke(path).boundingRect().united(path.boundingRect());
+}
+
+// Draws `path` (moved so that its drawn bounds start at the origin) scaled to fill the bitmap.
+RasterBitmap RenderShape(QPainterPath path, const QRectF& bounds, int width, int height,
+                         const QPen& pen, int fill) {
+    if (bounds.topLeft() != QPointF(0, 0))
+        path.translate(-bounds.topLeft());
+    RasterBitmap bitmap = NewRasterBitmap(width, height);
+    if (!bitmap)
+        return nullptr;
+    bitmap->fill(Qt::white);
+    QPainter painter(bitmap.get());
+    painter.scale(static_cast<float>(width) / static_cast<float>(bounds.width()),
+                  static_cast<float>(height) / static_cast<float>(bounds.height()));
+    if (fill >= 0)
+        painter.fillPath(path, Qt::black);
+    painter.strokePath(path, pen);
+    painter.end();
+    return bitmap;
+}
+
+Qt::Alignment HorizontalAlignment(int value) {
+    return value == 1 ? Qt::AlignHCenter : value == 2 ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+Qt::Alignment VerticalAlignment(int value) {
+    return value == 1 ? Qt::AlignVCenter : value == 2 ? Qt::AlignBottom : Qt::AlignTop;
+}
+
+} // namespace
+
+QPainterPath BuildIconPath(const std::vector<PathPoint>& points) {
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int type = points[i].type & 0xFF;
+        const QPointF p(points[i].x, points[i].y);
+        switch (type & 0x07) {
+        case 0:
+            path.moveTo(p);
+            break;
+        case 3:
+            if (i + 2 < points.size()) {
+                path.cubicTo(p, QPointF(points[i + 1].x, points[i + 1].y),
+                             QPointF(points[i + 2].x, points[i + 2].y));
+                i += 2;
+                if (points[i].type & 0x80)
+                    path.closeSubpath();
+                continue;
+            }
+            path.lineTo(p); // an incomplete curve at the end is kept as lines
+            break;
+        default:
+            path.lineTo(p);
+            break;
+        }
+        if (type & 0x80)
+            path.closeSubpath();
+    }
+    return path;
+}
+
+std::vector<qreal> DashPatternForStyle(int dashStyle, qreal w) {
+    switch (dashStyle) {
+    case 1: // five entries: repeated to ten so that dashes and gaps keep alternating
+        return {6 * w, 2 * w, 2 * w, 2 * w, 2 * w, 6 * w, 2 * w, 2 * w, 2 * w, 2 * w};
+    case 2:
+        return {w, w};
+    case 3:
+        return {3 * w, 2 * w, w, 2 * w};
+    case 4:
+        return {3 * w, w, w, w, w, w};
+    default:
+        return {};
+    }
+}
+
+QPen RasterPen(int penWidth, int dashStyle) {
+    QPen pen(Qt::black);
+    pen.setWidthF(penWidth);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    pen.setMiterLimit(5); // half the limit of a ratio-based miter limit of 10
+    const std::vector<qreal> dashes = DashPatternForStyle(dashStyle, penWidth);
+    // Zero-length entries would never advance along the line: such a pen draws solid.
+    if (!dashes.empty() && penWidth > 0)
+        pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
+    return pen;
+}
+
+QFont RasterFont(const LogFontW& logFont, qreal* emPixels) {
+    const QString face = QString::fromStdU16String(logFont.faceName());
+    const QString family = ResolveFontFamily(face);
+    QFont font;
+    if (family.isEmpty()) {
+        font.setStyleHint(QFont::SansSerif);
+        font.setFamilies({QStringLiteral("sans-serif")});
+    } else {
+        font.setFamilies({family});
+    }
+    font.setBold(logFont.lfWeight >= FW_BOLD);
+    font.setItalic(logFont.lfItalic != 0);
+    font.setUnderline(logFont.lfUnderline != 0);
+    font.setStrikeOut(logFont.lfStrikeOut != 0);
+    // The record's height is the line height: em = height * em height / line spacing.
+    constexpr int kReferencePixels = 2048;
+    QFont reference = font;
+    reference.setPixelSize(kReferencePixels);
+    const qreal lineSpacing = QFontMetricsF(reference).lineSpacing();
+    const qreal em = lineSpacing > 0 ? logFont.lfHeight * kReferencePixels / lineSpacing : 0;
+    if (emPixels)
+        *emPixels = em;
+    // Point size in the bitmaps' own resolution keeps the fractional pixel size.
+    if (em > 0)
+        font.setPointSizeF(em * 72.0 / QImage(1, 1, QImage::Format_RGB888).logicalDpiY());
+    return font;
+}
+
+RasterBitmap RenderPolylineBitmap(int width, int height, int penWidth, int fill, int dashStyle,
+                                  const std::vector<QPoint>& points) {
+    if (width < 1 || height < 1 || points.empty())
+        return nullptr;
+    QPainterPath path;
+    path.moveTo(points[0]);
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo(points[i]);
+    const QPen pen = RasterPen(penWidth, dashStyle);
+    const QRectF bounds = StrokedBounds(path, pen);
+    if (bounds.width() <= 0 || bounds.height() <= 0)
+        return nullptr;
+    return RenderShape(path, bounds, width, height, pen, fill);
+}
+
+RasterBitmap RenderEllipseBitmap(int width, int height, int penWidth, int dashStyle, int fill) {
+    if (width < 1 || height < 1)
+        return nullptr;
+    QPainterPath path;
+    path.addEllipse(QRectF(0, 0, width, height));
+    const QPen pen = RasterPen(penWidth, dashStyle);
+    const QRectF bounds = StrokedBounds(path, pen);
+    if (IntegerBounds(bounds).width() < 1 || IntegerBounds(bounds).height() < 1)
+        return nullptr;
+    // The exact drawn bounds give the scale: whole numbers would cut off part of the pen.
+    return RenderShape(path, bounds, width, height, pen, fill);
+}
+
+RasterBitmap RenderRoundRectBitmap(int width, int height, int radius, int penWidth, int dashStyle,
+                                   int fill) {
+    if (width < 1 || height < 1)
+        return nullptr;
+    QPainterPath path;
+    if (radius < 1) {
+        path.addPolygon(QPolygonF(
+            {QPointF(0, 0), QPointF(width, 0), QPointF(width, height), QPointF(0, height)}));
+        path.closeSubpath();
+    } else {
+        // Angles run counter-clockwise here: each corner arc turns clockwise on the page.
+        const qreal d = 2.0 * radius;
+        path.arcMoveTo(QRectF(0, 0, d, d), 180);
+        path.arcTo(QRectF(0, 0, d, d), 180, -90);
+        path.arcTo(QRectF(width - d, 0, d, d), 90, -90);
+        path.arcTo(QRectF(width - d, height - d, d, d), 0, -90);
+        path.arcTo(QRectF(0, height - d, d, d), 270, -90);
+        path.closeSubpath();
+    }
+    const QPen pen = RasterPen(penWidth, dashStyle);
+    const QRectF bounds = StrokedBounds(path, pen);
+    if (IntegerBounds(bounds).width() < 1 || IntegerBounds(bounds).height() < 1)
+        return nullptr;
+    // The exact drawn bounds give the scale: whole numbers would cut off part of the pen.
+    return RenderShape(path, bounds, width, height, pen, fill);
+}
+
+RasterBitmap RenderPathBitmap(int width, int height, const std::vector<PathPoint>& points) {
+    if (width < 1 || height < 1)
+        return nullptr;
+    const QPainterPath path = BuildIconPath(points);
+    const QRect bounds = IntegerBounds(path.boundingRect());
+    if (bounds.width() < 1 || bounds.height() < 1)
+        return nullptr;
+    RasterBitmap bitmap = NewRasterBitmap(width, height);
+    if (!bitmap)
+        return nullptr;
+    bitmap->fill(Qt::white);
+    QPainter painter(bitmap.get());
+    // Icons start at the origin: the bounds' own corner is not subtracted.
+    painter.scale(static_cast<float>(width) / bounds.width(),
+                  static_cast<float>(height) / bounds.height());
+    painter.fillPath(path, Qt::black);
+    painter.end();
+    return bitmap;
+}
+
+RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int width, int height,
+                              int hAlign, int vAlign, bool autoSize, bool singleLine, bool inverse,
+                              bool areaInverse) {
+    qreal em = 0;
+    const QFont font = RasterFont(logFont, &em);
+    if (em <= 0)
+        return nullptr;
+
+    if (autoSize) {
+        const int flags = Qt::AlignLeft | Qt::AlignTop;
+        const QRectF measured = QFontMetricsF(font).boundingRect(QRectF(), flags, text);
+        const int w = static_cast<int>(measured.width());
+        const int h = static_cast<int>(measured.height());
+        if (w <= 0 || h <= 0)
+            return nullptr;
+        RasterBitmap bitmap = NewRasterBitmap(w, h);
+        if (!bitmap)
+            return nullptr;
+        bitmap->fill(Qt::white);
+        QPainter painter(bitmap.get());
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(0, 0, w, h), flags, text);
+        painter.end();
+        return bitmap;
+    }
+
+    int flags = HorizontalAlignment(hAlign);
+    flags |= singleLine ? Qt::AlignTop : VerticalAlignment(vAlign);
+    if (!singleLine)
+        flags |= Qt::TextWordWrap;
+    RasterBitmap bitmap = NewRasterBitmap(width, height);
+    if (!bitmap)
+        return nullptr;
+    const QRectF layout(0, 0, width, height);
+    // Inverse without area inverse: only the measured box of the text stays light; the
+    // conversion turns it into a dark box with light glyphs.
+    const bool boxOnly = inverse && !areaInverse;
+    bitmap->fill(boxOnly ? Qt::black : Qt::white);
+    QPainter painter(bitmap.get());
+    painter.setFont(font);
+    if (boxOnly) {
+        const QRectF measured = painter.boundingRect(layout, flags, text);
+        if (measured.width() <= 0 || measured.height() <= 0)
+            return nullptr;
+        painter.fillRect(measured, Qt::white);
+    }
+    painter.setPen(Qt::black);
+    painter.drawText(layout, flags, text);
+    painter.end();
+    return bitmap;
+}
+
+RasterBitmap RenderWordArtBitmap(const QPainterPath& glyphs, int width, int height,
+                                 int outlineWidth, bool outline) {
+    if (glyphs.isEmpty())
+        return nullptr;
+    RasterBitmap bitmap = NewRasterBitmap(width, height);
+    if (!bitmap)
+        return nullptr;
+    bitmap->fill(Qt::white);
+    QPainter painter(bitmap.get());
+    if (outline)
+        painter.strokePath(glyphs, QPen(QBrush(Qt::black), outlineWidth));
+    else
+        painter.fillPath(glyphs, Qt::black);
+    painter.end();
+    return bitmap;
+}
+
+} // namespace vantrix

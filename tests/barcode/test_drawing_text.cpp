@@ -1,0 +1,232 @@
+// The human-readable line, checked by relations between its ink and the drawing.
+#include "barcode/BarcodeDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <QRectF>
+#include <vector>
+
+using namespace vantrix;
+
+namespace {
+
+LogFontW Font(const char16_t* face, int step = 9, int weight = FW_NORMAL, bool italic = false,
+              bool underline = false, bool strikeOut = false) {
+    LogFontW f;
+    f.lfHeight = step;
+    f.lfWeight = weight;
+    f.lfItalic = italic;
+    f.lfUnderline = underline;
+    f.lfStrikeOut = strikeOut;
+    f.setFaceName(face);
+    return f;
+}
+
+// Ink of the text alone: an all-light pattern draws no bars.
+QRectF TextInk(const QString& text, int modules, int a, int alignment, bool above,
+               const LogFontW* font, QSize* sizeOut = nullptr) {
+    QPainterPath path;
+    QSize size;
+    EXPECT_TRUE(BuildModuleBars(path, size, text, QString(modules, u'0'), a, 40, alignment, true,
+                                above, font));
+    if (sizeOut)
+        *sizeOut = size;
+    return path.boundingRect();
+}
+
+constexpr double kEps = 1e-6;
+
+} // namespace
+
+TEST(TextLine, InkStaysInsideTheTextBand) {
+    for (int a : {1, 2, 3})
+        for (bool above : {false, true})
+            for (int step : {7, 9, 20}) {
+                SCOPED_TRACE(testing::Message()
+                             << "a=" << a << " above=" << above << " step=" << step);
+                const LogFontW font = Font(u"Arial", step);
+                QSize size;
+                const QRectF ink = TextInk("Agjy|123", 80, a, 1, above, &font, &size);
+                ASSERT_FALSE(ink.isEmpty());
+                const int f = a * step;
+                const int bandTop = above ? 0 : std::max(40, f);
+                EXPECT_EQ(size.height(), std::max(40, f) + f);
+                EXPECT_GE(ink.top(), bandTop - kEps);
+                EXPECT_LE(ink.bottom(), bandTop + f + kEps);
+                // A line of text fills most of its band: the font size follows F.
+                EXPECT_GT(ink.height(), 0.7 * f);
+            }
+}
+
+TEST(TextLine, AlignmentExtents) {
+    const int a = 2, modules = 60;
+    const double w = a * modules;
+    const QRectF left = TextInk("ABC 123", modules, a, 0, false, nullptr);
+    const QRectF centre = TextInk("ABC 123", modules, a, 1, false, nullptr);
+    const QRectF right = TextInk("ABC 123", modules, a, 2, false, nullptr);
+    EXPECT_NEAR(left.left(), 0, kEps);
+    EXPECT_NEAR(right.right(), w, kEps);
+    EXPECT_NEAR(centre.center().x(), w / 2, kEps);
+    EXPECT_NEAR(left.width(), centre.width(), kEps);
+    EXPECT_NEAR(left.width(), right.width(), kEps);
+    EXPECT_NEAR(left.top(), right.top(), kEps);
+
+    // Spread: first character from the left edge, last one to the right edge, at whole
+    // origins; one character is centred.
+    for (const QString& text :
+         {QStringLiteral("AB"), QStringLiteral("A1B2C3"), QStringLiteral("WWW...")}) {
+        SCOPED_TRACE(text.toStdString());
+        const QRectF spread = TextInk(text, modules, a, 3, false, nullptr);
+        EXPECT_GT(spread.left(), -1);
+        EXPECT_LT(spread.left(), 1);
+        EXPECT_GT(spread.right(), w - 1);
+        EXPECT_LT(spread.right(), w + 1);
+    }
+    const QRectF one = TextInk("8", modules, a, 3, false, nullptr);
+    EXPECT_NEAR(one.center().x(), w / 2, kEps);
+
+    // Text wider than the bars is not clipped.
+    const QRectF wide = TextInk("WIDER THAN THE BARS", 10, a, 1, false, nullptr);
+    EXPECT_LT(wide.left(), 0);
+    EXPECT_GT(wide.right(), 10 * a);
+    EXPECT_NEAR(wide.center().x(), 10 * a / 2.0, kEps);
+}
+
+TEST(TextLine, NothingDrawnButTheBandKept) {
+    struct Case {
+        const char* what;
+        QString text;
+        int alignment;
+        LogFontW font;
+    };
+    const Case cases[] = {
+        {"alignment 4", "ABC", 4, Font(u"Arial")},
+        {"alignment -1", "ABC", -1, Font(u"Arial")},
+        {"empty text spread", "", 3, Font(u"Arial")},
+        {"family not installed", "ABC", 1, Font(u"No Such Family 12345")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPainterPath path;
+        QSize size;
+        ASSERT_TRUE(
+            BuildModuleBars(path, size, c.text, "0100", 2, 40, c.alignment, true, false, &c.font));
+        EXPECT_EQ(size, QSize(8, 58));
+        ASSERT_EQ(path.toSubpathPolygons().size(), 1u) << "only the one bar";
+        EXPECT_EQ(path.boundingRect(), QRectF(2, 0, 2, 40));
+    }
+}
+
+TEST(TextLine, StylesChangeTheInk) {
+    const LogFontW regular = Font(u"Arial");
+    const LogFontW bold = Font(u"Arial", 9, FW_BOLD);
+    const LogFontW italic = Font(u"Arial", 9, FW_NORMAL, true);
+    const LogFontW underline = Font(u"Arial", 9, FW_NORMAL, false, true);
+    const LogFontW strike = Font(u"Arial", 9, FW_NORMAL, false, false, true);
+    const QString text = "IIIIII";
+    const QRectF r = TextInk(text, 80, 2, 0, false, &regular);
+    EXPECT_GT(TextInk(text, 80, 2, 0, false, &bold).width(), r.width());
+    EXPECT_GT(TextInk(text, 80, 2, 0, false, &italic).width(), r.width());
+    // Decorations are rectangles inside the band: below the baseline, across the middle.
+    for (const LogFontW* f : {&underline, &strike}) {
+        QPainterPath path;
+        QSize size;
+        ASSERT_TRUE(BuildModuleBars(path, size, text, QString(80, u'0'), 2, 40, 0, true, false, f));
+        int rects = 0;
+        for (const QPolygonF& p : path.toSubpathPolygons()) {
+            const QRectF b = p.boundingRect();
+            if (p.size() == 5 && b.width() > r.width()) {
+                ++rects;
+                EXPECT_GE(b.top(), 40);
+                EXPECT_LE(b.bottom(), 58);
+                if (f == &underline) {
+                    EXPECT_GT(b.top(), r.bottom() - kEps);
+                } else {
+                    EXPECT_TRUE(b.center().y() > r.top() && b.center().y() < r.bottom());
+                }
+            }
+        }
+        EXPECT_EQ(rects, 1);
+    }
+    // "宋体" resolves through the alias table and draws.
+    const LogFontW song = Font(u"宋体");
+    EXPECT_FALSE(TextInk("123", 40, 2, 1, false, &song).isEmpty());
+}
+
+namespace {
+
+struct DigitCase {
+    const char* name;
+    bool (*build)(QPainterPath&, QSize&, const QString&, const QString&, int, int, bool,
+                  const LogFontW*);
+    int n;
+    std::vector<int> cellX;  // modules, one per digit
+    std::vector<bool> small; // em size from 7a
+};
+
+std::vector<int> Cells(std::initializer_list<std::pair<int, int>> groups) {
+    std::vector<int> v;
+    for (auto [start, count] : groups)
+        for (int k = 0; k < count; ++k)
+            v.push_back(start + 7 * k);
+    return v;
+}
+
+} // namespace
+
+TEST(EanUpcText, EachDigitCentredInItsCell) {
+    const DigitCase cases[] = {
+        {"EAN 8", BuildEAN8Bars, 67, Cells({{3, 4}, {36, 4}}), std::vector<bool>(8, false)},
+        {"EAN 13", BuildEAN13Bars, 95, Cells({{0, 1}, {10, 6}, {56, 6}}),
+         std::vector<bool>(13, false)},
+        {"UPC A",
+         BuildUPCABars,
+         95,
+         Cells({{0, 1}, {17, 5}, {57, 5}, {102, 1}}),
+         {true, false, false, false, false, false, false, false, false, false, false, true}},
+        {"UPC E",
+         BuildUPCEBars,
+         51,
+         Cells({{0, 1}, {10, 6}, {58, 1}}),
+         {true, false, false, false, false, false, false, true}},
+    };
+    for (const DigitCase& c : cases)
+        for (int a : {1, 3}) {
+            const int f = 9 * a, h = 50 * a, g = (f + 1) / 2;
+            double normalHeight = 0, smallHeight = 0;
+            for (size_t i = 0; i < c.cellX.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << c.name << " a=" << a << " digit " << i + 1);
+                QString text(int(c.cellX.size()), u' ');
+                text[int(i)] = u'8';
+                QPainterPath path;
+                QSize size;
+                ASSERT_TRUE(c.build(path, size, text, QString(c.n, u'0'), a, h, true, nullptr));
+                const QRectF ink = path.boundingRect();
+                ASSERT_FALSE(ink.isEmpty());
+                const double cell = c.cellX[i] * a;
+                EXPECT_GT(ink.left(), cell);
+                EXPECT_LT(ink.right(), cell + 7 * a);
+                EXPECT_NEAR(ink.center().x(), cell + 3.5 * a, 0.1 * a + 0.5);
+                EXPECT_GE(ink.top(), h - g);
+                EXPECT_LE(ink.bottom(), h - g + f);
+                (c.small[i] ? smallHeight : normalHeight) = ink.height();
+            }
+            if (smallHeight > 0) {
+                EXPECT_LT(smallHeight, normalHeight) << c.name;
+            }
+        }
+}
+
+TEST(EanUpcText, UpcAMiddleDigitsUseTheFontHeightAsEmSize) {
+    // The middle digits of UPC A are drawn at an em size of F, larger than the line-fitted em
+    // size of the EAN 13 digits.
+    auto digitHeight = [](auto build, int index, int digits) {
+        QString text(digits, u' ');
+        text[index] = u'8';
+        QPainterPath path;
+        QSize size;
+        build(path, size, text, QString(95, u'0'), 2, 100, true, nullptr);
+        return path.boundingRect().height();
+    };
+    EXPECT_GT(digitHeight(BuildUPCABars, 3, 12), digitHeight(BuildEAN13Bars, 3, 13) * 1.05);
+}
