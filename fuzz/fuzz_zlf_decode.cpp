@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace vantrix;
     DPaper paper;
     ElementMap elements;
-    std::vector<std::shared_ptr<QImage>> images;
-    std::vector<std::shared_ptr<QPainterPath>> paths;
+    std::vector<std::shared_ptr<const QImage>> images;
+    std::vector<std::shared_ptr<const PathPointList>> paths;
     const ZLFStatus status = DecodeZLFLabel(reinterpret_cast<const char*>(data), size, &paper,
                                             elements, images, paths, true);
     if (status != ZLFStatus::Ok) {

@@ -1,5 +1,7 @@
 #include "model/DAction.h"
 
+#include "model/DBarcode.h"
+
 namespace vantrix {
 
 void DAction::TakeSnapshot(const DPaper& source, const ElementMap& map) {
@@ -21,6 +23,8 @@ void DAction::Restore(DPaper& target, ElementMap& map) const {
         std::unique_ptr<DElement> copy = element->Clone();
         if (!copy)
             continue;
+        if (auto* barcode = dynamic_cast<DBarcode*>(copy.get()))
+            barcode->RebuildPath();
         const int32_t id = copy->GetId();
         map[id] = std::move(copy);
     }

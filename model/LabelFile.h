@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/DElement.h"
+#include "model/DPath.h"
 #include "model/ZLFFormat.h"
 
 #include <QImage>
-#include <QPainterPath>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -22,8 +22,8 @@ int EncodeZLFLabel(const DPaper* paper, const ElementMap& elements, std::vector<
 // paper, elements, images and paths exactly as they were; a record or array that does not
 // fit inside the buffer refuses the whole file.
 ZLFStatus DecodeZLFLabel(const char* data, size_t size, DPaper* paper, ElementMap& elements,
-                         std::vector<std::shared_ptr<QImage>>& images,
-                         std::vector<std::shared_ptr<QPainterPath>>& paths, bool loadPaper);
+                         std::vector<std::shared_ptr<const QImage>>& images,
+                         std::vector<std::shared_ptr<const PathPointList>>& paths, bool loadPaper);
 
 // Copies a label file giving the copy a fresh label id. False when the source cannot be
 // read or fails the header checks, or the target cannot be written; the target is written

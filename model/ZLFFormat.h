@@ -44,11 +44,9 @@ constexpr size_t kWordArtRecordSize = 156;
 // Limits of the reader: a file with more is refused as broken.
 constexpr int64_t kMaxElements = 1000000;
 constexpr int64_t kMaxTableRowsOrColumns = 10000;
-// Valid ranges brought in on reading.
+// DPI range brought in on reading (module sizes use 1..kMaxModuleSize of DBarcode.h).
 constexpr int32_t kMinDpi = 72;
 constexpr int32_t kMaxDpi = 1200;
-constexpr int32_t kMinModuleSize = 1;
-constexpr int32_t kMaxModuleSize = 100;
 
 } // namespace zlf
 

@@ -92,4 +92,50 @@ TEST(Undo, SelectionFrameIsLeftOut) {
     EXPECT_EQ(action.elements.size(), 1u);
 }
 
+TEST(Undo, PicturesAndPathsAreSharedAndOutliveTheSnapshot) {
+    DPaper paper;
+    ElementMap map;
+    auto* image = AddImage(paper, map, QString());
+    auto* icon = AddPath(paper, map);
+    auto* code = AddBarcode2D(paper, map, QString());
+    const QImage* picture = image->picture.get();
+    const PathPointList* points = icon->path.get();
+    const QImage* logo = code->logo.get();
+    const QImage expected = *picture;
+
+    auto action = std::make_unique<DAction>();
+    action->TakeSnapshot(paper, map);
+    map.clear(); // the edit deletes every element
+    action->Restore(paper, map);
+    auto* restored = dynamic_cast<DImage*>(map.at(1).get());
+    auto* restoredIcon = dynamic_cast<DPath*>(map.at(2).get());
+    auto* restoredCode = dynamic_cast<DBarcode2D*>(map.at(3).get());
+    ASSERT_TRUE(restored && restoredIcon && restoredCode);
+    EXPECT_EQ(restored->picture.get(), picture);
+    EXPECT_EQ(restoredIcon->path.get(), points);
+    EXPECT_EQ(restoredCode->logo.get(), logo);
+
+    action.reset(); // the snapshot is dropped from the undo list
+    EXPECT_EQ(*restored->picture, expected);
+    EXPECT_EQ(restoredIcon->path->size(), 5u);
+    EXPECT_FALSE(restoredCode->logo->isNull());
+}
+
+TEST(Undo, RestoredBarcodeHasFreshBars) {
+    DPaper paper;
+    ElementMap map;
+    auto* bar = AddBarcode(paper, map, QString());
+    const int32_t width = bar->width;
+    const int32_t id = bar->GetId();
+    ASSERT_GT(width, 0);
+    DAction action;
+    action.TakeSnapshot(paper, map);
+    // A stale copy in the snapshot: its width no longer follows its bars.
+    dynamic_cast<DBarcode&>(*action.elements.front()).width = 1;
+    action.Restore(paper, map);
+    auto* back = dynamic_cast<DBarcode*>(map.at(id).get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->width, width);
+}
+
 } // namespace

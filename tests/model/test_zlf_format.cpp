@@ -361,8 +361,8 @@ TEST(ZlfRefusal, BrokenBuffersLeaveTheModelAsItWas) {
         paper.labelId = QStringLiteral("kept");
         ElementMap map;
         AddShape<DEllipse>(paper, map, 0); // id 1, counter 1
-        std::vector<std::shared_ptr<QImage>> images;
-        std::vector<std::shared_ptr<QPainterPath>> paths;
+        std::vector<std::shared_ptr<const QImage>> images;
+        std::vector<std::shared_ptr<const PathPointList>> paths;
         const ZLFStatus status =
             DecodeZLFLabel(bytes.constData(), bytes.size(), &paper, map, images, paths, true);
         EXPECT_EQ(status, c.status);

@@ -63,7 +63,9 @@ template <class Shape> void ExpectShape(const Json::Value& r, const Shape& e) {
 }
 
 void ExpectRecord(const Json::Value& r, const DElement& element) {
-    EXPECT_EQ(r["printable"].asInt(), element.printable ? 1 : 0);
+    if (element.GetKind() != ElementKind::Barcode) {
+        EXPECT_EQ(r["printable"].asInt(), element.printable ? 1 : 0);
+    }
     const int type = r["type"].asInt();
     switch (element.GetKind()) {
     case ElementKind::Line: {
@@ -121,6 +123,137 @@ void ExpectRecord(const Json::Value& r, const DElement& element) {
                   e.text.isEmpty() ? 0 : static_cast<int>(e.text.toUtf8().size()) + 1);
         break;
     }
+    case ElementKind::Table: {
+        const auto& e = dynamic_cast<const DTable&>(element);
+        EXPECT_EQ(type, 5);
+        EXPECT_EQ(r["x"].asInt(), e.x);
+        EXPECT_EQ(r["y"].asInt(), e.y);
+        EXPECT_EQ(r["rotation"].asInt(), e.rotation);
+        EXPECT_EQ(r["rows"].asInt(), e.GetRowCount());
+        EXPECT_EQ(r["columns"].asInt(), e.GetColumnCount());
+        EXPECT_EQ(r["penWidth"].asInt(), e.penWidth);
+        EXPECT_EQ(r["lineColor"].asUInt(), e.lineColor);
+        EXPECT_EQ(r["fillColor"].asInt(), e.fillColor);
+        EXPECT_EQ(r["dashStyle"].asInt(), e.dashStyle);
+        for (int i = 0; i < e.GetRowCount(); ++i)
+            EXPECT_EQ(r["rowHeights"][i].asInt(), e.rowHeights[i]);
+        for (int i = 0; i < e.GetColumnCount(); ++i)
+            EXPECT_EQ(r["columnWidths"][i].asInt(), e.columnWidths[i]);
+        Json::ArrayIndex k = 0;
+        for (const auto& row : e.cells) {
+            for (const MergeCell& c : row) {
+                const Json::Value& cell = r["cells"][k++];
+                EXPECT_EQ(cell[0].asInt(), c.rowSpan);
+                EXPECT_EQ(cell[1].asInt(), c.columnSpan);
+                EXPECT_EQ(cell[2].asInt(), c.hidden);
+            }
+        }
+        break;
+    }
+    case ElementKind::Image: {
+        const auto& e = dynamic_cast<const DImage&>(element);
+        EXPECT_EQ(type, 6);
+        EXPECT_EQ(r["x"].asInt(), e.x);
+        EXPECT_EQ(r["y"].asInt(), e.y);
+        EXPECT_EQ(r["width"].asInt(), e.width);
+        EXPECT_EQ(r["height"].asInt(), e.height);
+        EXPECT_EQ(r["rotation"].asInt(), e.rotation);
+        EXPECT_EQ(Str(r["dataFieldName"]), e.dataFieldName);
+        EXPECT_EQ(r["pictureIsPng"].asBool(), e.picture != nullptr);
+        EXPECT_EQ(r["pictureLength"].asInt() > 0, e.picture != nullptr);
+        break;
+    }
+    case ElementKind::Barcode: {
+        const auto& e = dynamic_cast<const DBarcode&>(element);
+        EXPECT_EQ(type, 8);
+        EXPECT_EQ(r["printable"].asInt(), e.barcodePrintable ? 1 : 0);
+        EXPECT_EQ(r["reserved"].asInt(), e.reservedFlag);
+        EXPECT_EQ(r["showText"].asInt(), e.showText ? 1 : 0);
+        EXPECT_EQ(r["textAbove"].asInt(), e.textAbove ? 1 : 0);
+        EXPECT_EQ(r["autoCheckDigit"].asInt(), e.autoCheckDigit ? 1 : 0);
+        EXPECT_EQ(r["includeCheckDigit"].asInt(), e.includeCheckDigit ? 1 : 0);
+        EXPECT_EQ(r["printAsGraphic"].asInt(), e.printAsGraphic ? 1 : 0);
+        EXPECT_EQ(r["customFont"].asInt(), e.customFont ? 1 : 0);
+        EXPECT_EQ(r["x"].asInt(), e.x);
+        EXPECT_EQ(r["y"].asInt(), e.y);
+        EXPECT_EQ(r["width"].asInt(), e.width);
+        EXPECT_EQ(r["height"].asInt(), e.height);
+        EXPECT_EQ(r["narrowBarWidth"].asInt(), e.narrowBarWidth);
+        EXPECT_EQ(r["barHeight"].asInt(), e.barHeight);
+        EXPECT_EQ(r["rotation"].asInt(), e.rotation);
+        EXPECT_EQ(r["textAlignment"].asInt(), e.textAlignment);
+        EXPECT_FLOAT_EQ(r["ratio"].asFloat(), e.ratio);
+        ExpectFont(r["font"], e.font, e.font.lfHeight);
+        EXPECT_EQ(Str(r["symbology"]), e.symbology);
+        EXPECT_EQ(Str(r["dataFieldName"]), e.dataFieldName);
+        EXPECT_EQ(r["editableInPreview"].asInt(), e.editableInPreview ? 1 : 0);
+        EXPECT_EQ(r["keyword"].asInt(), e.keyword ? 1 : 0);
+        EXPECT_EQ(r["fixedSize"].asInt(), e.fixedSize ? 1 : 0);
+        EXPECT_EQ(Str(r["text"]), e.text);
+        break;
+    }
+    case ElementKind::Barcode2D: {
+        const auto& e = dynamic_cast<const DBarcode2D&>(element);
+        EXPECT_EQ(type, 9);
+        EXPECT_EQ(r["formatString"].asInt(), e.formatString ? 1 : 0);
+        EXPECT_EQ(r["printAsGraphic"].asInt(), e.printAsGraphic ? 1 : 0);
+        EXPECT_EQ(r["qrAutoExtent"].asInt(), e.qrAutoExtent ? 1 : 0);
+        EXPECT_EQ(r["x"].asInt(), e.x);
+        EXPECT_EQ(r["y"].asInt(), e.y);
+        EXPECT_EQ(r["width"].asInt(), e.width);
+        EXPECT_EQ(r["height"].asInt(), e.height);
+        EXPECT_EQ(r["rotation"].asInt(), e.rotation);
+        EXPECT_EQ(r["moduleWidth"].asInt(), e.moduleWidth);
+        EXPECT_EQ(r["moduleHeight"].asInt(), e.moduleHeight);
+        EXPECT_EQ(r["qrLevel"].asInt(), e.qrErrorLevel);
+        EXPECT_EQ(r["qrVersion"].asInt(), e.qrVersion);
+        EXPECT_EQ(r["qrMask"].asInt(), e.qrMask);
+        EXPECT_EQ(Str(r["symbology"]), e.symbology);
+        EXPECT_EQ(Str(r["dataFieldName"]), e.dataFieldName);
+        EXPECT_EQ(r["editableInPreview"].asInt(), e.editableInPreview ? 1 : 0);
+        EXPECT_EQ(r["keyword"].asInt(), e.keyword ? 1 : 0);
+        EXPECT_EQ(r["fixedSize"].asInt(), e.fixedSize ? 1 : 0);
+        EXPECT_EQ(Str(r["text"]), e.text);
+        EXPECT_EQ(r["logoIsPng"].asBool(), e.logo != nullptr);
+        break;
+    }
+    case ElementKind::Path: {
+        const auto& e = dynamic_cast<const DPath&>(element);
+        EXPECT_EQ(type, 10);
+        EXPECT_EQ(r["x"].asInt(), e.x);
+        EXPECT_EQ(r["y"].asInt(), e.y);
+        EXPECT_EQ(r["width"].asInt(), e.width);
+        EXPECT_EQ(r["height"].asInt(), e.height);
+        EXPECT_EQ(r["rotation"].asInt(), e.rotation);
+        EXPECT_EQ(r["fillColor"].asUInt(), e.fillColor);
+        EXPECT_EQ(r["backgroundColor"].asInt(), e.backgroundColor);
+        ASSERT_TRUE(e.path);
+        ASSERT_EQ(r["pointCount"].asUInt(), e.path->size());
+        for (Json::ArrayIndex i = 0; i < e.path->size(); ++i) {
+            const PathPoint& p = (*e.path)[i];
+            EXPECT_EQ(r["points"][i][0].asInt(), p.type);
+            EXPECT_FLOAT_EQ(r["points"][i][1].asFloat(), p.x);
+            EXPECT_FLOAT_EQ(r["points"][i][2].asFloat(), p.y);
+        }
+        break;
+    }
+    case ElementKind::WordArt: {
+        const auto& e = dynamic_cast<const DWordArt&>(element);
+        EXPECT_EQ(type, 11);
+        EXPECT_EQ(r["hollow"].asInt(), e.hollow ? 1 : 0);
+        EXPECT_EQ(r["warpStyle"].asInt(), e.warpStyle);
+        EXPECT_EQ(r["x"].asInt(), e.x);
+        EXPECT_EQ(r["y"].asInt(), e.y);
+        EXPECT_EQ(r["width"].asInt(), e.width);
+        EXPECT_EQ(r["height"].asInt(), e.height);
+        EXPECT_EQ(r["rotation"].asInt(), e.rotation);
+        EXPECT_EQ(r["fontColor"].asUInt(), e.fontColor);
+        EXPECT_EQ(r["arcAngle"].asInt(), e.arcAngle);
+        EXPECT_EQ(r["outlineWidth"].asInt(), e.outlineWidth);
+        ExpectFont(r["font"], e.font, e.font.lfHeight);
+        EXPECT_EQ(Str(r["text"]), e.text);
+        break;
+    }
     default:
         ADD_FAILURE() << "no check for kind " << static_cast<int>(element.GetKind());
     }
@@ -157,13 +290,8 @@ TEST(ZlfPythonReader, EveryFieldOfEveryKind) {
     EXPECT_EQ(Str(p["printerLanguage"]), paper.printerLanguage);
 
     // Bound elements in table order, one entry each, plain UTF-8 in the styled layout.
-    Json::Value expectedKeys(Json::arrayValue);
-    for (const auto& [id, e] : map)
-        if (auto* label = dynamic_cast<const DLabel*>(e.get());
-            label && !label->dataFieldName.isEmpty())
-            expectedKeys.append(label->dataFieldName.toStdString());
-    EXPECT_EQ(root["dataKey"], expectedKeys);
-    EXPECT_EQ(root["dataKeyText"].asString(), "[ \"名称\", \"名称\" ]\n");
+    EXPECT_EQ(root["dataKeyText"].asString(),
+              "[ \"名称\", \"名称\", \"图片\", \"条码\", \"名称\" ]\n");
 
     const Json::Value& records = root["records"];
     ASSERT_EQ(records.size(), map.size());

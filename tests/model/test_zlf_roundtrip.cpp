@@ -78,8 +78,8 @@ TEST(ZlfRoundTrip, PasteContinuesTheCanvasCounterAndKeepsItsPaper) {
     ElementMap canvas;
     for (const auto& [id, e] : map)
         canvas[id] = e->Clone();
-    std::vector<std::shared_ptr<QImage>> images;
-    std::vector<std::shared_ptr<QPainterPath>> paths;
+    std::vector<std::shared_ptr<const QImage>> images;
+    std::vector<std::shared_ptr<const PathPointList>> paths;
     ASSERT_EQ(DecodeZLFLabel(copied.constData(), copied.size(), &canvasPaper, canvas, images, paths,
                              false),
               ZLFStatus::Ok);
@@ -100,8 +100,8 @@ TEST(ZlfRoundTrip, OpeningKeepsTheDocumentCounter) {
     DPaper target;
     target.nextElementId = 41;
     ElementMap elements;
-    std::vector<std::shared_ptr<QImage>> images;
-    std::vector<std::shared_ptr<QPainterPath>> paths;
+    std::vector<std::shared_ptr<const QImage>> images;
+    std::vector<std::shared_ptr<const PathPointList>> paths;
     ASSERT_EQ(
         DecodeZLFLabel(bytes.constData(), bytes.size(), &target, elements, images, paths, true),
         ZLFStatus::Ok);
