@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/PathPoint.h"
+
 #include "model/DElement.h"
 
 #include <QPainterPath>
@@ -18,17 +20,6 @@ enum PathPointType : uint8_t {
     kPathPointMarker = 0x20,
     kPathPointCloseSubpath = 0x80,
 };
-
-// One point of an icon path as the label file stores it.
-struct PathPoint {
-    uint8_t type = 0;
-    float x = 0;
-    float y = 0;
-
-    friend bool operator==(const PathPoint&, const PathPoint&) = default;
-};
-
-using PathPointList = std::vector<PathPoint>;
 
 // The points as a QPainterPath (odd-even fill): a start point opens a figure, Bezier points
 // come in threes (an incomplete tail is drawn as lines), the close bit closes the figure.

@@ -522,7 +522,7 @@ KPath::KPath(int dpi, RecordReader& r) : KElement(kTypePath) {
     }
     points.reserve(static_cast<size_t>(count));
     for (uint64_t i = 0, at = 56; i < static_cast<uint64_t>(count); ++i, at += 12)
-        points.push_back(PathPoint{static_cast<int32_t>(r.U8(at)), r.F32(at + 4), r.F32(at + 8)});
+        points.push_back(PathPoint{static_cast<uint8_t>(r.U8(at)), r.F32(at + 4), r.F32(at + 8)});
 }
 
 void KPath::GetBounds(Rect& out) const {

@@ -6,7 +6,7 @@
 
 #include "barcode/LogFont.h"
 #include "model/BasicTypes.h"
-#include "print/PathPoint.h"
+#include "model/PathPoint.h"
 
 #include <QByteArray>
 #include <QImage>

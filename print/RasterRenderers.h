@@ -1,7 +1,7 @@
 #pragma once
 
 #include "barcode/LogFont.h"
-#include "print/PathPoint.h"
+#include "model/PathPoint.h"
 #include "print/RasterImage.h"
 
 #include <QFont>
