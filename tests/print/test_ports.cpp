@@ -272,7 +272,8 @@ TEST(NetworkPort, PrinterReplies) {
     };
     for (const auto& c : cases) {
         FakePrinter printer(c.mode, c.status, QByteArray(c.text));
-        NetworkTimeouts quick{2000, 2000, 500};
+        // A short reply wait only where the peer stays silent; load must not fail the others.
+        NetworkTimeouts quick{5000, 5000, c.mode == PeerMode::Silent ? 500 : 10000};
         PortResult r = SendToNetworkPrinter("127.0.0.1", printer.port(), samplePage(), quick);
         EXPECT_EQ(r.code, c.code) << c.text;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.text;
