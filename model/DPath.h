@@ -11,19 +11,6 @@
 namespace vantrix {
 
 // GDI+ path point type byte: the low three bits are the kind, the upper bits flags.
-enum PathPointType : uint8_t {
-    kPathPointStart = 0x00,
-    kPathPointLine = 0x01,
-    kPathPointBezier = 0x03,
-    kPathPointTypeMask = 0x07,
-    kPathPointDashMode = 0x10,
-    kPathPointMarker = 0x20,
-    kPathPointCloseSubpath = 0x80,
-};
-
-// The points as a QPainterPath (odd-even fill): a start point opens a figure, Bezier points
-// come in threes (an incomplete tail is drawn as lines), the close bit closes the figure.
-QPainterPath BuildPainterPath(const PathPointList& points);
 
 // A vector icon filled with one colour and stretched into its box. The point list belongs
 // to the label's path list; elements, their copies and undo snapshots only share it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPainterPath>
 #include <cstdint>
 #include <vector>
 
@@ -16,5 +17,19 @@ struct PathPoint {
 };
 
 using PathPointList = std::vector<PathPoint>;
+
+enum PathPointType : uint8_t {
+    kPathPointStart = 0x00,
+    kPathPointLine = 0x01,
+    kPathPointBezier = 0x03,
+    kPathPointTypeMask = 0x07,
+    kPathPointDashMode = 0x10,
+    kPathPointMarker = 0x20,
+    kPathPointCloseSubpath = 0x80,
+};
+
+// The points as a QPainterPath (odd-even fill): a start point opens a figure, Bezier points
+// come in threes (an incomplete tail is drawn as lines), the close bit closes the figure.
+QPainterPath BuildPainterPath(const PathPointList& points);
 
 } // namespace vantrix

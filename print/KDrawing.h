@@ -19,8 +19,6 @@ void RotateAbout(QPainter& painter, qreal cx, qreal cy, int degrees);
 void AddGdiArc(QPainterPath& path, const QRectF& rect, qreal startAngle, qreal sweepAngle);
 // Decodes picture bytes with Qt's allocation limit in force; null on failure.
 QImage DecodePicture(const QByteArray& bytes);
-// A path from stored point types (start, line, Bezier, close), alternate fill.
-QPainterPath BuildPathFromPoints(const std::vector<PathPoint>& points);
 // The font of a text element whose LOGFONT height (dots) is the line height, sized for the
 // painter's device.
 QFont MakeElementFont(const LogFontW& font, const QPaintDevice* device);

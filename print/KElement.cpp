@@ -1,6 +1,7 @@
 #include "print/KElement.h"
 
 #include "print/KDrawing.h"
+#include "print/RasterRenderers.h"
 #include "print/ZLFRecord.h"
 
 #include <QBuffer>
@@ -69,27 +70,11 @@ QPen MakeElementPen(int32_t color, int penWidth, int dashStyle) {
     pen.setWidthF(w);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    if (w <= 0 || dashStyle < 1 || dashStyle > 4)
+    if (w <= 0)
         return pen;
-    QList<qreal> pattern;
-    switch (dashStyle) {
-    case 1:
-        pattern = {6 * w, 2 * w, 2 * w, 2 * w, 2 * w};
-        break;
-    case 2:
-        pattern = {w, w};
-        break;
-    case 3:
-        pattern = {3 * w, 2 * w, w, 2 * w};
-        break;
-    default:
-        pattern = {3 * w, w, w, w, w, w};
-        break;
-    }
-    // Qt needs an even count; repeating the pattern keeps its look.
-    if (pattern.size() % 2 != 0)
-        pattern += QList<qreal>(pattern);
-    pen.setDashPattern(pattern);
+    const std::vector<qreal> dashes = DashPatternForStyle(dashStyle, w);
+    if (!dashes.empty())
+        pen.setDashPattern(QList<qreal>(dashes.begin(), dashes.end()));
     return pen;
 }
 
@@ -538,37 +523,10 @@ void KPath::Offset(int dx, int dy) {
     y = WrapAdd(y, dy);
 }
 
-QPainterPath BuildPathFromPoints(const std::vector<PathPoint>& points) {
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    QPointF bezier[3];
-    int pending = 0;
-    for (const PathPoint& p : points) {
-        const int kind = p.type & 0x07;
-        const QPointF pt(p.x, p.y);
-        if (kind == 0) {
-            path.moveTo(pt);
-            pending = 0;
-        } else if (kind == 3) {
-            bezier[pending++] = pt;
-            if (pending == 3) {
-                path.cubicTo(bezier[0], bezier[1], bezier[2]);
-                pending = 0;
-            }
-        } else {
-            path.lineTo(pt);
-            pending = 0;
-        }
-        if (p.type & 0x80)
-            path.closeSubpath();
-    }
-    return path;
-}
-
 void KPath::Draw(QPainter& painter) {
     if (points.empty())
         return;
-    const QPainterPath path = BuildPathFromPoints(points);
+    const QPainterPath path = BuildPainterPath(points);
     painter.save();
     if (rotation != 0)
         RotateAbout(painter, x + width / 2.0, y + height / 2.0, rotation);

@@ -148,7 +148,7 @@ RasterBitmap RenderRoundRectBitmap(int width, int height, int radius, int penWid
 RasterBitmap RenderPathBitmap(int width, int height, const std::vector<PathPoint>& points) {
     if (width < 1 || height < 1)
         return nullptr;
-    const QPainterPath path = BuildPathFromPoints(points);
+    const QPainterPath path = BuildPainterPath(points);
     const QRect bounds = IntegerBounds(path.boundingRect());
     if (bounds.width() < 1 || bounds.height() < 1)
         return nullptr;
