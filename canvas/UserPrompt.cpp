@@ -1,0 +1,117 @@
+#include "canvas/UserPrompt.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QToolTip>
+#include <QWidget>
+
+namespace vantrix {
+
+namespace {
+
+QMessageBox::Icon ToBoxIcon(UserPrompt::Icon icon) {
+    switch (icon) {
+    case UserPrompt::Icon::Information:
+        return QMessageBox::Information;
+    case UserPrompt::Icon::Warning:
+        return QMessageBox::Warning;
+    case UserPrompt::Icon::Error:
+        return QMessageBox::Critical;
+    case UserPrompt::Icon::Question:
+        return QMessageBox::Question;
+    case UserPrompt::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+UserPrompt* g_prompt = nullptr;
+FilePicker* g_picker = nullptr;
+
+} // namespace
+
+UserPrompt::Answer WidgetUserPrompt::Message(const QString& text, Buttons buttons, Icon icon,
+                                             const QString& caption) {
+    QMessageBox box(ToBoxIcon(icon), caption.isEmpty() ? QStringLiteral("QVRStandard") : caption,
+                    text, QMessageBox::NoButton, parent_);
+    box.setTextFormat(Qt::PlainText);
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
+void WidgetUserPrompt::Balloon(QWidget* anchor, const QString& text, const QString& title,
+                               Icon /*icon*/) {
+    const QString shown =
+        title.isEmpty()
+            ? text.toHtmlEscaped()
+            : QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped());
+    if (!anchor) {
+        Message(text, Buttons::Ok, Icon::None, title);
+        return;
+    }
+    const QPoint at = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
+    QToolTip::showText(at, shown, anchor);
+    anchor->setFocus();
+}
+
+void WidgetUserPrompt::Status(const QString& text) {
+    if (statusHandler_)
+        statusHandler_(statusContext_, text);
+}
+
+UserPrompt& Prompt() {
+    static WidgetUserPrompt widgetPrompt;
+    return g_prompt ? *g_prompt : widgetPrompt;
+}
+
+void SetPrompt(UserPrompt* prompt) {
+    g_prompt = prompt;
+}
+
+QString DialogFilePicker::OpenFile(QWidget* parent, const QString& caption, const QString& filter,
+                                   const QString& directory) {
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+}
+
+QString DialogFilePicker::SaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                                   const QString& proposedPath) {
+    return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter);
+}
+
+QString DialogFilePicker::ChooseFolder(QWidget* parent, const QString& caption,
+                                       const QString& directory) {
+    return QFileDialog::getExistingDirectory(parent, caption, directory);
+}
+
+FilePicker& Picker() {
+    static DialogFilePicker dialogPicker;
+    return g_picker ? *g_picker : dialogPicker;
+}
+
+void SetPicker(FilePicker* picker) {
+    g_picker = picker;
+}
+
+} // namespace vantrix

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace vantrix {
+
+// The one message sink of the program: message boxes, balloon tips and status texts all go
+// through it, so commands run headless and tests read the exact texts.
+class UserPrompt {
+public:
+    enum class Icon { None, Information, Warning, Error, Question };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    virtual ~UserPrompt() = default;
+
+    // A message box; returns the button pressed (Ok for a plain box).
+    virtual Answer Message(const QString& text, Buttons buttons = Buttons::Ok,
+                           Icon icon = Icon::None, const QString& caption = {}) = 0;
+    // A balloon tip pointing at `anchor` (a control of an open dialog); title and icon may be
+    // empty.
+    virtual void Balloon(QWidget* anchor, const QString& text, const QString& title = {},
+                         Icon icon = Icon::None) = 0;
+    // A text for the main window's status bar.
+    virtual void Status(const QString& text) = 0;
+
+    // Shorthands.
+    void Info(const QString& text) { Message(text, Buttons::Ok, Icon::Information); }
+    bool AskYesNo(const QString& text) {
+        return Message(text, Buttons::YesNo, Icon::Question) == Answer::Yes;
+    }
+};
+
+// Shows real QMessageBox and QToolTip windows; status texts go to a callback when one is set.
+class WidgetUserPrompt : public UserPrompt {
+public:
+    explicit WidgetUserPrompt(QWidget* parent = nullptr) : parent_(parent) {}
+    void SetParent(QWidget* parent) { parent_ = parent; }
+    using StatusHandler = void (*)(void* context, const QString& text);
+    void SetStatusHandler(StatusHandler handler, void* context) {
+        statusHandler_ = handler;
+        statusContext_ = context;
+    }
+
+    Answer Message(const QString& text, Buttons buttons, Icon icon,
+                   const QString& caption) override;
+    void Balloon(QWidget* anchor, const QString& text, const QString& title, Icon icon) override;
+    void Status(const QString& text) override;
+
+private:
+    QWidget* parent_ = nullptr;
+    StatusHandler statusHandler_ = nullptr;
+    void* statusContext_ = nullptr;
+};
+
+// The process-wide sink; the program installs its own at start, tests install a recorder.
+UserPrompt& Prompt();
+void SetPrompt(UserPrompt* prompt); // null restores the widget sink
+
+// Open and save file pickers, injected like the message sink.
+class FilePicker {
+public:
+    virtual ~FilePicker() = default;
+    // `filter` in Qt form, e.g. "图片 (*.bmp *.jpg *.jpeg *.png *.gif)". Empty result = cancelled.
+    virtual QString OpenFile(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& directory = {}) = 0;
+    virtual QString SaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& proposedPath = {}) = 0;
+    virtual QString ChooseFolder(QWidget* parent, const QString& caption,
+                                 const QString& directory = {}) = 0;
+};
+
+class DialogFilePicker : public FilePicker {
+public:
+    QString OpenFile(QWidget* parent, const QString& caption, const QString& filter,
+                     const QString& directory) override;
+    QString SaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                     const QString& proposedPath) override;
+    QString ChooseFolder(QWidget* parent, const QString& caption,
+                         const QString& directory) override;
+};
+
+FilePicker& Picker();
+void SetPicker(FilePicker* picker); // null restores the dialog picker
+
+} // namespace vantrix
