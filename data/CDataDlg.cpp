@@ -202,7 +202,7 @@ CDataDlg::CDataDlg(const QStringList& fieldNames, QWidget* parent) : QDialog(par
 }
 
 void CDataDlg::accept() {
-    result =
+    resultText =
         tabs_->currentIndex() == 1 ? fileModel.list.GetRowsJson() : formModel.list.GetRowsJson();
     QDialog::accept();
 }

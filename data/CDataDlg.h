@@ -39,12 +39,12 @@ private:
 };
 
 // "打印数据设置" (13448): the two pages in the tab control 14019. The caller fills the field
-// names, runs the dialog and on Accepted takes `result` (UTF-8 JSON print data).
+// names, runs the dialog and on Accepted takes `resultText` (UTF-8 JSON print data).
 class CDataDlg : public QDialog {
 public:
     explicit CDataDlg(const QStringList& fieldNames, QWidget* parent = nullptr);
 
-    std::string result;
+    std::string resultText;
     DataFormPageModel formModel;
     DataFilePageModel fileModel;
 
