@@ -23,12 +23,15 @@ QTableWidget* MakeReportList(const QString& id, QWidget* parent) {
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setShowGrid(true);
     table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
+    table->setWordWrap(false);
     table->horizontalHeader()->setHighlightSections(false);
     return table;
 }
 
 QTableWidgetItem* ReadOnlyItem(const QString& text) {
     auto* item = new QTableWidgetItem(text);
+    item->setToolTip(text); // columns are narrow
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
 }

@@ -56,14 +56,12 @@ QWidget* CDataFormDlg::BuildContent() {
     auto* inner = new QWidget(scroll);
     auto* form = new QFormLayout(inner);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->setFormAlignment(Qt::AlignHCenter | Qt::AlignTop);
     edits_.clear();
     for (const auto& [name, text] : values) {
         auto* label = new QLabel(name, inner);
         label->setTextFormat(Qt::PlainText);
         auto* edit = new QLineEdit(text, inner);
         edit->setObjectName(name);
-        edit->setMinimumWidth(220);
         form->addRow(label, edit);
         edits_.push_back(edit);
     }
@@ -85,6 +83,7 @@ QWidget* CDataListDlg::BuildContent() {
     headings << grid_.columns;
     table_->setHorizontalHeaderLabels(headings);
     table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setHighlightSections(false);
     table_->setColumnWidth(0, 50);
     for (int c = 1; c < table_->columnCount(); ++c)
         table_->setColumnWidth(c, 150);

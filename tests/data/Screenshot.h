@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
@@ -14,6 +15,11 @@ inline void Save(QWidget* window, const QString& name) {
     const QString dir = qEnvironmentVariableIsEmpty("QVR_SCREENSHOT_DIR")
                             ? QDir::tempPath()
                             : qEnvironmentVariable("QVR_SCREENSHOT_DIR");
+    // Let pending layouts and scroll-area resizes settle first.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
     const QImage image = window->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));

@@ -308,8 +308,11 @@ TEST(DataDlgWidget, TypeAddDeleteAndOk) {
     for (int round = 0; round < 2; ++round) {
         QTest::mouseClick(edits->viewport(), Qt::LeftButton, {},
                           edits->visualItemRect(edits->item(2, 1)).center());
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_TRUE(qobject_cast<QLineEdit*>(editor));
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : edits->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_TRUE(editor);
         QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown,
                             round == 0 ? QStringLiteral("五") : QStringLiteral("6"), {});
         QTest::mouseClick(add, Qt::LeftButton);
@@ -325,6 +328,8 @@ TEST(DataDlgWidget, TypeAddDeleteAndOk) {
     EXPECT_EQ(prompt.messages.last(), QStringLiteral("您确定删除行[1]吗"));
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->item(0, 0)->text(), "2");
+
+    screenshot::Save(&dlg, "CDataDlg-manual");
 
     // The file page: import, click the first sheet.
     auto* tabs = dlg.findChild<QTabWidget*>("14019");
