@@ -140,13 +140,7 @@ protected:
 };
 
 TEST_F(SheetImport, FixturesOfBothWriters) {
-    struct Case {
-        const char* file;
-        const char* script;
-        const char* boolText; // freexl reports boolean cells as integers
-    };
-    const Case cases[] = {{"a.xls", kXlsFixture, "1"}, {"a.xlsx", kXlsxFixture, "TRUE"}};
-    for (const Case& c : cases) {
+    for (const FixtureCase& c : kFixtureCases) {
         SCOPED_TRACE(c.file);
         page = DataFilePageModel();
         page.SetFieldNames({QStringLiteral("数量"), "B", "A", "Missing"});

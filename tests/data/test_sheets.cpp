@@ -93,13 +93,7 @@ protected:
 };
 
 TEST_F(SheetFiles, FixturesOfBothFormatsReadAsWritten) {
-    struct Case {
-        const char* file;
-        const char* script;
-        const char* boolText; // freexl reports boolean cells as integers
-    };
-    const Case cases[] = {{"a.xls", kXlsFixture, "1"}, {"a.xlsx", kXlsxFixture, "TRUE"}};
-    for (const Case& c : cases) {
+    for (const FixtureCase& c : kFixtureCases) {
         SCOPED_TRACE(c.file);
         const QString path = Path(QString::fromUtf8(c.file));
         ASSERT_PYTHON(c.script, path);
