@@ -88,7 +88,7 @@ bool ReadDataLinkText(const QString& path, QString& text, DataLinkReading readin
 
 QString MaskConnectionSecrets(const QString& connectionString) {
     static const QRegularExpression secret(
-        QStringLiteral("(^|;)(\\s*(?:PWD|Password)\\s*=)(\\{[^}]*\\}|[^;]*)"),
+        QStringLiteral("(^|;)(\\s*(?:PWD|Password)\\s*=\\s*)(\\{[^}]*\\}|[^;]*)"),
         QRegularExpression::CaseInsensitiveOption);
     QString masked = connectionString;
     masked.replace(secret, QStringLiteral("\\1\\2******"));
