@@ -78,10 +78,10 @@ inline int64_t PrintItemCount(int64_t pages, int copies) {
     return copies > 0 ? pages * copies : 0;
 }
 inline int PrintItemPage(int item, int copies) {
-    return item / copies;
+    return copies > 0 ? item / copies : item;
 }
 inline int PrintItemCopy(int item, int copies) {
-    return item % copies;
+    return copies > 0 ? item % copies : 0;
 }
 
 } // namespace vantrix
