@@ -113,14 +113,12 @@ bool ParseDecimalText(const QString& text, VariantDecimal& out) {
 }
 
 QString DecimalText(const VariantDecimal& d) {
-    const u128 mantissa = Mantissa(d);
-    u128 divisor = 1;
-    for (int i = 0; i < d.scale; ++i)
-        divisor *= 10;
-    QString text = U128Text(mantissa / divisor);
+    QString text = U128Text(Mantissa(d));
     if (d.scale > 0) {
-        const QString fraction = U128Text(mantissa % divisor);
-        text += QLatin1Char('.') + QString(d.scale - fraction.size(), QLatin1Char('0')) + fraction;
+        // At least one digit before the point, exactly `scale` after it.
+        if (text.size() <= d.scale)
+            text.prepend(QString(d.scale + 1 - text.size(), QLatin1Char('0')));
+        text.insert(text.size() - d.scale, QLatin1Char('.'));
     }
     return d.negative ? QLatin1Char('-') + text : text;
 }
@@ -186,8 +184,6 @@ Variant Variant::Decimal(const VariantDecimal& d) {
     Variant v;
     v.type_ = VT_DECIMAL;
     v.decimal_ = d;
-    if (v.decimal_.scale > VariantDecimal::kMaxScale)
-        v.decimal_.scale = VariantDecimal::kMaxScale;
     return v;
 }
 

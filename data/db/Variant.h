@@ -36,7 +36,7 @@ enum VarType : uint16_t {
 };
 
 // A fixed-point decimal: value = (negative ? -1 : 1) * mantissa / 10^scale, with a 96-bit
-// mantissa (hi32:lo64) and a scale of 0 to 28.
+// mantissa (hi32:lo64). Values read from a database have a scale of 0 to 28.
 struct VariantDecimal {
     bool negative = false;
     uint8_t scale = 0;
