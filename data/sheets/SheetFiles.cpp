@@ -20,6 +20,10 @@ bool DetectFormat(const QString& path, SheetFormat& format, QString& error) {
         error = QStringLiteral("无法打开文件：%1").arg(path);
         return false;
     }
+    if (file.size() > SheetLimits::kMaxFileBytes) {
+        error = QStringLiteral("文件过大：%1").arg(path);
+        return false;
+    }
     const QByteArray head = file.read(8);
     if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
         format = SheetFormat::Xls;
@@ -37,10 +41,6 @@ bool OpenXlsx(const QString& path, XlsxWorkbook& book, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("无法打开文件：%1").arg(path);
-        return false;
-    }
-    if (file.size() > SheetLimits::kMaxFileBytes) {
-        error = QStringLiteral("文件过大：%1").arg(path);
         return false;
     }
     return book.Open(file.readAll(), error);
