@@ -133,7 +133,10 @@ TFrmLabelTool::TFrmLabelTool(QWidget* parent)
     undo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(undo);
     QAction* redo = model_.UndoStack().createRedoAction(this);
-    redo->setShortcuts({QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys << QKeySequence(Qt::CTRL | Qt::Key_Y);
+    redo->setShortcuts(redoKeys);
     redo->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(redo);
 

@@ -95,7 +95,7 @@ struct RowCase {
     const char* name;
     PrintCommand command;
     std::vector<SheetArea> areas;
-    int currentRow; // Part numbering
+    int currentRow;       // Part numbering
     std::string expected; // payload, or empty when nothing is sent
     const char* message = "";
 };
@@ -103,23 +103,49 @@ struct RowCase {
 TEST(QuickEntryRows, CommandsOnFixture) {
     const QuickSheet sheet = qetest::SheetOf(kFixture);
     const RowCase cases[] = {
-        {"this row: heading row alone", PrintCommand::ThisRow, {RowArea(1, 1)}, 1, "",
+        {"this row: heading row alone",
+         PrintCommand::ThisRow,
+         {RowArea(1, 1)},
+         1,
+         "",
          kMsgHeadingRow},
-        {"this row: current cell in the heading row", PrintCommand::ThisRow, {RowArea(3, 3)}, 1,
-         "", kMsgHeadingRow},
+        {"this row: current cell in the heading row",
+         PrintCommand::ThisRow,
+         {RowArea(3, 3)},
+         1,
+         "",
+         kMsgHeadingRow},
         {"this row: rows 3-5 send row 3", PrintCommand::ThisRow, {RowArea(3, 5)}, 3, Rows({3})},
-        {"this row: a blank row is sent as it is", PrintCommand::ThisRow, {RowArea(6, 6)}, 6,
+        {"this row: a blank row is sent as it is",
+         PrintCommand::ThisRow,
+         {RowArea(6, 6)},
+         6,
          Rows({6})},
         {"this row: below the sheet", PrintCommand::ThisRow, {RowArea(40, 40)}, 40, Rows({10})},
-        {"all rows stop at the blank row", PrintCommand::AllRows, {RowArea(8, 8)}, 8,
+        {"all rows stop at the blank row",
+         PrintCommand::AllRows,
+         {RowArea(8, 8)},
+         8,
          Rows({2, 3, 4, 5})},
-        {"selected: three areas in their order", PrintCommand::SelectedAreas,
-         {RowArea(8, 9), RowArea(3, 3), RowArea(5, 7)}, 5, Rows({8, 3, 5})},
-        {"selected: the heading row and a blank row", PrintCommand::SelectedAreas,
-         {RowArea(1, 1), RowArea(6, 6), RowArea(50, 52)}, 1, Rows({1, 6, 10})},
-        {"range: areas 3-4 and 8-9 send 3 to 9", PrintCommand::RowRange,
-         {RowArea(3, 4), RowArea(8, 9)}, 8, Rows({3, 4, 5, 6, 7, 8, 9})},
-        {"range: the current cell widens the range", PrintCommand::RowRange, {RowArea(4, 4)}, 2,
+        {"selected: three areas in their order",
+         PrintCommand::SelectedAreas,
+         {RowArea(8, 9), RowArea(3, 3), RowArea(5, 7)},
+         5,
+         Rows({8, 3, 5})},
+        {"selected: the heading row and a blank row",
+         PrintCommand::SelectedAreas,
+         {RowArea(1, 1), RowArea(6, 6), RowArea(50, 52)},
+         1,
+         Rows({1, 6, 10})},
+        {"range: areas 3-4 and 8-9 send 3 to 9",
+         PrintCommand::RowRange,
+         {RowArea(3, 4), RowArea(8, 9)},
+         8,
+         Rows({3, 4, 5, 6, 7, 8, 9})},
+        {"range: the current cell widens the range",
+         PrintCommand::RowRange,
+         {RowArea(4, 4)},
+         2,
          Rows({2, 3, 4})},
     };
     for (const RowCase& c : cases) {
@@ -144,7 +170,9 @@ TEST(QuickEntryRows, HeadingRules) {
         std::string expected;
     };
     const Case cases[] = {
-        {"second row blank sends []", {{"a", "b"}, {" ", ""}, {"x", "y"}}, PrintCommand::AllRows,
+        {"second row blank sends []",
+         {{"a", "b"}, {" ", ""}, {"x", "y"}},
+         PrintCommand::AllRows,
          "[]"},
         {"no heading in use sends []", {{"", "b"}, {"x", "y"}}, PrintCommand::AllRows, "[]"},
         {"equal headings keep the right-most value",
@@ -159,8 +187,10 @@ TEST(QuickEntryRows, HeadingRules) {
          {{"a", " "}, {"", "x"}, {"", ""}},
          PrintCommand::AllRows,
          R"([{" ":"x","a":""}])"},
-        {"the same object for every row", {{"a", "b"}, {"1", ""}, {"", "2"}},
-         PrintCommand::AllRows, R"([{"a":"1","b":""},{"a":"","b":"2"}])"},
+        {"the same object for every row",
+         {{"a", "b"}, {"1", ""}, {"", "2"}},
+         PrintCommand::AllRows,
+         R"([{"a":"1","b":""},{"a":"","b":"2"}])"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,8 +244,7 @@ TEST(QuickEntrySheet, FindAndSelectionAreas) {
     areas.Add({2, 0});
     areas.ExtendTo({3, 0});
     areas.StartSpan({9, 0}, {9, 51}, true);
-    EXPECT_EQ(areas.Areas(),
-              (std::vector<SheetArea>{{4, 1, 7, 3}, {2, 0, 3, 0}, {9, 0, 9, 51}}));
+    EXPECT_EQ(areas.Areas(), (std::vector<SheetArea>{{4, 1, 7, 3}, {2, 0, 3, 0}, {9, 0, 9, 51}}));
     EXPECT_EQ(BoundingArea(areas.Areas(), {12, 60}), (SheetArea{2, 0, 12, 60}));
 }
 
