@@ -26,20 +26,22 @@ extern "C" QVR_DATAPRINT_EXPORT int SetDllFormPRec(const QvrQuickEntryHost* host
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread())
         return 1;
+    // Message boxes of the form belong to it while it runs; the sink is restored on every exit.
+    struct PromptScope {
+        explicit PromptScope(vantrix::UserPrompt* prompt) { vantrix::SetPrompt(prompt); }
+        ~PromptScope() { vantrix::SetPrompt(nullptr); }
+    };
     try {
         auto form = std::make_unique<TFrmLabelTool>(host ? host->view : nullptr);
         form->SetHost(host);
         form->MyPath = FromUtf8(labelPathUtf8);
         form->MyFName = FromUtf8(labelNameUtf8);
         form->MyFDataSource = FromUtf8(fieldListUtf8);
-        // Message boxes of the form belong to it while it runs.
         vantrix::WidgetUserPrompt prompt(form.get());
-        vantrix::SetPrompt(&prompt);
+        const PromptScope scope(&prompt);
         form->exec();
-        vantrix::SetPrompt(nullptr);
         return 0;
     } catch (const std::exception&) {
-        vantrix::SetPrompt(nullptr);
         return 1;
     }
 }

@@ -123,7 +123,9 @@ void SheetView::keyPressEvent(QKeyEvent* event) {
     QTableView::keyPressEvent(event);
     const QModelIndex after = currentIndex();
     if (after.isValid() && after != before && state() != QAbstractItemView::EditingState) {
-        if (event->modifiers() & Qt::ShiftModifier)
+        // Shift stretches the area, except with Tab (Shift+Tab only moves back).
+        const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+        if ((event->modifiers() & Qt::ShiftModifier) && !tab)
             areas_.ExtendTo(ToCell(after));
         else
             areas_.Start(ToCell(after));

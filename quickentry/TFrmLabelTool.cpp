@@ -207,7 +207,7 @@ void TFrmLabelTool::btnInportClick() {
     if (ReadSheetNames(path, names, error) && names.isEmpty())
         error = QStringLiteral("工作簿中没有工作表：%1").arg(QDir::toNativeSeparators(path));
     if (names.isEmpty() || !ReadSheet(path, names.first(), rows, error)) {
-        Prompt().Message(error);
+        Prompt().Message(error, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
         return;
     }
     model_.ReplaceSheet(SheetFromRows(names.first(), rows), QStringLiteral("导入Excel"));
@@ -234,7 +234,7 @@ void TFrmLabelTool::btnOutPutClick() {
             cells.push_back({row, column, text});
     QString error;
     if (WriteTextWorkbook(path, model_.Sheet().Name(), cells, error) != SheetWriteResult::Ok)
-        Prompt().Message(error);
+        Prompt().Message(error, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
 }
 
 void TFrmLabelTool::ShowFindBar() {
