@@ -1,5 +1,6 @@
 #include "canvas/UIBaseCanvas.h"
 
+#include "canvas/CanvasRounding.h"
 #include "model/DBarcode.h"
 #include "model/DLabel.h"
 
@@ -7,33 +8,17 @@
 
 namespace vantrix {
 
-namespace {
-
-int roundToInt(double v) {
-    return SaturateToInt32(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
-
-} // namespace
-
 const float UIBaseCanvas::kZoomTable[kZoomLevels] = {
     1.0f / 32, 1.0f / 16, 1.0f / 12, 1.0f / 8, 1.0f / 7, 1.0f / 6, 1.0f / 5,
     1.0f / 4,  1.0f / 3,  1.0f / 2,  1.0f,     2.0f,     3.0f,     4.0f,
     5.0f,      6.0f,      7.0f,      8.0f,     12.0f,    16.0f,    32.0f};
 
 LogFontW UIBaseCanvas::FormatPainterDefaultFont() {
-    LogFontW f;
-    f.lfHeight = 20;
-    f.lfWeight = 400;
-    f.setFaceName(u"Arial");
-    return f;
+    return MakeLogFont(20, 400, u"Arial");
 }
 
 LogFontW UIBaseCanvas::CurrentDefaultFont() {
-    LogFontW f;
-    f.lfHeight = -12;
-    f.lfWeight = 400;
-    f.setFaceName(u"宋体");
-    return f;
+    return MakeLogFont(-12, 400, u"宋体");
 }
 
 UIBaseCanvas::UIBaseCanvas(UIBaseManager* manager) : UIControl(manager) {
@@ -54,13 +39,13 @@ UIBaseCanvas::~UIBaseCanvas() {
 
 void UIBaseCanvas::PixelSizeToUnits(QPoint& v) const {
     const double dpi = paper.EffectiveDpi();
-    v = QPoint(roundToInt(v.x() / zoom * 2540.0 / dpi), roundToInt(v.y() / zoom * 2540.0 / dpi));
+    v = QPoint(RoundToInt(v.x() / zoom * 2540.0 / dpi), RoundToInt(v.y() / zoom * 2540.0 / dpi));
 }
 
 void UIBaseCanvas::PixelPointToUnits(QPoint& p) const {
     const double dpi = paper.EffectiveDpi();
-    p = QPoint(roundToInt((p.x() - paperRect.left) / zoom * 2540.0 / dpi),
-               roundToInt((p.y() - paperRect.top) / zoom * 2540.0 / dpi));
+    p = QPoint(RoundToInt((p.x() - paperRect.left) / zoom * 2540.0 / dpi),
+               RoundToInt((p.y() - paperRect.top) / zoom * 2540.0 / dpi));
 }
 
 QPoint& UIBaseCanvas::ClientPointToUnits(QPoint& out, const QPoint& in) const {

@@ -1,7 +1,7 @@
 // The view side of the canvas: frame layout, zoom, scrolling and painting.
 #include "canvas/UIBaseCanvas.h"
 
-#include "barcode/FontResolver.h"
+#include "canvas/CanvasRounding.h"
 #include "canvas/ui/BitmapDrawing.h"
 #include "model/DLine.h"
 #include "model/DShapes.h"
@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
-#include <limits>
 
 namespace vantrix {
 
@@ -31,24 +30,13 @@ constexpr unsigned kPngPattern[3] = {12519, 12520, 12518};
 const Rect kThumbCenter{4, 4, 8, 8};
 constexpr QRgb kFrameGrey = 0xFFC0C0C0;
 
-int roundToInt(double v) {
-    if (!std::isfinite(v))
-        return v > 0 ? std::numeric_limits<int32_t>::max()
-                     : (v < 0 ? std::numeric_limits<int32_t>::min() : 0);
-    return SaturateToInt32(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
-}
-
 QRect toQRect(const Rect& r) {
     return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
+// "Arial", 10 pixels, regular.
 QFont rulerFont() {
-    QString family = ResolveFontFamily(QStringLiteral("Arial"));
-    if (family.isEmpty())
-        family = FontFamilyAlias(QStringLiteral("Arial"));
-    QFont font(family);
-    font.setPixelSize(10);
-    return font;
+    return MakeUIFont(MakeLogFont(-10, 400, u"Arial"));
 }
 
 // Text at a point: the rectangle of its own extent, left and top aligned.
@@ -160,10 +148,10 @@ void UIBaseCanvas::SetZoom(float z) {
     paperBottom = paper.labelHeight * dpi / 2540.0f * z + paperTop;
     placeAxis(paperLeft, paperRight, vw, horizontalTrack, true, horizontalThumb);
     placeAxis(paperTop, paperBottom, vh, verticalTrack, false, verticalThumb);
-    paperRect.left = roundToInt(paperLeft);
-    paperRect.top = roundToInt(paperTop);
-    paperRect.right = paperRect.left + roundToInt(paperRight - paperLeft);
-    paperRect.bottom = paperRect.top + roundToInt(paperBottom - paperTop);
+    paperRect.left = RoundToInt(paperLeft);
+    paperRect.top = RoundToInt(paperTop);
+    paperRect.right = paperRect.left + RoundToInt(paperRight - paperLeft);
+    paperRect.bottom = paperRect.top + RoundToInt(paperBottom - paperTop);
     Invalidate();
 }
 
@@ -177,57 +165,73 @@ void UIBaseCanvas::SetZoomIndex(int index) {
 
 // ---- scrolling ----
 
+namespace {
+
+// One scroll bar seen along its own axis: thumb and track as start and end.
+struct Axis {
+    Rect& thumb;
+    const Rect& track;
+    bool horizontal;
+
+    int thumbStart() const { return horizontal ? thumb.left : thumb.top; }
+    int thumbEnd() const { return horizontal ? thumb.right : thumb.bottom; }
+    int trackStart() const { return horizontal ? track.left : track.top; }
+    int trackEnd() const { return horizontal ? track.right : track.bottom; }
+
+    // Moves a non-empty thumb by delta, stopping at the track's ends; false when it stays.
+    bool scroll(int delta) const {
+        if (delta == 0 || thumb.IsEmpty())
+            return false;
+        int move = 0;
+        if (delta < 0 && thumbStart() > trackStart())
+            move = std::max(trackStart() - thumbStart(), delta);
+        else if (delta > 0 && thumbEnd() < trackEnd())
+            move = std::min(trackEnd() - thumbEnd(), delta);
+        if (move == 0)
+            return false;
+        thumb.Offset(horizontal ? move : 0, horizontal ? 0 : move);
+        return true;
+    }
+
+    // Places the paper edges (lo, hi) from the thumb; false when the thumb fills its track.
+    bool apply(float& lo, float& hi, float viewLength) const {
+        const int room = (trackEnd() - trackStart()) - (thumbEnd() - thumbStart());
+        if (room <= 0)
+            return false; // the thumb cannot move: the paper keeps its place
+        const float length = hi - lo;
+        lo = -(length - viewLength) * (thumbStart() - trackStart()) / room;
+        hi = lo + length;
+        return true;
+    }
+};
+
+} // namespace
+
 void UIBaseCanvas::ScrollHorizontal(int delta) {
-    if (delta == 0 || horizontalThumb.IsEmpty())
-        return;
-    int move = 0;
-    if (delta < 0 && horizontalThumb.left > horizontalTrack.left)
-        move = std::max(horizontalTrack.left - horizontalThumb.left, delta);
-    else if (delta > 0 && horizontalThumb.right < horizontalTrack.right)
-        move = std::min(horizontalTrack.right - horizontalThumb.right, delta);
-    if (move == 0)
-        return;
-    horizontalThumb.Offset(move, 0);
-    ApplyHorizontalThumb();
+    if (Axis{horizontalThumb, horizontalTrack, true}.scroll(delta))
+        ApplyHorizontalThumb();
 }
 
 void UIBaseCanvas::ScrollVertical(int delta) {
-    if (delta == 0 || verticalThumb.IsEmpty())
-        return;
-    int move = 0;
-    if (delta < 0 && verticalThumb.top > verticalTrack.top)
-        move = std::max(verticalTrack.top - verticalThumb.top, delta);
-    else if (delta > 0 && verticalThumb.bottom < verticalTrack.bottom)
-        move = std::min(verticalTrack.bottom - verticalThumb.bottom, delta);
-    if (move == 0)
-        return;
-    verticalThumb.Offset(0, move);
-    ApplyVerticalThumb();
+    if (Axis{verticalThumb, verticalTrack, false}.scroll(delta))
+        ApplyVerticalThumb();
 }
 
 void UIBaseCanvas::ApplyHorizontalThumb() {
-    const int room = horizontalTrack.Width() - horizontalThumb.Width();
-    if (room <= 0)
-        return; // the thumb fills its track: the paper keeps its place
-    const float pw = paperRight - paperLeft;
-    const float vw = static_cast<float>(viewRect.Width());
-    paperLeft = -(pw - vw) * (horizontalThumb.left - horizontalTrack.left) / room;
-    paperRight = paperLeft + pw;
-    paperRect.left = roundToInt(paperLeft);
-    paperRect.right = paperRect.left + roundToInt(pw);
+    if (!Axis{horizontalThumb, horizontalTrack, true}.apply(paperLeft, paperRight,
+                                                            static_cast<float>(viewRect.Width())))
+        return;
+    paperRect.left = RoundToInt(paperLeft);
+    paperRect.right = paperRect.left + RoundToInt(paperRight - paperLeft);
     Invalidate();
 }
 
 void UIBaseCanvas::ApplyVerticalThumb() {
-    const int room = verticalTrack.Height() - verticalThumb.Height();
-    if (room <= 0)
+    if (!Axis{verticalThumb, verticalTrack, false}.apply(paperTop, paperBottom,
+                                                         static_cast<float>(viewRect.Height())))
         return;
-    const float ph = paperBottom - paperTop;
-    const float vh = static_cast<float>(viewRect.Height());
-    paperTop = -(ph - vh) * (verticalThumb.top - verticalTrack.top) / room;
-    paperBottom = paperTop + ph;
-    paperRect.top = roundToInt(paperTop);
-    paperRect.bottom = paperRect.top + roundToInt(ph);
+    paperRect.top = RoundToInt(paperTop);
+    paperRect.bottom = paperRect.top + RoundToInt(paperBottom - paperTop);
     Invalidate();
 }
 
@@ -430,7 +434,7 @@ float UIBaseCanvas::PaintHorizontalRuler(QPainter& g) {
         const double perMm = paper.EffectiveDpi() / 25.4 * zoom;
         if (perMm > 0) {
             auto tick = [&](long long t) {
-                const int px = roundToInt(t * perMm) + paperRect.left;
+                const int px = RoundToInt(t * perMm) + paperRect.left;
                 if ((t / stepMm) % 10 == 0) {
                     drawTextAt(r, px + 5, 0, QString::number(t));
                     r.drawLine(px, 0, px, h);
@@ -440,11 +444,11 @@ float UIBaseCanvas::PaintHorizontalRuler(QPainter& g) {
                 return px;
             };
             for (long long t = 0;; t += stepMm)
-                if (roundToInt(t * perMm) + paperRect.left > w)
+                if (RoundToInt(t * perMm) + paperRect.left > w)
                     break;
                 else
                     tick(t);
-            for (long long t = -stepMm; roundToInt(t * perMm) + paperRect.left >= 0; t -= stepMm)
+            for (long long t = -stepMm; RoundToInt(t * perMm) + paperRect.left >= 0; t -= stepMm)
                 tick(t);
         }
         r.setPen(rulerPointerPen());
@@ -472,7 +476,7 @@ float UIBaseCanvas::PaintVerticalRuler(QPainter& g) {
         const double perMm = paper.EffectiveDpi() / 25.4 * zoom;
         if (perMm > 0) {
             auto tick = [&](long long t) {
-                const int py = roundToInt(t * perMm) + paperRect.top;
+                const int py = RoundToInt(t * perMm) + paperRect.top;
                 if ((t / stepMm) % 10 == 0) {
                     const QString label = QString::number(t);
                     const int lineHeight = metrics.boundingRect(label).height();
@@ -483,9 +487,9 @@ float UIBaseCanvas::PaintVerticalRuler(QPainter& g) {
                     r.drawLine(12, py, w, py);
                 }
             };
-            for (long long t = 0; roundToInt(t * perMm) + paperRect.top <= h; t += stepMm)
+            for (long long t = 0; RoundToInt(t * perMm) + paperRect.top <= h; t += stepMm)
                 tick(t);
-            for (long long t = -stepMm; roundToInt(t * perMm) + paperRect.top >= 0; t -= stepMm)
+            for (long long t = -stepMm; RoundToInt(t * perMm) + paperRect.top >= 0; t -= stepMm)
                 tick(t);
         }
         r.setPen(rulerPointerPen());
@@ -500,8 +504,8 @@ void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
     if (viewRect.IsEmpty())
         return;
     const float s = Scale();
-    const int pw = roundToInt(paper.labelWidth * static_cast<double>(s));
-    const int ph = roundToInt(paper.labelHeight * static_cast<double>(s));
+    const int pw = RoundToInt(paper.labelWidth * static_cast<double>(s));
+    const int ph = RoundToInt(paper.labelHeight * static_cast<double>(s));
     QImage view(viewRect.Width(), viewRect.Height(), QImage::Format_RGB888);
     if (view.isNull())
         return;
@@ -515,7 +519,7 @@ void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
         if (paper.cornerRadius < 1) {
             outline.addRect(0, 0, pw, ph);
         } else {
-            const int r = roundToInt(paper.cornerRadius * static_cast<double>(s));
+            const int r = RoundToInt(paper.cornerRadius * static_cast<double>(s));
             const int d = 2 * r;
             // Start on the first arc: an empty path would join it from (0, 0).
             outline.arcMoveTo(QRectF(0, 0, d, d), -180);
@@ -554,7 +558,7 @@ void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
             v.setRenderHint(QPainter::Antialiasing, false);
             for (double gx = 0; gx < pw; gx += stepX)
                 for (double gy = 0; gy < ph; gy += stepY)
-                    v.fillRect(roundToInt(gx), roundToInt(gy), 1, 1, Qt::black);
+                    v.fillRect(RoundToInt(gx), RoundToInt(gy), 1, 1, Qt::black);
             v.restore();
         }
         v.setClipping(false);
@@ -640,7 +644,7 @@ void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
 void UIBaseCanvas::DrawSnapGuides(QPainter& g, float s) {
     g.save();
     g.setPen(QPen(QColor(0xFF, 0xB0, 0x00), 1));
-    auto px = [s](int v) { return roundToInt(static_cast<double>(v) * s); };
+    auto px = [s](int v) { return RoundToInt(static_cast<double>(v) * s); };
     auto vertical = [&](int x, int y0, int y1) { g.drawLine(px(x), px(y0), px(x), px(y1)); };
     auto horizontal = [&](int y, int x0, int x1) { g.drawLine(px(x0), px(y), px(x1), px(y)); };
     for (const auto& [number, selected] : selectionMap) {
@@ -693,48 +697,50 @@ void UIBaseCanvas::PaintZoomBar(QPainter& g) {
         QString::asprintf("%.2f%%", static_cast<double>(kZoomTable[zoomIndex]) * 100);
     const int textHeight = QFontMetrics(g.font()).height();
     drawTextAt(g, zoomBar.left + track.width() + 15,
-               zoomBar.top + roundToInt((barHeight - textHeight) * 0.5), percent);
+               zoomBar.top + RoundToInt((barHeight - textHeight) * 0.5), percent);
     g.restore();
 }
 
+namespace {
+
+// The bitmaps of one scroll arrow.
+struct ArrowBitmaps {
+    unsigned normal, pressed, disabled;
+};
+
+// Track, both arrows and thumb of one scroll bar. The arrow towards the start is disabled
+// when the paper fits or its start edge is at the view's start, the other one likewise.
+void paintScrollBar(QPainter& g, const Rect& track, unsigned trackBitmap, const Rect& startArrow,
+                    const ArrowBitmaps& startLook, bool startPressed, const Rect& endArrow,
+                    const ArrowBitmaps& endLook, bool endPressed, const Rect& thumb, float lo,
+                    float hi, float viewLength) {
+    DrawImageStretched(g, track, trackBitmap);
+    const bool fits = viewLength > hi - lo;
+    auto look = [fits](const ArrowBitmaps& b, bool atEnd, bool pressed) {
+        return fits || atEnd ? b.disabled : pressed ? b.pressed : b.normal;
+    };
+    DrawBitmap(&g, startArrow, look(startLook, lo == 0, startPressed));
+    DrawBitmap(&g, endArrow, look(endLook, std::abs(hi - viewLength) < 1e-3f, endPressed));
+    if (!thumb.IsEmpty())
+        DrawImageNineGrid(g, thumb, kThumbCenter);
+}
+
+} // namespace
+
 void UIBaseCanvas::PaintHorizontalScrollBar(QPainter& g) {
-    DrawImageStretched(g, horizontalTrack, kBmpHorizontalTrack);
-    const float vw = static_cast<float>(viewRect.Width());
-    const float pw = paperRight - paperLeft;
-    const bool fits = vw > pw;
-    unsigned left = kBmpLeftArrow, right = kBmpRightArrow;
-    if (fits || paperLeft == 0)
-        left = kBmpLeftArrowDisabled;
-    else if (pressedPart == 1)
-        left = kBmpLeftArrowPressed;
-    if (fits || std::abs(paperRight - vw) < 1e-3f)
-        right = kBmpRightArrowDisabled;
-    else if (pressedPart == 3)
-        right = kBmpRightArrowPressed;
-    DrawBitmap(&g, leftArrow, left);
-    DrawBitmap(&g, rightArrow, right);
-    if (!horizontalThumb.IsEmpty())
-        DrawImageNineGrid(g, horizontalThumb, kThumbCenter);
+    paintScrollBar(g, horizontalTrack, kBmpHorizontalTrack, leftArrow,
+                   {kBmpLeftArrow, kBmpLeftArrowPressed, kBmpLeftArrowDisabled}, pressedPart == 1,
+                   rightArrow, {kBmpRightArrow, kBmpRightArrowPressed, kBmpRightArrowDisabled},
+                   pressedPart == 3, horizontalThumb, paperLeft, paperRight,
+                   static_cast<float>(viewRect.Width()));
 }
 
 void UIBaseCanvas::PaintVerticalScrollBar(QPainter& g) {
-    DrawImageStretched(g, verticalTrack, kBmpVerticalTrack);
-    const float vh = static_cast<float>(viewRect.Height());
-    const float ph = paperBottom - paperTop;
-    const bool fits = vh > ph;
-    unsigned up = kBmpUpArrow, down = kBmpDownArrow;
-    if (fits || paperTop == 0)
-        up = kBmpUpArrowDisabled;
-    else if (pressedPart == 2)
-        up = kBmpUpArrowPressed;
-    if (fits || std::abs(paperBottom - vh) < 1e-3f)
-        down = kBmpDownArrowDisabled;
-    else if (pressedPart == 4)
-        down = kBmpDownArrowPressed;
-    DrawBitmap(&g, upArrow, up);
-    DrawBitmap(&g, downArrow, down);
-    if (!verticalThumb.IsEmpty())
-        DrawImageNineGrid(g, verticalThumb, kThumbCenter);
+    paintScrollBar(g, verticalTrack, kBmpVerticalTrack, upArrow,
+                   {kBmpUpArrow, kBmpUpArrowPressed, kBmpUpArrowDisabled}, pressedPart == 2,
+                   downArrow, {kBmpDownArrow, kBmpDownArrowPressed, kBmpDownArrowDisabled},
+                   pressedPart == 4, verticalThumb, paperTop, paperBottom,
+                   static_cast<float>(viewRect.Height()));
 }
 
 } // namespace vantrix

@@ -31,12 +31,16 @@ uint32_t TickCountNow() {
     return static_cast<uint32_t>(static_cast<uint64_t>(clock.elapsed()));
 }
 
-LogFontW UIControl::DefaultFont() {
+LogFontW MakeLogFont(int32_t height, int32_t weight, const char16_t* face) {
     LogFontW f;
-    f.lfHeight = 14;
-    f.lfWeight = 400;
-    f.setFaceName(u"Arial");
+    f.lfHeight = height;
+    f.lfWeight = weight;
+    f.setFaceName(face);
     return f;
+}
+
+LogFontW UIControl::DefaultFont() {
+    return MakeLogFont(14, 400, u"Arial");
 }
 
 UIControl::UIControl(UIBaseManager* manager) : manager(manager) {}

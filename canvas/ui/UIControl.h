@@ -287,6 +287,9 @@ private:
     bool routeKey(bool (UIControl::*route)(int, int), int a, int b);
 };
 
+// A font record of the given height, weight and face, everything else 0.
+LogFontW MakeLogFont(int32_t height, int32_t weight, const char16_t* face);
+
 // Milliseconds since an arbitrary start, wrapping at 2^32 like the Windows tick count.
 uint32_t TickCountNow();
 

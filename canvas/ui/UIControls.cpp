@@ -11,10 +11,7 @@ namespace vantrix {
 // ---- label ----
 
 LogFontW UILabel::DefaultTextFont() {
-    LogFontW f;
-    f.lfHeight = 16;
-    f.setFaceName(u"宋体");
-    return f;
+    return MakeLogFont(16, 0, u"宋体");
 }
 
 UILabel::UILabel(UIBaseManager* manager) : UIControl(manager) {}
@@ -169,10 +166,7 @@ constexpr int kVkBack = 8, kVkReturn = 13;
 UINumericUpDown::UINumericUpDown(UIBaseManager* manager) : UIControl(manager) {
     width = 78;
     height = 30;
-    font = LogFontW{};
-    font.lfHeight = 12;
-    font.lfWeight = 400;
-    font.setFaceName(u"宋体");
+    font = MakeLogFont(12, 400, u"宋体");
 }
 
 void UINumericUpDown::OnGotFocus() {
