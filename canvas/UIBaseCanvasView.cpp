@@ -76,11 +76,11 @@ void UIBaseCanvas::Layout() {
         horizontalRuler = Rect{f, 0, W - bar, f};
     }
     const double dpi = paper.EffectiveDpi();
+    zoomIndex = 10; // the zoom returns to the fit, so the slider shows 100% again
     if (paper.labelWidth >= 1 && paper.labelHeight >= 1) {
         const double zh = (H - bar - f - 20) / (paper.labelHeight * dpi / 2540.0);
         const double zw = (W - bar - f - 20) / (dpi * paper.labelWidth / 2540.0);
         const double fit = std::min(zh, zw);
-        zoomIndex = 10;
         // A view too small to show anything keeps the zoom it had.
         if (fit > 0 && std::isfinite(fit) && static_cast<float>(fit) > 0) {
             fitZoom = static_cast<float>(fit);
