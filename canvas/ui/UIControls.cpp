@@ -227,7 +227,8 @@ void UINumericUpDown::OnLButtonUp(const QPoint&) {
     if (pressedArrow > 0 && value < maximum) {
         ++value;
         if (valueListener)
-            valueListener->OnValueChanged(this, std::clamp(value, minimum, maximum));
+            valueListener->OnValueChanged(this,
+                                          value > maximum ? maximum : std::max(value, minimum));
     } else if (pressedArrow < 0 && value > minimum) {
         --value;
         RaiseValueChanged();
