@@ -91,40 +91,32 @@ QString AddinManagerModel::ButtonText(size_t row) const {
     return rows_[row].installed ? QStringLiteral("卸载") : QStringLiteral("安装");
 }
 
-void AddinManagerModel::Install(size_t row) {
-    if (row >= rows_.size())
-        return;
+void AddinManagerModel::RunAction(const QString& verb, const QStringList& args,
+                                  const QString& success, const QString& failure) {
     bool notFound = false;
-    const int code = RunUnopkg(QStringLiteral("add"), {QStringLiteral("--force"), rows_[row].path},
-                               nullptr, notFound);
+    const int code = RunUnopkg(verb, args, nullptr, notFound);
     if (notFound) {
         GetAddinPrompt().Message(kNoUnopkg);
         return;
     }
     if (code != 0) {
-        GetAddinPrompt().Message(QStringLiteral("注册失败!"));
+        GetAddinPrompt().Message(failure);
         return;
     }
-    GetAddinPrompt().Message(QStringLiteral("注册成功!"));
+    GetAddinPrompt().Message(success);
     Refresh();
 }
 
+void AddinManagerModel::Install(size_t row) {
+    if (row < rows_.size())
+        RunAction(QStringLiteral("add"), {QStringLiteral("--force"), rows_[row].path},
+                  QStringLiteral("注册成功!"), QStringLiteral("注册失败!"));
+}
+
 void AddinManagerModel::Uninstall(size_t row) {
-    if (row >= rows_.size())
-        return;
-    bool notFound = false;
-    const int code = RunUnopkg(QStringLiteral("remove"),
-                               {QString::fromLatin1(kAddinPackageIdentifier)}, nullptr, notFound);
-    if (notFound) {
-        GetAddinPrompt().Message(kNoUnopkg);
-        return;
-    }
-    if (code != 0) {
-        GetAddinPrompt().Message(QStringLiteral("卸载失败!"));
-        return;
-    }
-    GetAddinPrompt().Message(QStringLiteral("卸载成功！"));
-    Refresh();
+    if (row < rows_.size())
+        RunAction(QStringLiteral("remove"), {QString::fromLatin1(kAddinPackageIdentifier)},
+                  QStringLiteral("卸载成功！"), QStringLiteral("卸载失败!"));
 }
 
 void AddinManagerModel::PressButton(size_t row) {

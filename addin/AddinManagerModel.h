@@ -46,6 +46,10 @@ private:
     int RunUnopkg(const QString& verb, const QStringList& args, QByteArray* out,
                   bool& notFound) const;
 
+    // Runs unopkg for the button; says `success` and rebuilds the list, or says `failure`.
+    void RunAction(const QString& verb, const QStringList& args, const QString& success,
+                   const QString& failure);
+
     QString packagePath_;
     std::vector<AddinRow> rows_;
 };

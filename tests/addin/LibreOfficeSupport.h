@@ -5,10 +5,14 @@
 // package goes to the shared extensions, which are redirected into the folder too.
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace addintest {
@@ -29,6 +33,21 @@ struct LibreOfficeProfile {
         return args + rest + EnvArgs();
     }
 };
+
+// Kills `pid` and every process below it (soffice runs soffice.bin below its launcher), by id.
+inline void KillProcessTree(qint64 pid) {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + "/children"));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : children.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty())
+                KillProcessTree(child.trimmed().toLongLong());
+        }
+    }
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
 
 // The build's program folder (the designer's folder) seen from a test program.
 inline QString BuiltProgramFolder() {

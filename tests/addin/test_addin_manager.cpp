@@ -161,6 +161,7 @@ TEST_F(ManagerTest, DialogShowsTheListAndTheRfidTab) {
     EXPECT_EQ(dialog.findChild<QLabel*>("footer")->text(), "共1个插件");
     EXPECT_EQ(dialog.findChild<QLabel*>("tdTitle")->text(), "LumettaLibreOffice Calc插件");
     const QString shot = qEnvironmentVariable("QVR_SCREENSHOT_DIR", QDir::tempPath());
+    QTest::qWait(50); // let the layouts settle before the picture
     EXPECT_TRUE(dialog.grab().save(shot + "/addin_manager.png"));
 
     // Installing succeeds with this unopkg; the list is rebuilt.

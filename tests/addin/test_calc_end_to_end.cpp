@@ -78,7 +78,7 @@ TEST(CalcEndToEnd, CommandsRunInsideSoffice) {
         client.kill();
     // The client ends soffice; make sure it is gone either way.
     if (!soffice.waitForFinished(30000)) {
-        soffice.kill();
+        KillProcessTree(soffice.processId());
         soffice.waitForFinished(10000);
     }
     ASSERT_TRUE(clientDone);
