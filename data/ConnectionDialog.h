@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vantrix {
+
+// The connection dialog's rules without widgets: the ODBC connection string and the helpers
+// that build one from a driver, a data source name or an SQLite database file.
+class ConnectionDialogModel {
+public:
+    QString connectionString;
+    QStringList drivers;
+    QStringList dataSources;
+
+    // Reads the installed drivers and data source names from the driver manager.
+    void LoadLists();
+
+    static QString ForDriver(const QString& driver);
+    static QString ForDataSource(const QString& dataSource);
+    // "Driver=SQLite3;Database=<path>"; false (with a message) for a path holding ";", which
+    // that driver cannot take.
+    static bool ForSqliteFile(const QString& path, QString& out, QString& message);
+
+    // Opens and closes the connection; the message is "连接成功！" or the driver manager's
+    // description of the failure.
+    bool Test(QString& message) const;
+    bool CanAccept() const { return !connectionString.trimmed().isEmpty(); }
+};
+
+// The connection dialog that stands in for the system's data-link prompts.
+class ConnectionDialog : public QDialog {
+public:
+    explicit ConnectionDialog(QWidget* parent = nullptr);
+
+    ConnectionDialogModel& Model() { return model_; }
+    int exec() override;
+    // Fills the lists and the edit from the model; exec() calls it.
+    void OnInitDialog();
+
+private:
+    void Browse();
+    void TestConnection();
+    void TextChanged();
+
+    ConnectionDialogModel model_;
+    QComboBox* drivers_;
+    QComboBox* dataSources_;
+    QLineEdit* sqliteFile_;
+    QPlainTextEdit* text_;
+    QPushButton* ok_;
+};
+
+} // namespace vantrix

@@ -1,0 +1,98 @@
+#include "data/DataLinkFile.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace vantrix {
+
+namespace {
+
+constexpr qint64 kMaxDataLinkBytes = 1 << 20;
+
+void AppendUtf16Le(QByteArray& out, const QString& text) {
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        out.append(char(u & 0xFF));
+        out.append(char(u >> 8));
+    }
+}
+
+} // namespace
+
+QByteArray EncodeDataLinkFile(const QString& connectionString) {
+    QByteArray out("\xFF\xFE", 2);
+    AppendUtf16Le(out, QStringLiteral("[oledb]\r\n"
+                                      "; Everything after this line is an OLE DB initstring\r\n"));
+    AppendUtf16Le(out, connectionString);
+    AppendUtf16Le(out, QStringLiteral("\r\n"));
+    return out;
+}
+
+bool WriteDataLinkFile(const QString& path, const QString& connectionString) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = EncodeDataLinkFile(connectionString);
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+QString DataLinkTextFromBytes(const QByteArray& bytes, DataLinkReading reading) {
+    qsizetype start = 0;
+    if (bytes.size() >= 2 && uchar(bytes[0]) == 0xFF && uchar(bytes[1]) == 0xFE)
+        start = 2;
+    QString text;
+    text.reserve((bytes.size() - start) / 2);
+    for (qsizetype i = start; i + 1 < bytes.size(); i += 2)
+        text.append(QChar(char16_t(uchar(bytes[i]) | (uchar(bytes[i + 1]) << 8))));
+
+    QStringList lines = text.split(QLatin1Char('\n'));
+    // A final line end closes the last line rather than opening an empty one.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QString gathered;
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.startsWith(QLatin1Char(';'))) {
+            gathered.clear();
+            continue;
+        }
+        if (reading == DataLinkReading::Joined) {
+            if (!line.isEmpty())
+                gathered += line;
+        } else {
+            gathered += line + QLatin1Char('\n');
+        }
+    }
+    return gathered;
+}
+
+bool ReadDataLinkText(const QString& path, QString& text, DataLinkReading reading) {
+    text.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    if (file.size() > kMaxDataLinkBytes)
+        return false;
+    const QByteArray bytes = file.read(kMaxDataLinkBytes + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxDataLinkBytes)
+        return false;
+    text = DataLinkTextFromBytes(bytes, reading);
+    return true;
+}
+
+QString MaskConnectionSecrets(const QString& connectionString) {
+    static const QRegularExpression secret(
+        QStringLiteral("(^|;)(\\s*(?:PWD|Password)\\s*=\\s*)(\\{[^}]*\\}|[^;]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString masked = connectionString;
+    masked.replace(secret, QStringLiteral("\\1\\2******"));
+    return masked;
+}
+
+} // namespace vantrix

@@ -1,0 +1,346 @@
+#include "jobs/SQLiteHelper.h"
+
+#include "model/DataFolders.h"
+#include "model/Encoding.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <sqlite3.h>
+
+namespace vantrix {
+
+const QString kPrintLogCreateTable =
+    QStringLiteral("CREATE TABLE b_LogDetail (FID INTEGER PRIMARY KEY AUTOINCREMENT, FTime "
+                   "INTEGER, FTimeStr TEXT, FKey TEXT, FData TEXT)");
+
+namespace {
+
+constexpr char kLogTable[] = "b_LogDetail";
+
+SQLiteHelper::SQLiteHelperManager& Manager() {
+    static SQLiteHelper::SQLiteHelperManager manager;
+    return manager;
+}
+
+// Finalises a prepared statement on every way out.
+class Statement {
+public:
+    Statement() = default;
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int Prepare(sqlite3* db, const char* sql) {
+        return sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+    }
+    // A null or empty text binds an empty text, never NULL.
+    int BindText(int index, const char* text, int length) {
+        if (!text || length < 1)
+            return sqlite3_bind_text(statement_, index, "", 0, SQLITE_STATIC);
+        return sqlite3_bind_text(statement_, index, text, length, SQLITE_TRANSIENT);
+    }
+    int BindInt64(int index, int64_t value) { return sqlite3_bind_int64(statement_, index, value); }
+    sqlite3_stmt* get() const { return statement_; }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// Closes the helper's connection on every way out of an operation.
+class OpenConnection {
+public:
+    explicit OpenConnection(SQLiteHelper& helper) : helper_(helper), open_(helper.Open()) {}
+    ~OpenConnection() {
+        if (open_)
+            helper_.Close();
+    }
+    OpenConnection(const OpenConnection&) = delete;
+    OpenConnection& operator=(const OpenConnection&) = delete;
+    explicit operator bool() const { return open_; }
+
+private:
+    SQLiteHelper& helper_;
+    bool open_;
+};
+
+QString ColumnText(sqlite3_stmt* statement, int column) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int bytes = sqlite3_column_bytes(statement, column);
+    QString out;
+    if (text)
+        Utf8ToWide(text, bytes, out);
+    return out;
+}
+
+// Local midnight of the calendar day of `moment`, `dayOffset` days later. Daylight saving
+// is left to mktime, so summer days start at their own midnight.
+int64_t LocalMidnight(int64_t moment, int dayOffset) {
+    const time_t t = static_cast<time_t>(moment);
+    struct tm local = {};
+    if (!localtime_r(&t, &local))
+        return moment;
+    local.tm_hour = 0;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_mday += dayOffset;
+    local.tm_isdst = -1;
+    return static_cast<int64_t>(mktime(&local));
+}
+
+} // namespace
+
+bool MakeLogDatabasePath(const QString& labelId, QString& path) {
+    path.clear();
+    if (!IsGuidText(labelId))
+        return false;
+    const QString folder = GetLogsDir();
+    const QFileInfo info(folder);
+    if (info.exists()) {
+        if (!info.isDir())
+            return false;
+    } else if (!QDir().mkdir(folder)) {
+        return false;
+    }
+    path = folder + QLatin1Char('/') + labelId + QStringLiteral(".db");
+    return true;
+}
+
+SQLiteHelper::SQLiteHelper(const QString& path) : path_(path), pathUtf8_(WideStringToUtf8(path)) {}
+
+SQLiteHelper::~SQLiteHelper() {
+    Close();
+}
+
+SQLiteHelper* SQLiteHelper::GetHelper(const QString& path) {
+    // An empty name would make SQLite open a private temporary database.
+    if (path.isEmpty())
+        return nullptr;
+    auto& helpers = Manager().helpers;
+    auto it = helpers.find(path);
+    if (it == helpers.end())
+        it = helpers.emplace(path, std::unique_ptr<SQLiteHelper>(new SQLiteHelper(path))).first;
+    // Also for a known file: it may have been deleted, or left without its table by an
+    // interrupted creation.
+    it->second->EnsureTable(kPrintLogCreateTable);
+    return it->second.get();
+}
+
+bool SQLiteHelper::Open() {
+    std::lock_guard guard(lock_);
+    Close();
+    lastResult_ = sqlite3_open_v2(pathUtf8_.c_str(), &connection_,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (lastResult_ != SQLITE_OK) {
+        lastError_ = QStringLiteral("Open database %1 failed.").arg(path_);
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void SQLiteHelper::Close() {
+    std::lock_guard guard(lock_);
+    if (connection_) {
+        sqlite3_close_v2(connection_);
+        connection_ = nullptr;
+    }
+}
+
+void SQLiteHelper::SetSqliteError(int code) {
+    lastResult_ = code;
+    lastError_ = connection_ ? Utf8PtrToWide(sqlite3_errmsg(connection_))
+                             : Utf8PtrToWide(sqlite3_errstr(code));
+}
+
+bool SQLiteHelper::TableExists() {
+    std::lock_guard guard(lock_);
+    OpenConnection open(*this);
+    if (!open)
+        return false;
+    Statement statement;
+    int rc = statement.Prepare(
+        connection_, "SELECT count(type) FROM sqlite_master WHERE type = 'table' and name = ?");
+    if (rc == SQLITE_OK)
+        rc = statement.BindText(1, kLogTable, sizeof(kLogTable) - 1);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_ROW) {
+        SetSqliteError(rc);
+        return false;
+    }
+    lastResult_ = SQLITE_OK;
+    return sqlite3_column_int64(statement.get(), 0) > 0;
+}
+
+bool SQLiteHelper::Execute(const QString& sql) {
+    std::lock_guard guard(lock_);
+    OpenConnection open(*this);
+    if (!open)
+        return false;
+    char* error = nullptr;
+    lastResult_ =
+        sqlite3_exec(connection_, WideStringToUtf8(sql).c_str(), nullptr, nullptr, &error);
+    if (error) {
+        lastError_ = Utf8PtrToWide(error);
+        sqlite3_free(error);
+    }
+    return lastResult_ == SQLITE_OK;
+}
+
+bool SQLiteHelper::EnsureTable(const QString& sql) {
+    std::lock_guard guard(lock_);
+    return TableExists() || Execute(sql);
+}
+
+bool SQLiteHelper::InsertLog(const char* key, int keyLength, const char* data, int dataLength) {
+    std::lock_guard guard(lock_);
+    if (!data || dataLength < 1) {
+        lastError_ = QStringLiteral("No data to log.");
+        return false;
+    }
+    OpenConnection open(*this);
+    if (!open)
+        return false;
+    const int64_t now = static_cast<int64_t>(time(nullptr));
+    const time_t nowT = static_cast<time_t>(now);
+    struct tm utc = {};
+    gmtime_r(&nowT, &utc);
+    char timeText[64];
+    std::snprintf(timeText, sizeof timeText, "%d-%02d-%02d %02d:%02d:%02d", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+
+    Statement statement;
+    int rc = statement.Prepare(
+        connection_, "insert into b_LogDetail (FTime,FTimeStr,FKey,FData) values (?,?,?,?)");
+    if (rc == SQLITE_OK)
+        rc = statement.BindInt64(1, now);
+    if (rc == SQLITE_OK)
+        rc = statement.BindText(2, timeText, static_cast<int>(std::strlen(timeText)));
+    if (rc == SQLITE_OK)
+        rc = statement.BindText(3, key, keyLength);
+    if (rc == SQLITE_OK)
+        rc = statement.BindText(4, data, dataLength);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_DONE) {
+        SetSqliteError(rc);
+        return false;
+    }
+    lastResult_ = rc;
+    return true;
+}
+
+KeyLookup SQLiteHelper::IsKeyLogged(const char* key, int length) {
+    std::lock_guard guard(lock_);
+    OpenConnection open(*this);
+    if (!open)
+        return KeyLookup::Failed;
+    Statement statement;
+    int rc = statement.Prepare(connection_, "select FID from b_LogDetail where FKey=? limit 1");
+    if (rc == SQLITE_OK)
+        rc = statement.BindText(1, key, length);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        lastResult_ = rc;
+        return rc == SQLITE_ROW ? KeyLookup::Found : KeyLookup::NotFound;
+    }
+    SetSqliteError(rc);
+    return KeyLookup::Failed;
+}
+
+bool SQLiteHelper::QueryLogs(int filter, const QString& text, int64_t from, int64_t to,
+                             PrintLogArray* rows) {
+    std::lock_guard guard(lock_);
+    if (!rows)
+        return false;
+    tzset(); // the local zone may have changed since the last call
+    const int64_t start = LocalMidnight(from, 0);
+    const int64_t end = LocalMidnight(to, 1);
+
+    OpenConnection open(*this);
+    if (!open)
+        return false;
+    rows->Clear();
+    const char* sql;
+    if (text.isEmpty())
+        sql = "select FTime,FTimeStr,FKey,FData from b_LogDetail where FTime>=? and FTime<?";
+    else if (filter == kFilterByData)
+        sql = "select FTime,FTimeStr,FKey,FData from b_LogDetail where FTime>=? and FTime<? and "
+              "FData like ?";
+    else
+        sql = "select FTime,FTimeStr,FKey,FData from b_LogDetail where FTime>=? and FTime<? and "
+              "FKey like ?";
+    const std::string pattern = "%" + WideStringToUtf8(text) + "%";
+
+    Statement statement;
+    int rc = statement.Prepare(connection_, sql);
+    if (rc == SQLITE_OK)
+        rc = statement.BindInt64(1, start);
+    if (rc == SQLITE_OK)
+        rc = statement.BindInt64(2, end);
+    if (rc == SQLITE_OK && !text.isEmpty())
+        rc = statement.BindText(3, pattern.data(), static_cast<int>(pattern.size()));
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+            PrintLogRow row;
+            row.time = sqlite3_column_int64(statement.get(), 0);
+            row.timeText = ColumnText(statement.get(), 1);
+            row.key = ColumnText(statement.get(), 2);
+            row.data = ColumnText(statement.get(), 3);
+            rows->rows.push_back(std::move(row));
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        SetSqliteError(rc);
+        rows->Clear();
+        return false;
+    }
+    lastResult_ = rc;
+    return true;
+}
+
+KeyLookup IsKeyInPrintLog(const QString& labelId, const std::string& key) {
+    if (!IsGuidText(labelId))
+        return KeyLookup::NotFound;
+    if (key.size() > INT_MAX)
+        return KeyLookup::Failed;
+    QString path;
+    if (!MakeLogDatabasePath(labelId, path))
+        return KeyLookup::Failed;
+    SQLiteHelper* helper = SQLiteHelper::GetHelper(path);
+    if (!helper)
+        return KeyLookup::Failed;
+    return helper->IsKeyLogged(key.data(), static_cast<int>(key.size()));
+}
+
+bool WritePrintLog(const QString& labelId, const std::string& key, const std::string& data,
+                   QString* error) {
+    if (!IsGuidText(labelId))
+        return true;
+    if (key.size() > INT_MAX || data.size() > INT_MAX) {
+        if (error)
+            *error = QStringLiteral("Print log entry too large.");
+        return false;
+    }
+    QString path;
+    if (!MakeLogDatabasePath(labelId, path)) {
+        if (error)
+            *error = QStringLiteral("Cannot use the print log folder %1.").arg(GetLogsDir());
+        return false;
+    }
+    SQLiteHelper* helper = SQLiteHelper::GetHelper(path);
+    if (!helper || !helper->InsertLog(key.data(), static_cast<int>(key.size()), data.data(),
+                                      static_cast<int>(data.size()))) {
+        if (error)
+            *error = helper ? helper->lastError() : QString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace vantrix

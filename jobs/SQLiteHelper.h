@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace vantrix {
+
+// The statement that creates a print log's one table.
+extern const QString kPrintLogCreateTable;
+
+// path = Logs folder + "/" + labelId + ".db". Only a label id of the GUID text form names a
+// log: any other id gives false and an empty path without touching the file system. An
+// existing Logs path must be a folder; a missing one is created (one level). False when
+// that fails.
+bool MakeLogDatabasePath(const QString& labelId, QString& path);
+
+// One row of the print log.
+struct PrintLogRow {
+    int64_t time = 0; // FTime: seconds since 1970-01-01 00:00 UTC
+    QString timeText; // FTimeStr: the same moment as UTC "YYYY-MM-DD HH:MM:SS"
+    QString key;      // FKey
+    QString data;     // FData: the page text as printed
+};
+
+class PrintLogArray {
+public:
+    virtual ~PrintLogArray() = default;
+    void Clear() { rows.clear(); }
+
+    std::vector<PrintLogRow> rows;
+};
+
+// Answer of a key lookup: a log that cannot be read is not the same as a key not found.
+enum class KeyLookup { NotFound, Found, Failed };
+
+// Which column QueryLogs filters on.
+enum PrintLogFilter { kFilterByKey = 0, kFilterByData = 1 };
+
+// One print-log database file. Every operation opens the file, does its work and closes it
+// again, so the file can be deleted between calls. Operations on one helper are serialised.
+class SQLiteHelper {
+public:
+    virtual ~SQLiteHelper();
+    SQLiteHelper(const SQLiteHelper&) = delete;
+    SQLiteHelper& operator=(const SQLiteHelper&) = delete;
+
+    // The helper for a database path (null for an empty path), kept for the life of the
+    // program. Makes sure the file holds the log table, also when the file was deleted,
+    // left empty or holds only other tables since.
+    static SQLiteHelper* GetHelper(const QString& path);
+
+    bool Open();
+    void Close();
+    // Whether the log table exists; false also when the file cannot be read.
+    bool TableExists();
+    // Runs one or more statements; SQLite's error text becomes the last error.
+    bool Execute(const QString& sql);
+    bool EnsureTable(const QString& sql);
+
+    // Adds a row stamped with the current time. No data (null or length below 1) writes
+    // nothing and gives false; a null or empty key is written as an empty text. On failure
+    // the last error holds SQLite's text.
+    bool InsertLog(const char* key, int keyLength, const char* data, int dataLength);
+    // Whether a row with exactly this key exists.
+    KeyLookup IsKeyLogged(const char* key, int length);
+    // Rows printed from the local day of `from` to the end of the local day of `to`; with a
+    // non-empty text only rows whose data (kFilterByData) or key (any other filter) match
+    // LIKE "%text%". True only when every row was read.
+    bool QueryLogs(int filter, const QString& text, int64_t from, int64_t to, PrintLogArray* rows);
+
+    const QString& lastError() const { return lastError_; }
+    int lastResult() const { return lastResult_; }
+    const QString& path() const { return path_; }
+
+    // Owns every helper, one per path, until the program ends.
+    class SQLiteHelperManager {
+    public:
+        virtual ~SQLiteHelperManager() = default;
+        std::map<QString, std::unique_ptr<SQLiteHelper>> helpers;
+    };
+
+private:
+    explicit SQLiteHelper(const QString& path);
+    // Records SQLite's current error text and `code` as the last failure.
+    void SetSqliteError(int code);
+
+    QString lastError_;
+    int lastResult_ = 0;
+    QString path_;
+    sqlite3* connection_ = nullptr;
+    std::recursive_mutex lock_;
+    std::string pathUtf8_;
+};
+
+// The print loop's calls on the log of one label. A label id that is not a GUID has no
+// log: nothing is written and no key is found. A log that cannot be made or read gives
+// false with the reason, or KeyLookup::Failed.
+KeyLookup IsKeyInPrintLog(const QString& labelId, const std::string& key);
+bool WritePrintLog(const QString& labelId, const std::string& key, const std::string& data,
+                   QString* error = nullptr);
+
+} // namespace vantrix
