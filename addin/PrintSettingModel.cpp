@@ -1,11 +1,11 @@
 #include "addin/PrintSettingModel.h"
 
 #include "addin/AddinPrompt.h"
+#include "model/DataFolders.h"
 #include "model/Encoding.h"
 #include "model/IniFile.h"
 #include "model/ZLFFormat.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
@@ -16,10 +16,6 @@ namespace vantrix {
 namespace {
 
 const QString kRootName = QStringLiteral("我的标签");
-
-bool EndsWithNoCase(const QString& text, const QString& tail) {
-    return text.endsWith(tail, Qt::CaseInsensitive);
-}
 
 } // namespace
 
@@ -79,30 +75,23 @@ PrintSettingModel::PrintSettingModel(const QString& programDir, const QString& i
 
 LabelTreeNode PrintSettingModel::BuildLabelTree() const {
     LabelTreeNode root{kRootName, labelsRoot_, false, {}};
-    const QFileInfo info(labelsRoot_);
-    if (info.isDir() && !info.isSymLink())
-        FillFolder(root);
+    FillFolder(root);
     return root;
 }
 
 void PrintSettingModel::FillFolder(LabelTreeNode& node) const {
-    const QDir dir(node.path);
-    const QFileInfoList entries = dir.entryInfoList(
-        QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
-        QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
-        const QString path = node.path + QLatin1Char('/') + name;
-        if (entry.isDir()) {
-            if (name.startsWith(QLatin1Char('.')))
-                continue;
-            LabelTreeNode folder{name, path, false, {}};
-            FillFolder(folder);
-            node.children.push_back(std::move(folder));
-        } else if (EndsWithNoCase(name, QStringLiteral(".zlf"))) {
-            node.children.push_back({name.left(name.size() - 4), path, true, {}});
-        }
+    LabelFolderListing listing;
+    if (!ListLabelFolder(node.path, listing))
+        return;
+    for (const LabelFolderEntry& entry : listing.folders) {
+        LabelTreeNode folder{
+            entry.displayName, node.path + QLatin1Char('/') + entry.fileName, false, {}};
+        FillFolder(folder);
+        node.children.push_back(std::move(folder));
     }
+    for (const LabelFolderEntry& entry : listing.labels)
+        node.children.push_back(
+            {entry.displayName, node.path + QLatin1Char('/') + entry.fileName, true, {}});
 }
 
 QString PrintSettingModel::CurrentLabelText() const {

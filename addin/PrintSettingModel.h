@@ -49,8 +49,8 @@ public:
     const QString& LabelsRoot() const { return labelsRoot_; }
     const QString& IniPath() const { return iniPath_; }
 
-    // "我的标签" with the folders and ".zlf" files below the labels root; links are not
-    // followed.
+    // "我的标签" with the folders and ".zlf" files below the labels root, in the label
+    // library's order; links to folders are not entered.
     LabelTreeNode BuildLabelTree() const;
     // The stored label as "我的标签>folder>name.zlf"; "未设置" without an ini file.
     QString CurrentLabelText() const;

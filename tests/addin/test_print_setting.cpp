@@ -123,7 +123,7 @@ TEST(LabelFieldNames, UnreadableFileClosesWithReadFailure) {
     EXPECT_TRUE(model.Result().fieldNames.isEmpty());
 }
 
-TEST(PrintSetting, LabelTreeFollowsNoLinks) {
+TEST(PrintSetting, LabelTreeEntersNoLinkedFolder) {
     ProgramFolder folder;
     const QString price = folder.AddLabel("Shop/Price.zlf", LabelWithFields({"a"}));
     folder.AddLabel("UPPER.ZLF", "x");
@@ -143,8 +143,9 @@ TEST(PrintSetting, LabelTreeFollowsNoLinks) {
     std::vector<std::pair<QString, bool>> top;
     for (const auto& n : root.children)
         top.push_back({n.name, n.isLabel});
+    // Folders first; a link to a label file is a label, a link to a folder is not entered.
     EXPECT_EQ(top, (std::vector<std::pair<QString, bool>>{
-                       {"Empty", false}, {"Shop", false}, {"UPPER", true}}));
+                       {"Empty", false}, {"Shop", false}, {"alias", true}, {"UPPER", true}}));
     ASSERT_EQ(root.children[1].children.size(), 1u);
     EXPECT_EQ(root.children[1].children[0].name, "Price");
     EXPECT_EQ(root.children[1].children[0].path, price);
@@ -172,7 +173,8 @@ TEST(PrintSetting, CurrentLabelAndConfirmation) {
     RecordingPrompt prompt;
     const LabelTreeNode root = model.BuildLabelTree();
     EXPECT_FALSE(model.Confirm(&root, false));
-    EXPECT_FALSE(model.Confirm(&root.children[1], false)); // folder Shop
+    ASSERT_EQ(root.children[0].name, "Shop");
+    EXPECT_FALSE(model.Confirm(&root.children[0], false));
     EXPECT_FALSE(model.Confirm(nullptr, false));
     const LabelTreeNode pathless{"x", "", true, {}};
     EXPECT_FALSE(model.Confirm(&pathless, false));
