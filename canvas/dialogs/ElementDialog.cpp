@@ -90,6 +90,7 @@ void ElementDialog::ClickOK() {
 }
 
 void ElementDialog::SetBand(HeaderBand* band) {
+    band->setObjectName(QStringLiteral("band"));
     outer_->insertWidget(0, band);
 }
 

@@ -30,6 +30,9 @@ class HeaderBand : public QWidget {
 public:
     HeaderBand(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
     HeaderBand(const QPixmap& picture, QWidget* parent = nullptr);
+    QString Title() const { return title_; }
+    QString Subtitle() const { return subtitle_; }
+    bool HasPicture() const { return !picture_.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
