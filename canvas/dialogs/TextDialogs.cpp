@@ -3,6 +3,7 @@
 #include "canvas/UserPrompt.h"
 #include "canvas/dialogs/ColorButton.h"
 #include "print/Placeholders.h"
+#include "resources/ArtResources.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -35,7 +36,7 @@ TextDialog::TextDialog(bool multiline, const QStringList& fieldNames,
       multiline_(multiline), values_(values) {
     if (!multiline_)
         values_.verticalAlignment = 0;
-    SetBand(new HeaderBand(QPixmap(QStringLiteral(":/bmp/13251")), this));
+    SetBand(new HeaderBand(QPixmap(BitmapResourcePath(13251)), this));
 
     auto* content = new QGroupBox(QStringLiteral("内容(C)"), this);
     auto* contentLayout = new QVBoxLayout(content);

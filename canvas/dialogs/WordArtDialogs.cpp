@@ -4,6 +4,7 @@
 #include "canvas/dialogs/ColorButton.h"
 #include "canvas/dialogs/DialogPickers.h"
 #include "model/DWordArt.h"
+#include "resources/ArtResources.h"
 
 #include <QBitmap>
 #include <QCheckBox>
@@ -49,7 +50,7 @@ CWordArtStyleDlg::CWordArtStyleDlg(QWidget* parent)
     list_->setResizeMode(QListView::Adjust);
     list_->setWrapping(true);
     list_->setMinimumSize(4 * (kPictureWidth + 16) + 24, 2 * (kPictureHeight + 28) + 12);
-    const auto pictures = WordArtStylePictures(QPixmap(QStringLiteral(":/bmp/13542")));
+    const auto pictures = WordArtStylePictures(QPixmap(BitmapResourcePath(13542)));
     for (int style = 0; style < 8; ++style)
         new QListWidgetItem(QIcon(pictures[style]), DWordArt::GetStyleName(style), list_);
     Body()->addWidget(list_);
