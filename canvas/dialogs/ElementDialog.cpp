@@ -162,6 +162,14 @@ LengthField MakeLengthField(const QString& label, const char* editId, const char
     return field;
 }
 
+CColorButton* MakeColorButton(const char* id, CColorButton::Automatic automatic, int64_t color,
+                              QWidget* parent) {
+    auto* button = new CColorButton(automatic, parent);
+    button->setObjectName(QString::fromLatin1(id));
+    button->SetColor(color < 0 ? -1 : static_cast<int32_t>(color & 0xFFFFFF));
+    return button;
+}
+
 CPenStyleComboBox* MakeDashList(int dashStyle, QWidget* parent) {
     auto* list = new CPenStyleComboBox(parent);
     list->setObjectName(QStringLiteral("14054"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "barcode/LogFont.h"
+#include "canvas/dialogs/ColorButton.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -19,7 +20,6 @@ class QVBoxLayout;
 
 namespace vantrix {
 
-class CColorButton;
 class CFloatEdit;
 class CFloatStepper;
 class CPenStyleComboBox;
@@ -92,6 +92,11 @@ struct LengthField {
 };
 LengthField MakeLengthField(const QString& label, const char* editId, const char* stepperId,
                             int value, QWidget* parent, int minimum = 0, bool unitLabel = true);
+
+// A colour button named `id` showing `color` (the high byte of a COLORREF dropped; any
+// negative value shows as "none").
+CColorButton* MakeColorButton(const char* id, CColorButton::Automatic automatic, int64_t color,
+                              QWidget* parent);
 
 // The dash-style list 14054 with its five items and `dashStyle` selected.
 CPenStyleComboBox* MakeDashList(int dashStyle, QWidget* parent);

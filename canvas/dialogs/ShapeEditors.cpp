@@ -16,26 +16,6 @@
 
 namespace vantrix {
 
-namespace {
-
-CColorButton* MakeColorButton(const char* id, CColorButton::Automatic automatic, int32_t color,
-                              QWidget* parent) {
-    auto* button = new CColorButton(automatic, parent);
-    button->setObjectName(QString::fromLatin1(id));
-    button->SetColor(color);
-    return button;
-}
-
-int32_t ShownColor(ColorRef color) {
-    return static_cast<int32_t>(color & 0xFFFFFF);
-}
-
-int32_t ShownFill(int32_t color) {
-    return color < 0 ? -1 : color;
-}
-
-} // namespace
-
 CLineEditor::CLineEditor(const LineEditorValues& values, QWidget* parent)
     : ElementDialog("13257", QStringLiteral("直线"), parent), values_(values) {
     SetBand(new HeaderBand(QStringLiteral("直线对象"), QStringLiteral("定义直线对象的内容和样式。"),
@@ -43,8 +23,7 @@ CLineEditor::CLineEditor(const LineEditorValues& values, QWidget* parent)
     auto* sizes = new QGroupBox(QStringLiteral("尺寸(S)"), this);
     pen_ = MakeLengthField(QStringLiteral("厚度(T)："), "13213", "13223", values_.penWidth, sizes);
     (new QVBoxLayout(sizes))->addLayout(pen_.row);
-    color_ = MakeColorButton("13218", CColorButton::Automatic::Default,
-                             ShownColor(values_.lineColor), this);
+    color_ = MakeColorButton("13218", CColorButton::Automatic::Default, values_.lineColor, this);
     dash_ = MakeDashList(values_.dashStyle, this);
     auto* grid = new QGridLayout;
     grid->addWidget(sizes, 0, 0, 1, 2);
@@ -73,10 +52,8 @@ ShapeEditor::ShapeEditor(const char* templateId, const QString& caption, const Q
                                   values_.cornerRadius, sizes);
         sizeLayout->addLayout(radius_.row);
     }
-    line_ = MakeColorButton("13218", CColorButton::Automatic::None, ShownColor(values_.lineColor),
-                            this);
-    fill_ = MakeColorButton("13219", CColorButton::Automatic::NoColor, ShownFill(values_.fillColor),
-                            this);
+    line_ = MakeColorButton("13218", CColorButton::Automatic::None, values_.lineColor, this);
+    fill_ = MakeColorButton("13219", CColorButton::Automatic::NoColor, values_.fillColor, this);
     dash_ = MakeDashList(values_.dashStyle, this);
     rotation_ = new RotationGroup(values_.rotation, this);
     auto* grid = new QGridLayout;
@@ -200,10 +177,9 @@ CPathEditor::CPathEditor(const PathEditorValues& values, QWidget* parent)
     : ElementDialog("13016", QStringLiteral("符号向导"), parent), values_(values) {
     SetBand(new HeaderBand(QStringLiteral("符号对象"), QStringLiteral("定义符号对象的内容和样式。"),
                            this));
-    glyph_ = MakeColorButton("13218", CColorButton::Automatic::None, ShownColor(values_.fillColor),
-                             this);
-    background_ = MakeColorButton("13219", CColorButton::Automatic::NoColor,
-                                  ShownFill(values_.backgroundColor), this);
+    glyph_ = MakeColorButton("13218", CColorButton::Automatic::None, values_.fillColor, this);
+    background_ =
+        MakeColorButton("13219", CColorButton::Automatic::NoColor, values_.backgroundColor, this);
     rotation_ = new RotationGroup(values_.rotation, this);
     auto* grid = new QGridLayout;
     grid->addWidget(MakeGroup(QStringLiteral("边框颜色(B)"), glyph_, this), 0, 0);

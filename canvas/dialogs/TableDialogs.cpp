@@ -25,26 +25,35 @@ QSpinBox* MakeCountSpin(const char* id, int value, QWidget* parent) {
     return spin;
 }
 
-CColorButton* MakeColorButton(const char* id, CColorButton::Automatic automatic, int32_t color,
-                              QWidget* parent) {
-    auto* button = new CColorButton(automatic, parent);
-    button->setObjectName(QString::fromLatin1(id));
-    button->SetColor(color);
-    return button;
-}
-
-// Colours and dash list in the right column of a table dialog.
-QVBoxLayout* StyleColumn(CColorButton* line, CColorButton* fill, CPenStyleComboBox* dash,
-                         QWidget* parent) {
-    auto* column = new QVBoxLayout;
-    column->addWidget(MakeGroup(QStringLiteral("边框颜色(C)"), line, parent));
-    column->addWidget(MakeGroup(QStringLiteral("填充颜色(F)"), fill, parent));
-    column->addWidget(MakeGroup(QStringLiteral("边框样式(B)"), dash, parent));
-    column->addStretch(1);
-    return column;
-}
-
 } // namespace
+
+void TableStyle::Build(QGroupBox* sizes, int rotationValue, ColorRef lineColor, int32_t fillColor,
+                       int dashStyle, QWidget* dialog, QVBoxLayout* body) {
+    line = MakeColorButton("13218", CColorButton::Automatic::None, lineColor, dialog);
+    fill = MakeColorButton("13219", CColorButton::Automatic::NoColor, fillColor, dialog);
+    dash = MakeDashList(dashStyle, dialog);
+    rotation = new RotationGroup(rotationValue, dialog);
+    auto* left = new QVBoxLayout;
+    left->addWidget(sizes);
+    left->addWidget(rotation);
+    auto* right = new QVBoxLayout;
+    right->addWidget(MakeGroup(QStringLiteral("边框颜色(C)"), line, dialog));
+    right->addWidget(MakeGroup(QStringLiteral("填充颜色(F)"), fill, dialog));
+    right->addWidget(MakeGroup(QStringLiteral("边框样式(B)"), dash, dialog));
+    right->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->addLayout(left);
+    row->addLayout(right);
+    body->addLayout(row);
+}
+
+void TableStyle::Read(int& rotationValue, ColorRef& lineColor, int32_t& fillColor,
+                      int& dashStyle) const {
+    rotationValue = rotation->Rotation();
+    lineColor = static_cast<ColorRef>(line->GetColor());
+    fillColor = fill->GetColor();
+    dashStyle = dash->GetDashStyle();
+}
 
 int TableAvailableLength(int paperLength) {
     return std::max(paperLength - 200, 0);
@@ -84,20 +93,8 @@ CTableWizard::CTableWizard(const TableWizardValues& values, QWidget* parent)
     sizeLayout->addLayout(columnWidth_.row);
     sizeLayout->addLayout(rowHeight_.row);
 
-    line_ = MakeColorButton("13218", CColorButton::Automatic::None,
-                            static_cast<int32_t>(values_.lineColor & 0xFFFFFF), this);
-    fill_ = MakeColorButton("13219", CColorButton::Automatic::NoColor,
-                            values_.fillColor < 0 ? -1 : values_.fillColor, this);
-    dash_ = MakeDashList(values_.dashStyle, this);
-    rotation_ = new RotationGroup(values_.rotation, this);
-
-    auto* grid = new QGridLayout;
-    auto* left = new QVBoxLayout;
-    left->addWidget(sizes);
-    left->addWidget(rotation_);
-    grid->addLayout(left, 0, 0);
-    grid->addLayout(StyleColumn(line_, fill_, dash_, this), 0, 1);
-    Body()->addLayout(grid);
+    style_.Build(sizes, values_.rotation, values_.lineColor, values_.fillColor, values_.dashStyle,
+                 this, Body());
 
     // A new count proposes an equal share of the paper at once; a typed size stays until
     // the count changes again.
@@ -116,13 +113,10 @@ CTableWizard::CTableWizard(const TableWizardValues& values, QWidget* parent)
 }
 
 bool CTableWizard::OnOK() {
-    values_.rotation = rotation_->Rotation();
+    style_.Read(values_.rotation, values_.lineColor, values_.fillColor, values_.dashStyle);
     values_.penWidth = pen_.edit->GetValue();
     values_.rows = rows_->value();
     values_.columns = columns_->value();
-    values_.lineColor = static_cast<ColorRef>(line_->GetColor());
-    values_.fillColor = fill_->GetColor();
-    values_.dashStyle = dash_->GetDashStyle();
     values_.columnWidth = columnWidth_.edit->GetValue();
     values_.rowHeight = rowHeight_.edit->GetValue();
     return true;
@@ -159,20 +153,8 @@ CTableEditor::CTableEditor(const TableEditorValues& values, QWidget* parent)
     divide->addStretch(1);
     sizeLayout->addLayout(divide);
 
-    line_ = MakeColorButton("13218", CColorButton::Automatic::None,
-                            static_cast<int32_t>(values_.lineColor & 0xFFFFFF), this);
-    fill_ = MakeColorButton("13219", CColorButton::Automatic::NoColor,
-                            values_.fillColor < 0 ? -1 : values_.fillColor, this);
-    dash_ = MakeDashList(values_.dashStyle, this);
-    rotation_ = new RotationGroup(values_.rotation, this);
-
-    auto* grid = new QGridLayout;
-    auto* left = new QVBoxLayout;
-    left->addWidget(sizes);
-    left->addWidget(rotation_);
-    grid->addLayout(left, 0, 0);
-    grid->addLayout(StyleColumn(line_, fill_, dash_, this), 0, 1);
-    Body()->addLayout(grid);
+    style_.Build(sizes, values_.rotation, values_.lineColor, values_.fillColor, values_.dashStyle,
+                 this, Body());
 
     Divide(TableAvailableLength(values_.paperWidth), TableAvailableLength(values_.paperHeight));
     auto setBatchEnabled = [this](bool on) {
@@ -197,11 +179,8 @@ void CTableEditor::Divide(int64_t width, int64_t height) {
 
 bool CTableEditor::OnOK() {
     values_.batch = batch_->isChecked();
-    values_.rotation = rotation_->Rotation();
+    style_.Read(values_.rotation, values_.lineColor, values_.fillColor, values_.dashStyle);
     values_.penWidth = pen_.edit->GetValue();
-    values_.lineColor = static_cast<ColorRef>(line_->GetColor());
-    values_.fillColor = fill_->GetColor();
-    values_.dashStyle = dash_->GetDashStyle();
     if (values_.batch) {
         values_.cellWidth = cellWidth_.edit->GetValue();
         values_.cellHeight = cellHeight_.edit->GetValue();

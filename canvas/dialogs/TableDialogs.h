@@ -8,6 +8,20 @@ namespace vantrix {
 class CColorButton;
 class CPenStyleComboBox;
 
+// The line settings and rotation that both table dialogs show beside their sizes.
+struct TableStyle {
+    CColorButton* line = nullptr;
+    CColorButton* fill = nullptr;
+    CPenStyleComboBox* dash = nullptr;
+    RotationGroup* rotation = nullptr;
+
+    // Creates the controls and lays out `sizes` with the rotation below it and the colours
+    // and dash list beside.
+    void Build(QGroupBox* sizes, int rotationValue, ColorRef lineColor, int32_t fillColor,
+               int dashStyle, QWidget* dialog, QVBoxLayout* body);
+    void Read(int& rotationValue, ColorRef& lineColor, int32_t& fillColor, int& dashStyle) const;
+};
+
 // The paper's length left for a table: 2.00 mm less, never below 0.
 int TableAvailableLength(int paperLength);
 // total / count for equal cells; a count below 1 (a damaged table) divides by 1.
@@ -47,10 +61,7 @@ private:
     QSpinBox* columns_;
     LengthField columnWidth_;
     LengthField rowHeight_;
-    CColorButton* line_;
-    CColorButton* fill_;
-    CPenStyleComboBox* dash_;
-    RotationGroup* rotation_;
+    TableStyle style_;
 };
 
 // What the table editor edits: the table's paper and sizes in, line settings in and out,
@@ -92,10 +103,7 @@ private:
     LengthField cellHeight_;
     QPushButton* byPaper_;
     QPushButton* byTable_;
-    CColorButton* line_;
-    CColorButton* fill_;
-    CPenStyleComboBox* dash_;
-    RotationGroup* rotation_;
+    TableStyle style_;
 };
 
 } // namespace vantrix

@@ -79,12 +79,9 @@ TextDialog::TextDialog(bool multiline, const QStringList& fieldNames,
         formatString_->setChecked(values_.formatString);
 
     font_ = new FontGroup(values_.font, this);
-    textColor_ = new CColorButton(CColorButton::Automatic::None, this);
-    textColor_->setObjectName(QStringLiteral("13218"));
-    textColor_->SetColor(static_cast<int32_t>(values_.textColor & 0xFFFFFF));
-    background_ = new CColorButton(CColorButton::Automatic::NoColor, this);
-    background_->setObjectName(QStringLiteral("13219"));
-    background_->SetColor(values_.backgroundColor < 0 ? -1 : values_.backgroundColor);
+    textColor_ = MakeColorButton("13218", CColorButton::Automatic::None, values_.textColor, this);
+    background_ =
+        MakeColorButton("13219", CColorButton::Automatic::NoColor, values_.backgroundColor, this);
     rotation_ = new RotationGroup(values_.rotation, this);
 
     auto* alignBox = new QGroupBox(QStringLiteral("对齐(A)"), this);

@@ -91,9 +91,7 @@ CLabelArtWizard::CLabelArtWizard(const WordArtDialogValues& values, QWidget* par
     Body()->addWidget(content);
 
     font_ = new FontGroup(values_.font, this);
-    color_ = new CColorButton(CColorButton::Automatic::None, this);
-    color_->setObjectName(QStringLiteral("13218"));
-    color_->SetColor(static_cast<int32_t>(values_.textColor & 0xFFFFFF));
+    color_ = MakeColorButton("13218", CColorButton::Automatic::None, values_.textColor, this);
 
     angle_ = new QSpinBox(this);
     angle_->setObjectName(QStringLiteral("15016"));
