@@ -28,6 +28,21 @@ QCheckBox* MakeCheck(const char* id, const char* text, bool checked, QWidget* pa
 
 } // namespace
 
+QString ApplyTextSource(bool sourceTicked, const QString& fieldName, bool formatTicked,
+                        TextDialogValues& values) {
+    if (!sourceTicked) {
+        values.dataFieldName.clear();
+        return {};
+    }
+    if (fieldName.isEmpty())
+        return QStringLiteral("数据源名称不能为空！");
+    if (formatTicked && !HasPlaceholders(values.text))
+        return QStringLiteral("格式串格式不正确！");
+    values.dataFieldName = fieldName;
+    values.formatString = formatTicked;
+    return {};
+}
+
 TextDialog::TextDialog(bool multiline, const QStringList& fieldNames,
                        const TextDialogValues& values, QWidget* parent)
     : ElementDialog(multiline ? "15016" : "13250",
@@ -146,22 +161,12 @@ bool TextDialog::OnOK() {
     if (multiline_)
         v.verticalAlignment = alignment_[4]->isChecked() ? 2 : (alignment_[5]->isChecked() ? 1 : 0);
     v.text = Text();
-    if (dataSource_->Box()->isChecked()) {
-        auto name = dataSource_->Read();
-        if (!name)
-            return false;
-        v.dataFieldName = *name;
-        if (formatString_->isChecked()) {
-            if (!HasPlaceholders(v.text)) {
-                Prompt().Message(QStringLiteral("格式串格式不正确！"));
-                return false;
-            }
-            v.formatString = true;
-        } else {
-            v.formatString = false;
-        }
-    } else {
-        v.dataFieldName.clear();
+    const QString error =
+        ApplyTextSource(dataSource_->Box()->isChecked(), dataSource_->Edit()->text(),
+                        formatString_->isChecked(), v);
+    if (!error.isEmpty()) {
+        Prompt().Message(error);
+        return false;
     }
     v.textColor = static_cast<ColorRef>(textColor_->GetColor());
     v.backgroundColor = background_->GetColor();

@@ -32,6 +32,12 @@ struct TextDialogValues {
     LogFontW font = NewElementFont();
 };
 
+// The data-source rule of the text dialogs' OK, on values whose text is already read: the
+// message that keeps the dialog open, or empty with the field name and the format-string flag
+// stored. Not ticked: the name becomes empty and the flag stays as it was.
+QString ApplyTextSource(bool sourceTicked, const QString& fieldName, bool formatTicked,
+                        TextDialogValues& values);
+
 // The shared body of the single-line and multi-line text dialogs.
 class TextDialog : public ElementDialog {
 public:

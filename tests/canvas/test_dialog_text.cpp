@@ -254,3 +254,39 @@ TEST(TextDialogs, RunReturnsTheValuesOrNothing) {
         }
     }
 }
+
+TEST(TextDialogs, DataSourceRuleOfOK) {
+    const struct {
+        bool ticked;
+        const char* name;
+        bool format;
+        const char* text;
+        bool formatBefore;
+        const char* error;
+        const char* storedName;
+        bool storedFormat;
+    } cases[] = {
+        {false, "F", true, "abc", true, "", "", true}, // not ticked: flag stays
+        {false, "", false, "abc", false, "", "", false},
+        {true, "", false, "abc", false, "数据源名称不能为空！", "Old", false},
+        {true, "", true, "{0}", false, "数据源名称不能为空！", "Old", false},
+        {true, "F", true, "abc", false, "格式串格式不正确！", "Old", false},
+        {true, "F", true, "{0}kg", false, "", "F", true},
+        {true, "F", false, "abc", true, "", "F", false},
+    };
+    for (const auto& c : cases) {
+        TextDialogValues values;
+        values.dataFieldName = QStringLiteral("Old");
+        values.formatString = c.formatBefore;
+        values.text = QString::fromUtf8(c.text);
+        const QString error =
+            ApplyTextSource(c.ticked, QString::fromUtf8(c.name), c.format, values);
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.name << c.text;
+        if (error.isEmpty()) {
+            EXPECT_EQ(values.dataFieldName, QString::fromUtf8(c.storedName));
+        } else {
+            EXPECT_EQ(values.dataFieldName, QStringLiteral("Old")); // nothing stored
+        }
+        EXPECT_EQ(values.formatString, c.storedFormat) << c.name << c.text;
+    }
+}
