@@ -6,13 +6,12 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QObject>
+#include <QPixmap>
 #include <QStringList>
 #include <optional>
 
-class QBoxLayout;
 class QCheckBox;
 class QHBoxLayout;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
