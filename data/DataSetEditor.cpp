@@ -493,7 +493,8 @@ void CDataSetEditorDlg::BuildControls() {
         auto* radio = new QRadioButton(QString::fromUtf8(r.text), tableBox);
         radio->setObjectName(QString::fromLatin1(r.id));
         radio->setChecked(r.filter == 1);
-        filters_->addButton(radio, r.filter);
+        // Button ids are the filter plus one: QButtonGroup takes -1 for "assign an id".
+        filters_->addButton(radio, r.filter + 1);
         filterRow->addWidget(radio);
     }
     filterRow->addStretch(1);
@@ -573,8 +574,8 @@ void CDataSetEditorDlg::BuildControls() {
         model_.OnDataSourceChanged(index);
         ShowAll();
     });
-    connect(filters_, &QButtonGroup::idClicked, this, [this](int filter) {
-        if (model_.SetFilter(filter))
+    connect(filters_, &QButtonGroup::idClicked, this, [this](int id) {
+        if (model_.SetFilter(id - 1))
             ShowAll();
     });
     connect(tables_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -600,7 +601,7 @@ void CDataSetEditorDlg::BuildControls() {
 void CDataSetEditorDlg::OnInitDialog() {
     model_.OnInitDialog();
     name_->setText(model_.currentName);
-    if (auto* user = filters_->button(1))
+    if (auto* user = filters_->button(2))
         user->setChecked(true);
     sql_->setPlainText(model_.sql);
     ShowAll();
