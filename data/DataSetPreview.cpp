@@ -107,6 +107,7 @@ CDataSetPreviewDlg::CDataSetPreviewDlg(const QString& connectionString, const QS
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     grid_->horizontalHeader()->setStretchLastSection(false);
     limit_->setText(QString::number(DataSetPreviewModel::kDefaultRows));
