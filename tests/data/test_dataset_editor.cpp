@@ -2,6 +2,7 @@
 #include "data/DataSetEditor.h"
 #include "data/DataSetFile.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/data/FileTestSupport.h"
 #include "tests/data/OdbcTestSupport.h"
 
 #include <QComboBox>
@@ -20,18 +21,10 @@
 #include <deque>
 
 using namespace vantrix;
+using testsupport::ReadAll;
+using testsupport::WriteBytes;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QStringList Sorted(QStringList list) {
     list.sort();

@@ -2,6 +2,7 @@
 #include "data/DataSetDlg.h"
 #include "data/DataSetFile.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/data/FileTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,13 +20,9 @@
 #include <cstdlib>
 
 using namespace vantrix;
+using testsupport::WriteBytes;
 
 namespace {
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 // Records what the manager asks of the editor and the preview.
 struct ScriptedRunner : DataSetDialogRunner {

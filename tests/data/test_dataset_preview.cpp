@@ -5,9 +5,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QResizeEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTableWidget>
 #include <QTest>
 
