@@ -151,13 +151,17 @@ TEST_F(DataSetEditorTest, TablesByFilterAndTheirFields) {
     model.OnTableChanged(int(model.tables.indexOf(QStringLiteral("order items"))));
     EXPECT_EQ(model.fields,
               QStringList({QStringLiteral("*"), QStringLiteral("qty"), QStringLiteral("select")}));
+    // A reserved word with a quote in it.
+    ASSERT_TRUE(sandbox->CreateDatabase(db, "CREATE TABLE \"from\"\"x\"(k INTEGER);", error));
+    model.LoadFields(QStringLiteral("File Name=") + udl, QStringLiteral("from\"x"));
+    EXPECT_EQ(model.fields, QStringList({QStringLiteral("*"), QStringLiteral("k")}));
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('\n').toStdString();
 
     // Without a data source selected: the message, and the fields stay.
     model.dataSourceSelection = -1;
     model.OnTableChanged(0);
     EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("请选择一个数据源！")});
-    EXPECT_EQ(model.fields.size(), 3);
+    EXPECT_EQ(model.fields.size(), 2); // as LoadFields left them
 }
 
 TEST_F(DataSetEditorTest, SaveAsDescribesTheQueryAndWritesTheFile) {
