@@ -50,8 +50,14 @@ QString QuotedIdentifier(const QString& name, const QString& quote) {
         return name;
     QString inner = name;
     inner.replace(quote, quote + quote);
-    const QString close = quote == QStringLiteral("[") ? QStringLiteral("]") : quote;
-    return quote + inner + close;
+    return quote + inner + quote;
+}
+
+// The SQL box's text as the file keeps it: every line break CR LF.
+QString WithCrLf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
 }
 
 QMap<QString, int> TakenMap(const QStringList& names) {
@@ -200,9 +206,7 @@ bool DataSetEditorModel::TestQuery(QString& connection, QString& sqlText,
         Prompt().Message(QStringLiteral("SQL不能为空！"));
         return false;
     }
-    sqlText = sql;
-    sqlText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    sqlText.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    sqlText = WithCrLf(sql);
     Connection db;
     std::vector<ColumnInfo> columns;
     // Prepared and described, never executed: saving must not run what was typed.
@@ -224,10 +228,7 @@ void DataSetEditorModel::OnPreview(DataSetDialogRunner& runner) {
         Prompt().Message(QStringLiteral("SQL不能为空！"));
         return;
     }
-    QString sqlText = sql;
-    sqlText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    sqlText.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    runner.RunPreview(connection, sqlText);
+    runner.RunPreview(connection, WithCrLf(sql));
 }
 
 QString DataSetEditorModel::WritePathFor(const QString& name) const {
