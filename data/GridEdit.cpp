@@ -93,7 +93,12 @@ bool InPlaceDelegate::eventFilter(QObject* object, QEvent* event) {
 
 CButtonListCtrl::CButtonListCtrl(QWidget* parent) : QTableWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setItemDelegate(new InPlaceDelegate(this));
+    auto* delegate = new InPlaceDelegate(this);
+    setItemDelegate(delegate);
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+        if (editor_ == editor)
+            editor_ = nullptr;
+    });
     SetSetEditorRunner([](QWidget* parent, QString& text) {
         CArrayEditDlg dialog(parent);
         dialog.setText = text;
