@@ -541,6 +541,10 @@ CSolutionDlg::CSolutionDlg(const QString& solutionFilePath, QWidget* parent, Nam
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     ShowValueControls();
+    schemeList_->setMovement(QListView::Static);
+    schemeList_->setResizeMode(QListView::Adjust);
+    schemeList_->setWordWrap(true);
+    OnViewMenu(20000); // the list starts in icon view
 }
 
 CSolutionDlg::~CSolutionDlg() = default;
@@ -611,10 +615,12 @@ void CSolutionDlg::OnViewMenu(int command) {
         viewButton_->setText(QStringLiteral("图标"));
         schemeList_->setViewMode(QListView::IconMode);
         schemeList_->setIconSize(QSize(32, 32));
+        schemeList_->setGridSize(QSize(90, 70));
     } else {
         viewButton_->setText(QStringLiteral("列表"));
         schemeList_->setViewMode(QListView::ListMode);
         schemeList_->setIconSize(QSize(16, 16));
+        schemeList_->setGridSize(QSize());
     }
 }
 
