@@ -108,13 +108,13 @@ QByteArray EncodeDataSetFile(const QString& dataSourcePath, const QString& sql,
 }
 
 DataSetWrite SaveDataSetFile(const QString& folder, const QString& connectionString,
-                             const QString& sql, const DataSetFieldMap& fields,
-                             const QString& name) {
+                             const QString& sql, const DataSetFieldMap& fields, const QString& name,
+                             const QString& filePath) {
     const QByteArray bytes = EncodeDataSetFile(connectionString.mid(10), sql, fields);
     if (!EnsureFolder(folder))
         return DataSetWrite::FolderFailed;
-    QString path;
-    if (!ChildPath(folder, name + QStringLiteral(".json"), path))
+    QString path = filePath;
+    if (path.isEmpty() && !ChildPath(folder, name + QStringLiteral(".json"), path))
         return DataSetWrite::WriteFailed;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -123,8 +123,8 @@ DataSetWrite SaveDataSetFile(const QString& folder, const QString& connectionStr
 }
 
 bool WriteDataSetFile(const QString& folder, const QString& connectionString, const QString& sql,
-                      const DataSetFieldMap& fields, const QString& name) {
-    switch (SaveDataSetFile(folder, connectionString, sql, fields, name)) {
+                      const DataSetFieldMap& fields, const QString& name, const QString& filePath) {
+    switch (SaveDataSetFile(folder, connectionString, sql, fields, name, filePath)) {
     case DataSetWrite::Ok:
         return true;
     case DataSetWrite::FolderFailed:

@@ -57,13 +57,16 @@ enum class DataSetWrite { Ok, FolderFailed, WriteFailed };
 
 // Writes folder/name.json through a temporary file, so a failed write keeps the old file. The
 // data source path is the connection string less its leading "File Name=" (its first 10
-// characters). The folder is made first (a file of that name gives way to it).
+// characters). The folder is made first (a file of that name gives way to it). A non-empty
+// filePath (an existing data set's real file, "X.JSON" say) is written instead of
+// folder/name.json.
 DataSetWrite SaveDataSetFile(const QString& folder, const QString& connectionString,
-                             const QString& sql, const DataSetFieldMap& fields,
-                             const QString& name);
+                             const QString& sql, const DataSetFieldMap& fields, const QString& name,
+                             const QString& filePath = {});
 // The same with the messages: "保存失败：创建数据集目录失败！" or "操作失败：写入数据出错！".
 bool WriteDataSetFile(const QString& folder, const QString& connectionString, const QString& sql,
-                      const DataSetFieldMap& fields, const QString& name);
+                      const DataSetFieldMap& fields, const QString& name,
+                      const QString& filePath = {});
 
 // One data set of the folder as the manager lists it.
 struct DataSetEntry {

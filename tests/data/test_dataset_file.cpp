@@ -1,6 +1,7 @@
 #include "data/DataSetFile.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TestSupport.h"
+#include "tests/data/FileTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,18 +10,10 @@
 #include <gtest/gtest.h>
 
 using namespace vantrix;
+using testsupport::ReadAll;
+using testsupport::WriteBytes;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 const QString kPath = QStringLiteral("/srv/数据源/a\\b\"c.udl");
 const QString kSql = QStringLiteral("SELECT id,名称\r\nFROM 表 WHERE x='\t'");

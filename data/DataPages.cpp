@@ -1,0 +1,163 @@
+#include "data/DataPages.h"
+
+#include "canvas/UserPrompt.h"
+#include "data/sheets/SheetFiles.h"
+#include "model/Encoding.h"
+#include "model/JsonWriter.h"
+
+#include <QFileInfo>
+#include <json/value.h>
+
+namespace vantrix {
+
+Variant SheetCellVariant(const SheetCell& cell) {
+    switch (cell.kind) {
+    case SheetCell::Kind::Number:
+        return Variant::R8(cell.number);
+    case SheetCell::Kind::Text:
+        return Variant::String(cell.text);
+    case SheetCell::Kind::Bool:
+        return Variant::Bool(cell.flag);
+    case SheetCell::Kind::Date:
+        return Variant::DateTime(cell.date, cell.time);
+    case SheetCell::Kind::Empty:
+        break;
+    }
+    return Variant();
+}
+
+void DataPageModel::SetFieldNames(const QStringList& fieldNames) {
+    names_.clear();
+    for (const QString& name : fieldNames)
+        if (!names_.contains(name))
+            names_ << name;
+    rows_.clear();
+}
+
+int DataPageModel::ColumnOf(const QString& name) const {
+    return int(names_.indexOf(name)) + 1;
+}
+
+void DataPageModel::AppendRow(QStringList cells) {
+    cells.resize(names_.size());
+    rows_.push_back({QString::number(rows_.size() + 1), std::move(cells)});
+}
+
+bool DataPageModel::AskDeleteRow(int index) {
+    if (index < 0 || size_t(index) >= rows_.size())
+        return false;
+    if (!Prompt().AskYesNo(QStringLiteral("您确定删除行[%1]吗").arg(rows_[size_t(index)].number)))
+        return false;
+    rows_.erase(rows_.begin() + index);
+    return true;
+}
+
+std::string DataPageModel::GetRowsJson() const {
+    Json::Value rows(Json::arrayValue);
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        Json::Value record(Json::objectValue);
+        if (names_.isEmpty()) {
+            record["#"] = Json::Value(Json::Int(r + 1));
+        } else {
+            for (qsizetype c = 0; c < names_.size(); ++c)
+                record[WideStringToUtf8(names_[c])] = WideStringToUtf8(rows_[r].cells.value(c));
+        }
+        rows.append(record);
+    }
+    return WriteStyledJson(rows);
+}
+
+void DataFormPageModel::SetFieldNames(const QStringList& fieldNames) {
+    list.SetFieldNames(fieldNames);
+    editValues = QStringList();
+    editValues.resize(list.Names().size());
+}
+
+void DataFormPageModel::Add() {
+    list.AppendRow(editValues);
+    Reset();
+}
+
+void DataFormPageModel::Reset() {
+    for (QString& value : editValues)
+        value.clear();
+}
+
+void DataFilePageModel::Import() {
+    const QString path = Picker().OpenFile(nullptr, QStringLiteral("从Excel导入"),
+                                           QStringLiteral("Excel (*.xls *.xlsx)"));
+    if (path.isEmpty())
+        return;
+    QStringList names;
+    QString error;
+    if (!ReadSheetNames(path, names, error)) {
+        Prompt().Message(error, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
+        return;
+    }
+    for (const QString& name : names)
+        sheets.push_back({name, path});
+}
+
+void DataFilePageModel::ClickSheet(int index) {
+    if (index < 0 || size_t(index) >= sheets.size())
+        return;
+    const Sheet& sheet = sheets[size_t(index)];
+    SheetRows cells;
+    QString error;
+    if (!ReadSheet(sheet.path, sheet.name, cells, error)) {
+        Prompt().Message(error, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
+        return;
+    }
+    // Heading position -> data-list column; the first heading of a name wins.
+    std::vector<std::pair<size_t, int>> matched;
+    QStringList seen;
+    if (!cells.empty()) {
+        for (size_t c = 0; c < cells[0].size(); ++c) {
+            const QString heading = VariantText(SheetCellVariant(cells[0][c]));
+            const int column = list.ColumnOf(heading);
+            if (column > 0 && !seen.contains(heading)) {
+                seen << heading;
+                matched.emplace_back(c, column);
+            }
+        }
+    }
+    if (cells.size() < 2 || matched.empty())
+        return;
+    list.ClearRows();
+    for (size_t r = 1; r < cells.size(); ++r) {
+        QStringList values;
+        values.resize(list.Names().size());
+        for (const auto& [c, column] : matched)
+            if (c < cells[r].size())
+                values[column - 1] = VariantText(SheetCellVariant(cells[r][c]));
+        list.AppendRow(values);
+    }
+}
+
+void DataFilePageModel::WriteTemplate() {
+    if (list.Names().isEmpty()) {
+        Prompt().Message(QStringLiteral("此标签为静态标签，无需使用模板！"));
+        return;
+    }
+    QString path =
+        Picker().SaveFile(nullptr, QStringLiteral("生成Excel模板"),
+                          QStringLiteral("Excel (*.xlsx)"), QStringLiteral("template.xlsx"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".xlsx");
+    QString error;
+    switch (WriteHeadingWorkbook(path, list.Names(), error)) {
+    case HeadingWriteResult::Ok:
+        break;
+    case HeadingWriteResult::ReplaceFailed:
+        Prompt().Message(QStringLiteral("覆盖文件失败！"), UserPrompt::Buttons::Ok,
+                         UserPrompt::Icon::Error);
+        break;
+    case HeadingWriteResult::BuildFailed:
+        Prompt().Message(error, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
+        break;
+    }
+}
+
+} // namespace vantrix

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/sheets/SheetCell.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace vantrix {
+
+// Spreadsheet files, .xls (BIFF in a compound file) and .xlsx, told apart by their first bytes.
+// Every failure returns false with a message for the user in `error`; outputs are only
+// written on success.
+
+// The sheet names in workbook order.
+bool ReadSheetNames(const QString& path, QStringList& names, QString& error);
+
+// The cells of the sheet named `sheet` (exact name as stored).
+bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QString& error);
+
+// Writes an .xlsx workbook with one sheet "Sheet1" whose first row holds `headings` in order.
+// The workbook is built in a private temporary folder and then saved over `path` through a
+// temporary file beside it, so an existing file survives every failure.
+enum class HeadingWriteResult { Ok, BuildFailed, ReplaceFailed };
+HeadingWriteResult WriteHeadingWorkbook(const QString& path, const QStringList& headings,
+                                        QString& error);
+
+} // namespace vantrix

@@ -1,0 +1,587 @@
+#include "data/sheets/XlsxReader.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <pugixml.hpp>
+#include <zip.h>
+
+namespace vantrix {
+
+namespace {
+
+const char* LocalName(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+bool Is(const pugi::xml_node& node, const char* local) {
+    return node.type() == pugi::node_element && std::strcmp(LocalName(node.name()), local) == 0;
+}
+
+pugi::xml_node Child(const pugi::xml_node& parent, const char* local) {
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
+        if (Is(n, local))
+            return n;
+    return {};
+}
+
+// The relationship id of a sheet is "r:id" with whatever prefix the writer bound.
+pugi::xml_attribute RelationshipIdAttribute(const pugi::xml_node& node) {
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        const char* colon = std::strrchr(name, ':');
+        if (colon && std::strcmp(colon + 1, "id") == 0)
+            return a;
+    }
+    return {};
+}
+
+bool EndsWith(const char* text, const char* tail) {
+    const size_t n = std::strlen(text), m = std::strlen(tail);
+    return n >= m && std::strcmp(text + n - m, tail) == 0;
+}
+
+// Strings of the file format escape characters that XML cannot carry as _xHHHH_.
+QString UnescapeXString(const char* utf8) {
+    QString s = QString::fromUtf8(utf8);
+    if (!s.contains(QLatin1String("_x")))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = QStringView(s).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 6;
+                continue;
+            }
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// Text of a string item: a plain <t>, or rich-text runs <r><t> joined; phonetic runs are
+// not part of the value.
+QString StringItemText(const pugi::xml_node& item) {
+    QString text;
+    for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
+        if (Is(n, "t"))
+            text += UnescapeXString(n.child_value());
+        else if (Is(n, "r"))
+            for (pugi::xml_node t = n.first_child(); t; t = t.next_sibling())
+                if (Is(t, "t"))
+                    text += UnescapeXString(t.child_value());
+    }
+    return text;
+}
+
+// Built-in number formats that show dates or times (27-36 and 50-58 are the East Asian
+// date formats).
+bool IsBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
+}
+
+// A custom format shows a date or time when a date or time code appears outside quoted
+// text, escapes and bracketed colours or conditions.
+bool IsDateFormatCode(const char* code) {
+    for (const char* p = code; *p; ++p) {
+        switch (*p) {
+        case '"':
+            while (p[1] && p[1] != '"')
+                ++p;
+            if (p[1])
+                ++p;
+            break;
+        case '\\':
+        case '_':
+        case '*':
+            if (p[1])
+                ++p;
+            break;
+        case '[': {
+            const char* end = std::strchr(p, ']');
+            if (!end)
+                return false;
+            // Elapsed times [h], [mm], [ss].
+            bool elapsed = end > p + 1;
+            for (const char* q = p + 1; q < end; ++q)
+                elapsed = elapsed && std::strchr("hHmMsS", *q) != nullptr;
+            if (elapsed)
+                return true;
+            p = end;
+            break;
+        }
+        default:
+            if (std::strchr("dDmMyYhHsS", *p))
+                return true;
+        }
+    }
+    return false;
+}
+
+// "B12" to 0-based column and row; false for anything else or beyond the sheet bounds.
+enum class RefStatus { Ok, Malformed, OutOfBounds };
+RefStatus ParseCellRef(const char* ref, int64_t& column, int64_t& row) {
+    const char* p = ref;
+    int64_t col = 0;
+    int letters = 0;
+    while (*p >= 'A' && *p <= 'Z') {
+        if (++letters > 3)
+            return RefStatus::OutOfBounds;
+        col = col * 26 + (*p - 'A' + 1);
+        ++p;
+    }
+    if (letters == 0 || *p < '1' || *p > '9')
+        return RefStatus::Malformed;
+    int64_t r = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9') {
+        if (++digits > 9)
+            return RefStatus::OutOfBounds;
+        r = r * 10 + (*p - '0');
+        ++p;
+    }
+    if (*p)
+        return RefStatus::Malformed;
+    if (col > SheetLimits::kMaxColumns || r > SheetLimits::kMaxRows)
+        return RefStatus::OutOfBounds;
+    column = col - 1;
+    row = r - 1;
+    return RefStatus::Ok;
+}
+
+bool ParseIndex(const char* text, int64_t& value) {
+    if (!*text)
+        return false;
+    int64_t v = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9' || v > SheetLimits::kMaxRows * 10)
+            return false;
+        v = v * 10 + (*p - '0');
+    }
+    value = v;
+    return true;
+}
+
+QString PartDirectory(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// A relationship target resolved against the folder of its source part.
+QString ResolveTarget(const QString& sourcePart, const QString& target) {
+    QString joined = target.startsWith(u'/') ? target.mid(1) : PartDirectory(sourcePart) + target;
+    QStringList out;
+    for (const QString& seg : joined.split(u'/')) {
+        if (seg.isEmpty() || seg == QLatin1String("."))
+            continue;
+        if (seg == QLatin1String("..")) {
+            if (!out.isEmpty())
+                out.removeLast();
+            continue;
+        }
+        out << seg;
+    }
+    return out.join(u'/');
+}
+
+QString RelationshipsPart(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QLatin1String("_rels/") + part.mid(slash + 1) +
+           QLatin1String(".rels");
+}
+
+QString BrokenFile(const QString& detail) {
+    return QStringLiteral("文件不是有效的Excel工作簿（%1）").arg(detail);
+}
+
+} // namespace
+
+struct XlsxWorkbook::Impl {
+    QByteArray bytes;
+    zip_t* archive = nullptr;
+    std::vector<QString> sheetParts;
+    std::vector<QString> sharedStrings;
+    std::vector<bool> dateStyles;
+    bool date1904 = false;
+
+    ~Impl() {
+        if (archive)
+            zip_discard(archive);
+    }
+
+    // Inflates one part; a missing part is `found` = false without an error.
+    bool ReadPart(const QString& name, QByteArray& out, bool& found, QString& error) {
+        found = false;
+        const QByteArray utf8 = name.toUtf8();
+        const zip_int64_t index = zip_name_locate(archive, utf8.constData(), 0);
+        if (index < 0)
+            return true;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE)) {
+            error = BrokenFile(QStringLiteral("无法读取部件 %1").arg(name));
+            return false;
+        }
+        if (st.size > zip_uint64_t(SheetLimits::kMaxEntryBytes)) {
+            error = QStringLiteral("工作簿部件 %1 过大（%2 字节）").arg(name).arg(st.size);
+            return false;
+        }
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
+        if (!file) {
+            error = BrokenFile(QString::fromUtf8(zip_strerror(archive)));
+            return false;
+        }
+        QByteArray data;
+        data.resize(qsizetype(st.size));
+        zip_int64_t total = 0;
+        bool ok = true;
+        for (;;) {
+            char extra[1];
+            char* dst = total < zip_int64_t(st.size) ? data.data() + total : extra;
+            const zip_uint64_t want =
+                total < zip_int64_t(st.size) ? zip_uint64_t(zip_int64_t(st.size) - total) : 1;
+            const zip_int64_t got = zip_fread(file, dst, want);
+            if (got < 0) {
+                error = BrokenFile(QString::fromUtf8(zip_file_strerror(file)));
+                ok = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            total += got;
+            if (total > zip_int64_t(st.size)) {
+                error = BrokenFile(QStringLiteral("部件 %1 的长度不符").arg(name));
+                ok = false;
+                break;
+            }
+        }
+        zip_fclose(file);
+        if (!ok)
+            return false;
+        if (total != zip_int64_t(st.size)) {
+            error = BrokenFile(QStringLiteral("部件 %1 的长度不符").arg(name));
+            return false;
+        }
+        out = std::move(data);
+        found = true;
+        return true;
+    }
+
+    bool ParsePart(const QString& name, pugi::xml_document& doc, bool& found, QString& error) {
+        QByteArray data;
+        if (!ReadPart(name, data, found, error))
+            return false;
+        if (!found)
+            return true;
+        const pugi::xml_parse_result r = doc.load_buffer(
+            data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata);
+        if (!r) {
+            error =
+                BrokenFile(QStringLiteral("%1: %2").arg(name, QString::fromUtf8(r.description())));
+            return false;
+        }
+        return true;
+    }
+
+    // Relationship id -> resolved target, and the first target of a type ending in `typeTail`.
+    struct Relationship {
+        QString id, type, target;
+    };
+    bool ReadRelationships(const QString& sourcePart, std::vector<Relationship>& rels,
+                           QString& error) {
+        pugi::xml_document doc;
+        bool found = false;
+        if (!ParsePart(RelationshipsPart(sourcePart), doc, found, error))
+            return false;
+        if (!found)
+            return true;
+        for (pugi::xml_node n = Child(doc, "Relationships").first_child(); n;
+             n = n.next_sibling()) {
+            if (!Is(n, "Relationship"))
+                continue;
+            if (QLatin1String(n.attribute("TargetMode").value()) == QLatin1String("External"))
+                continue;
+            rels.push_back(
+                {QString::fromUtf8(n.attribute("Id").value()),
+                 QString::fromUtf8(n.attribute("Type").value()),
+                 ResolveTarget(sourcePart, QString::fromUtf8(n.attribute("Target").value()))});
+        }
+        return true;
+    }
+
+    static QString TargetOfType(const std::vector<Relationship>& rels, const char* typeTail,
+                                const QString& fallback) {
+        for (const Relationship& r : rels)
+            if (EndsWith(r.type.toUtf8().constData(), typeTail))
+                return r.target;
+        return fallback;
+    }
+
+    bool ReadSharedStrings(const QString& part, QString& error) {
+        pugi::xml_document doc;
+        bool found = false;
+        if (!ParsePart(part, doc, found, error))
+            return false;
+        for (pugi::xml_node si = Child(doc, "sst").first_child(); si; si = si.next_sibling())
+            if (Is(si, "si"))
+                sharedStrings.push_back(StringItemText(si));
+        return true;
+    }
+
+    bool ReadStyles(const QString& part, QString& error) {
+        pugi::xml_document doc;
+        bool found = false;
+        if (!ParsePart(part, doc, found, error))
+            return false;
+        const pugi::xml_node sheet = Child(doc, "styleSheet");
+        std::vector<int> customDates;
+        for (pugi::xml_node f = Child(sheet, "numFmts").first_child(); f; f = f.next_sibling())
+            if (Is(f, "numFmt") && IsDateFormatCode(f.attribute("formatCode").value()))
+                customDates.push_back(f.attribute("numFmtId").as_int(-1));
+        for (pugi::xml_node xf = Child(sheet, "cellXfs").first_child(); xf;
+             xf = xf.next_sibling()) {
+            if (!Is(xf, "xf"))
+                continue;
+            const int id = xf.attribute("numFmtId").as_int(0);
+            dateStyles.push_back(IsBuiltInDateFormat(id) ||
+                                 std::find(customDates.begin(), customDates.end(), id) !=
+                                     customDates.end());
+        }
+        return true;
+    }
+
+    // Serial day numbers count from 1899-12-30 (1904-01-01 in the 1904 system); the 1900
+    // system counts the non-existent 1900-02-29, so its first 60 days are one day late.
+    bool DateFromSerial(double serial, SheetCell& cell) const {
+        if (!(serial >= 0 && serial < 2958466)) // up to 9999-12-31
+            return false;
+        double days = std::floor(serial);
+        int64_t ms = std::llround((serial - days) * 86400000.0);
+        if (ms >= 86400000) {
+            days += 1;
+            ms -= 86400000;
+        }
+        if (date1904)
+            days += 1462;
+        else if (days >= 1 && days < 61)
+            days += 1;
+        cell = SheetCell::DateTime(QDate(1899, 12, 30).addDays(int64_t(days)),
+                                   QTime::fromMSecsSinceStartOfDay(int(ms)));
+        return true;
+    }
+};
+
+XlsxWorkbook::XlsxWorkbook() : impl_(std::make_unique<Impl>()) {}
+XlsxWorkbook::~XlsxWorkbook() = default;
+
+bool XlsxWorkbook::Open(QByteArray bytes, QString& error) {
+    impl_ = std::make_unique<Impl>();
+    sheetNames_.clear();
+    if (bytes.size() > SheetLimits::kMaxFileBytes) {
+        error = QStringLiteral("文件过大");
+        return false;
+    }
+    impl_->bytes = std::move(bytes);
+    zip_error_t zerr;
+    zip_error_init(&zerr);
+    zip_source_t* src = zip_source_buffer_create(impl_->bytes.constData(),
+                                                 zip_uint64_t(impl_->bytes.size()), 0, &zerr);
+    if (src)
+        impl_->archive = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &zerr);
+    if (!impl_->archive) {
+        error = BrokenFile(QString::fromUtf8(zip_error_strerror(&zerr)));
+        if (src)
+            zip_source_free(src);
+        zip_error_fini(&zerr);
+        return false;
+    }
+    zip_error_fini(&zerr);
+    if (zip_get_num_entries(impl_->archive, 0) > SheetLimits::kMaxEntries) {
+        error = BrokenFile(QStringLiteral("部件过多"));
+        return false;
+    }
+
+    std::vector<Impl::Relationship> rootRels;
+    if (!impl_->ReadRelationships(QString(), rootRels, error))
+        return false;
+    const QString workbookPart =
+        Impl::TargetOfType(rootRels, "/officeDocument", QStringLiteral("xl/workbook.xml"));
+    pugi::xml_document wb;
+    bool found = false;
+    if (!impl_->ParsePart(workbookPart, wb, found, error))
+        return false;
+    const pugi::xml_node workbook = Child(wb, "workbook");
+    if (!found || !workbook) {
+        error = BrokenFile(QStringLiteral("没有工作簿部件"));
+        return false;
+    }
+    const pugi::xml_node pr = Child(workbook, "workbookPr");
+    impl_->date1904 = pr.attribute("date1904").as_bool(false);
+
+    std::vector<Impl::Relationship> rels;
+    if (!impl_->ReadRelationships(workbookPart, rels, error))
+        return false;
+    QStringList names;
+    std::vector<QString> parts;
+    for (pugi::xml_node s = Child(workbook, "sheets").first_child(); s; s = s.next_sibling()) {
+        if (!Is(s, "sheet"))
+            continue;
+        const QString id = QString::fromUtf8(RelationshipIdAttribute(s).value());
+        QString part;
+        for (const Impl::Relationship& r : rels)
+            if (r.id == id)
+                part = r.target;
+        names << QString::fromUtf8(s.attribute("name").value());
+        parts.push_back(part);
+    }
+    const QString dir = PartDirectory(workbookPart);
+    if (!impl_->ReadSharedStrings(
+            Impl::TargetOfType(rels, "/sharedStrings", dir + QLatin1String("sharedStrings.xml")),
+            error))
+        return false;
+    if (!impl_->ReadStyles(Impl::TargetOfType(rels, "/styles", dir + QLatin1String("styles.xml")),
+                           error))
+        return false;
+    impl_->sheetParts = std::move(parts);
+    sheetNames_ = names;
+    return true;
+}
+
+bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
+    if (index < 0 || size_t(index) >= impl_->sheetParts.size() || !impl_->archive) {
+        error = QStringLiteral("工作表不存在");
+        return false;
+    }
+    const QString& part = impl_->sheetParts[size_t(index)];
+    pugi::xml_document doc;
+    bool found = false;
+    if (!part.isEmpty() && !impl_->ParsePart(part, doc, found, error))
+        return false;
+    if (!found) {
+        error = BrokenFile(QStringLiteral("工作表 %1 缺失").arg(sheetNames_.value(index)));
+        return false;
+    }
+    const pugi::xml_node data = Child(Child(doc, "worksheet"), "sheetData");
+    SheetRows out;
+    int64_t cells = 0;
+    int64_t rowIndex = -1;
+    const auto outOfBounds = [&] {
+        error = QStringLiteral("工作表 %1 超出可读取的范围（最多 %2 行、%3 列、%4 个单元格）")
+                    .arg(sheetNames_.value(index))
+                    .arg(SheetLimits::kMaxRows)
+                    .arg(SheetLimits::kMaxColumns)
+                    .arg(SheetLimits::kMaxCells);
+        return false;
+    };
+    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
+        if (!Is(row, "row"))
+            continue;
+        int64_t r = 0;
+        if (ParseIndex(row.attribute("r").value(), r)) {
+            if (r < 1 || r > SheetLimits::kMaxRows)
+                return outOfBounds();
+            rowIndex = r - 1;
+        } else {
+            ++rowIndex;
+            if (rowIndex >= SheetLimits::kMaxRows)
+                return outOfBounds();
+        }
+        int64_t colIndex = -1;
+        for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+            if (!Is(c, "c"))
+                continue;
+            int64_t col = 0, cellRow = 0;
+            const pugi::xml_attribute ref = c.attribute("r");
+            if (ref) {
+                switch (ParseCellRef(ref.value(), col, cellRow)) {
+                case RefStatus::OutOfBounds:
+                    return outOfBounds();
+                case RefStatus::Malformed:
+                    error = BrokenFile(
+                        QStringLiteral("单元格位置 %1").arg(QString::fromUtf8(ref.value())));
+                    return false;
+                case RefStatus::Ok:
+                    break;
+                }
+                if (cellRow != rowIndex) {
+                    error = BrokenFile(
+                        QStringLiteral("单元格 %1 不在其行中").arg(QString::fromUtf8(ref.value())));
+                    return false;
+                }
+            } else {
+                col = colIndex + 1;
+                if (col >= SheetLimits::kMaxColumns)
+                    return outOfBounds();
+            }
+            colIndex = col;
+
+            const char* type = c.attribute("t").value();
+            const pugi::xml_node v = Child(c, "v");
+            const char* value = v.child_value();
+            SheetCell cell;
+            if (std::strcmp(type, "s") == 0) {
+                int64_t i = 0;
+                if (!ParseIndex(value, i) || uint64_t(i) >= impl_->sharedStrings.size()) {
+                    error = BrokenFile(
+                        QStringLiteral("共享字符串序号 %1").arg(QString::fromUtf8(value)));
+                    return false;
+                }
+                cell = SheetCell::Txt(impl_->sharedStrings[size_t(i)]);
+            } else if (std::strcmp(type, "inlineStr") == 0) {
+                cell = SheetCell::Txt(StringItemText(Child(c, "is")));
+            } else if (!v) {
+                // A styled cell without a value.
+            } else if (std::strcmp(type, "str") == 0 || std::strcmp(type, "e") == 0) {
+                cell = SheetCell::Txt(UnescapeXString(value));
+            } else if (std::strcmp(type, "b") == 0) {
+                cell = SheetCell::Boolean(std::strcmp(value, "0") != 0 && *value);
+            } else if (std::strcmp(type, "d") == 0) {
+                QDateTime t = QDateTime::fromString(QString::fromUtf8(value), Qt::ISODateWithMs);
+                if (!t.isValid())
+                    t = QDateTime(QDate::fromString(QString::fromUtf8(value), Qt::ISODate),
+                                  QTime(0, 0));
+                if (t.isValid()) {
+                    cell = SheetCell::DateTime(t.date(), t.time());
+                } else {
+                    cell = SheetCell::Txt(QString::fromUtf8(value));
+                }
+            } else {
+                bool ok = false;
+                const double number = QByteArray(value).trimmed().toDouble(&ok);
+                if (!ok) {
+                    cell = SheetCell::Txt(QString::fromUtf8(value));
+                } else {
+                    const int64_t style = c.attribute("s").as_llong(0);
+                    const bool isDate = style >= 0 && uint64_t(style) < impl_->dateStyles.size() &&
+                                        impl_->dateStyles[size_t(style)];
+                    if (!isDate || !impl_->DateFromSerial(number, cell))
+                        cell = SheetCell::Num(number);
+                }
+            }
+            if (cell.kind == SheetCell::Kind::Empty)
+                continue;
+            if (size_t(rowIndex) >= out.size())
+                out.resize(size_t(rowIndex) + 1);
+            SheetRow& target = out[size_t(rowIndex)];
+            if (size_t(col) >= target.size()) {
+                cells += col + 1 - int64_t(target.size());
+                if (cells > SheetLimits::kMaxCells)
+                    return outOfBounds();
+                target.resize(size_t(col) + 1);
+            }
+            target[size_t(col)] = std::move(cell);
+        }
+    }
+    rows = std::move(out);
+    return true;
+}
+
+} // namespace vantrix

@@ -1,0 +1,246 @@
+// Spreadsheet files written by independent writers (xlwt, openpyxl, Python's zipfile for
+// hand-made packages) read back through our readers; our template read back by openpyxl.
+
+#include "data/DataPages.h"
+#include "data/sheets/SheetFiles.h"
+#include "data/sheets/XlsxReader.h"
+#include "tests/data/SheetFixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace vantrix;
+using namespace sheetfixtures;
+
+namespace {
+
+QStringList RowTexts(const SheetRow& row) {
+    QStringList out;
+    for (const SheetCell& cell : row)
+        out << VariantText(SheetCellVariant(cell));
+    return out;
+}
+
+QString DateText(int y, int m, int d, int h = 0, int mi = 0, int s = 0) {
+    return VariantText(Variant::DateTime(QDate(y, m, d), QTime(h, mi, s)));
+}
+
+// A package made by hand with zipfile. argv: path, case name.
+const char* kHandMade = R"(
+import sys, zipfile, struct
+path, case = sys.argv[1], sys.argv[2]
+ct = '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>'
+rootrels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+  '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="book/wb.xml"/>'
+  '</Relationships>')
+wb = ('<x:workbook xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+  'xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+  '<x:workbookPr date1904="%s"/><x:sheets>'
+  '<x:sheet name="第一" sheetId="7" rel:id="rA"/><x:sheet name="Sheet 2" sheetId="1" rel:id="rB"/>'
+  '</x:sheets></x:workbook>') % ('1' if case == 'date1904' else '0')
+wbrels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+  '<Relationship Id="rB" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/book/s2.xml"/>'
+  '<Relationship Id="rA" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="sheets/../sheets/one.xml"/>'
+  '<Relationship Id="rS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="strings.xml"/>'
+  '<Relationship Id="rT" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="st.xml"/>'
+  '</Relationships>')
+sst = ('<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+  '<si><t>品名</t></si>'
+  '<si><r><rPr><b/></rPr><t xml:space="preserve">Rich </t></r><r><t>text</t></r><rPh><t>ignored</t></rPh></si>'
+  '<si><t xml:space="preserve">  spaced  </t></si>'
+  '<si><t>a_x000D_b</t></si></sst>')
+styles = ('<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+  '<numFmts count="2"><numFmt numFmtId="164" formatCode="yyyy/m/d"/><numFmt numFmtId="165" formatCode="&quot;day&quot;0.00"/></numFmts>'
+  '<cellXfs count="5"><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="14"/><xf numFmtId="21"/></cellXfs></styleSheet>')
+one = ('<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+  '<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c><c t="inlineStr"><is><t>内联</t></is></c></row>'
+  '<row r="3"><c r="A3" t="s"><v>2</v></c><c r="B3" s="1"><v>45356</v></c><c r="C3" s="2"><v>3.5</v></c>'
+  '<c r="D3" s="4"><v>0.75</v></c><c r="E3" t="b"><v>0</v></c><c r="F3" t="str"><v>=x</v></c>'
+  '<c r="G3" t="e"><v>#DIV/0!</v></c><c r="H3" s="3"/><c r="I3" t="s"><v>3</v></c></row>'
+  '</sheetData></worksheet>')
+two = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData><row><c><v>-7</v></c></row></sheetData></worksheet>'
+if case == 'farrow': two = two.replace('<row>', '<row r="1048577">')
+if case == 'farcol': two = two.replace('<c>', '<c r="XFE1">')
+if case == 'badref': two = two.replace('<c>', '<c r="1A">')
+if case == 'badxml': two = two.replace('</sheetData>', '')
+if case == 'huge': wbrels = wbrels.replace('/book/s2.xml', 'big.xml')
+if case == 'badstring': two = two.replace('<c>', '<c t="s">').replace('-7', '99')
+parts = [('[Content_Types].xml', ct), ('_rels/.rels', rootrels), ('book/wb.xml', wb),
+         ('book/_rels/wb.xml.rels', wbrels), ('book/strings.xml', sst), ('book/st.xml', styles),
+         ('book/sheets/one.xml', one), ('book/s2.xml', two)]
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    for name, text in parts: z.writestr(name, text.encode('utf-8'))
+    if case == 'huge':
+        z.writestr('book/big.xml', b'\0' * (80 << 20))
+if case == 'lying':
+    # Both headers of the second sheet claim 10 bytes; it inflates to more.
+    data = bytearray(open(path, 'rb').read())
+    name = b'book/s2.xml'
+    i = 0
+    while True:
+        i = data.find(name, i + 1)
+        if i < 0: break
+        if data[i-30:i-26] == b'PK\x03\x04': struct.pack_into('<I', data, i - 30 + 22, 10)
+        if data[i-46:i-42] == b'PK\x01\x02': struct.pack_into('<I', data, i - 46 + 24, 10)
+    open(path, 'wb').write(bytes(data))
+)";
+
+class SheetFiles : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString Path(const QString& name) const { return dir.filePath(name); }
+};
+
+TEST_F(SheetFiles, FixturesOfBothFormatsReadAsWritten) {
+    for (const FixtureCase& c : kFixtureCases) {
+        SCOPED_TRACE(c.file);
+        const QString path = Path(QString::fromUtf8(c.file));
+        ASSERT_PYTHON(c.script, path);
+        QStringList names;
+        QString error;
+        ASSERT_TRUE(ReadSheetNames(path, names, error)) << error.toStdString();
+        EXPECT_EQ(names, (QStringList{QStringLiteral("数据"), QStringLiteral("Second")}));
+        SheetRows rows;
+        ASSERT_TRUE(ReadSheet(path, QStringLiteral("数据"), rows, error)) << error.toStdString();
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(RowTexts(rows[0]), (QStringList{"A", "B", QStringLiteral("数量")}));
+        EXPECT_EQ(RowTexts(rows[1]), (QStringList{"2", "1.25", QStringLiteral("文本")}));
+        EXPECT_EQ(rows[2][0].kind, SheetCell::Kind::Date);
+        EXPECT_EQ(RowTexts(rows[2]),
+                  (QStringList{DateText(2024, 3, 5), QString::fromUtf8(c.boolText),
+                               DateText(2024, 3, 5, 13, 45, 30)}));
+        EXPECT_FALSE(ReadSheet(path, QStringLiteral("Sheet1"), rows, error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+TEST_F(SheetFiles, HandMadePackageFollowsRelationshipsStringsAndStyles) {
+    const QString path = Path("hand.xlsx");
+    ASSERT_PYTHON(kHandMade, path, "plain");
+    XlsxWorkbook book;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString error;
+    ASSERT_TRUE(book.Open(file.readAll(), error)) << error.toStdString();
+    EXPECT_EQ(book.SheetNames(), (QStringList{QStringLiteral("第一"), "Sheet 2"}));
+
+    SheetRows rows;
+    ASSERT_TRUE(book.ReadSheet(0, rows, error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(RowTexts(rows[0]),
+              (QStringList{QStringLiteral("品名"), "", "Rich text", QStringLiteral("内联")}));
+    EXPECT_TRUE(rows[1].empty());
+    EXPECT_EQ(RowTexts(rows[2]),
+              (QStringList{"  spaced  ", DateText(2024, 3, 5), "3.5",
+                           VariantText(Variant::DateTime(QDate(1899, 12, 30), QTime(18, 0))),
+                           "FALSE", "=x", "#DIV/0!", "", "a\rb"}));
+
+    ASSERT_TRUE(book.ReadSheet(1, rows, error));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(RowTexts(rows[0]), QStringList{"-7"});
+
+    // The 1904 date system counts from 1904-01-01.
+    ASSERT_PYTHON(kHandMade, path, "date1904");
+    ASSERT_TRUE(ReadSheet(path, QStringLiteral("第一"), rows, error)) << error.toStdString();
+    EXPECT_EQ(VariantText(SheetCellVariant(rows[2][1])), DateText(2028, 3, 6));
+}
+
+TEST_F(SheetFiles, HostileFilesGiveAMessage) {
+    const QString xls = Path("good.xls");
+    ASSERT_PYTHON(kXlsFixture, xls);
+    QFile good(xls);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    struct Case {
+        const char* name;
+        QByteArray bytes;     // written as is when not empty
+        const char* handMade; // else a hand-made package of this case
+    };
+    const Case cases[] = {
+        {"truncated.xls", bytes.left(bytes.size() / 2), nullptr},
+        {"header-only.xls", bytes.left(512), nullptr},
+        {"corrupt.xlsx", QByteArray("PK\x03\x04", 4) + QByteArray(300, '\x5a'), nullptr},
+        {"text.xlsx", QByteArray("A,B\n1,2\n"), nullptr},
+        {"huge.xlsx", {}, "huge"},
+        {"lying.xlsx", {}, "lying"},
+        {"farrow.xlsx", {}, "farrow"},
+        {"farcol.xlsx", {}, "farcol"},
+        {"badref.xlsx", {}, "badref"},
+        {"badxml.xlsx", {}, "badxml"},
+        {"badstring.xlsx", {}, "badstring"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QString::fromUtf8(c.name));
+        if (c.handMade) {
+            ASSERT_PYTHON(kHandMade, path, QString::fromUtf8(c.handMade));
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        QStringList names;
+        QString error;
+        SheetRows rows{{SheetCell::Txt("kept")}};
+        const bool listed = ReadSheetNames(path, names, error);
+        if (listed) {
+            EXPECT_FALSE(ReadSheet(path, names.last(), rows, error));
+        }
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(rows.size(), 1u) << "rows replaced on failure";
+    }
+    QString error;
+    QStringList names;
+    EXPECT_FALSE(ReadSheetNames(Path("missing.xlsx"), names, error));
+    EXPECT_TRUE(error.contains("missing.xlsx"));
+}
+
+TEST_F(SheetFiles, HeadingWorkbookReadsBackInOpenpyxl) {
+    const char* check = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+print(wb.sheetnames, ws.max_row, ws.max_column)
+print('|'.join(str(c.value) for c in ws[1]))
+)";
+    const QString path = Path("template.xlsx");
+    const QStringList headings{"Name", QStringLiteral("数量"), QStringLiteral("$打印份数$"), "B"};
+    QString error;
+    ASSERT_EQ(WriteHeadingWorkbook(path, headings, error), HeadingWriteResult::Ok)
+        << error.toStdString();
+    const auto r = RunPython(check, {path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("['Sheet1'] 1 4\nName|数量|$打印份数$|B\n"));
+    QStringList names;
+    SheetRows rows;
+    ASSERT_TRUE(ReadSheet(path, "Sheet1", rows, error));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(RowTexts(rows[0]), headings);
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files) == QStringList{"template.xlsx"})
+        << "no temporary file left beside the target";
+}
+
+TEST_F(SheetFiles, FailedHeadingWriteKeepsTheOldFile) {
+    const QString path = Path("old.xlsx");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    QString error;
+    // A cell text longer than a sheet allows fails while the workbook is built.
+    EXPECT_EQ(WriteHeadingWorkbook(path, {QString(40000, 'x')}, error),
+              HeadingWriteResult::BuildFailed);
+    EXPECT_FALSE(error.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old contents"));
+    // A folder in the way cannot be replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.xlsx"));
+    EXPECT_EQ(WriteHeadingWorkbook(Path("folder.xlsx"), {"A"}, error),
+              HeadingWriteResult::ReplaceFailed);
+    EXPECT_TRUE(QFileInfo(Path("folder.xlsx")).isDir());
+}
+
+} // namespace
