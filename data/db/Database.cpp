@@ -759,19 +759,6 @@ std::unique_ptr<Recordset> Connection::Execute(const QString& sql,
     return rs;
 }
 
-QString Connection::IdentifierQuote() {
-    error_.clear();
-    if (!connection_)
-        return {};
-    SQLWCHAR quote[16] = {};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(
-            SQLGetInfoW(connection_, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof(quote), &length)))
-        return {};
-    const QString text = FromWideZ(quote).trimmed(); // a blank means "no quoting"
-    return text;
-}
-
 namespace {
 
 template <typename Lister> QStringList ListNames(Lister list) {

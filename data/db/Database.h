@@ -104,9 +104,6 @@ public:
     // Runs a statement with its parameters; null on failure (see Error()).
     std::unique_ptr<Recordset> Execute(const QString& sql,
                                        const std::vector<DbParameter>& parameters = {});
-    // The driver's identifier quote (SQL_IDENTIFIER_QUOTE_CHAR); empty when the driver does not
-    // quote identifiers or cannot say.
-    QString IdentifierQuote();
 
 private:
     void* AllocStatement();
