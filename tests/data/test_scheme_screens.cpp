@@ -3,11 +3,11 @@
 #include "data/QuerySchemeDlg.h"
 #include "data/SetEditor.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/data/Screenshot.h"
 #include "tests/data/test_scheme_support.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QImage>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -17,29 +17,6 @@
 using namespace vantrix;
 
 namespace {
-
-QString ShotFolder() {
-    const QByteArray env = qgetenv("QVR_SCREENSHOT_DIR");
-    const QString dir = env.isEmpty() ? QDir::temp().filePath(QStringLiteral("qvr-screens"))
-                                      : QString::fromLocal8Bit(env);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void Shoot(QWidget& window, const QString& name) {
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::processEvents();
-    const QImage image = window.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    ASSERT_TRUE(image.save(ShotFolder() + QLatin1Char('/') + name + QStringLiteral(".png")));
-    int differing = 0;
-    const QRgb background = image.pixel(1, 1);
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            differing += image.pixel(x, y) != background;
-    EXPECT_GT(differing, 500) << name.toStdString();
-}
 
 TEST(SchemeScreens, DialogsOpenWithContent) {
     testsupport::ScriptedPrompt prompt;
@@ -71,13 +48,15 @@ TEST(SchemeScreens, DialogsOpenWithContent) {
         dialog.findChild<QComboBox*>(QStringLiteral("15082"))->setCurrentIndex(1);
         dialog.findChild<QComboBox*>(QStringLiteral("15081"))->setCurrentIndex(2);
         ASSERT_EQ(dialog.Grid()->rowCount(), 3);
-        Shoot(dialog, QStringLiteral("query_scheme_dialog"));
+        screenshot::Save(&dialog, QStringLiteral("query_scheme_dialog"));
     }
     {
         CArrayEditDlg dialog;
         dialog.setText = QStringLiteral("[\"6901234567892\",\"6920000000017\",\"苹果\"]");
         dialog.OnInitDialog();
-        Shoot(dialog, QStringLiteral("set_editor"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        screenshot::Save(&dialog, QStringLiteral("set_editor"));
     }
 }
 

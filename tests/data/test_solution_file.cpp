@@ -3,6 +3,7 @@
 #include "data/SolutionFile.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TestSupport.h"
+#include "tests/data/FileTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +18,10 @@ using namespace vantrix;
 namespace {
 
 bool WriteText(const QString& path, const QString& text) {
-    QFile f(path);
-    const QByteArray bytes = text.toUtf8();
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    return testsupport::WriteBytes(path, text.toUtf8());
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::ReadAll;
 
 // The file as Python's configparser sees it: "section|key|value" lines in file order.
 QStringList PythonView(const QString& path) {
