@@ -136,7 +136,6 @@ void DBox::Draw(QPainter& g, bool selected, float s) const {
     const QRectF box = PixelBox(x, y, width, height, s);
     const double l = box.left(), t = box.top(), w = box.width(), h = box.height();
     QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
     if (cornerRadius < 1) {
         path.moveTo(l, t);
         path.lineTo(l + w, t);
@@ -151,6 +150,8 @@ void DBox::Draw(QPainter& g, bool selected, float s) const {
         AddArc(path, l, t + h - d, d, 90, 90);
         path.closeSubpath();
     }
+    // Only now: setting the fill rule on an empty path starts it at the origin.
+    path.setFillRule(Qt::OddEvenFill);
     g.save();
     RotationScope rotate(g, rotation, box.topLeft());
     FillAndStroke(g, path, fillColor, penWidth, lineColor, dashStyle, s);

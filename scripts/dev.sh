@@ -45,13 +45,17 @@ build() {
 run_tests() {
   build build
   QT_QPA_PLATFORM=offscreen ctest --test-dir build -j "$(jobs)" --output-on-failure --timeout 600
-  # The libraries below the widgets once more under AddressSanitizer and UBSan.
-  build build-asan -DQVR_SANITIZE=ON -DQVR_WIDGETS=OFF -DCMAKE_BUILD_TYPE=Debug
+  # The libraries below the widgets and the canvas once more under AddressSanitizer and
+  # UBSan; only the test programs of those folders are built in that tree.
+  local asan_folders=(barcode model print canvas)
+  cmake -S . -B build-asan -G Ninja -DQVR_SANITIZE=ON -DQVR_WIDGETS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake --build build-asan -j "$(jobs)" --target "${asan_folders[@]/#/qvr_tests_}"
   QT_QPA_PLATFORM=offscreen \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-asan -j "$(jobs)" --output-on-failure --timeout 900 -L 'barcode|model|print'
+    ctest --test-dir build-asan -j "$(jobs)" --output-on-failure --timeout 900 \
+      -L "$(IFS='|'; echo "${asan_folders[*]}")"
 }
 
 case "${1:-}" in

@@ -685,6 +685,18 @@ bool Connection::Tables(std::vector<TableInfo>& tables) {
     return error_.isEmpty();
 }
 
+QString Connection::IdentifierQuote() {
+    if (!connection_)
+        return {};
+    SQLWCHAR quote[16] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(connection_, SQL_IDENTIFIER_QUOTE_CHAR, quote,
+                                   SQLSMALLINT(sizeof(quote) - sizeof(SQLWCHAR)), &length)))
+        return {};
+    // A blank means the driver does not quote identifiers.
+    return FromWideZ(quote).trimmed();
+}
+
 bool Connection::Describe(const QString& sql, std::vector<ColumnInfo>& columns) {
     columns.clear();
     SQLHSTMT statement = AllocStatement();

@@ -96,6 +96,9 @@ public:
     const QString& Error() const { return error_; }
 
     bool Tables(std::vector<TableInfo>& tables);
+    // The driver's identifier quote (SQL_IDENTIFIER_QUOTE_CHAR); empty when it quotes none or
+    // the connection is not open.
+    QString IdentifierQuote();
     // The result columns of a statement, without running it.
     bool Describe(const QString& sql, std::vector<ColumnInfo>& columns);
     // Runs a statement with its parameters; null on failure (see Error()).

@@ -385,6 +385,15 @@ TEST(ShapePixels, RoundedBoxLeavesItsCornersEmpty) {
     const QImage img = Render(box, 130, 90);
     EXPECT_FALSE(Ink(img, 14, 14));
     EXPECT_TRUE(Ink(img, 15, 16) || Ink(img, 16, 15) || Ink(img, 16, 16));
+
+    // Away from the origin nothing joins the first arc to (0, 0).
+    DBox away(&paper, {40, 40}, {120, 80});
+    away.cornerRadius = 20;
+    away.penWidth = 1;
+    const QImage far = Render(away, 130, 90);
+    for (int y = 0; y < far.height(); ++y)
+        for (int x = 0; x < 38; ++x)
+            ASSERT_FALSE(Ink(far, x, y)) << x << "," << y;
 }
 
 TEST(ShapePixels, DiamondVertices) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "barcode/LogFont.h"
+
+#include <QFont>
+#include <QString>
+
+namespace vantrix {
+
+// Element fonts as the dialogs hold them: the element's record, height in model units
+// (1/100 mm). The font dialog works in points; 9 pt is 318 units, 12 pt 423.
+
+// The font of a new text or word art: "宋体", weight 400, 12 pt (423 units).
+LogFontW NewElementFont();
+
+// Whole points of a height in model units; 0 for a height that is not positive.
+int FontPointsFromUnits(int32_t heightUnits);
+int32_t FontUnitsFromPoints(int points);
+
+// "face(Npt)", or empty for a height that is not positive.
+QString FontDescription(const LogFontW& font);
+
+// The font the font dialog opens on.
+QFont ToPickerFont(const LogFontW& font);
+
+// `base` with the face, size and style of the font dialog's choice; every other field kept.
+LogFontW FromPickerFont(const LogFontW& base, const QFont& picked);
+
+} // namespace vantrix

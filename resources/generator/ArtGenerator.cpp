@@ -1,0 +1,298 @@
+// Draws the program's bitmap art into resources/bmp and resources/png:
+//   qvr_art_generator <resources folder>
+// Run it again after changing a drawing and commit the PNG files it writes.
+#include "model/DPaper.h"
+#include "model/DWordArt.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using vantrix::DPaper;
+using vantrix::DWordArt;
+
+QString g_root;
+
+bool save(const QImage& image, const char* folder, int id) {
+    const QString path = QStringLiteral("%1/%2/%3.png").arg(g_root, folder).arg(id);
+    if (!image.save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+QImage canvas(int w, int h, QColor fill) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(fill);
+    return image;
+}
+
+const QColor kBarFace(0xF0, 0xF0, 0xF0);
+const QColor kBarEdge(0xD6, 0xD6, 0xD6);
+
+enum class ArrowLook { Normal, Pressed, Disabled };
+
+// A scroll-bar arrow button: flat face, triangle pointing along (dx, dy).
+QImage arrowButton(int w, int h, int dx, int dy, ArrowLook look) {
+    QImage image = canvas(w, h, look == ArrowLook::Pressed ? QColor(0xCC, 0xCC, 0xCC) : kBarFace);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor glyph = look == ArrowLook::Disabled  ? QColor(0xBF, 0xBF, 0xBF)
+                         : look == ArrowLook::Pressed ? QColor(0x20, 0x20, 0x20)
+                                                      : QColor(0x60, 0x60, 0x60);
+    const QPointF c(w / 2.0, h / 2.0);
+    const double a = 3.5; // half the triangle's base
+    QPolygonF tri;
+    if (dx != 0)
+        tri << QPointF(c.x() + dx * 2.5, c.y()) << QPointF(c.x() - dx * 2.0, c.y() - a)
+            << QPointF(c.x() - dx * 2.0, c.y() + a);
+    else
+        tri << QPointF(c.x(), c.y() + dy * 2.5) << QPointF(c.x() - a, c.y() - dy * 2.0)
+            << QPointF(c.x() + a, c.y() - dy * 2.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(glyph);
+    p.drawPolygon(tri);
+    return image;
+}
+
+QImage track(int w, int h, bool horizontal) {
+    QImage image = canvas(w, h, kBarFace);
+    QPainter p(&image);
+    p.setPen(kBarEdge);
+    if (horizontal)
+        p.drawLine(0, 0, w - 1, 0);
+    else
+        p.drawLine(0, 0, 0, h - 1);
+    return image;
+}
+
+// The thumb is drawn nine-grid with the centre (4, 4, 8, 8): rounded ends stay within 4 pixels.
+QImage thumb() {
+    QImage image = canvas(16, 15, kBarFace);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x9A, 0x9A, 0x9A), 1));
+    p.setBrush(QColor(0xC4, 0xC4, 0xC4));
+    p.drawRoundedRect(QRectF(1.5, 2.5, 13, 10), 3.5, 3.5);
+    return image;
+}
+
+QImage zoomTrack() {
+    QImage image = canvas(138, 4, QColor(0xED, 0xED, 0xED));
+    QPainter p(&image);
+    p.fillRect(0, 1, 138, 2, QColor(0xA8, 0xA8, 0xA8));
+    p.fillRect(0, 3, 138, 1, QColor(0xFF, 0xFF, 0xFF));
+    return image;
+}
+
+QImage zoomKnob() {
+    QImage image = canvas(7, 12, QColor(0xED, 0xED, 0xED));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath knob;
+    knob.moveTo(0.5, 0.5);
+    knob.lineTo(6.5, 0.5);
+    knob.lineTo(6.5, 8.5);
+    knob.lineTo(3.5, 11.5);
+    knob.lineTo(0.5, 8.5);
+    knob.closeSubpath();
+    p.setPen(QPen(QColor(0x2F, 0x5F, 0x9A), 1));
+    p.setBrush(QColor(0x6A, 0x9C, 0xD8));
+    p.drawPath(knob);
+    return image;
+}
+
+// Seamless 256 x 256 tiles: every pattern repeats with a period that divides 256.
+QImage boxTile() { // "箱纹": corrugated board
+    QImage image = canvas(256, 256, QColor(0xF3, 0xE6, 0xCF));
+    QPainter p(&image);
+    for (int x = 0; x < 256; x += 8) {
+        p.fillRect(x, 0, 3, 256, QColor(0xEA, 0xD9, 0xBC));
+        p.fillRect(x + 3, 0, 1, 256, QColor(0xE2, 0xCF, 0xAF));
+    }
+    for (int y = 0; y < 256; y += 64)
+        p.fillRect(0, y, 256, 1, QColor(0xE6, 0xD4, 0xB6));
+    return image;
+}
+
+QImage clothTile() { // "布纹": plain weave
+    QImage image = canvas(256, 256, QColor(0xF2, 0xF4, 0xF8));
+    QPainter p(&image);
+    const QColor warp(0xDE, 0xE4, 0xEE), weft(0xE8, 0xEC, 0xF3);
+    for (int y = 0; y < 256; y += 4)
+        for (int x = 0; x < 256; x += 4) {
+            const bool over = ((x / 4) + (y / 4)) % 2 == 0;
+            p.fillRect(x, y, 4, 4, over ? warp : weft);
+            p.fillRect(x + (over ? 3 : 0), y, 1, 4, QColor(0xD2, 0xDA, 0xE6));
+        }
+    return image;
+}
+
+QImage wallTile() { // "墙纹": brick courses
+    QImage image = canvas(256, 256, QColor(0xE9, 0xE4, 0xDE));
+    QPainter p(&image);
+    const QColor brick(0xF6, 0xEE, 0xE6);
+    for (int row = 0; row < 8; ++row) {
+        const int y = row * 32;
+        const int shift = row % 2 ? 32 : 0;
+        for (int x = -64; x < 256; x += 64) {
+            p.fillRect(x + shift + 2, y + 2, 60, 28, brick);
+            p.fillRect(x + shift + 2 + 256, y + 2, 60, 28, brick); // wraps into the next tile
+        }
+    }
+    return image;
+}
+
+enum UpDownLook { AtMax, AtMin, Plain, IncPressed, DecPressed, Disabled };
+
+// The up-down field: value area 0..31, increment box 32..55, decrement box 55..78.
+QImage upDown(UpDownLook look) {
+    QImage image = canvas(78, 30, QColor(0xFF, 0xFF, 0xFF));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor frame(0xB4, 0xB4, 0xB4);
+    const QColor face = look == Disabled ? QColor(0xF4, 0xF4, 0xF4) : QColor(0xEE, 0xF2, 0xF7);
+    p.fillRect(0, 0, 31, 30, look == Disabled ? QColor(0xF4, 0xF4, 0xF4) : Qt::white);
+    p.fillRect(32, 0, 23, 30, look == IncPressed ? QColor(0xC8, 0xD6, 0xE8) : face);
+    p.fillRect(55, 0, 23, 30, look == DecPressed ? QColor(0xC8, 0xD6, 0xE8) : face);
+    p.setPen(QPen(frame, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, 77, 29));
+    p.drawLine(QPointF(31.5, 0.5), QPointF(31.5, 29.5));
+    p.drawLine(QPointF(55.5, 4.5), QPointF(55.5, 25.5));
+    const QColor on(0x3A, 0x3A, 0x3A), off(0xC0, 0xC0, 0xC0);
+    const bool incOff = look == AtMax || look == Disabled;
+    const bool decOff = look == AtMin || look == Disabled;
+    p.setPen(QPen(incOff ? off : on, 2));
+    p.drawLine(QPointF(38.5, 15), QPointF(48.5, 15));
+    p.drawLine(QPointF(43.5, 10), QPointF(43.5, 20));
+    p.setPen(QPen(decOff ? off : on, 2));
+    p.drawLine(QPointF(61.5, 15), QPointF(71.5, 15));
+    return image;
+}
+
+QImage upDownFocus() {
+    QImage image = canvas(31, 30, Qt::white);
+    QPainter p(&image);
+    p.setPen(QPen(QColor(0x3C, 0x7F, 0xB1), 1));
+    p.drawRect(0, 0, 30, 29);
+    p.drawRect(1, 1, 28, 27);
+    return image;
+}
+
+// Header band of the text dialogs: white fading to pale blue with a text mark on the right.
+QImage band() {
+    QImage image = canvas(495, 60, Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fade(200, 0, 495, 0);
+    fade.setColorAt(0, Qt::white);
+    fade.setColorAt(1, QColor(0xDC, 0xE9, 0xF7));
+    p.fillRect(0, 0, 495, 59, fade);
+    p.fillRect(0, 59, 495, 1, QColor(0xA0, 0xA0, 0xA0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3C, 0x7F, 0xB1));
+    p.drawRoundedRect(QRectF(440, 10, 40, 40), 6, 6);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(448, 17, 24, 5));   // the bar of a "T"
+    p.drawRect(QRectF(457.5, 17, 5, 26)); // its stem
+    p.setBrush(QColor(0x9D, 0xC0, 0xE2));
+    for (int i = 0; i < 3; ++i)
+        p.drawRect(QRectF(400, 18 + i * 9, 30 - i * 8, 3));
+    return image;
+}
+
+// Eight style pictures of 110 x 85 on pure red (transparent in the style list), each drawn
+// by the word-art element itself.
+QImage wordArtStrip() {
+    QImage image = canvas(880, 85, QColor(255, 0, 0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    static const int kStyleOfPicture[8] = {3, 2, 5, 4, 0, 1, 6, 7};
+    DPaper paper;
+    for (int i = 0; i < 8; ++i) {
+        const QRect card(i * 110 + 4, 4, 102, 77);
+        p.setPen(QPen(QColor(0xB0, 0xB0, 0xB0), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+        DWordArt art(&paper);
+        art.warpStyle = kStyleOfPicture[i];
+        art.text = art.warpStyle == 1 ? QStringLiteral("ABCDEFGHIJKLMN") : QStringLiteral("ABC");
+        art.arcAngle = 20;
+        art.fontColor = vantrix::MakeColorRef(0x1F, 0x4E, 0x8C);
+        // One pixel per model unit: the element's box is the card less a margin.
+        art.x = card.left() + 12;
+        art.y = card.top() + 10;
+        art.width = card.width() - 24;
+        art.height = card.height() - 20;
+        art.font.lfHeight = art.warpStyle == 1 ? 14 : 40;
+        art.font.lfWeight = 700;
+        art.Draw(p, false, 1.0f);
+    }
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+        return 2;
+    }
+    g_root = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(g_root + "/bmp");
+    QDir().mkpath(g_root + "/png");
+
+    struct Item {
+        int id;
+        std::function<QImage()> draw;
+    };
+    using L = ArrowLook;
+    const Item bitmaps[] = {
+        {12500, [] { return arrowButton(16, 15, -1, 0, L::Normal); }},
+        {12514, [] { return arrowButton(16, 15, -1, 0, L::Pressed); }},
+        {12501, [] { return arrowButton(16, 15, -1, 0, L::Disabled); }},
+        {12503, [] { return arrowButton(16, 15, 1, 0, L::Normal); }},
+        {12515, [] { return arrowButton(16, 15, 1, 0, L::Pressed); }},
+        {12502, [] { return arrowButton(16, 15, 1, 0, L::Disabled); }},
+        {12505, [] { return track(16, 15, true); }},
+        {12508, [] { return arrowButton(15, 16, 0, -1, L::Normal); }},
+        {12516, [] { return arrowButton(15, 16, 0, -1, L::Pressed); }},
+        {12506, [] { return arrowButton(15, 16, 0, -1, L::Disabled); }},
+        {12509, [] { return arrowButton(15, 16, 0, 1, L::Normal); }},
+        {12517, [] { return arrowButton(15, 16, 0, 1, L::Pressed); }},
+        {12507, [] { return arrowButton(15, 16, 0, 1, L::Disabled); }},
+        {12511, [] { return track(15, 16, false); }},
+        {12504, thumb},
+        {12512, zoomTrack},
+        {12513, zoomKnob},
+        {13436, [] { return upDown(AtMax); }},
+        {13437, [] { return upDown(AtMin); }},
+        {13438, [] { return upDown(Plain); }},
+        {13439, [] { return upDown(IncPressed); }},
+        {13440, [] { return upDown(DecPressed); }},
+        {13441, [] { return upDown(Disabled); }},
+        {13442, upDownFocus},
+        {13251, band},
+        {13542, wordArtStrip},
+    };
+    const Item pngs[] = {{12518, wallTile}, {12519, boxTile}, {12520, clothTile}};
+    bool ok = true;
+    for (const Item& item : bitmaps)
+        ok = save(item.draw(), "bmp", item.id) && ok;
+    for (const Item& item : pngs)
+        ok = save(item.draw(), "png", item.id) && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,123 @@
+// The extension in a real LibreOffice Calc: installed with unopkg into a temporary profile,
+// soffice started headless on it once, and a UNO client dispatching the five command URLs
+// over a fixture sheet. The designer is a recording script.
+
+#include "tests/addin/AddinTestSupport.h"
+#include "tests/addin/LibreOfficeSupport.h"
+#include "tests/common/TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
+
+using namespace addintest;
+
+namespace {
+
+QJsonArray ReadRows(const QString& path) {
+    // Python's json is the reader of record; Qt only compares what it printed.
+    const auto python = testsupport::runProcess(
+        "python3", {"-c",
+                    "import json,sys; print(json.dumps(json.load(open(sys.argv[1], "
+                    "encoding='utf-8')), ensure_ascii=False))",
+                    path});
+    EXPECT_EQ(python.exitCode, 0) << python.err.toStdString();
+    return QJsonDocument::fromJson(python.out).array();
+}
+
+std::string Compact(const QJsonArray& rows) {
+    return QJsonDocument(rows).toJson(QJsonDocument::Compact).toStdString();
+}
+
+QJsonObject Row(const QString& name, const QString& qty, const QString& day) {
+    return QJsonObject{{"name", name}, {"qty", qty}, {"day", day}};
+}
+
+TEST(CalcEndToEnd, CommandsRunInsideSoffice) {
+    const QString oxt = BuiltProgramFolder() + "/QVRStandardAddin.oxt";
+    const QString helper = QCoreApplication::applicationDirPath() + "/scripted/QVRStandardAddin";
+    ASSERT_TRUE(QFileInfo::exists(oxt)) << oxt.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(helper)) << helper.toStdString();
+    ASSERT_TRUE(testsupport::haveProgram("soffice"));
+    ASSERT_TRUE(testsupport::haveProgram("unopkg"));
+
+    ProgramFolder folder;
+    const QString label =
+        folder.AddLabel("Shop/Price.zlf", LabelWithFields({"name", "qty", "day"}));
+    folder.SetLabel(label);
+    folder.AddRecordingDesigner();
+    LibreOfficeProfile profile;
+
+    const auto added = testsupport::runProcess("unopkg", profile.UnopkgArgs("add", {oxt}));
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString() << added.out.toStdString();
+
+    const QString pipe = QStringLiteral("qvraddin%1").arg(QCoreApplication::applicationPid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QVR_PROGRAM_DIR", folder.path());
+    env.insert("QVR_ADDIN_HELPER", helper);
+    env.insert("QVR_TEST_SETTING_LABEL", label);
+    env.insert("QVR_TEST_SETTING_TEMPLATE", "1");
+    env.insert("QVR_TEST_MESSAGES", folder.path() + "/messages.txt");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess soffice;
+    soffice.setProcessEnvironment(env);
+    soffice.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    soffice.start("soffice", QStringList{"--headless", "--invisible", "--norestore", "--nologo",
+                                         "--nodefault", "--accept=pipe,name=" + pipe + ";urp;"} +
+                                 profile.EnvArgs());
+    ASSERT_TRUE(soffice.waitForStarted(20000));
+
+    QProcess client;
+    client.start(UnoPython(), {QString(QVR_TEST_DATA_DIR "/../calc_client.py"), pipe,
+                               QString(QVR_TEST_DATA_DIR "/rows.fods"), folder.path() + "/calls"});
+    const bool clientDone = client.waitForFinished(180000);
+    if (!clientDone)
+        client.kill();
+    // The client ends soffice; make sure it is gone either way.
+    if (!soffice.waitForFinished(30000)) {
+        KillProcessTree(soffice.processId());
+        soffice.waitForFinished(10000);
+    }
+    ASSERT_TRUE(clientDone);
+    const QByteArray clientErr = client.readAllStandardError();
+    ASSERT_EQ(client.exitCode(), 0) << clientErr.toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
+
+    EXPECT_EQ(out["menu"].toString(), "Lumetta标准版");
+    EXPECT_EQ(ReadFile(folder.path() + "/messages.txt"), "");
+
+    const QString calls = folder.path() + "/calls/";
+    const QString day = QLocale::system().toString(QDate(2023, 3, 15), QLocale::ShortFormat);
+    const QJsonObject apple = Row("苹果", "2", day);
+    const QJsonObject pear = Row("pear", "2.5", "#N/A");
+    const QJsonObject plum = Row("plum", "7", "");
+    const std::vector<QJsonArray> expected = {
+        {pear},              // PrintLine on B3
+        {apple, pear, plum}, // PrintPage: rows 2-4, row 5 empty
+        {apple, plum},       // PrintSelect: A2 and B4:C4
+    };
+    for (int n = 0; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const QStringList argv =
+            QString::fromUtf8(ReadFile(calls + QString::number(n) + ".argv")).split('\n');
+        ASSERT_EQ(ReadFile(calls + QString::number(n) + ".argc").trimmed(), "3");
+        EXPECT_EQ(argv[0], "preview");
+        EXPECT_EQ(argv[1], label);
+        EXPECT_TRUE(QFileInfo(argv[2]).fileName().startsWith("ZLF"));
+        EXPECT_EQ(ReadFile(calls + QString::number(n) + ".mode").trimmed(), "600");
+        EXPECT_EQ(Compact(ReadRows(calls + QString::number(n) + ".data")), Compact(expected[n]));
+        QFile::remove(argv[2]);
+    }
+    EXPECT_EQ(ReadFile(calls + "3.argc").trimmed(), "0"); // DesignLabel
+
+    // PrintConfig with the template: A1:C6 emptied, the label's fields in row 1.
+    EXPECT_EQ(out["callCount"].toInt(), 4);
+    EXPECT_EQ(out["row1"].toArray(), (QJsonArray{"name", "qty", "day", "$打印份数$", ""}));
+    EXPECT_EQ(out["A2"].toString(), "");
+    EXPECT_EQ(out["A6"].toString(), "");
+}
+
+} // namespace
