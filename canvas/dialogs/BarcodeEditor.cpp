@@ -60,8 +60,7 @@ LogFontW NewBarcodeFont() {
 QImage BarcodePreviewImage(const QPainterPath& path, const QSize& drawing, const QSize& area) {
     if (drawing.width() <= 0 || drawing.height() <= 0)
         return {};
-    const int scale =
-        std::min(area.height() / drawing.height(), area.width() / drawing.width());
+    const int scale = std::min(area.height() / drawing.height(), area.width() / drawing.width());
     if (scale <= 0)
         return {};
     QImage image(drawing * scale, QImage::Format_ARGB32);
@@ -365,8 +364,8 @@ void CBarcodeEditor::UpdatePreview() {
     QPainterPath path;
     QSize size;
     if (!BuildBarcodePath(path, size, values_.symbology, sample, values_.narrowBarWidth, barHeight,
-                          values_.textAlignment, values_.showText, values_.textAbove,
-                          values_.ratio, values_.customFont ? &values_.font : nullptr))
+                          values_.textAlignment, values_.showText, values_.textAbove, values_.ratio,
+                          values_.customFont ? &values_.font : nullptr))
         return;
     if (size.width() <= 0 || size.height() <= 0)
         return; // nothing to scale against

@@ -29,7 +29,7 @@ struct BarcodeEditorValues {
     bool showText = true;
     bool textAbove = false;
     bool customFont = false;
-    int textAlignment = 1; // 0 left, 1 centre, 2 right, 3 spread
+    int textAlignment = 1;            // 0 left, 1 centre, 2 right, 3 spread
     LogFontW font = NewBarcodeFont(); // lfHeight is the size step 7..20
     bool includeCheckDigit = true;
     bool autoCheckDigit = true;

@@ -21,14 +21,14 @@ BarcodeEditorOpener* gEditors = nullptr;
 
 } // namespace
 
-std::optional<BarcodeEditorValues> BarcodeEditorOpener::EditBarcode(
-    QWidget* parent, const BarcodeEditorValues& values) {
+std::optional<BarcodeEditorValues>
+BarcodeEditorOpener::EditBarcode(QWidget* parent, const BarcodeEditorValues& values) {
     CBarcodeEditor editor(values, parent);
     return editor.Run();
 }
 
-std::optional<Barcode2DEditorValues> BarcodeEditorOpener::EditBarcode2D(
-    QWidget* parent, const Barcode2DEditorValues& values) {
+std::optional<Barcode2DEditorValues>
+BarcodeEditorOpener::EditBarcode2D(QWidget* parent, const Barcode2DEditorValues& values) {
     CBarcode2DEditor editor(values, parent);
     return editor.Run();
 }
