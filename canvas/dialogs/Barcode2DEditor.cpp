@@ -19,18 +19,6 @@ namespace vantrix {
 const char kBarcode2DSample[] = "http://www.qvr.com";
 static_assert(sizeof(kBarcode2DSample) == 19);
 
-namespace {
-
-QSpinBox* MakeFactor(const char* id, int value, QWidget* parent) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(id));
-    spin->setRange(1, 100);
-    spin->setValue(value);
-    return spin;
-}
-
-} // namespace
-
 CBarcode2DEditor::CBarcode2DEditor(const Barcode2DEditorValues& values, QWidget* parent)
     : ElementDialog("13378", QStringLiteral("编辑二维码"), parent), values_(values) {
     tabs_ = new QTabWidget(this);
@@ -38,23 +26,12 @@ CBarcode2DEditor::CBarcode2DEditor(const Barcode2DEditorValues& values, QWidget*
     tabs_->addTab(BuildGeneralPage(), QStringLiteral("基本"));
     tabs_->addTab(BuildDetailPage(), QStringLiteral("细节"));
     tabs_->setCurrentIndex(0);
-    list_ = MakeSymbologyList(Barcode2DNames, kBarcode2DNameCount, values_.symbology, this);
-    asGraphic_ = new QCheckBox(QStringLiteral("以图形方式打印条码(P)"), this);
-    asGraphic_->setObjectName(QStringLiteral("13262"));
-    asGraphic_->setChecked(values_.printAsGraphic);
-    previewLabel_ = MakePreviewLabel(this);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("条码类型："), this));
-    left->addWidget(list_, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(tabs_, 1);
-    right->addWidget(previewLabel_, 0, Qt::AlignHCenter);
-    auto* row = new QHBoxLayout;
-    row->addLayout(left);
-    row->addLayout(right, 1);
-    Body()->addLayout(row);
-    Body()->addWidget(asGraphic_);
+    const BarcodeEditorFrame frame =
+        LayOutBarcodeEditor(Body(), tabs_, Barcode2DNames, kBarcode2DNameCount, values_.symbology,
+                            values_.printAsGraphic, this);
+    list_ = frame.list;
+    asGraphic_ = frame.asGraphic;
+    previewLabel_ = frame.preview;
 
     EnableFactorFields(values_.symbology);
     EnableDetailFields(values_.symbology);
@@ -74,8 +51,8 @@ QWidget* CBarcode2DEditor::BuildGeneralPage() {
     auto* page = new QWidget(this);
     page->setObjectName(QStringLiteral("13379"));
     auto* group = new QGroupBox(QStringLiteral("尺寸"), page);
-    moduleHeight_ = MakeFactor("14108", values_.moduleHeight, group);
-    moduleWidth_ = MakeFactor("14107", values_.moduleWidth, group);
+    moduleHeight_ = MakeCountSpin("14108", values_.moduleHeight, group);
+    moduleWidth_ = MakeCountSpin("14107", values_.moduleWidth, group);
     auto* grid = new QGridLayout(group);
     grid->addWidget(new QLabel(QStringLiteral("纵向放大因子(V)："), group), 0, 0);
     grid->addWidget(moduleHeight_, 0, 1);

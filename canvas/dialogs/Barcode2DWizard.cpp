@@ -62,19 +62,8 @@ CBarcode2DWizard::CBarcode2DWizard(const QStringList& fieldNames,
     editable_ = boxes.editable;
     keyword_ = boxes.keyword;
     fixedSize_ = boxes.fixedSize;
-    auto* dataLayout = new QGridLayout(data);
-    dataLayout->addWidget(dataSource_->Box(), 0, 0);
-    dataLayout->addWidget(dataSource_->Edit(), 0, 1, 1, 3);
-    dataLayout->addWidget(dataSource_->PickButton(), 0, 4);
-    dataLayout->addWidget(content_, 1, 0, 1, 5);
-    dataLayout->addWidget(formatString_, 2, 0);
-    dataLayout->addWidget(editable_, 2, 1);
-    dataLayout->addWidget(keyword_, 2, 2);
-    dataLayout->addWidget(fixedSize_, 2, 3);
-    dataLayout->setColumnStretch(3, 1);
-    for (QWidget* dependent : std::initializer_list<QWidget*>{formatString_, editable_, keyword_})
-        dataSource_->AddDependent(dependent);
-    dataSource_->Init(values_.dataFieldName);
+    LayOutWizardData(data, *dataSource_, content_, {formatString_, editable_, keyword_, fixedSize_},
+                     {formatString_, editable_, keyword_}, values_.dataFieldName);
     if (!values_.dataFieldName.isEmpty())
         formatString_->setChecked(values_.formatString);
     Body()->addWidget(data);

@@ -76,56 +76,59 @@ QImage BarcodePreviewImage(const QPainterPath& path, const QSize& drawing, const
     return image;
 }
 
-QLabel* MakePreviewLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("14104"));
-    label->setFixedSize(kPreviewSize);
-    label->setAlignment(Qt::AlignCenter);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setFrameShadow(QFrame::Sunken);
-    return label;
-}
-
-QListWidget* MakeSymbologyList(const char16_t* const* names, int count, const QString& current,
-                               QWidget* parent) {
-    auto* list = new QListWidget(parent);
-    list->setObjectName(QStringLiteral("13209"));
-    list->setFixedWidth(150);
+BarcodeEditorFrame LayOutBarcodeEditor(QVBoxLayout* body, QTabWidget* tabs,
+                                       const char16_t* const* names, int count,
+                                       const QString& symbology, bool printAsGraphic,
+                                       QWidget* dialog) {
+    BarcodeEditorFrame frame;
+    frame.list = new QListWidget(dialog);
+    frame.list->setObjectName(QStringLiteral("13209"));
+    frame.list->setFixedWidth(150);
     for (int i = 0; i < count; ++i) {
-        auto* item = new QListWidgetItem(QString::fromUtf16(names[i]), list);
-        if (item->text() == current)
-            list->setCurrentItem(item);
+        auto* item = new QListWidgetItem(QString::fromUtf16(names[i]), frame.list);
+        if (item->text() == symbology)
+            frame.list->setCurrentItem(item);
     }
-    if (!list->currentItem())
-        list->setCurrentRow(-1);
-    return list;
+    if (!frame.list->currentItem())
+        frame.list->setCurrentRow(-1);
+    frame.asGraphic = new QCheckBox(QStringLiteral("以图形方式打印条码(P)"), dialog);
+    frame.asGraphic->setObjectName(QStringLiteral("13262"));
+    frame.asGraphic->setChecked(printAsGraphic);
+    frame.preview = new QLabel(dialog);
+    frame.preview->setObjectName(QStringLiteral("14104"));
+    frame.preview->setFixedSize(kPreviewSize);
+    frame.preview->setAlignment(Qt::AlignCenter);
+    frame.preview->setFrameShape(QFrame::StyledPanel);
+    frame.preview->setFrameShadow(QFrame::Sunken);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("条码类型："), dialog));
+    left->addWidget(frame.list, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(tabs, 1);
+    right->addWidget(frame.preview, 0, Qt::AlignHCenter);
+    auto* row = new QHBoxLayout;
+    row->addLayout(left);
+    row->addLayout(right, 1);
+    body->addLayout(row);
+    body->addWidget(frame.asGraphic);
+    return frame;
 }
 
 CBarcodeEditor::CBarcodeEditor(const BarcodeEditorValues& values, QWidget* parent)
     : ElementDialog("13254", QStringLiteral("编辑条码"), parent), values_(values) {
-    list_ = MakeSymbologyList(BarcodeNames, kBarcodeNameCount, values_.symbology, this);
-    asGraphic_ = new QCheckBox(QStringLiteral("以图形方式打印条码(P)"), this);
-    asGraphic_->setObjectName(QStringLiteral("13262"));
-    asGraphic_->setChecked(values_.printAsGraphic);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("13208"));
     tabs_->addTab(BuildGeneralPage(), QStringLiteral("基本"));
     tabs_->addTab(BuildTextPage(), QStringLiteral("文字"));
     tabs_->addTab(BuildCheckPage(), QStringLiteral("校验"));
     tabs_->setCurrentIndex(0);
-    previewLabel_ = MakePreviewLabel(this);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("条码类型："), this));
-    left->addWidget(list_, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(tabs_, 1);
-    right->addWidget(previewLabel_, 0, Qt::AlignHCenter);
-    auto* row = new QHBoxLayout;
-    row->addLayout(left);
-    row->addLayout(right, 1);
-    Body()->addLayout(row);
-    Body()->addWidget(asGraphic_);
+    const BarcodeEditorFrame frame =
+        LayOutBarcodeEditor(Body(), tabs_, BarcodeNames, kBarcodeNameCount, values_.symbology,
+                            values_.printAsGraphic, this);
+    list_ = frame.list;
+    asGraphic_ = frame.asGraphic;
+    previewLabel_ = frame.preview;
 
     connect(list_, &QListWidget::currentItemChanged, this, [this] { OnSymbologyChanged(); });
     UpdatePreview();
@@ -153,10 +156,7 @@ QWidget* CBarcodeEditor::BuildGeneralPage() {
     grid->addWidget(new QLabel(QStringLiteral("条码高度(M)："), group), 0, 0);
     grid->addLayout(heightRow, 0, 1);
 
-    narrow_ = new QSpinBox(group);
-    narrow_->setObjectName(QStringLiteral("14107"));
-    narrow_->setRange(1, 100);
-    narrow_->setValue(values_.narrowBarWidth);
+    narrow_ = MakeCountSpin("14107", values_.narrowBarWidth, group);
     auto* narrowRow = new QHBoxLayout;
     narrowRow->addWidget(narrow_);
     narrowRow->addWidget(new QLabel(QStringLiteral("点"), group));

@@ -40,12 +40,18 @@ struct BarcodeEditorValues {
 // or does not fit at all.
 QImage BarcodePreviewImage(const QPainterPath& path, const QSize& drawing, const QSize& area);
 
-// The preview label 14104 of a barcode editor, a fixed size.
-QLabel* MakePreviewLabel(QWidget* parent);
-
-// The flat symbology list 13209 with `names`, the item equal to `current` (exactly) selected.
-QListWidget* MakeSymbologyList(const char16_t* const* names, int count, const QString& current,
-                               QWidget* parent);
+// The frame both barcode editors share: "条码类型：" over the flat list 13209 (the item equal
+// to `symbology`, exactly, selected) on the left, the tabs over the fixed-size preview 14104 on
+// the right, and 13262 "以图形方式打印条码(P)" below.
+struct BarcodeEditorFrame {
+    QListWidget* list;
+    QCheckBox* asGraphic;
+    QLabel* preview;
+};
+BarcodeEditorFrame LayOutBarcodeEditor(QVBoxLayout* body, QTabWidget* tabs,
+                                       const char16_t* const* names, int count,
+                                       const QString& symbology, bool printAsGraphic,
+                                       QWidget* dialog);
 
 // "编辑条码" (13254) with the pages "基本" (13375), "文字" (13376) and "校验" (13377).
 class CBarcodeEditor : public ElementDialog {

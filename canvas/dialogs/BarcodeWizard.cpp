@@ -79,6 +79,23 @@ WizardOptionBoxes MakeWizardOptionBoxes(bool editable, bool keyword, bool fixedS
             make("15225", QStringLiteral("固定大小"), fixedSize)};
 }
 
+void LayOutWizardData(QGroupBox* data, DataSourceGroup& source, QWidget* content,
+                      const QList<QCheckBox*>& options, const QList<QWidget*>& dependents,
+                      const QString& fieldName) {
+    const int columns = static_cast<int>(options.size()) + 1;
+    auto* layout = new QGridLayout(data);
+    layout->addWidget(source.Box(), 0, 0);
+    layout->addWidget(source.Edit(), 0, 1, 1, columns - 2);
+    layout->addWidget(source.PickButton(), 0, columns - 1);
+    layout->addWidget(content, 1, 0, 1, columns);
+    for (int i = 0; i < options.size(); ++i)
+        layout->addWidget(options[i], 2, i);
+    layout->setColumnStretch(columns - 2, 1);
+    for (QWidget* dependent : dependents)
+        source.AddDependent(dependent);
+    source.Init(fieldName);
+}
+
 std::optional<QString> ReadWizardSource(const DataSourceGroup& source) {
     if (!source.Box()->isChecked())
         return QString();
@@ -121,18 +138,8 @@ CBarcodeWizard::CBarcodeWizard(const QStringList& fieldNames, const BarcodeWizar
     editable_ = boxes.editable;
     keyword_ = boxes.keyword;
     fixedSize_ = boxes.fixedSize;
-    auto* dataLayout = new QGridLayout(data);
-    dataLayout->addWidget(dataSource_->Box(), 0, 0);
-    dataLayout->addWidget(dataSource_->Edit(), 0, 1, 1, 2);
-    dataLayout->addWidget(dataSource_->PickButton(), 0, 3);
-    dataLayout->addWidget(content_, 1, 0, 1, 4);
-    dataLayout->addWidget(editable_, 2, 0);
-    dataLayout->addWidget(keyword_, 2, 1);
-    dataLayout->addWidget(fixedSize_, 2, 2);
-    dataLayout->setColumnStretch(2, 1);
-    dataSource_->AddDependent(editable_);
-    dataSource_->AddDependent(keyword_);
-    dataSource_->Init(values_.dataFieldName);
+    LayOutWizardData(data, *dataSource_, content_, {editable_, keyword_, fixedSize_},
+                     {editable_, keyword_}, values_.dataFieldName);
     Body()->addWidget(data);
 
     QPushButton* define = nullptr;

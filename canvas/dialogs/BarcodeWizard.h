@@ -71,6 +71,12 @@ struct WizardOptionBoxes {
 WizardOptionBoxes MakeWizardOptionBoxes(bool editable, bool keyword, bool fixedSize,
                                         QWidget* parent);
 
+// "条码数据(B)" of both wizards: the data-source row, the content edit, the option boxes in a
+// row; `dependents` follow the "数据源" box, which is ticked when `fieldName` is not empty.
+void LayOutWizardData(QGroupBox* data, DataSourceGroup& source, QWidget* content,
+                      const QList<QCheckBox*>& options, const QList<QWidget*>& dependents,
+                      const QString& fieldName);
+
 // The "数据源" check for OK: the field name (empty when not ticked), or nothing after the
 // balloon on the empty edit.
 std::optional<QString> ReadWizardSource(const DataSourceGroup& source);

@@ -171,6 +171,14 @@ CColorButton* MakeColorButton(const char* id, CColorButton::Automatic automatic,
     return button;
 }
 
+QSpinBox* MakeCountSpin(const char* id, int value, QWidget* parent) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(id));
+    spin->setRange(1, 100);
+    spin->setValue(value);
+    return spin;
+}
+
 std::shared_ptr<const QImage> PickPicture(QWidget* parent) {
     const QString path = Picker().OpenFile(parent, QStringLiteral("打开"),
                                            QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png *.gif)"));
