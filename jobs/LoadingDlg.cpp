@@ -19,8 +19,8 @@ void ReportToUiThread(QObject* receiver, const std::function<void()>& report) {
     if (receiver->thread() == QThread::currentThread())
         report();
     else
-        QMetaObject::invokeMethod(receiver, [&report] { report(); },
-                                  Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver, [&report] { report(); }, Qt::BlockingQueuedConnection);
 }
 
 CLoadingDlg::CLoadingDlg(LoadingTask task, void* param, const QString& caption, QWidget* parent)

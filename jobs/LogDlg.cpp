@@ -278,12 +278,11 @@ void CLogLocalDlg::Query() {
     const int64_t from = QDateTime(from_->date(), QTime(12, 0)).toSecsSinceEpoch();
     const int64_t to = QDateTime(to_->date(), QTime(12, 0)).toSecsSinceEpoch();
     QString dbPath;
-    SQLiteHelper* helper = MakeLogDatabasePath(id, dbPath) ? SQLiteHelper::GetHelper(dbPath)
-                                                           : nullptr;
+    SQLiteHelper* helper =
+        MakeLogDatabasePath(id, dbPath) ? SQLiteHelper::GetHelper(dbPath) : nullptr;
     PrintLogArray rows;
-    if (!helper ||
-        !helper->QueryLogs(filter_->currentIndex() == 1 ? kFilterByData : kFilterByKey,
-                           search_->text(), from, to, &rows)) {
+    if (!helper || !helper->QueryLogs(filter_->currentIndex() == 1 ? kFilterByData : kFilterByKey,
+                                      search_->text(), from, to, &rows)) {
         Fail({}); // database failures are not reported
         return;
     }

@@ -204,33 +204,63 @@ CPaperWizard::~CPaperWizard() = default;
 
 int32_t CPaperWizard::GetField(Box box) const {
     switch (box) {
-    case kWidth: return paper.labelWidth;
-    case kHeight: return paper.labelHeight;
-    case kColumnGap: return paper.columnGap;
-    case kRowGap: return paper.rowGap;
-    case kLeft: return paper.leftMargin;
-    case kRight: return paper.rightMargin;
-    case kRadius: return paper.cornerRadius;
-    case kTop: return paper.topMargin;
-    case kBottom: return paper.bottomMargin;
-    case kHorizontalOffset: return paper.horizontalOffset;
-    case kVerticalOffset: return paper.verticalOffset;
-    case kBoxCount: break;
+    case kWidth:
+        return paper.labelWidth;
+    case kHeight:
+        return paper.labelHeight;
+    case kColumnGap:
+        return paper.columnGap;
+    case kRowGap:
+        return paper.rowGap;
+    case kLeft:
+        return paper.leftMargin;
+    case kRight:
+        return paper.rightMargin;
+    case kRadius:
+        return paper.cornerRadius;
+    case kTop:
+        return paper.topMargin;
+    case kBottom:
+        return paper.bottomMargin;
+    case kHorizontalOffset:
+        return paper.horizontalOffset;
+    case kVerticalOffset:
+        return paper.verticalOffset;
+    case kBoxCount:
+        break;
     }
     return 0;
 }
 
 void CPaperWizard::SetField(Box box, int32_t value) {
     switch (box) {
-    case kWidth: paper.labelWidth = value; break;
-    case kHeight: paper.labelHeight = value; break;
-    case kColumnGap: paper.columnGap = value; break;
-    case kRowGap: paper.rowGap = value; break;
-    case kLeft: paper.leftMargin = value; break;
-    case kRight: paper.rightMargin = value; break;
-    case kRadius: paper.cornerRadius = value; break;
-    case kTop: paper.topMargin = value; break;
-    case kBottom: paper.bottomMargin = value; break;
+    case kWidth:
+        paper.labelWidth = value;
+        break;
+    case kHeight:
+        paper.labelHeight = value;
+        break;
+    case kColumnGap:
+        paper.columnGap = value;
+        break;
+    case kRowGap:
+        paper.rowGap = value;
+        break;
+    case kLeft:
+        paper.leftMargin = value;
+        break;
+    case kRight:
+        paper.rightMargin = value;
+        break;
+    case kRadius:
+        paper.cornerRadius = value;
+        break;
+    case kTop:
+        paper.topMargin = value;
+        break;
+    case kBottom:
+        paper.bottomMargin = value;
+        break;
     // The offsets are 16-bit; a box holds at most 100000.
     case kHorizontalOffset:
         paper.horizontalOffset = static_cast<int16_t>(std::clamp(value, -32768, 32767));
@@ -238,7 +268,8 @@ void CPaperWizard::SetField(Box box, int32_t value) {
     case kVerticalOffset:
         paper.verticalOffset = static_cast<int16_t>(std::clamp(value, -32768, 32767));
         break;
-    case kBoxCount: break;
+    case kBoxCount:
+        break;
     }
 }
 

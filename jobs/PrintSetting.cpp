@@ -65,9 +65,9 @@ void CPrintSettingDevice::FillList() {
     list_->clear();
     for (const QString& name : ListInstalledPrinters()) {
         const bool current = name == currentPort_;
-        auto* item = new QTreeWidgetItem(
-            list_, {name, QStringLiteral("LOCAL"),
-                    current ? QStringLiteral("启用") : QStringLiteral("禁用")});
+        auto* item =
+            new QTreeWidgetItem(list_, {name, QStringLiteral("LOCAL"),
+                                        current ? QStringLiteral("启用") : QStringLiteral("禁用")});
         if (name.compare(currentPort_, Qt::CaseInsensitive) == 0) {
             list_->setCurrentItem(item);
             item->setSelected(true);

@@ -207,12 +207,16 @@ bool CPrintWizard::PrintToPort(int copies) {
             WaitOneSecond();
         int result = 0;
         switch (port->kind) {
-        case PortKind::Lpt: result = context.PrintToLpt(true, true, data, 0, 1, port->name); break;
+        case PortKind::Lpt:
+            result = context.PrintToLpt(true, true, data, 0, 1, port->name);
+            break;
         case PortKind::Com:
             result = context.PrintToCom(true, true, data, 0, 1, port->name, port->rate,
                                         port->byteSize, port->parity, port->stopBits);
             break;
-        case PortKind::Usb: result = context.PrintToUsb(true, true, data, 0, 1, port->usbPath); break;
+        case PortKind::Usb:
+            result = context.PrintToUsb(true, true, data, 0, 1, port->usbPath);
+            break;
         case PortKind::Network:
             result = context.PrintToNetwork(true, true, data, 0, 1, port->address, port->port);
             break;

@@ -81,8 +81,7 @@ QUrl PrinterWebPage(const QString& name) {
     url.setScheme(QStringLiteral("http"));
     url.setHost(host);
     url.setPort(ippPort());
-    url.setPath(QStringLiteral("/printers/") +
-                    QString::fromLatin1(QUrl::toPercentEncoding(name)),
+    url.setPath(QStringLiteral("/printers/") + QString::fromLatin1(QUrl::toPercentEncoding(name)),
                 QUrl::StrictMode);
     return url;
 }
