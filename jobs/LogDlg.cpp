@@ -135,10 +135,11 @@ CLogDlg::CLogDlg(QWidget* parent) : QDialog(parent) {
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setHeaderLabels(
         {QStringLiteral("打印时间"), QStringLiteral("关键词"), QStringLiteral("打印内容")});
-    list_->setColumnWidth(0, 80);
+    list_->setColumnWidth(0, 150); // the whole local time stays readable
     list_->setColumnWidth(1, 100);
     list_->setColumnWidth(2, 460);
-    list_->setStyleSheet(QStringLiteral("QTreeWidget::item { border: 1px solid #d0d0d0; }"));
+    list_->setUniformRowHeights(true);
+    list_->setAlternatingRowColors(true);
     right->addWidget(list_, 1);
 
     auto* actions = new QHBoxLayout;
@@ -187,7 +188,11 @@ void CLogDlg::RefillList() {
     const size_t n = rows.size();
     for (size_t i = 0; i < n; ++i) {
         const PrintLogRow& row = rows[descending_ ? n - 1 - i : i];
-        new QTreeWidgetItem(list_, {LocalLogTime(row.time), row.key, row.data});
+        // One line per row; the page text itself is kept for a reprint.
+        auto* item = new QTreeWidgetItem(
+            list_, {LocalLogTime(row.time), row.key, QString(row.data).simplified()});
+        item->setData(2, Qt::UserRole, row.data);
+        item->setToolTip(2, row.data);
     }
 }
 
@@ -209,7 +214,7 @@ bool CLogDlg::GetSelectedRowsJson(std::string& json) {
     QStringList texts;
     for (int i = 0; i < list_->topLevelItemCount(); ++i)
         if (QTreeWidgetItem* item = list_->topLevelItem(i); item->isSelected())
-            texts << item->text(2);
+            texts << item->data(2, Qt::UserRole).toString();
     if (texts.isEmpty()) {
         Prompt().Message(QStringLiteral("请至少选中一条日志！"));
         return false;

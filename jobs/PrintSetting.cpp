@@ -31,7 +31,7 @@ CPrintSettingDevice::CPrintSettingDevice(const QString& currentPort, QWidget* pa
     list_->setColumnWidth(0, 180);
     list_->setColumnWidth(1, 100);
     list_->setColumnWidth(2, 100);
-    list_->setStyleSheet(QStringLiteral("QTreeWidget::item { border: 1px solid #d0d0d0; }"));
+    list_->setAlternatingRowColors(true);
     layout->addWidget(list_, 1);
 
     auto* options = new QHBoxLayout;
