@@ -67,7 +67,8 @@ private:
         out.clear();
         char buf[4096];
         while (static_cast<size_t>(out.size()) < size) {
-            ssize_t n = ::recv(fd, buf, std::min<size_t>(sizeof buf, size - static_cast<size_t>(out.size())), 0);
+            ssize_t n = ::recv(
+                fd, buf, std::min<size_t>(sizeof buf, size - static_cast<size_t>(out.size())), 0);
             if (n <= 0)
                 return false;
             out.append(buf, n);
@@ -140,7 +141,9 @@ protected:
                   0);
         return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
     }
-    void Press(CPrintWizard& dlg) { QTest::mouseClick(Child<QPushButton>(&dlg, "1"), Qt::LeftButton); }
+    void Press(CPrintWizard& dlg) {
+        QTest::mouseClick(Child<QPushButton>(&dlg, "1"), Qt::LeftButton);
+    }
 
     jobstest::ProgramDir dir;
     DPaper paper;
