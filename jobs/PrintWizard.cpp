@@ -131,13 +131,17 @@ void CPrintWizard::Succeeded() {
         Prompt().Message(QStringLiteral("打印成功！"));
 }
 
-bool CPrintWizard::EncodeAndLoad(std::vector<char>* bytes) {
+bool CPrintWizard::Encode(std::vector<char>* bytes) {
     if (EncodeZLFLabel(&paper_, elements_, *bytes) != 1) {
         Prompt().Message(QStringLiteral("ZLF编码失败！"));
         return false;
     }
+    return true;
+}
+
+bool CPrintWizard::Load(const std::vector<char>& bytes) {
     ZLFContext& context = ZLFContext::Instance();
-    if (context.Load(bytes->data(), static_cast<int>(bytes->size())) != 0) {
+    if (context.Load(bytes.data(), static_cast<int>(bytes.size())) != 0) {
         Prompt().Message(context.message);
         return false;
     }
@@ -146,19 +150,13 @@ bool CPrintWizard::EncodeAndLoad(std::vector<char>* bytes) {
 
 bool CPrintWizard::PrintToFile(int copies) {
     std::vector<char> bytes;
-    if (EncodeZLFLabel(&paper_, elements_, bytes) != 1) {
-        Prompt().Message(QStringLiteral("ZLF编码失败！"));
+    if (!Encode(&bytes))
         return false;
-    }
     const QString path = Picker().SaveFile(this, QStringLiteral("打印到文件"),
                                            QStringLiteral("文件 (*.prn)"), title_ + ".prn");
-    if (path.isEmpty())
+    if (path.isEmpty() || !Load(bytes))
         return false;
     ZLFContext& context = ZLFContext::Instance();
-    if (context.Load(bytes.data(), static_cast<int>(bytes.size())) != 0) {
-        Prompt().Message(context.message);
-        return false;
-    }
     const std::string data = ProofSampleData(paper_);
     if (context.PrintToFile(0, path, data.empty() ? nullptr : data.c_str(), 0, copies) != 0) {
         Prompt().Message(context.message);
@@ -192,7 +190,7 @@ bool CPrintWizard::PrintToPort(int copies) {
         return false;
     }
     std::vector<char> bytes;
-    if (!EncodeAndLoad(&bytes))
+    if (!Encode(&bytes) || !Load(bytes))
         return false;
     const std::string sample = ProofSampleData(paper_);
     const char* data = sample.empty() ? nullptr : sample.c_str();

@@ -44,7 +44,9 @@ public:
     static void WaitOneSecond();
 
 private:
-    bool EncodeAndLoad(std::vector<char>* bytes);
+    // The label as ZLF bytes, then into the print context; false after a message.
+    bool Encode(std::vector<char>* bytes);
+    bool Load(const std::vector<char>& bytes);
     bool PrintToFile(int copies);
     bool PrintToImage();
     bool PrintToPort(int copies);

@@ -20,29 +20,11 @@ int16_t ClampShort(int64_t v) {
     return static_cast<int16_t>(std::clamp<int64_t>(v, 0, INT16_MAX));
 }
 
-} // namespace
-
-QStringList ListInstalledPrinters() {
-    Dests dests;
-    QStringList names;
-    for (int i = 0; i < dests.count; ++i)
-        if (!dests.list[i].instance) // instances are option sets of a queue, not printers
-            names << QString::fromUtf8(dests.list[i].name);
-    return names;
-}
-
-bool ReadPrinterDeviceMode(const QString& name, DeviceModeInfo& out) {
-    out = DeviceModeInfo();
-    if (name.isEmpty())
-        return false;
-    Dests dests;
-    const QByteArray utf8 = name.toUtf8();
-    cups_dest_t* dest = cupsGetDest(utf8.constData(), nullptr, dests.count, dests.list);
-    if (!dest)
-        return false;
+// Resolution and default media of one destination.
+void ReadDestDefaults(cups_dest_t* dest, DeviceModeInfo& out) {
     cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
     if (!info)
-        return false;
+        return;
     if (ipp_attribute_t* res =
             cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
         ipp_res_t units = IPP_RES_PER_INCH;
@@ -70,6 +52,29 @@ bool ReadPrinterDeviceMode(const QString& name, DeviceModeInfo& out) {
         out.fields |= DeviceModeInfo::kPaperWidth | DeviceModeInfo::kPaperLength;
     }
     cupsFreeDestInfo(info);
+}
+
+} // namespace
+
+QStringList ListInstalledPrinters() {
+    Dests dests;
+    QStringList names;
+    for (int i = 0; i < dests.count; ++i)
+        if (!dests.list[i].instance) // instances are option sets of a queue, not printers
+            names << QString::fromUtf8(dests.list[i].name);
+    return names;
+}
+
+bool ReadPrinterDeviceMode(const QString& name, DeviceModeInfo& out) {
+    out = DeviceModeInfo();
+    if (name.isEmpty())
+        return false;
+    Dests dests;
+    const QByteArray utf8 = name.toUtf8();
+    cups_dest_t* dest = cupsGetDest(utf8.constData(), nullptr, dests.count, dests.list);
+    if (!dest)
+        return false;
+    ReadDestDefaults(dest, out);
     return out.fields != 0;
 }
 

@@ -11,11 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTreeWidget>
 #include <memory>
 
@@ -68,6 +70,12 @@ protected:
         if (printer_->ready() && cups_->ready())
             queued_ = Lpadmin({"-p", "qvr-a4", "-E", "-v", printer_->uri(), "-m", "everywhere",
                                "-o", "media-default=iso_a4_210x297mm"});
+        // A new queue answers with its defaults only once the spooler has settled it.
+        DeviceModeInfo dm;
+        QElapsedTimer t;
+        t.start();
+        while (queued_ && !ReadPrinterDeviceMode("qvr-a4", dm) && t.elapsed() < 20000)
+            QThread::msleep(100);
     }
     static void TearDownTestSuite() {
         cups_.reset();
