@@ -3,6 +3,7 @@
 #include "canvas/UserPrompt.h"
 #include "canvas/dialogs/ColorButton.h"
 #include "canvas/dialogs/FloatEdit.h"
+#include "jobs/DialogButtons.h"
 #include "model/Encoding.h"
 
 #include <QAction>
@@ -153,14 +154,7 @@ CDevModeDlg::CDevModeDlg(QWidget* parent) : QDialog(parent) {
     printers_->setMinimumWidth(260);
     printers_->addItems(ListInstalledPrinters());
     layout->addWidget(printers_);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("1"));
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancelButtons(this));
 }
 
 void CDevModeDlg::accept() {
@@ -410,14 +404,7 @@ void CPaperWizard::Build() {
     }
     outer->addWidget(look);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("1"));
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    outer->addWidget(buttons);
+    outer->addWidget(MakeOkCancelButtons(this));
 }
 
 void CPaperWizard::Load() {

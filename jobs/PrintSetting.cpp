@@ -1,6 +1,7 @@
 #include "jobs/PrintSetting.h"
 
 #include "canvas/UserPrompt.h"
+#include "jobs/DialogButtons.h"
 #include "jobs/SettingsFile.h"
 #include "print/PrinterCatalog.h"
 
@@ -105,14 +106,7 @@ CPrintSetting::CPrintSetting(int useSwitch, const QString& currentPort, QWidget*
     page_ = new CPrintSettingDevice(currentPort, tabs_);
     tabs_->addTab(page_, QStringLiteral("打印机"));
     layout->addWidget(tabs_, 1);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole)
-        ->setObjectName(QStringLiteral("1"));
-    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(MakeOkCancelButtons(this));
     resize(460, 340);
 }
 

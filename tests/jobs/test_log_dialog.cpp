@@ -96,6 +96,12 @@ protected:
         Child<QDateEdit>(&dlg, "14114")->setDate(from);
         Child<QDateEdit>(&dlg, "14115")->setDate(to);
     }
+    // Queries the label for the day of the seeded rows.
+    void QueryFirstOfMarch(CLogLocalDlg& dlg, const QString& label) {
+        Select(dlg, label);
+        Range(dlg, QDate(2026, 3, 1), QDate(2026, 3, 1));
+        Click(dlg, "14116");
+    }
     void Click(CLogLocalDlg& dlg, const char* id) {
         QTest::mouseClick(Child<QAbstractButton>(&dlg, id), Qt::LeftButton);
     }
@@ -133,9 +139,7 @@ TEST_F(LogDialog, LocalTimesOrderAndSearch) {
     testsupport::ScriptedPrompt prompt;
     CLogLocalDlg dlg;
     dlg.show();
-    Select(dlg, "A");
-    Range(dlg, QDate(2026, 3, 1), QDate(2026, 3, 1));
-    Click(dlg, "14116");
+    QueryFirstOfMarch(dlg, "A");
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join("|").toStdString();
     EXPECT_EQ(Column(dlg, 0),
               (QStringList{"2026-03-01 10:00:00", "2026-03-01 10:01:00", "2026-03-01 10:02:00"}));
@@ -168,9 +172,7 @@ TEST_F(LogDialog, ReprintFlattensMultiRecordPages) {
     dlg.show();
     Click(dlg, "14117");
     EXPECT_EQ(prompt.messages, QStringList{"请至少选中一条日志！"});
-    Select(dlg, "A");
-    Range(dlg, QDate(2026, 3, 1), QDate(2026, 3, 1));
-    Click(dlg, "14116");
+    QueryFirstOfMarch(dlg, "A");
     dlg.list()->topLevelItem(0)->setSelected(true);
     dlg.list()->topLevelItem(1)->setSelected(true);
     Click(dlg, "14117");
@@ -196,9 +198,7 @@ TEST_F(LogDialog, RefusedQueryLeavesNoLabelToClear) {
     EXPECT_EQ(prompt.messages, (QStringList{"日志清空后不可恢复，是否继续？", "操作失败！"}));
     prompt.messages.clear();
 
-    Select(dlg, "A");
-    Range(dlg, QDate(2026, 3, 1), QDate(2026, 3, 1));
-    Click(dlg, "14116");
+    QueryFirstOfMarch(dlg, "A");
     EXPECT_EQ(dlg.list()->topLevelItemCount(), 3);
     Select(dlg, "B");
     Range(dlg, QDate(2026, 3, 2), QDate(2026, 3, 1));
@@ -212,9 +212,7 @@ TEST_F(LogDialog, RefusedQueryLeavesNoLabelToClear) {
     EXPECT_TRUE(QFile::exists(db(kIdB)));
 
     // A real clear: the log goes, and the next query makes an empty one.
-    Select(dlg, "A");
-    Range(dlg, QDate(2026, 3, 1), QDate(2026, 3, 1));
-    Click(dlg, "14116");
+    QueryFirstOfMarch(dlg, "A");
     prompt.answers = {testsupport::ScriptedPrompt::Answer::No};
     Click(dlg, "14118");
     EXPECT_TRUE(QFile::exists(db(kIdA)));
@@ -230,9 +228,7 @@ TEST_F(LogDialog, Screenshot) {
     testsupport::ScriptedPrompt prompt;
     CLogLocalDlg dlg;
     dlg.show();
-    Select(dlg, "A");
-    Range(dlg, QDate(2026, 3, 1), QDate(2026, 3, 1));
-    Click(dlg, "14116");
+    QueryFirstOfMarch(dlg, "A");
     dlg.tree()->expandAll();
     dlg.list()->topLevelItem(1)->setSelected(true);
     screenshot::Save(&dlg, "print_log");
