@@ -105,8 +105,8 @@ void CQVRPreviewStandard::Print() {
             return context.PrintToNetwork(false, printDefaults, json, 0, quantity, port->address,
                                           port->port);
         case PortKind::Local:
-            return context.PrintToLocalPrinter(false, printDefaults, json, 0, quantity,
-                                               port->name, port->autoAdaptive, port->singleColor);
+            return context.PrintToLocalPrinter(false, printDefaults, json, 0, quantity, port->name,
+                                               port->autoAdaptive, port->singleColor);
         }
         return -1;
     };
@@ -140,8 +140,8 @@ void CQVRPreviewStandard::Print() {
             repaintList();
         };
         std::string keyText;
-        if (haveKey && (!GetMemberText(list->pages[p].data, 0, keyName, keyText) ||
-                        keyText.empty())) {
+        if (haveKey &&
+            (!GetMemberText(list->pages[p].data, 0, keyName, keyText) || keyText.empty())) {
             refuse(QStringLiteral("关键词不能为空！"));
             continue;
         }

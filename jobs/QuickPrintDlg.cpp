@@ -82,8 +82,7 @@ UIControl* FindById(UIControl* control, int id) {
 
 } // namespace
 
-CQVRPreviewStandard::CQVRPreviewStandard(PrintJobRecord* job, QWidget*,
-                                         QuickPrintDialogs* dialogs)
+CQVRPreviewStandard::CQVRPreviewStandard(PrintJobRecord* job, QWidget*, QuickPrintDialogs* dialogs)
     : QDialog(nullptr), job(job), host_(new UIHostWidget(this)), dialogs_(dialogs) {
     if (!dialogs_) {
         ownDialogs_ = std::make_unique<WidgetQuickPrintDialogs>();
@@ -232,8 +231,8 @@ void CQVRPreviewStandard::buildControls() {
     label(options, 130, 235, 165, QStringLiteral("打印后自动关闭"), kOptionText, true);
     uniqueKeyBox = checkBox(options, 105, 260);
     uniqueKeyBox->visible = false;
-    uniqueKeyLabel = label(options, 130, 265, 165, QStringLiteral("关键词重复不打印"), kOptionText,
-                           true);
+    uniqueKeyLabel =
+        label(options, 130, 265, 165, QStringLiteral("关键词重复不打印"), kOptionText, true);
     uniqueKeyLabel->visible = false;
 
     list = new UIBasePrint(m);
@@ -282,9 +281,9 @@ void CQVRPreviewStandard::OnInitDialog() {
         dataSourceButton->visible = true;
 
     if (job && !job->labelBytes.isEmpty()) {
-        if (list->LoadLabel(0, job->labelBytes.constData(),
-                            static_cast<int>(std::min<qsizetype>(job->labelBytes.size(),
-                                                                 INT32_MAX))) != 0) {
+        if (list->LoadLabel(
+                0, job->labelBytes.constData(),
+                static_cast<int>(std::min<qsizetype>(job->labelBytes.size(), INT32_MAX))) != 0) {
             setStatus(QStringLiteral("载入标签文件失败！"));
         } else {
             batchEditButton->visible = !list->editableFields.isEmpty();

@@ -179,9 +179,9 @@ int64_t UIBasePrint::PageWidth() const {
 
 int64_t UIBasePrint::PageHeight() const {
     const int64_t rows = paper.rows;
-    const int64_t body = rows < 1 ? paper.labelHeight
-                                  : rows * paper.labelHeight +
-                                        (rows - 1) * static_cast<int64_t>(paper.rowGap);
+    const int64_t body =
+        rows < 1 ? paper.labelHeight
+                 : rows * paper.labelHeight + (rows - 1) * static_cast<int64_t>(paper.rowGap);
     return static_cast<int64_t>(paper.topMargin) + paper.bottomMargin + body;
 }
 
@@ -368,10 +368,9 @@ void UIBasePrint::UpdateLayout() {
             offset = 0;
         const int trackHeight = std::max(track.Height(), 0);
         const int thumbHeight = static_cast<int>(std::min<int64_t>(
-            std::max<int64_t>(MulDiv64(viewHeight, trackHeight, contentHeight), 16),
-            trackHeight));
+            std::max<int64_t>(MulDiv64(viewHeight, trackHeight, contentHeight), 16), trackHeight));
         const int top = track.top + ClampToInt(MulDiv64(-offset, trackHeight - thumbHeight,
-                                                         contentHeight - viewHeight));
+                                                        contentHeight - viewHeight));
         thumb = Rect{viewRect.right, top, width, top + thumbHeight};
     } else {
         offset = 0;
@@ -385,8 +384,8 @@ void UIBasePrint::UpdateLayout() {
 
 void UIBasePrint::scrollFromThumb() {
     const int64_t range = track.Height() - thumb.Height();
-    offset = range > 0 ? -MulDiv64(thumb.top - track.top, contentHeight - viewRect.Height(), range)
-                       : 0;
+    offset =
+        range > 0 ? -MulDiv64(thumb.top - track.top, contentHeight - viewRect.Height(), range) : 0;
     Invalidate();
 }
 
@@ -466,7 +465,8 @@ int UIBasePrint::LastVisibleIndex() const {
     if (first < 0)
         return -1;
     const int64_t last =
-        first + (viewRect.Height() - static_cast<int64_t>(first) * itemHeight - offset) / itemHeight;
+        first +
+        (viewRect.Height() - static_cast<int64_t>(first) * itemHeight - offset) / itemHeight;
     return static_cast<int>(std::min<int64_t>(last, ItemCount() - 1));
 }
 
@@ -483,8 +483,7 @@ void UIBasePrint::PaintContent(QPainter* dc, const Rect& rect) {
     const bool fits = thumb.IsEmpty();
     DrawBitmapNineGrid(dc, at(track), Rect{2, 2, 15, 32}, 12531);
     const unsigned up = fits || offset == 0 ? 12528 : pressState == kPressUp ? 12530 : 12529;
-    const unsigned down =
-        fits || offset + contentHeight <= viewRect.Height() ? 12521 : 12522;
+    const unsigned down = fits || offset + contentHeight <= viewRect.Height() ? 12521 : 12522;
     DrawBitmapStretched(dc, at(upArrow), up);
     DrawBitmapStretched(dc, at(downArrow), down);
     if (!fits)
@@ -601,15 +600,13 @@ void UIBasePrint::drawCell(QPainter& g, const PrintDataPage& page, int pageIndex
     }
 }
 
-std::unique_ptr<DElement> UIBasePrint::bindElement(const DElement& element,
-                                                   const PrintDataPage& page, int pageIndex,
-                                                   int k) {
+std::unique_ptr<DElement>
+UIBasePrint::bindElement(const DElement& element, const PrintDataPage& page, int pageIndex, int k) {
     const QString* name = FieldNameOf(element);
     if (!name || name->isEmpty())
         return element.Clone();
     QString value;
-    const bool haveValue =
-        GetMemberTextW(page.data, static_cast<unsigned>(k), *name, value);
+    const bool haveValue = GetMemberTextW(page.data, static_cast<unsigned>(k), *name, value);
     switch (element.GetKind()) {
     case ElementKind::SingleLineText:
     case ElementKind::MultiLineText: {
