@@ -3,15 +3,11 @@
 #include "canvas/ui/UIControls.h"
 #include "canvas/ui/UIHostWidget.h"
 #include "data/CDataDlg.h"
+#include "data/QuerySchemeDlg.h"
 #include "data/RowFormDlgs.h"
 #include "jobs/SettingsFile.h"
 #include "jobs/UIBasePrint.h"
 #include "model/IniFile.h"
-
-#if __has_include("data/QuerySchemeDlg.h")
-#include "data/QuerySchemeDlg.h"
-#define QVR_HAVE_SOLUTION_DIALOG 1
-#endif
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -22,13 +18,9 @@ namespace vantrix {
 // ---- The real dialogs ----
 
 std::optional<std::string> WidgetQuickPrintDialogs::RunSolution(const QString& solutionPath) {
-#ifdef QVR_HAVE_SOLUTION_DIALOG
     CSolutionDlg dlg(solutionPath);
     if (dlg.exec() == QDialog::Accepted && dlg.Result())
         return dlg.Result()->toStdString();
-#else
-    (void)solutionPath;
-#endif
     return std::nullopt;
 }
 
