@@ -17,8 +17,6 @@ using namespace printtest;
 
 namespace {
 
-const char* kChildVariable = "QVR_XVFB_CHILD";
-
 QString ScreenshotPath() {
     return QCoreApplication::applicationDirPath() + "/quick_print_xvfb.png";
 }
@@ -35,16 +33,17 @@ void ShowAndGrab() {
     PrintJobRecord job;
     job.kind = 1;
     job.labelBytes = MakeLabel(spec);
-    job.printData = R"([{"name":"产品 A-001","code":"A-001","pic":")" +
-                    PngBase64(QColor(0x2F, 0x7B, 0xD6)) +
-                    R"("},{"name":"产品 B-002","code":"B-002"},{"name":"产品 C-003","code":"C-003"}])";
+    job.printData =
+        R"([{"name":"产品 A-001","code":"A-001","pic":")" + PngBase64(QColor(0x2F, 0x7B, 0xD6)) +
+        R"("},{"name":"产品 B-002","code":"B-002"},{"name":"产品 C-003","code":"C-003"}])";
     ScriptedDialogs dialogs;
     CQVRPreviewStandard dlg(&job, nullptr, &dialogs);
     dlg.OnInitDialog();
     dlg.copies->value = 2;
     dlg.copies->RaiseValueChanged();
     dlg.list->SetItemState(0, PrintItemState::kPrinted, {});
-    dlg.list->SetItemState(1, PrintItemState::kFailed, QStringLiteral("打印失败：无法连接目标打印机！"));
+    dlg.list->SetItemState(1, PrintItemState::kFailed,
+                           QStringLiteral("打印失败：无法连接目标打印机！"));
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     QTest::qWait(200);
@@ -52,20 +51,16 @@ void ShowAndGrab() {
     QCoreApplication::processEvents();
     const QString target = ScreenshotPath();
     QFile::remove(target);
-    const auto grab = testsupport::runProcess(
-        "sh", {"-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > \"$0\"", target});
+    const auto grab = testsupport::GrabXvfbScreen(target);
     ASSERT_EQ(grab.exitCode, 0) << grab.err.toStdString();
 }
 
 TEST(XvfbScreen, QuickPrintDialogWithRows) {
-    if (qEnvironmentVariableIsSet(kChildVariable)) {
+    if (testsupport::InXvfbChild()) {
         ShowAndGrab();
         return;
     }
-    const QString self = QCoreApplication::applicationFilePath();
-    const auto run = testsupport::runProcess(
-        "env", {QString("%1=1").arg(kChildVariable), "QT_QPA_PLATFORM=xcb", "xvfb-run", "-a", "-s",
-                "-screen 0 1024x768x24", self, "--gtest_filter=XvfbScreen.*"});
+    const auto run = testsupport::RunSelfUnderXvfb("XvfbScreen.*");
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     const QImage shot(ScreenshotPath());
     ASSERT_FALSE(shot.isNull()) << "no screenshot";
