@@ -10,6 +10,7 @@
 #include "model/IniFile.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -96,6 +97,19 @@ CQVRPreviewStandard::CQVRPreviewStandard(PrintJobRecord* job, QWidget*, QuickPri
     buildControls();
     Root()->Layout();
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { quitting_ = true; });
+    host_->installEventFilter(this);
+    host_->setFocus();
+}
+
+bool CQVRPreviewStandard::eventFilter(QObject* watched, QEvent* event) {
+    // The host takes every key for the drawn controls; Esc still closes the dialog, also
+    // while the controls are disabled.
+    if (watched == host_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 CQVRPreviewStandard::~CQVRPreviewStandard() = default;

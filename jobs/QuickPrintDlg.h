@@ -113,6 +113,9 @@ public:
     UICheckBox* uniqueKeyBox = nullptr;
     UIBasePrint* list = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
     void setStatus(const QString& text);

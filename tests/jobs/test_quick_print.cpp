@@ -103,6 +103,11 @@ TEST_F(QuickPrint, KindAndLabelDecideTheButtons) {
         EXPECT_EQ(dlg.StatusText(), "载入标签文件失败！");
         EXPECT_FALSE(dlg.Root()->enabled);
         EXPECT_FALSE(dlg.printButton->enabled);
+        // Esc still closes it.
+        dlg.show();
+        QTest::keyClick(dlg.Host(), Qt::Key_Escape);
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        EXPECT_FALSE(dlg.isVisible());
     }
 }
 
