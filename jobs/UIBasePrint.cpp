@@ -539,7 +539,9 @@ QImage UIBasePrint::RenderThumbnail(int item, int itemW, int itemH) {
     int k = 0;
     for (int row = 0; row < rows && k < records; ++row) {
         for (int column = 0; column < columns && k < records; ++column, ++k) {
-            if (cellW <= 0 || cellH <= 0)
+            // A cell larger than the thumbnail comes only from a broken paper (negative
+            // margins or gaps): nothing to show.
+            if (cellW <= 0 || cellH <= 0 || cellW > 2 * w || cellH > 2 * h)
                 continue;
             QImage cell(cellW, cellH, QImage::Format_ARGB32_Premultiplied);
             cell.fill(Qt::transparent);
