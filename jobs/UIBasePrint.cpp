@@ -401,12 +401,14 @@ void UIBasePrint::moveThumbTo(int top) {
 void UIBasePrint::OnLButtonDown(const QPoint& hostPt) {
     const Rect host = HostRect();
     const QPoint pt = hostPt - QPoint(host.left, host.top);
-    if (upArrow.Contains(pt.x(), pt.y()) && !thumb.IsEmpty()) {
+    if (upArrow.Contains(pt.x(), pt.y())) {
         pressState = kPressUp;
-        moveThumbTo(thumb.top - 10);
-    } else if (downArrow.Contains(pt.x(), pt.y()) && !thumb.IsEmpty()) {
+        moveThumbTo(thumb.top - 10); // nothing without a thumb
+        Invalidate();
+    } else if (downArrow.Contains(pt.x(), pt.y())) {
         pressState = kPressDown;
         moveThumbTo(thumb.top + 10);
+        Invalidate();
     } else if (thumb.Contains(pt.x(), pt.y())) {
         pressState = kPressThumb;
         dragPoint = pt;
