@@ -241,6 +241,102 @@ QImage wordArtStrip() {
     return image;
 }
 
+// ---- Print list scroll bar, item frame and the quick-print dialog's buttons ----
+
+const QColor kListBar(0xE4, 0xE4, 0xE4);
+
+// 17 x 17 arrow of the print list's scroll bar.
+QImage listArrow(int dy, ArrowLook look) {
+    QImage image = arrowButton(17, 17, 0, dy, look);
+    QPainter p(&image);
+    p.setPen(kBarEdge);
+    p.drawLine(0, 0, 0, 16);
+    return image;
+}
+
+// 17 x 34, drawn nine-grid with the centre (2, 2, 15, 32).
+QImage listTrack() {
+    QImage image = canvas(17, 34, kListBar);
+    QPainter p(&image);
+    p.setPen(kBarEdge);
+    p.drawLine(0, 0, 0, 33);
+    return image;
+}
+
+// 17 x 34, drawn nine-grid with the centre (0, 4, 17, 30): the rounded ends stay in 4 pixels.
+QImage listThumb(bool pressed) {
+    QImage image = canvas(17, 34, kListBar);
+    QPainter p(&image);
+    p.setPen(kBarEdge);
+    p.drawLine(0, 0, 0, 33);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(pressed ? QColor(0x5A, 0x5A, 0x5A) : QColor(0x9A, 0x9A, 0x9A), 1));
+    p.setBrush(pressed ? QColor(0x8C, 0x8C, 0x8C) : QColor(0xC4, 0xC4, 0xC4));
+    p.drawRoundedRect(QRectF(3.5, 0.5, 11, 33), 3.5, 3.5);
+    return image;
+}
+
+// 56 x 56 item frame, drawn nine-grid with the centre (7, 5, 50, 47): a white card with a
+// soft shadow on the list's grey.
+QImage itemFrame() {
+    QImage image = canvas(56, 56, QColor(237, 237, 237));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    for (int i = 3; i >= 1; --i) {
+        p.setBrush(QColor(0, 0, 0, 18 * (4 - i)));
+        p.drawRoundedRect(QRectF(4 - i + 1, 2 - i + 2, 50 + 2 * i - 2, 47 + 2 * i - 2), 4, 4);
+    }
+    p.setBrush(Qt::white);
+    p.setPen(QPen(QColor(0xC8, 0xC8, 0xC8), 1));
+    p.drawRoundedRect(QRectF(4.5, 2.5, 47, 46), 3, 3);
+    return image;
+}
+
+enum class ButtonLook { Normal, Pressed, Disabled };
+
+// A flat rounded button with its caption.
+QImage captionButton(int w, int h, const QString& caption, ButtonLook look, bool primary) {
+    QImage image = canvas(w, h, QColor(246, 246, 246));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor face = primary ? QColor(0x2F, 0x7B, 0xD6) : QColor(0xFF, 0xFF, 0xFF);
+    QColor edge = primary ? QColor(0x23, 0x62, 0xB0) : QColor(0xB4, 0xB4, 0xB4);
+    QColor text = primary ? Qt::white : QColor(0x33, 0x33, 0x33);
+    if (look == ButtonLook::Pressed) {
+        face = primary ? QColor(0x1F, 0x5C, 0xA8) : QColor(0xDE, 0xDE, 0xDE);
+    } else if (look == ButtonLook::Disabled) {
+        face = QColor(0xE6, 0xE6, 0xE6);
+        edge = QColor(0xCC, 0xCC, 0xCC);
+        text = QColor(0xA0, 0xA0, 0xA0);
+    }
+    p.setPen(QPen(edge, 1));
+    p.setBrush(face);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 3, 3);
+    QFont font(QStringLiteral("WenQuanYi Zen Hei"));
+    font.setPixelSize(13);
+    p.setFont(font);
+    p.setPen(text);
+    p.drawText(QRect(0, look == ButtonLook::Pressed ? 1 : 0, w, h), Qt::AlignCenter, caption);
+    return image;
+}
+
+// 21 x 21 check box.
+QImage checkBox(bool checked) {
+    QImage image = canvas(21, 21, QColor(251, 251, 251));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(checked ? QColor(0x23, 0x62, 0xB0) : QColor(0x9A, 0x9A, 0x9A), 1));
+    p.setBrush(checked ? QColor(0x2F, 0x7B, 0xD6) : Qt::white);
+    p.drawRoundedRect(QRectF(2.5, 2.5, 16, 16), 2.5, 2.5);
+    if (checked) {
+        QPen pen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(pen);
+        p.drawPolyline(QPolygonF({QPointF(6, 10.5), QPointF(9.2, 13.8), QPointF(15, 7.2)}));
+    }
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -287,6 +383,30 @@ int main(int argc, char** argv) {
         {13442, upDownFocus},
         {13251, band},
         {13542, wordArtStrip},
+        {12521, [] { return listArrow(1, L::Disabled); }},
+        {12522, [] { return listArrow(1, L::Normal); }},
+        {12525, [] { return listThumb(false); }},
+        {12526, [] { return listThumb(true); }},
+        {12527, itemFrame},
+        {12528, [] { return listArrow(-1, L::Disabled); }},
+        {12529, [] { return listArrow(-1, L::Normal); }},
+        {12530, [] { return listArrow(-1, L::Pressed); }},
+        {12531, listTrack},
+        {13484, [] { return captionButton(110, 27, "过滤数据集", ButtonLook::Normal, false); }},
+        {13485, [] { return captionButton(110, 27, "过滤数据集", ButtonLook::Pressed, false); }},
+        {13449, [] { return captionButton(110, 27, "设置数据源", ButtonLook::Normal, false); }},
+        {13450, [] { return captionButton(110, 27, "设置数据源", ButtonLook::Pressed, false); }},
+        {13494, [] { return captionButton(110, 27, "批量编辑数据", ButtonLook::Normal, false); }},
+        {13495, [] { return captionButton(110, 27, "批量编辑数据", ButtonLook::Pressed, false); }},
+        {13387, [] { return captionButton(50, 27, "打印", ButtonLook::Normal, true); }},
+        {13388, [] { return captionButton(50, 27, "打印", ButtonLook::Pressed, true); }},
+        {13386, [] { return captionButton(50, 27, "打印", ButtonLook::Disabled, true); }},
+        {13377, [] { return captionButton(50, 27, "取消", ButtonLook::Normal, false); }},
+        {13378, [] { return captionButton(50, 27, "取消", ButtonLook::Pressed, false); }},
+        {13392, [] { return captionButton(57, 27, "更改...", ButtonLook::Normal, false); }},
+        {13393, [] { return captionButton(57, 27, "更改...", ButtonLook::Pressed, false); }},
+        {13435, [] { return checkBox(false); }},
+        {13434, [] { return checkBox(true); }},
     };
     const Item pngs[] = {{12518, wallTile}, {12519, boxTile}, {12520, clothTile}};
     bool ok = true;

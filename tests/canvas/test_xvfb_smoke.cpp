@@ -18,8 +18,6 @@ using namespace vantrix;
 
 namespace {
 
-const char* kChildVariable = "QVR_XVFB_CHILD";
-
 QString ScreenshotPath() {
     return QCoreApplication::applicationDirPath() + "/canvas_xvfb.png";
 }
@@ -49,20 +47,16 @@ void ShowAndGrab() {
     QCoreApplication::processEvents();
     const QString target = ScreenshotPath();
     QFile::remove(target);
-    const auto grab = testsupport::runProcess(
-        "sh", {"-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > \"$0\"", target});
+    const auto grab = testsupport::GrabXvfbScreen(target);
     ASSERT_EQ(grab.exitCode, 0) << grab.err.toStdString();
 }
 
 TEST(XvfbSmoke, CanvasWindowOnARealXServer) {
-    if (qEnvironmentVariableIsSet(kChildVariable)) {
+    if (testsupport::InXvfbChild()) {
         ShowAndGrab();
         return;
     }
-    const QString self = QCoreApplication::applicationFilePath();
-    const auto run = testsupport::runProcess(
-        "env", {QString("%1=1").arg(kChildVariable), "QT_QPA_PLATFORM=xcb", "xvfb-run", "-a", "-s",
-                "-screen 0 1024x768x24", self, "--gtest_filter=XvfbSmoke.*"});
+    const auto run = testsupport::RunSelfUnderXvfb("XvfbSmoke.*");
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
     const QImage shot(ScreenshotPath());
     ASSERT_FALSE(shot.isNull()) << "no screenshot";

@@ -1,5 +1,6 @@
 #include "tests/common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -27,6 +28,21 @@ ProcessResult runProcess(const QString& program, const QStringList& args, const 
 
 bool haveProgram(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+bool InXvfbChild() {
+    return qEnvironmentVariableIsSet("QVR_XVFB_CHILD");
+}
+
+ProcessResult RunSelfUnderXvfb(const QString& gtestFilter) {
+    return runProcess("env", {"QVR_XVFB_CHILD=1", "QT_QPA_PLATFORM=xcb", "xvfb-run", "-a", "-s",
+                              "-screen 0 1024x768x24", QCoreApplication::applicationFilePath(),
+                              "--gtest_filter=" + gtestFilter});
+}
+
+ProcessResult GrabXvfbScreen(const QString& pngPath) {
+    return runProcess(
+        "sh", {"-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > \"$0\"", pngPath});
 }
 
 } // namespace testsupport

@@ -20,4 +20,13 @@ ProcessResult runProcess(const QString& program, const QStringList& args,
 // True when `program` can be found on PATH.
 bool haveProgram(const QString& program);
 
+// The one check on a real X server: the test program runs itself again under
+// `xvfb-run -a` (1024 x 768 x 24, the xcb platform) with the gtest filter given and
+// QVR_XVFB_CHILD set; the child tests for InXvfbChild(), shows its window and calls
+// GrabXvfbScreen.
+bool InXvfbChild();
+ProcessResult RunSelfUnderXvfb(const QString& gtestFilter);
+// The whole screen through xwd, xwdtopnm and pnmtopng into a PNG file.
+ProcessResult GrabXvfbScreen(const QString& pngPath);
+
 } // namespace testsupport

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "canvas/ui/UIControl.h"
+#include "data/RowForms.h"
+#include "jobs/SQLiteHelper.h"
+#include "print/PrintJob.h"
+
+#include <QDialog>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrix {
+
+class UIHostWidget;
+class UILabel;
+class UIImageButton;
+class UINumericUpDown;
+class UICheckBox;
+class UIBasePrint;
+
+// The dialogs the quick-print dialog opens, injected so that its commands run headless.
+class QuickPrintDialogs {
+public:
+    virtual ~QuickPrintDialogs() = default;
+    // The query scheme dialog on a solution file: its rows (UTF-8 JSON) after OK.
+    virtual std::optional<std::string> RunSolution(const QString& solutionPath) = 0;
+    // Manual entry and spreadsheet import for these field names: its rows after OK.
+    virtual std::optional<std::string> RunDataSource(const QStringList& fieldNames) = 0;
+    // The row form of one record; true after OK with the edited texts in `values`.
+    virtual bool RunRowForm(FieldTexts& values) = 0;
+    // The batch list, one row per page; true after OK with the edited rows.
+    virtual bool RunRowList(std::vector<FieldTexts>& rows) = 0;
+    // The print settings dialog: the chosen port after OK.
+    virtual std::optional<QString> RunPortSetting(const QString& currentPort) = 0;
+};
+
+// The real dialogs, each without a parent.
+class WidgetQuickPrintDialogs : public QuickPrintDialogs {
+public:
+    std::optional<std::string> RunSolution(const QString& solutionPath) override;
+    std::optional<std::string> RunDataSource(const QStringList& fieldNames) override;
+    bool RunRowForm(FieldTexts& values) override;
+    bool RunRowList(std::vector<FieldTexts>& rows) override;
+    std::optional<QString> RunPortSetting(const QString& currentPort) override;
+};
+
+// "打印预览": prints a job page by page with copies, intervals, key checks and print logs.
+// The whole client area is one drawn control tree: the options on the left, the print list
+// on the right. Every message goes to the status line.
+class CQVRPreviewStandard : public QDialog,
+                            public OnClickListener,
+                            public OnCheckChangedListener,
+                            public OnValueChangedListener,
+                            public OnDataItemDbClickListener {
+public:
+    enum ControlId {
+        kBatchEdit = 997,
+        kFilterDataSet = 998,
+        kSetDataSource = 999,
+        kPrint = 1000,
+        kCancel = 1100,
+        kChangePort = 1200,
+    };
+
+    // `dialogs` null gives the real dialogs.
+    explicit CQVRPreviewStandard(PrintJobRecord* job, QWidget* parent = nullptr,
+                                 QuickPrintDialogs* dialogs = nullptr);
+    ~CQVRPreviewStandard() override;
+
+    // Reads the options, loads the label and the data; run once by exec, or by a test.
+    void OnInitDialog();
+    int exec() override;
+    // 0 when the print data loaded, -1 otherwise (with the reason in the status line).
+    int LoadPrintData(const std::string& json);
+
+    void OnClick(UIControl* sender) override;
+    void OnCheckChanged(UIControl* sender, bool checked) override;
+    void OnValueChanged(UIControl* sender, int value) override;
+    void OnDataItemDbClick(UIControl* sender, int item) override;
+
+    // The print run of the print button.
+    void Print();
+    KeyLookup IsKeyPrinted(const std::string& key) const;
+    bool WriteLog(const std::string& key, const std::string& data) const;
+    void ShowPrintingStatus();
+    void SetItemResult(int item, int result);
+    void ShowEndText(int total, int failures);
+    // Pumps the event queue at least once and until `milliseconds` have passed, sleeping
+    // 20 ms per pass; ends at once when the application is quitting.
+    void WaitWithMessages(unsigned milliseconds);
+
+    UIHostWidget* Host() const { return host_; }
+    UIControl* Root() const;
+    UIControl* FindControl(int id) const;
+    QString StatusText() const;
+    QString TotalText() const;
+    QString PortText() const;
+
+    PrintJobRecord* job;
+    UILabel* totalLabel = nullptr;
+    UILabel* statusLabel = nullptr;
+    UILabel* portLabel = nullptr;
+    UILabel* uniqueKeyLabel = nullptr;
+    UIImageButton* batchEditButton = nullptr;
+    UIImageButton* filterButton = nullptr;
+    UIImageButton* dataSourceButton = nullptr;
+    UIImageButton* printButton = nullptr;
+    UINumericUpDown* interval = nullptr;
+    UINumericUpDown* copies = nullptr;
+    UICheckBox* printDefaultBox = nullptr;
+    UICheckBox* autoCloseBox = nullptr;
+    UICheckBox* uniqueKeyBox = nullptr;
+    UIBasePrint* list = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void setStatus(const QString& text);
+    void setTotal(int64_t count);
+    void repaintList();
+    void runFilterDataSet();
+
+    UIHostWidget* host_;
+    QuickPrintDialogs* dialogs_;
+    std::unique_ptr<QuickPrintDialogs> ownDialogs_;
+    bool initialized_ = false;
+    bool quitting_ = false;
+};
+
+} // namespace vantrix

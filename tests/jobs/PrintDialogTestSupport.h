@@ -1,0 +1,257 @@
+#pragma once
+// Labels made with the design model and the label writer, a TCP printer peer on 127.0.0.1,
+// the settings file and scripted data dialogs for the print list and quick-print tests.
+#include "jobs/QuickPrintDlg.h"
+#include "model/DBarcode.h"
+#include "model/DImage.h"
+#include "model/DLabel.h"
+#include "model/IniFile.h"
+#include "model/LabelFile.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
+#include <ostream>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace printtest {
+
+using namespace vantrix;
+
+inline const QString kLabelId = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
+
+struct LabelSpec {
+    int columns = 1;
+    int rows = 1;
+    int labelWidth = 4000; // 1/100 mm
+    int labelHeight = 3000;
+    int columnGap = 0;
+    int rowGap = 0;
+    int cornerRadius = 0;
+    bool keyText = true;  // text bound to "name", marked key
+    bool editable = true; // ... and editable in the preview
+    bool code128 = false; // Code 128 bound to "code"
+    bool picture = false; // picture bound to "pic", designed picture pure red
+    QString labelId = kLabelId;
+};
+
+template <typename T> T& AddElement(ElementMap& map, std::unique_ptr<T> element) {
+    T& ref = *element;
+    map[element->GetId()] = std::move(element);
+    return ref;
+}
+
+inline QByteArray MakeLabel(const LabelSpec& spec) {
+    DPaper paper;
+    paper.columns = spec.columns;
+    paper.rows = spec.rows;
+    paper.labelWidth = spec.labelWidth;
+    paper.labelHeight = spec.labelHeight;
+    paper.columnGap = spec.columnGap;
+    paper.rowGap = spec.rowGap;
+    paper.cornerRadius = spec.cornerRadius;
+    paper.backgroundColor = 0xFFFFFF;
+    paper.labelId = spec.labelId;
+    paper.printerLanguage = QStringLiteral("ZPLII");
+    ElementMap elements;
+
+    auto& text = AddElement(elements, std::make_unique<DLabelSingleline>(&paper));
+    text.SetText(QStringLiteral("默认名称"));
+    text.SetRect(Rect{100, 100, 3000, 600});
+    text.dataFieldName = QStringLiteral("name");
+    text.keyword = spec.keyText;
+    text.editableInPreview = spec.editable;
+
+    if (spec.code128) {
+        auto& code = AddElement(elements, std::make_unique<DBarcode>(&paper));
+        code.SetProperties(QStringLiteral("DESIGNED-1"), QStringLiteral("Code 128"), 2, 1000, 1,
+                           2.0f, false, false, false, false, false, nullptr);
+        code.x = 200;
+        code.y = 900;
+        code.printAsGraphic = true;
+        code.dataFieldName = QStringLiteral("code");
+    }
+    if (spec.picture) {
+        auto& image = AddElement(elements, std::make_unique<DImage>(&paper, QPoint(2000, 1000)));
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(QColor(255, 0, 0));
+        image.picture = std::make_shared<const QImage>(red);
+        image.width = 1500;
+        image.height = 1500;
+        image.dataFieldName = QStringLiteral("pic");
+    }
+    std::vector<char> bytes;
+    EncodeZLFLabel(&paper, elements, bytes);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// A small PNG of one colour as Base64 text.
+inline std::string PngBase64(const QColor& colour, int size = 8) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toBase64().toStdString();
+}
+
+// A temporary program folder (settings file, data root, Solution folder) for one test.
+class ProgramFolder {
+public:
+    ProgramFolder() {
+        qputenv("QVR_PROGRAM_DIR", dir_.path().toLocal8Bit());
+        QDir(dir_.path()).mkpath(QStringLiteral("Files/Logs"));
+    }
+    ~ProgramFolder() { qunsetenv("QVR_PROGRAM_DIR"); }
+    QString path() const { return dir_.path(); }
+    void Set(const QString& section, const QString& key, const QString& value) const {
+        CIniFile(GetAppIniPath()).WriteString(section, key, value);
+    }
+    void SetNetworkPort(int port) const {
+        Set("DEFAULT", "PrintPort", "NETWORK1");
+        Set("DEFAULT", "PrintPortType", "NETWORK");
+        Set("NETWORK1", "Address", "127.0.0.1");
+        Set("NETWORK1", "Port", QString::number(port));
+        Set("DEFAULT", "PrintInterval", "0");
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// A TCP label printer on 127.0.0.1: takes any number of jobs, one per connection, keeps
+// their data and answers each with the status and text the script gives (0 and
+// "打印成功！" by default).
+class PrinterPeer {
+public:
+    using Script = std::function<std::pair<int32_t, QByteArray>(int job)>;
+
+    explicit PrinterPeer(Script script = {}) : script_(std::move(script)) {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listen_, 8);
+        socklen_t len = sizeof addr;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~PrinterPeer() {
+        ::shutdown(listen_, SHUT_RDWR);
+        thread_.join();
+        ::close(listen_);
+    }
+    int port() const { return port_; }
+    std::vector<QByteArray> jobs() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return jobs_;
+    }
+    void SetScript(Script script) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        script_ = std::move(script);
+    }
+
+private:
+    static bool readExactly(int fd, QByteArray& out, size_t size) {
+        out.clear();
+        char buf[4096];
+        while (static_cast<size_t>(out.size()) < size) {
+            ssize_t n = ::recv(
+                fd, buf, std::min<size_t>(sizeof buf, size - static_cast<size_t>(out.size())), 0);
+            if (n <= 0)
+                return false;
+            out.append(buf, n);
+        }
+        return true;
+    }
+    void serve() {
+        for (;;) {
+            int fd = ::accept(listen_, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            QByteArray header, data;
+            if (readExactly(fd, header, 8)) {
+                uint32_t length;
+                std::memcpy(&length, header.constData() + 4, 4);
+                readExactly(fd, data, length);
+            }
+            int32_t status = 0;
+            QByteArray text = QByteArray("打印成功！");
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                const int job = static_cast<int>(jobs_.size());
+                jobs_.push_back(data);
+                if (script_)
+                    std::tie(status, text) = script_(job);
+            }
+            QByteArray reply(104, '\0');
+            std::memcpy(reply.data(), &status, 4);
+            std::memcpy(reply.data() + 4, text.constData(), std::min<size_t>(text.size(), 100));
+            ::send(fd, reply.constData(), 104, MSG_NOSIGNAL);
+            ::close(fd);
+        }
+    }
+
+    Script script_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::vector<QByteArray> jobs_;
+};
+
+// The data dialogs answered from the test.
+class ScriptedDialogs : public QuickPrintDialogs {
+public:
+    std::optional<std::string> solutionRows;
+    std::optional<std::string> dataSourceRows;
+    std::function<bool(FieldTexts&)> rowForm;
+    std::function<bool(std::vector<FieldTexts>&)> rowList;
+    QStringList calls;
+    QString solutionPath;
+    QStringList fieldNames;
+
+    std::optional<std::string> RunSolution(const QString& path) override {
+        calls << "solution";
+        solutionPath = path;
+        return solutionRows;
+    }
+    std::optional<std::string> RunDataSource(const QStringList& names) override {
+        calls << "datasource";
+        fieldNames = names;
+        return dataSourceRows;
+    }
+    bool RunRowForm(FieldTexts& values) override {
+        calls << "rowform";
+        return rowForm && rowForm(values);
+    }
+    bool RunRowList(std::vector<FieldTexts>& rows) override {
+        calls << "rowlist";
+        return rowList && rowList(rows);
+    }
+    std::optional<QString> RunPortSetting(const QString&) override {
+        calls << "port";
+        return std::nullopt;
+    }
+};
+
+} // namespace printtest

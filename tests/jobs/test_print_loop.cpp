@@ -1,0 +1,245 @@
+// The print run end to end: the quick-print dialog sends its pages to a TCP printer peer on
+// 127.0.0.1 and writes the real SQLite print log, read back with the sqlite3 shell.
+#include "PrintDialogTestSupport.h"
+#include "tests/common/TestSupport.h"
+
+#include "canvas/ui/UIControls.h"
+#include "canvas/ui/UIHostWidget.h"
+#include "jobs/UIBasePrint.h"
+#include "print/ZLFContext.h"
+
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace vantrix;
+using namespace printtest;
+
+namespace {
+
+class PrintLoop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
+        folder.SetNetworkPort(peer.port());
+    }
+    std::unique_ptr<CQVRPreviewStandard> Open(const std::string& data, const LabelSpec& spec = {}) {
+        job.kind = 1;
+        job.labelBytes = MakeLabel(spec);
+        job.printData = data;
+        auto dlg = std::make_unique<CQVRPreviewStandard>(&job, nullptr, &dialogs);
+        dlg->OnInitDialog();
+        return dlg;
+    }
+    static void SetCopies(CQVRPreviewStandard& dlg, int copies) {
+        dlg.copies->value = copies;
+        dlg.copies->RaiseValueChanged();
+    }
+    static void uniqueOn(CQVRPreviewStandard& dlg) {
+        ASSERT_TRUE(dlg.uniqueKeyBox->visible);
+        dlg.uniqueKeyBox->state |= UIImageButton::kChecked;
+    }
+    static void ClickPrint(CQVRPreviewStandard& dlg) {
+        dlg.OnClick(dlg.FindControl(CQVRPreviewStandard::kPrint));
+    }
+    // The bytes PrintToFile makes of a page text.
+    QByteArray FileBytes(const std::string& pageText) {
+        ZLFContext& context = ZLFContext::Instance();
+        EXPECT_EQ(context.Load(job.labelBytes.constData(), static_cast<int>(job.labelBytes.size())),
+                  0);
+        const QString path = folder.path() + "/page.prn";
+        EXPECT_EQ(context.PrintToFile(0, path, pageText.c_str(), 0, 1), 0);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    // "key|hex(data)" per log row in insert order, through the sqlite3 shell.
+    QStringList LogRows() {
+        QString db;
+        EXPECT_TRUE(MakeLogDatabasePath(kLabelId, db));
+        if (!QFile::exists(db))
+            return {};
+        const auto r = testsupport::runProcess(
+            "sqlite3", {db, "SELECT FKey || '|' || hex(FData) FROM b_LogDetail ORDER BY FID;"});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    }
+    static QString LogRow(const std::string& key, const std::string& text) {
+        return QString::fromStdString(key) + "|" +
+               QString::fromLatin1(QByteArray::fromStdString(text).toHex().toUpper());
+    }
+    static std::vector<int> States(const UIBasePrint& list) {
+        std::vector<int> out;
+        for (int i = 0; i < list.ItemCount(); ++i) {
+            const auto& states = list.pages[static_cast<size_t>(i / list.copies)].itemStates;
+            auto it = states.find(i % list.copies);
+            out.push_back(it == states.end() ? 0 : it->second.state);
+        }
+        return out;
+    }
+
+    ProgramFolder folder;
+    PrinterPeer peer;
+    PrintJobRecord job;
+    ScriptedDialogs dialogs;
+};
+
+constexpr const char* kThreePages =
+    R"([{"name":"K1","code":"1"},{"code":"2"},{"name":"K3","code":"3"}])";
+
+TEST_F(PrintLoop, ThreePagesOneWithoutItsKey) {
+    auto dlg = Open(kThreePages);
+    ClickPrint(*dlg);
+    EXPECT_EQ(dlg->StatusText(), "打印完成！总计：3 成功：2 失败：1");
+    EXPECT_TRUE(dlg->Root()->enabled);
+    EXPECT_EQ(States(*dlg->list), (std::vector<int>{2, -1, 2}));
+    EXPECT_EQ(dlg->list->pages[1].itemStates.at(0).message, "关键词不能为空！");
+
+    const std::string page0 = PageText(dlg->list->pages[0]), page2 = PageText(dlg->list->pages[2]);
+    const auto jobs = peer.jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[0], FileBytes(page0));
+    EXPECT_EQ(jobs[1], FileBytes(page2));
+    EXPECT_NE(jobs[0], jobs[1]);
+    EXPECT_EQ(LogRows(), QStringList({LogRow("K1", page0), LogRow("K3", page2)}));
+    // The styled page text: indented members, one per line, a final line break.
+    EXPECT_EQ(page0, "{\n   \"code\" : \"1\",\n   \"name\" : \"K1\"\n}\n");
+}
+
+TEST_F(PrintLoop, CopiesSendEveryPageTwice) {
+    auto dlg = Open(kThreePages);
+    SetCopies(*dlg, 2);
+    ClickPrint(*dlg);
+    EXPECT_EQ(dlg->StatusText(), "打印完成！总计：6 成功：4 失败：2");
+    EXPECT_EQ(States(*dlg->list), (std::vector<int>{2, 2, -1, -1, 2, 2}));
+    EXPECT_EQ(peer.jobs().size(), 4u);
+    EXPECT_EQ(LogRows().size(), 4);
+}
+
+TEST_F(PrintLoop, PeerFailureIsRetriedAloneWithTheUniqueOption) {
+    peer.SetScript([](int job) {
+        return job == 1 ? std::make_pair(int32_t{-7}, QByteArray("缺纸，请装纸"))
+                        : std::make_pair(int32_t{0}, QByteArray("打印成功！"));
+    });
+    auto dlg = Open(R"([{"name":"K1"},{"name":"K2"},{"name":"K3"}])");
+    uniqueOn(*dlg);
+    ClickPrint(*dlg);
+    EXPECT_EQ(dlg->StatusText(), "打印完成！总计：3 成功：2 失败：1");
+    EXPECT_EQ(dlg->list->pages[1].itemStates.at(0).message, "缺纸，请装纸");
+    EXPECT_EQ(dlg->list->pages[1].itemStates.at(0).state, -1);
+    const QImage thumb = dlg->list->RenderThumbnail(1, 600, 460);
+    EXPECT_FALSE(thumb.isNull());
+
+    // The second click sends only the failed item; printed pages are neither resent nor
+    // refused as duplicates, though their keys are in the log now.
+    peer.SetScript({});
+    ClickPrint(*dlg);
+    EXPECT_EQ(dlg->StatusText(), "打印完成！总计：3 成功：3 失败：0");
+    const auto jobs = peer.jobs();
+    ASSERT_EQ(jobs.size(), 4u);
+    EXPECT_EQ(jobs[3], jobs[1]);
+    EXPECT_EQ(States(*dlg->list), (std::vector<int>{2, 2, 2}));
+    EXPECT_EQ(LogRows().size(), 3);
+
+    // A third click has nothing left to send.
+    ClickPrint(*dlg);
+    EXPECT_EQ(peer.jobs().size(), 4u);
+    EXPECT_EQ(dlg->StatusText(), "打印完成！总计：3 成功：3 失败：0");
+
+    // A new dialog on the same log refuses the keys printed before.
+    auto again = Open(R"([{"name":"K2"},{"name":"K9"}])");
+    ClickPrint(*again);
+    EXPECT_EQ(again->StatusText(), "打印完成！总计：2 成功：1 失败：1");
+    EXPECT_EQ(again->list->pages[0].itemStates.at(0).message, "关键词已存在！");
+}
+
+TEST_F(PrintLoop, FailedCopyBesidePrintedCopyIsRetried) {
+    peer.SetScript([](int job) {
+        return job == 1 ? std::make_pair(int32_t{-3}, QByteArray("卡纸"))
+                        : std::make_pair(int32_t{0}, QByteArray("打印成功！"));
+    });
+    auto dlg = Open(R"([{"name":"K1"}])");
+    uniqueOn(*dlg);
+    SetCopies(*dlg, 2);
+    ClickPrint(*dlg);
+    EXPECT_EQ(States(*dlg->list), (std::vector<int>{2, -1}));
+    ClickPrint(*dlg);
+    EXPECT_EQ(States(*dlg->list), (std::vector<int>{2, 2}));
+    EXPECT_EQ(peer.jobs().size(), 3u);
+}
+
+TEST_F(PrintLoop, WrongPortTypeSendsNothing) {
+    for (const char* type : {"local", "", "NET"}) {
+        folder.Set("DEFAULT", "PrintPortType", type);
+        folder.Set("DEFAULT", "AutoClose", "1");
+        auto dlg = Open(kThreePages);
+        ClickPrint(*dlg);
+        SCOPED_TRACE(type);
+        EXPECT_EQ(dlg->StatusText(), "打印端口不正确！");
+        EXPECT_TRUE(dlg->Root()->enabled);
+        EXPECT_EQ(dlg->result(), 0) << "the dialog stays open";
+        EXPECT_EQ(States(*dlg->list), (std::vector<int>{0, 0, 0}));
+    }
+    folder.Set("DEFAULT", "PrintPort", "");
+    auto dlg = Open(kThreePages);
+    ClickPrint(*dlg);
+    EXPECT_EQ(dlg->StatusText(), "请设置打印端口！");
+    EXPECT_TRUE(peer.jobs().empty());
+}
+
+TEST_F(PrintLoop, UnusableLogFailsEveryPageWithTheUniqueOption) {
+    QDir(folder.path() + "/Files").removeRecursively();
+    QDir().mkpath(folder.path() + "/Files");
+    QFile logs(folder.path() + "/Files/Logs");
+    ASSERT_TRUE(logs.open(QIODevice::WriteOnly));
+    logs.close();
+    auto dlg = Open(R"([{"name":"K1"},{"name":"K2"}])");
+    uniqueOn(*dlg);
+    ClickPrint(*dlg);
+    EXPECT_EQ(dlg->StatusText(), "打印完成！总计：2 成功：0 失败：2");
+    EXPECT_EQ(dlg->list->pages[0].itemStates.at(0).message, "打印日志不可用！");
+    EXPECT_TRUE(peer.jobs().empty());
+
+    // Without the option the pages print; the failed log write is said at the end.
+    auto plain = Open(R"([{"name":"K1"}])");
+    ASSERT_TRUE(plain->uniqueKeyBox->IsChecked()) << "the option was stored by the run";
+    plain->uniqueKeyBox->state &= ~UIImageButton::kChecked;
+    ClickPrint(*plain);
+    EXPECT_EQ(plain->StatusText(), "打印完成！总计：1 成功：1 失败：0 打印日志写入失败！");
+    EXPECT_EQ(States(*plain->list), (std::vector<int>{2}));
+    EXPECT_EQ(peer.jobs().size(), 1u);
+}
+
+TEST_F(PrintLoop, BatchEditReachesEveryCopy) {
+    auto dlg = Open(R"([{"name":"K1","code":"a"},{"name":"K2","code":"b"}])");
+    SetCopies(*dlg, 2);
+    dialogs.rowList = [](std::vector<FieldTexts>& rows) {
+        EXPECT_EQ(rows.size(), 2u);
+        rows[1][0].second = "NEW";
+        return true;
+    };
+    dlg->OnClick(dlg->FindControl(CQVRPreviewStandard::kBatchEdit));
+    ClickPrint(*dlg);
+    EXPECT_EQ(dlg->StatusText(), "打印完成！总计：4 成功：4 失败：0");
+    const auto jobs = peer.jobs();
+    ASSERT_EQ(jobs.size(), 4u);
+    const QByteArray edited = FileBytes("{\"code\":\"b\",\"name\":\"NEW\"}");
+    EXPECT_EQ(jobs[2], edited);
+    EXPECT_EQ(jobs[3], edited);
+    EXPECT_EQ(LogRows().last().section('|', 0, 0), "NEW");
+}
+
+TEST_F(PrintLoop, AutoCloseAndWaitPasses) {
+    folder.Set("DEFAULT", "AutoClose", "1");
+    auto dlg = Open(R"([{"name":"K1"}])");
+    // The wait pumps queued events at least once, also for 0 ms.
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        dlg.get(), [&ran] { ran = true; }, Qt::QueuedConnection);
+    dlg->WaitWithMessages(0);
+    EXPECT_TRUE(ran);
+    ClickPrint(*dlg);
+    EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+} // namespace
