@@ -1,10 +1,10 @@
 // A reference label (two texts, a Code 128, a QR Code, a box, a line) printed for 1,000 records
 // through the print context to ZPL bytes in memory, against the same label without its texts
 // and against rendering the two text graphics alone.
+#include "bench/ReferenceLabel.h"
 #include "print/RasterOutput.h"
 #include "print/ZLFContext.h"
 #include "print/ZPLEncoder.h"
-#include "bench/ReferenceLabel.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>

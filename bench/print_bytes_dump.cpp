@@ -26,16 +26,16 @@ void PrintPages(vantrix::ZLFParser& parser, const QString& name, const char* jso
         for (bool stamp : {false, true}) {
             out.clear();
             const int rc = parser.EncodePrintJob(true, 2, json, out, stamp);
-            const QByteArray what = QByteArray(language) + (stamp ? "+stamp rc" : " rc") +
-                                    QByteArray::number(rc);
+            const QByteArray what =
+                QByteArray(language) + (stamp ? "+stamp rc" : " rc") + QByteArray::number(rc);
             Print(name, what.constData(), QByteArrayView(out.data(), qsizetype(out.size())));
         }
     }
     for (bool single : {false, true}) {
         QImage page;
         const int rc = parser.RenderPage(true, json, single, true, page);
-        const QByteArray what = QByteArray(single ? "page1" : "page") + " rc" +
-                                QByteArray::number(rc);
+        const QByteArray what =
+            QByteArray(single ? "page1" : "page") + " rc" + QByteArray::number(rc);
         Print(name, what.constData(),
               QByteArrayView(reinterpret_cast<const char*>(page.constBits()), page.sizeInBytes()));
     }

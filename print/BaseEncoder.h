@@ -2,6 +2,7 @@
 
 #include "print/KElement.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vantrix {
@@ -18,6 +19,10 @@ public:
 
     // Empties the output and writes the page header.
     virtual void BeginLabel(const KPaper& paper) = 0;
+    // Called before the elements of each record with the record's cell on the page (from the
+    // top-left cell 0, 0). The elements come already moved there in dots; an encoder that
+    // places them by another unit moves them itself.
+    virtual void BeginRecord(int64_t /*column*/, int64_t /*row*/) {}
     // Writes the page trailer with the quantity.
     virtual void EndLabel() = 0;
     virtual void EncodeLine(KLine* element) = 0;

@@ -58,8 +58,9 @@ RasterBitmap NewRasterBitmap(int width, int height, QImage::Format format) {
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const int64_t stride = (static_cast<int64_t>(width) * depth + 31) / 32 * 4;
     const int64_t limit = AllocationLimitBytes();
-    if (stride * height > std::numeric_limits<int32_t>::max() ||
-        (limit > 0 && stride * height > limit))
+    // Divided, not multiplied: stride * height can exceed 64 bits.
+    if (stride > std::numeric_limits<int32_t>::max() / height ||
+        (limit > 0 && stride > limit / height))
         return nullptr;
     auto bitmap = std::make_unique<QImage>(width, height, format);
     if (bitmap->isNull())

@@ -1,5 +1,6 @@
 #include "print/RasterRenderers.h"
 
+#include "barcode/Rounding.h"
 #include "print/KDrawing.h"
 #include "print/KElement.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 // Whole-number bounds: each of x, y, width and height rounded.
 QRect IntegerBounds(const QRectF& r) {
-    auto round = [](qreal v) { return static_cast<int>(std::floor(v + 0.5)); };
+    auto round = [](qreal v) { return TruncateToInt(std::floor(v + 0.5)); };
     return QRect(round(r.x()), round(r.y()), round(r.width()), round(r.height()));
 }
 
@@ -175,8 +176,8 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     if (autoSize) {
         const int flags = Qt::AlignLeft | Qt::AlignTop;
         const QRectF measured = QFontMetricsF(font).boundingRect(QRectF(), flags, text);
-        const int w = static_cast<int>(measured.width());
-        const int h = static_cast<int>(measured.height());
+        const int w = TruncateToInt(measured.width());
+        const int h = TruncateToInt(measured.height());
         if (w <= 0 || h <= 0)
             return nullptr;
         RasterBitmap bitmap = NewRasterBitmap(w, h);

@@ -117,6 +117,19 @@ char QrLevelLetter(int level) {
     }
 }
 
+// In Code 128 field data ">" starts an invocation (subset switch, FNC1...): a ">" of the
+// data goes as "><".
+std::string EscapeCode128Invocations(const std::string& data) {
+    std::string out;
+    out.reserve(data.size());
+    for (char c : data) {
+        out.push_back(c);
+        if (c == '>')
+            out.push_back('<');
+    }
+    return out;
+}
+
 bool IsFieldBreaking(unsigned char byte) {
     return byte == '^' || byte == '~' || byte < 0x20 || byte == 0x7F;
 }
@@ -411,7 +424,10 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
         break;
     }
     output_.append(native->suffix);
-    AppendFieldData(native->dataPrefix, barcode->content.toUtf8().toStdString());
+    std::string data = barcode->content.toUtf8().toStdString();
+    if (std::string_view(native->command) == "BC")
+        data = EscapeCode128Invocations(data);
+    AppendFieldData(native->dataPrefix, data);
 }
 
 void ZPLEncoder::EncodeBarcode2D(KBarcode2D* code) {
