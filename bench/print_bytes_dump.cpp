@@ -36,8 +36,12 @@ void PrintPages(vantrix::ZLFParser& parser, const QString& name, const char* jso
         const int rc = parser.RenderPage(true, json, single, true, page);
         const QByteArray what =
             QByteArray(single ? "page1" : "page") + " rc" + QByteArray::number(rc);
-        Print(name, what.constData(),
-              QByteArrayView(reinterpret_cast<const char*>(page.constBits()), page.sizeInBytes()));
+        // Pixels only: the padding at the end of each row is never written.
+        QByteArray pixels;
+        const qsizetype rowBytes = (qsizetype(page.width()) * page.depth() + 7) / 8;
+        for (int y = 0; y < page.height(); ++y)
+            pixels.append(reinterpret_cast<const char*>(page.constScanLine(y)), rowBytes);
+        Print(name, what.constData(), pixels);
     }
 }
 
