@@ -10,6 +10,8 @@ namespace vantrix {
 // A printer-language encoder for one page. The print context calls BeginLabel, then one
 // Encode... per printable element (already moved to its label's place on the page), then
 // EndLabel and GetOutput. Elements are borrowed and not changed.
+class TextGraphicCache;
+
 class BaseEncoder {
 public:
     explicit BaseEncoder(int copies) : copies(copies) {}
@@ -40,6 +42,8 @@ public:
     virtual void GetOutput(std::vector<char>& out) = 0;
 
     int copies;
+    // The job's text graphics, borrowed from the parser; null renders every text afresh.
+    TextGraphicCache* textGraphics = nullptr;
 };
 
 } // namespace vantrix

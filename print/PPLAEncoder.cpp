@@ -3,6 +3,7 @@
 #include "barcode/Rounding.h"
 #include "model/Encoding.h"
 #include "print/RasterOutput.h"
+#include "print/TextGraphicCache.h"
 
 #include <QPoint>
 #include <QSize>
@@ -357,9 +358,13 @@ void PPLAEncoder::EncodeText(KLabel* element) {
     std::vector<char> pcx;
     QPoint offset(0, 0);
     QSize size;
-    if (!TextToPcx(element->text, font, element->widthTenths, element->heightTenths,
-                   element->hAlign, element->vAlign, element->autoSize, element->singleLine,
-                   element->inverse, element->areaInverse, element->rotation, pcx, &offset, &size))
+    const TextGraphicSpec spec{element->text,        font,
+                               element->widthTenths, element->heightTenths,
+                               element->hAlign,      element->vAlign,
+                               element->autoSize,    element->singleLine,
+                               element->inverse,     element->areaInverse,
+                               element->rotation};
+    if (!TextSpecToPcx(textGraphics, spec, pcx, &offset, &size))
         return;
     Rect bounds;
     element->GetOriginalBounds(bounds);

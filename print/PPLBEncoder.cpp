@@ -3,6 +3,7 @@
 #include "barcode/Rounding.h"
 #include "model/Encoding.h"
 #include "print/RasterOutput.h"
+#include "print/TextGraphicCache.h"
 
 #include <QSize>
 #include <algorithm>
@@ -289,9 +290,11 @@ void PPLBEncoder::EncodeText(KLabel* element) {
         return;
     std::vector<char> pcx;
     QPoint offset(0, 0);
-    if (TextToPcx(element->text, element->font, element->width, element->height, element->hAlign,
-                  element->vAlign, element->autoSize, element->singleLine, element->inverse,
-                  element->areaInverse, element->rotation, pcx, &offset, nullptr))
+    const TextGraphicSpec spec{element->text,        element->font,       element->width,
+                               element->height,      element->hAlign,     element->vAlign,
+                               element->autoSize,    element->singleLine, element->inverse,
+                               element->areaInverse, element->rotation};
+    if (TextSpecToPcx(textGraphics, spec, pcx, &offset, nullptr))
         PlaceGraphic(*element, pcx, offset);
 }
 

@@ -37,7 +37,7 @@ RasterBitmap RenderShape(QPainterPath path, const QRectF& bounds, int width, int
     RasterBitmap bitmap = NewRasterBitmap(width, height);
     if (!bitmap)
         return nullptr;
-    bitmap->fill(Qt::white);
+    FillWhite(*bitmap);
     QPainter painter(bitmap.get());
     painter.scale(static_cast<float>(width) / static_cast<float>(bounds.width()),
                   static_cast<float>(height) / static_cast<float>(bounds.height()));
@@ -156,7 +156,7 @@ RasterBitmap RenderPathBitmap(int width, int height, const std::vector<PathPoint
     RasterBitmap bitmap = NewRasterBitmap(width, height);
     if (!bitmap)
         return nullptr;
-    bitmap->fill(Qt::white);
+    FillWhite(*bitmap);
     QPainter painter(bitmap.get());
     // Icons start at the origin: the bounds' own corner is not subtracted.
     painter.scale(static_cast<float>(width) / bounds.width(),
@@ -183,7 +183,7 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
         RasterBitmap bitmap = NewRasterBitmap(w, h);
         if (!bitmap)
             return nullptr;
-        bitmap->fill(Qt::white);
+        FillWhite(*bitmap);
         QPainter painter(bitmap.get());
         painter.setFont(font);
         painter.setPen(Qt::black);
@@ -203,7 +203,10 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     // Inverse without area inverse: only the measured box of the text stays light; the
     // conversion turns it into a dark box with light glyphs.
     const bool boxOnly = inverse && !areaInverse;
-    bitmap->fill(boxOnly ? Qt::black : Qt::white);
+    if (boxOnly)
+        bitmap->fill(Qt::black);
+    else
+        FillWhite(*bitmap);
     QPainter painter(bitmap.get());
     painter.setFont(font);
     if (boxOnly) {
@@ -235,7 +238,7 @@ RasterBitmap RenderWordArtBitmap(const QString& text, const LogFontW& font, int 
     RasterBitmap bitmap = NewRasterBitmap(width, height);
     if (!bitmap)
         return nullptr;
-    bitmap->fill(Qt::white);
+    FillWhite(*bitmap);
     QPainter painter(bitmap.get());
     if (outline)
         painter.strokePath(glyphs, QPen(QBrush(Qt::black), outlineWidth));

@@ -138,6 +138,7 @@ EncoderFactory ZLFParser::SetEncoderFactory(EncoderFactory factory) {
 void ZLFParser::Clear() {
     elements.clear();
     keyFields.clear();
+    textGraphics_.Clear();
 }
 
 int ZLFParser::Parse(const char* data, int size) {
@@ -241,6 +242,7 @@ int ZLFParser::EncodePrintJob(bool printDefaultValues, int copies, const char* j
         lastError = QStringLiteral("不支持的打印语言");
         return kZLFCannotPrint;
     }
+    encoder->textGraphics = &textGraphics_;
     encoder->BeginLabel(paper);
     if (paper.columns > 1 || paper.rows > 1) {
         const int64_t columns = std::max(paper.columns, 1);
