@@ -22,9 +22,9 @@ std::unique_ptr<BaseEncoder> MakeZpl(const QString&, int copies) {
     return std::make_unique<ZPLEncoder>(copies);
 }
 
-void PrintRecords(benchmark::State& state, bool withTexts) {
+void PrintRecords(benchmark::State& state, bool withTexts, bool unboundTexts = false) {
     ZLFParser::SetEncoderFactory(&MakeZpl);
-    const QByteArray label = ReferenceLabel(withTexts);
+    const QByteArray label = ReferenceLabel(withTexts, unboundTexts);
     ZLFContext& context = ZLFContext::Instance();
     if (context.Load(label.constData(), static_cast<int>(label.size())) != 0) {
         state.SkipWithError("label did not load");
@@ -46,6 +46,11 @@ void PrintRecords(benchmark::State& state, bool withTexts) {
 
 void BM_PrintLabels(benchmark::State& state) {
     PrintRecords(state, true);
+}
+
+// The same label with texts that are the same on every record.
+void BM_PrintLabelsUnboundTexts(benchmark::State& state) {
+    PrintRecords(state, true, true);
 }
 
 void BM_PrintLabelsWithoutTexts(benchmark::State& state) {
@@ -71,6 +76,7 @@ void BM_TextGraphicsOnly(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PrintLabels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PrintLabelsUnboundTexts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PrintLabelsWithoutTexts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TextGraphicsOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
