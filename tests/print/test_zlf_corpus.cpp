@@ -1,3 +1,4 @@
+#include "fuzz/EncoderHarness.h"
 #include "fuzz/PrintDataHarness.h"
 #include "fuzz/ZlfParseHarness.h"
 #include "tests/print/ZlfTestBuilder.h"
@@ -73,6 +74,27 @@ TEST(ZlfCorpus, EveryPrintDataFileEncodesSafely) {
         const QByteArray bytes = file.readAll();
         fuzzharness::EncodePrintDataOnce(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                          static_cast<size_t>(bytes.size()));
+    }
+}
+
+// Every label of the corpus printed in every printer language and drawn as a page, and every
+// print data file through the real encoders (a ZPL page keeps exactly its own formats).
+TEST(ZlfCorpus, EveryFilePrintsSafelyThroughTheEncoders) {
+    for (const char* folder : {"/zlf_corpus", "/print_data_corpus"}) {
+        QDir dir(QStringLiteral(QVR_TEST_DATA_DIR) + QLatin1String(folder));
+        const QStringList files = dir.entryList(QDir::Files);
+        ASSERT_FALSE(files.isEmpty());
+        for (const QString& name : files) {
+            SCOPED_TRACE(name.toStdString());
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
+            if (folder[1] == 'z')
+                fuzzharness::EncodeZlfOnce(data, static_cast<size_t>(bytes.size()));
+            else
+                fuzzharness::EncodeHostileDataOnce(data, static_cast<size_t>(bytes.size()));
+        }
     }
 }
 
