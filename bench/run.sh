@@ -21,12 +21,15 @@ python3 - "$OUT" <<'PY'
 import json, os, sys
 
 median = {}
+cpu = {}
 for file in sorted(os.listdir(sys.argv[1])):
     with open(os.path.join(sys.argv[1], file)) as f:
         for b in json.load(f)["benchmarks"]:
             if b.get("aggregate_name") == "median":
                 ns = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
-                median[(file[:-5], b["run_name"].split("/")[0])] = ns
+                key = (file[:-5], b["run_name"].split("/")[0])
+                median[key] = ns
+                cpu[key] = ns * b["cpu_time"] / b["real_time"] if b["real_time"] else ns
 
 def t(program, name):
     return median[("bench_" + program, name)]
@@ -59,5 +62,8 @@ for label, program, name, per_run in [
     ("full-label-100x150-zpl", "raster", "BM_FullLabelZpl", 1),
     ("full-label-100x150-pcx", "raster", "BM_FullLabelPcx", 1),
 ]:
-    print("%s %.0f labels/s" % (label, per_run * 1e9 / t(program, name)))
+    # Wall time, and CPU time: on a loaded machine the latter is what one core does.
+    print("%s %.0f labels/s wall, %.0f labels/s per core (CPU time)"
+          % (label, per_run * 1e9 / t(program, name),
+             per_run * 1e9 / cpu[("bench_" + program, name)]))
 PY
