@@ -275,7 +275,9 @@ TEST(PplbStream, QuotedDataStaysInsideItsField) {
         {"line\nbreak", nullptr},
         {"cr\ronly", nullptr},
         // ESC starts a command; no other control byte belongs in the data either.
-        {"A\x1B" "KIZZQ0", nullptr},
+        {"A\x1B"
+         "KIZZQ0",
+         nullptr},
         {"\x01\x02STX", nullptr},
         {"tab\there", nullptr},
         {"del\x7F", nullptr},
