@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
 
 namespace vantrix {
 
@@ -447,6 +450,30 @@ std::vector<unsigned char> Generator(int n) {
     return g;
 }
 
+// Logarithms of the generator's coefficients, made once per error correction size.
+struct GeneratorLogs {
+    std::vector<unsigned char> coefficients;
+    std::vector<int> logs;
+    bool anyZero = false; // never for the symbol sizes; then the plain multiply is used
+};
+
+const GeneratorLogs& GeneratorLogsOf(int n) {
+    static std::mutex mutex;
+    static std::map<int, GeneratorLogs> made;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = made.find(n);
+    if (it == made.end()) {
+        GeneratorLogs g;
+        g.coefficients = Generator(n);
+        for (unsigned char c : g.coefficients) {
+            g.logs.push_back(Field().log[c]);
+            g.anyZero = g.anyZero || c == 0;
+        }
+        it = made.emplace(n, std::move(g)).first;
+    }
+    return it->second;
+}
+
 // ISO/IEC 16022 symbol character placement. Each entry is 0 (unset), 1 (fixed dark),
 // 2 (fixed light) or 10 * codeword number + bit number (1 = most significant).
 class Placement {
@@ -629,15 +656,28 @@ void ComputeDataMatrixEcc(std::vector<unsigned char>& codewords, const DataMatri
     codewords.resize(capacity);
     codewords.resize(static_cast<size_t>(capacity) + static_cast<size_t>(blocks) * eccSize, 0);
     const GaloisField& gf = Field();
-    const std::vector<unsigned char> g = Generator(eccSize);
+    const GeneratorLogs& g = GeneratorLogsOf(eccSize);
     std::vector<unsigned char> ecc(eccSize);
     for (int b = 0; b < blocks; ++b) {
         std::fill(ecc.begin(), ecc.end(), 0);
         for (int k = b; k < capacity; k += blocks) {
             const unsigned char factor = codewords[k] ^ ecc[0];
+            if (factor == 0) {
+                std::memmove(ecc.data(), ecc.data() + 1, static_cast<size_t>(eccSize - 1));
+                ecc[eccSize - 1] = 0;
+                continue;
+            }
+            if (g.anyZero) {
+                for (int i = 0; i + 1 < eccSize; ++i)
+                    ecc[i] = ecc[i + 1] ^ gf.Mul(factor, g.coefficients[i + 1]);
+                ecc[eccSize - 1] = gf.Mul(factor, g.coefficients[eccSize]);
+                continue;
+            }
+            // factor * g[i] as exp[log factor + log g[i]].
+            const unsigned char* exp = gf.exp + gf.log[factor];
             for (int i = 0; i + 1 < eccSize; ++i)
-                ecc[i] = ecc[i + 1] ^ gf.Mul(factor, g[i + 1]);
-            ecc[eccSize - 1] = gf.Mul(factor, g[eccSize]);
+                ecc[i] = ecc[i + 1] ^ exp[g.logs[i + 1]];
+            ecc[eccSize - 1] = exp[g.logs[eccSize]];
         }
         for (int j = 0; j < eccSize; ++j)
             codewords[capacity + j * blocks + b] = ecc[j];

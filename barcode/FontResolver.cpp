@@ -1,6 +1,8 @@
 #include "barcode/FontResolver.h"
 
 #include <QFontDatabase>
+#include <QHash>
+#include <QMutex>
 #include <QStringList>
 
 namespace vantrix {
@@ -39,13 +41,35 @@ QString FontFamilyAlias(const QString& face) {
 }
 
 QString ResolveFontFamily(const QString& face) {
-    const QStringList installed = QFontDatabase::families();
+    // The installed families are read once; each face is looked up once.
+    static QMutex mutex;
+    static QStringList installed;
+    static bool haveInstalled = false;
+    static QHash<QString, QString> resolved;
+    QMutexLocker lock(&mutex);
+    const auto known = resolved.constFind(face);
+    if (known != resolved.constEnd())
+        return *known;
+    if (!haveInstalled) {
+        installed = QFontDatabase::families();
+        haveInstalled = true;
+    }
+    QString found;
     const QString alias = FontFamilyAlias(face);
-    for (const QString& candidate : {alias, face})
-        for (const QString& family : installed)
-            if (family.compare(candidate, Qt::CaseInsensitive) == 0)
-                return family;
-    return {};
+    for (const QString& candidate : {alias, face}) {
+        for (const QString& family : installed) {
+            if (family.compare(candidate, Qt::CaseInsensitive) == 0) {
+                found = family;
+                break;
+            }
+        }
+        if (!found.isEmpty())
+            break;
+    }
+    if (resolved.size() >= 4096) // faces come from files: keep the table bounded
+        resolved.clear();
+    resolved.insert(face, found);
+    return found;
 }
 
 } // namespace vantrix

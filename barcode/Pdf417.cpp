@@ -365,28 +365,49 @@ const std::vector<int>& GeneratorCoefficients(int level) {
     return table[static_cast<size_t>(level)];
 }
 
+// The generator's coefficients negated mod 929, so that each step takes one remainder.
+const std::vector<uint32_t>& NegatedCoefficients(int level) {
+    static const std::array<std::vector<uint32_t>, 9> table = [] {
+        std::array<std::vector<uint32_t>, 9> t;
+        for (int lv = 0; lv <= 8; ++lv)
+            for (int c : GeneratorCoefficients(lv))
+                t[static_cast<size_t>(lv)].push_back(static_cast<uint32_t>((929 - c) % 929));
+        return t;
+    }();
+    return table[static_cast<size_t>(level)];
+}
+
 void AppendErrorCorrection(Pdf417Params& p) {
     const int level = p.eccLevel >= 0 && p.eccLevel <= 8 ? p.eccLevel : 0;
-    const std::vector<int>& a = GeneratorCoefficients(level);
+    const std::vector<uint32_t>& a = NegatedCoefficients(level);
     const int k = static_cast<int>(a.size());
-    std::vector<int> e(static_cast<size_t>(k), 0);
+    std::vector<uint32_t> e(static_cast<size_t>(k), 0);
     for (int i = 0; i < p.codewordCount; ++i) {
-        const int t1 = (p.codewords[static_cast<size_t>(i)] + e[static_cast<size_t>(k - 1)]) % 929;
+        const uint32_t t1 = (static_cast<uint32_t>(p.codewords[static_cast<size_t>(i)]) +
+                             e[static_cast<size_t>(k - 1)]) %
+                            929;
+        // e - t1 * a mod 929 as e + t1 * (929 - a): below 929 * 929, one remainder.
         for (int j = k - 1; j >= 1; --j)
             e[static_cast<size_t>(j)] =
-                (e[static_cast<size_t>(j - 1)] + 929 - t1 * a[static_cast<size_t>(j)] % 929) % 929;
-        e[0] = (929 - t1 * a[0] % 929) % 929;
+                (e[static_cast<size_t>(j - 1)] + t1 * a[static_cast<size_t>(j)]) % 929;
+        e[0] = t1 * a[0] % 929;
     }
     for (int j = k - 1; j >= 0; --j)
         p.codewords[static_cast<size_t>(p.codewordCount++)] =
-            (929 - e[static_cast<size_t>(j)]) % 929;
+            static_cast<int>((929 - e[static_cast<size_t>(j)]) % 929);
 }
 
+// Puts the low `bits` bits of the pattern, highest first, a byte's worth at a time.
 void PutBits(Pdf417Params& p, uint32_t pattern, int bits) {
-    for (int b = bits - 1; b >= 0; --b, ++p.bitPosition)
-        if ((pattern >> b) & 1u)
-            p.bitmap[static_cast<size_t>(p.bitPosition / 8)] |=
-                static_cast<unsigned char>(0x80u >> (p.bitPosition % 8));
+    while (bits > 0) {
+        const int used = p.bitPosition % 8;
+        const int take = std::min(bits, 8 - used);
+        const uint32_t chunk = (pattern >> (bits - take)) & ((1u << take) - 1u);
+        p.bitmap[static_cast<size_t>(p.bitPosition / 8)] |=
+            static_cast<unsigned char>(chunk << (8 - used - take));
+        p.bitPosition += take;
+        bits -= take;
+    }
 }
 
 void BuildPdf417Bitmap(Pdf417Params& p) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -8,6 +9,18 @@ namespace vantrix {
 // Rounds half away from zero: 2.5 -> 3, -2.5 -> -3.
 inline int RoundHalfAwayFromZero(double value) {
     return static_cast<int>(value < 0 ? -std::floor(-value + 0.5) : std::floor(value + 0.5));
+}
+
+// Truncates toward zero like a cast to int, but clamped to the int range (NaN gives 0):
+// coordinates from a file can be any float.
+inline int TruncateToInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 // number * numerator / denominator with a 64-bit intermediate, rounded half away from

@@ -1,10 +1,10 @@
 // A reference label (two texts, a Code 128, a QR Code, a box, a line) printed for 1,000 records
 // through the print context to ZPL bytes in memory, against the same label without its texts
 // and against rendering the two text graphics alone.
+#include "bench/ReferenceLabel.h"
 #include "print/RasterOutput.h"
 #include "print/ZLFContext.h"
 #include "print/ZPLEncoder.h"
-#include "tests/print/ZlfTestBuilder.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -12,82 +12,19 @@
 #include <map>
 
 using namespace vantrix;
+using benchlabel::kRecords;
+using benchlabel::Records;
+using benchlabel::ReferenceLabel;
 
 namespace {
-
-constexpr int kRecords = 1000;
 
 std::unique_ptr<BaseEncoder> MakeZpl(const QString&, int copies) {
     return std::make_unique<ZPLEncoder>(copies);
 }
 
-QByteArray ReferenceLabel(bool withTexts) {
-    zlftest::Builder b;
-    b.paper.width = 6000;
-    b.paper.height = 4000;
-    zlftest::Text title;
-    title.printable = withTexts;
-    title.x = 200;
-    title.y = 200;
-    title.w = 4000;
-    title.h = 600;
-    title.dataKey = QStringLiteral("name");
-    b.Add(title);
-    zlftest::Text note = title;
-    note.y = 3200;
-    note.font = zlftest::Font(300);
-    note.dataKey = QStringLiteral("note");
-    b.Add(note);
-    zlftest::Barcode code;
-    code.x = 200;
-    code.y = 1000;
-    code.module = 2;
-    code.barHeight = 1000;
-    code.dataKey = QStringLiteral("code");
-    b.Add(code);
-    zlftest::Code2D qr;
-    qr.x = 4300;
-    qr.y = 1000;
-    qr.module = 3;
-    qr.moduleHeight = 3;
-    qr.dataKey = QStringLiteral("qr");
-    b.Add(qr);
-    zlftest::Box box;
-    box.x = 100;
-    box.y = 100;
-    box.w = 5800;
-    box.h = 3800;
-    box.pen = 30;
-    b.Add(box);
-    zlftest::Line line;
-    line.x1 = 100;
-    line.y1 = 900;
-    line.x2 = 5900;
-    line.y2 = 900;
-    line.pen = 30;
-    b.Add(line);
-    return b.Build();
-}
-
-const std::vector<std::string>& Records() {
-    static const std::vector<std::string> records = [] {
-        std::vector<std::string> r;
-        for (int i = 0; i < kRecords; ++i) {
-            char json[256];
-            std::snprintf(json, sizeof json,
-                          R"({"name":"Item %d","note":"Batch %d, shelf %c","code":"SN%06d",)"
-                          R"("qr":"https://example.com/item/%d"})",
-                          i, i / 50, 'A' + i % 26, i, i);
-            r.push_back(json);
-        }
-        return r;
-    }();
-    return records;
-}
-
-void PrintRecords(benchmark::State& state, bool withTexts) {
+void PrintRecords(benchmark::State& state, bool withTexts, bool unboundTexts = false) {
     ZLFParser::SetEncoderFactory(&MakeZpl);
-    const QByteArray label = ReferenceLabel(withTexts);
+    const QByteArray label = ReferenceLabel(withTexts, unboundTexts);
     ZLFContext& context = ZLFContext::Instance();
     if (context.Load(label.constData(), static_cast<int>(label.size())) != 0) {
         state.SkipWithError("label did not load");
@@ -109,6 +46,11 @@ void PrintRecords(benchmark::State& state, bool withTexts) {
 
 void BM_PrintLabels(benchmark::State& state) {
     PrintRecords(state, true);
+}
+
+// The same label with texts that are the same on every record.
+void BM_PrintLabelsUnboundTexts(benchmark::State& state) {
+    PrintRecords(state, true, true);
 }
 
 void BM_PrintLabelsWithoutTexts(benchmark::State& state) {
@@ -134,6 +76,7 @@ void BM_TextGraphicsOnly(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PrintLabels)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PrintLabelsUnboundTexts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PrintLabelsWithoutTexts)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TextGraphicsOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

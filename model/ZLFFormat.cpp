@@ -135,11 +135,14 @@ void ReadPaperBlock(const uint8_t* header, DPaper& paper) {
     paper.bottomMargin = r.ReadI32();
     paper.labelWidth = r.ReadI32();
     paper.labelHeight = r.ReadI32();
-    paper.rows = r.ReadI32();
-    paper.columns = r.ReadI32();
+    auto inRange = [](int32_t v, int32_t low, int32_t high, int32_t fallback) {
+        return v >= low && v <= high ? v : fallback;
+    };
+    paper.rows = inRange(r.ReadI32(), 1, zlf::kMaxPaperRowsOrColumns, 1);
+    paper.columns = inRange(r.ReadI32(), 1, zlf::kMaxPaperRowsOrColumns, 1);
     paper.rowGap = r.ReadI32();
     paper.columnGap = r.ReadI32();
-    paper.dpi = std::clamp(r.ReadI32(), zlf::kMinDpi, zlf::kMaxDpi);
+    paper.dpi = inRange(r.ReadI32(), zlf::kMinDpi, zlf::kMaxDpi, DPaper::kDefaultDpi);
     paper.backgroundColor = r.ReadI32();
     paper.cornerRadius = r.ReadI32();
     paper.backgroundPattern = r.ReadI32();

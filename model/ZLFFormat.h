@@ -44,9 +44,11 @@ constexpr size_t kWordArtRecordSize = 156;
 // Limits of the reader: a file with more is refused as broken.
 constexpr int64_t kMaxElements = 1000000;
 constexpr int64_t kMaxTableRowsOrColumns = 10000;
-// DPI range brought in on reading (module sizes use 1..kMaxModuleSize of DBarcode.h).
-constexpr int32_t kMinDpi = 72;
-constexpr int32_t kMaxDpi = 1200;
+// Ranges the paper dialog allows, kept as they stand on reading; a value outside its range
+// reads as the default (module sizes use 1..kMaxModuleSize of DBarcode.h).
+constexpr int32_t kMinDpi = 1;
+constexpr int32_t kMaxDpi = 10000;
+constexpr int32_t kMaxPaperRowsOrColumns = 1000;
 
 } // namespace zlf
 

@@ -2,6 +2,7 @@
 
 #include "print/KElement.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace vantrix {
@@ -9,6 +10,8 @@ namespace vantrix {
 // A printer-language encoder for one page. The print context calls BeginLabel, then one
 // Encode... per printable element (already moved to its label's place on the page), then
 // EndLabel and GetOutput. Elements are borrowed and not changed.
+class TextGraphicCache;
+
 class BaseEncoder {
 public:
     explicit BaseEncoder(int copies) : copies(copies) {}
@@ -18,6 +21,10 @@ public:
 
     // Empties the output and writes the page header.
     virtual void BeginLabel(const KPaper& paper) = 0;
+    // Called before the elements of each record with the record's cell on the page (from the
+    // top-left cell 0, 0). The elements come already moved there in dots; an encoder that
+    // places them by another unit moves them itself.
+    virtual void BeginRecord(int64_t /*column*/, int64_t /*row*/) {}
     // Writes the page trailer with the quantity.
     virtual void EndLabel() = 0;
     virtual void EncodeLine(KLine* element) = 0;
@@ -35,6 +42,8 @@ public:
     virtual void GetOutput(std::vector<char>& out) = 0;
 
     int copies;
+    // The job's text graphics, borrowed from the parser; null renders every text afresh.
+    TextGraphicCache* textGraphics = nullptr;
 };
 
 } // namespace vantrix

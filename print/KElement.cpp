@@ -1,5 +1,6 @@
 #include "print/KElement.h"
 
+#include "barcode/Rounding.h"
 #include "print/KDrawing.h"
 #include "print/RasterRenderers.h"
 #include "print/ZLFRecord.h"
@@ -531,7 +532,7 @@ void KPath::Draw(QPainter& painter) {
     if (rotation != 0)
         RotateAbout(painter, x + width / 2.0, y + height / 2.0, rotation);
     const QRectF bounds = path.boundingRect();
-    const int bw = static_cast<int>(bounds.width()), bh = static_cast<int>(bounds.height());
+    const int bw = TruncateToInt(bounds.width()), bh = TruncateToInt(bounds.height());
     if (bw > 0 && bh > 0) {
         painter.translate(x, y);
         painter.scale(static_cast<qreal>(width) / bw, static_cast<qreal>(height) / bh);

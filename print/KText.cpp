@@ -266,7 +266,7 @@ QPainterPath KWordArt::BuildGlyphs() const {
     const qreal lineSpacing = QFontMetricsF(reference).lineSpacing();
     if (!(lineSpacing > 0))
         return glyphs;
-    const qreal em = font.lfHeight * kReferencePixels / lineSpacing;
+    const qreal em = static_cast<qreal>(font.lfHeight) * kReferencePixels / lineSpacing;
     const qreal scale = em / kReferencePixels;
     const qreal w = width, h = height;
     const qreal cx = w / 2, cy = h / 2;

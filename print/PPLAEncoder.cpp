@@ -3,10 +3,12 @@
 #include "barcode/Rounding.h"
 #include "model/Encoding.h"
 #include "print/RasterOutput.h"
+#include "print/TextGraphicCache.h"
 
 #include <QPoint>
 #include <QSize>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -113,8 +115,26 @@ bool PPLAEncoder::IsRecordSafe(const QString& data) {
 
 void PPLAEncoder::BeginLabel(const KPaper& paper) {
     graphicCount = 0;
+    dpi = paper.dpi;
     labelWidth = paper.labelWidthTenths;
     labelHeight = paper.labelHeightTenths;
+    cellLeft = cellTop = 0;
+    severalLabels = paper.columns > 1 || paper.rows > 1;
+    if (severalLabels) {
+        const int64_t columns = std::max(paper.columns, 1);
+        const int64_t rows = std::max(paper.rows, 1);
+        cellStepX = int64_t{paper.labelWidthTenths} + paper.columnGapTenths;
+        cellStepY = int64_t{paper.labelHeightTenths} + paper.rowGapTenths;
+        pageLeft = paper.leftMarginTenths;
+        pageTop = paper.topMarginTenths;
+        const int64_t width = columns * paper.labelWidthTenths +
+                              (columns - 1) * paper.columnGapTenths + paper.leftMarginTenths +
+                              paper.rightMarginTenths;
+        const int64_t height = rows * paper.labelHeightTenths + (rows - 1) * paper.rowGapTenths +
+                               paper.topMarginTenths + paper.bottomMarginTenths;
+        labelWidth = static_cast<int>(std::clamp<int64_t>(width, INT_MIN, INT_MAX));
+        labelHeight = static_cast<int>(std::clamp<int64_t>(height, INT_MIN, INT_MAX));
+    }
     setup.clear();
     settings.clear();
     body.clear();
@@ -123,6 +143,19 @@ void PPLAEncoder::BeginLabel(const KPaper& paper) {
     AppendFormat(settings, "H%02d\r\n", 8);
     AppendDeleteGraphics();
     AppendStx(setup, "qB");
+}
+
+void PPLAEncoder::BeginRecord(int64_t column, int64_t row) {
+    if (!severalLabels)
+        return;
+    cellLeft = pageLeft + column * cellStepX;
+    cellTop = pageTop + row * cellStepY;
+}
+
+int64_t PPLAEncoder::TenthsFromDots(int64_t dots) const {
+    if (dpi <= 0)
+        return dots;
+    return RoundHalfAwayFromZero(static_cast<double>(dots) * 254.0 / dpi);
 }
 
 void PPLAEncoder::AppendPrinterSetup(int width, int height) {
@@ -173,8 +206,8 @@ void PPLAEncoder::PutImage(int64_t column, int64_t row, const std::vector<char>&
     Append(setup, name);
     setup.push_back('\r');
     setup.insert(setup.end(), pcx.begin(), pcx.end());
-    AppendFormat(body, "1Y11000%04lld%04lld%s\r\n", static_cast<long long>(row),
-                 static_cast<long long>(column), name);
+    AppendFormat(body, "1Y11000%04lld%04lld%s\r\n", static_cast<long long>(Row(row)),
+                 static_cast<long long>(Column(column)), name);
 }
 
 void PPLAEncoder::PlaceGraphic(int64_t left, int64_t top, const std::vector<char>& pcx, int offsetX,
@@ -220,8 +253,9 @@ void PPLAEncoder::EncodeHorizontalLine(int64_t column, int64_t row, int64_t leng
                                        int dashStyle) {
     if (dashStyle == 0) {
         Append(body, "A2\r\n");
-        AppendFormat(body, "1X11000%04lld%04lldl%04lld%04d\r\n", static_cast<long long>(row),
-                     static_cast<long long>(column), static_cast<long long>(length), thickness);
+        AppendFormat(body, "1X11000%04lld%04lldl%04lld%04d\r\n", static_cast<long long>(Row(row)),
+                     static_cast<long long>(Column(column)), static_cast<long long>(length),
+                     thickness);
         Append(body, "A1\r\n");
         return;
     }
@@ -239,8 +273,9 @@ void PPLAEncoder::EncodeVerticalLine(int64_t column, int64_t row, int64_t length
                                      int dashStyle) {
     if (dashStyle == 0) {
         Append(body, "A2\r\n");
-        AppendFormat(body, "1X11000%04lld%04lldl%04d%04lld\r\n", static_cast<long long>(row),
-                     static_cast<long long>(column), thickness, static_cast<long long>(length));
+        AppendFormat(body, "1X11000%04lld%04lldl%04d%04lld\r\n", static_cast<long long>(Row(row)),
+                     static_cast<long long>(Column(column)), thickness,
+                     static_cast<long long>(length));
         Append(body, "A1\r\n");
         return;
     }
@@ -276,8 +311,8 @@ void PPLAEncoder::EncodeBox(KBox* element) {
 }
 
 void PPLAEncoder::AppendBox(int64_t column, int64_t row, int width, int height, int thickness) {
-    AppendFormat(body, "1X11000%04lld%04lldb%04d%04d%04d%04d\r\n", static_cast<long long>(row),
-                 static_cast<long long>(column), width, height, thickness, thickness);
+    AppendFormat(body, "1X11000%04lld%04lldb%04d%04d%04d%04d\r\n", static_cast<long long>(Row(row)),
+                 static_cast<long long>(Column(column)), width, height, thickness, thickness);
     Append(body, "A1\r\n");
 }
 
@@ -323,9 +358,13 @@ void PPLAEncoder::EncodeText(KLabel* element) {
     std::vector<char> pcx;
     QPoint offset(0, 0);
     QSize size;
-    if (!TextToPcx(element->text, font, element->widthTenths, element->heightTenths,
-                   element->hAlign, element->vAlign, element->autoSize, element->singleLine,
-                   element->inverse, element->areaInverse, element->rotation, pcx, &offset, &size))
+    const TextGraphicSpec spec{element->text,        font,
+                               element->widthTenths, element->heightTenths,
+                               element->hAlign,      element->vAlign,
+                               element->autoSize,    element->singleLine,
+                               element->inverse,     element->areaInverse,
+                               element->rotation};
+    if (!TextSpecToPcx(textGraphics, spec, pcx, &offset, &size))
         return;
     Rect bounds;
     element->GetOriginalBounds(bounds);
@@ -428,7 +467,11 @@ void PPLAEncoder::EncodeBarcode(KBarcode* element) {
         if (!BitmapToPcx(std::make_unique<QImage>(std::move(bitmap)), element->rotation, pcx,
                          &offset, &size))
             return;
-        PlaceGraphic(element->xTenths, bounds.top, pcx, offset.x(), offset.y(), size.height());
+        // Rendered in dots: its height and turn offset go in tenths like the rest.
+        PlaceGraphic(element->xTenths, bounds.top, pcx,
+                     static_cast<int>(TenthsFromDots(offset.x())),
+                     static_cast<int>(TenthsFromDots(offset.y())),
+                     static_cast<int>(TenthsFromDots(size.height())));
         return;
     }
     char letter = BarcodeLetter(element->symbology, element->autoCheckDigit);
@@ -450,7 +493,7 @@ void PPLAEncoder::AppendBarcodeRecord(int64_t column, int64_t row, int rotation,
     else if (narrow >= 10 && narrow <= 24)
         narrowChar = static_cast<char>('A' + narrow - 10);
     AppendFormat(body, "%c%c0%c%03d%04lld%04lld", RotationDigit(rotation), identifier, narrowChar,
-                 height, static_cast<long long>(row), static_cast<long long>(column));
+                 height, static_cast<long long>(Row(row)), static_cast<long long>(Column(column)));
     Append(body, WideStringToUtf8(data));
     Append(body, kCrLf);
 }
@@ -470,7 +513,11 @@ void PPLAEncoder::EncodeBarcode2D(KBarcode2D* element) {
         if (!BitmapToPcx(std::make_unique<QImage>(std::move(bitmap)), element->rotation, pcx,
                          &offset, &size))
             return;
-        PlaceGraphic(element->xTenths, bounds.top, pcx, offset.x(), offset.y(), size.height());
+        // Rendered in dots: its height and turn offset go in tenths like the rest.
+        PlaceGraphic(element->xTenths, bounds.top, pcx,
+                     static_cast<int>(TenthsFromDots(offset.x())),
+                     static_cast<int>(TenthsFromDots(offset.y())),
+                     static_cast<int>(TenthsFromDots(size.height())));
         return;
     }
     if (element->symbology != u"QR Code")
@@ -489,8 +536,8 @@ void PPLAEncoder::AppendQrRecord(int64_t column, int64_t row, int rotation, int 
     else if (module >= 10 && module <= 25)
         magnification = static_cast<char>('A' + module - 10);
     AppendFormat(body, "%cW1d%c%c%03d%04lld%04lld", RotationDigit(rotation), magnification,
-                 magnification, module, static_cast<long long>(row),
-                 static_cast<long long>(column));
+                 magnification, module, static_cast<long long>(Row(row)),
+                 static_cast<long long>(Column(column)));
     Append(body, WideStringToUtf8(data));
     Append(body, kCrLf);
 }

@@ -16,7 +16,10 @@ class PPLAEncoder : public BaseEncoder {
 public:
     explicit PPLAEncoder(int copies) : BaseEncoder(copies) {}
 
+    // On a paper of several labels the page is set up as a whole (its width and height with
+    // gaps and margins) and every record goes to its cell; one label stays as it is.
     void BeginLabel(const KPaper& paper) override;
+    void BeginRecord(int64_t column, int64_t row) override;
     void EndLabel() override;
     void EncodeLine(KLine* element) override;
     void EncodeBox(KBox* element) override;
@@ -54,9 +57,18 @@ private:
     void PlaceGraphic(int64_t left, int64_t top, const std::vector<char>& pcx, int offsetX,
                       int offsetY, int graphicHeight);
 
+    // Converts dots of a graphic rendered at the printer's resolution to tenths.
+    int64_t TenthsFromDots(int64_t dots) const;
+    int64_t Column(int64_t column) const { return column + cellLeft; }
+    int64_t Row(int64_t row) const { return row - cellTop; }
+
     int graphicCount = 0;
-    int labelWidth = 0;  // tenths
-    int labelHeight = 0; // tenths
+    int labelWidth = 0;  // tenths: the page's on a paper of several labels
+    int labelHeight = 0; // tenths: the page's on a paper of several labels
+    int dpi = 0;
+    bool severalLabels = false;
+    int64_t cellLeft = 0, cellTop = 0; // tenths: the current record's cell on the page
+    int64_t cellStepX = 0, cellStepY = 0, pageLeft = 0, pageTop = 0;
     std::vector<char> setup;
     std::vector<char> settings;
     std::vector<char> body;

@@ -3,6 +3,7 @@
 #include "barcode/Rounding.h"
 #include "model/Encoding.h"
 #include "print/RasterOutput.h"
+#include "print/TextGraphicCache.h"
 
 #include <QSize>
 #include <algorithm>
@@ -89,7 +90,8 @@ bool PPLBEncoder::QuoteData(const QString& data, std::string& out) {
     out.reserve(utf8.size() + 2);
     out.push_back('"');
     for (char c : utf8) {
-        if (c == '\r' || c == '\n')
+        // A control byte would reach the printer inside the quotes; ESC starts a command.
+        if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F)
             return false;
         if (c == '"' || c == '\\')
             out.push_back('\\');
@@ -104,9 +106,20 @@ void PPLBEncoder::BeginLabel(const KPaper& paper) {
     setup.clear();
     graphics.clear();
     body.clear();
+    // A paper of several labels is set up as one page, gaps and margins included: the
+    // records are already moved to their cells.
+    int64_t width = paper.labelWidth, height = paper.labelHeight;
+    if (paper.columns > 1 || paper.rows > 1) {
+        const int64_t columns = std::max(paper.columns, 1);
+        const int64_t rows = std::max(paper.rows, 1);
+        width = columns * paper.labelWidth + (columns - 1) * paper.columnGap + paper.leftMargin +
+                paper.rightMargin;
+        height = rows * paper.labelHeight + (rows - 1) * paper.rowGap + paper.topMargin +
+                 paper.bottomMargin;
+    }
     Append(setup, "I8,E\r\n");
     Append(setup, "ZN\r\n");
-    AppendFormat(setup, "q%d\r\n", paper.labelWidth);
+    AppendFormat(setup, "q%lld\r\n", static_cast<long long>(width));
     Append(setup, "O\r\n");
     Append(setup, "JF\r\n");
     setup.push_back(kEsc);
@@ -114,7 +127,7 @@ void PPLBEncoder::BeginLabel(const KPaper& paper) {
     setup.push_back(kEsc);
     AppendFormat(setup, "KI9+%d.%d\r\n", 0, 0);
     Append(setup, "ZT\r\n");
-    AppendFormat(setup, "Q%d,%lld\r\n", paper.labelHeight,
+    AppendFormat(setup, "Q%lld,%lld\r\n", static_cast<long long>(height),
                  static_cast<long long>(int64_t{paper.topMargin} + paper.bottomMargin));
     AppendSetupScript();
     AppendFormat(graphics, "D%d\r\n", 8);
@@ -277,9 +290,11 @@ void PPLBEncoder::EncodeText(KLabel* element) {
         return;
     std::vector<char> pcx;
     QPoint offset(0, 0);
-    if (TextToPcx(element->text, element->font, element->width, element->height, element->hAlign,
-                  element->vAlign, element->autoSize, element->singleLine, element->inverse,
-                  element->areaInverse, element->rotation, pcx, &offset, nullptr))
+    const TextGraphicSpec spec{element->text,        element->font,       element->width,
+                               element->height,      element->hAlign,     element->vAlign,
+                               element->autoSize,    element->singleLine, element->inverse,
+                               element->areaInverse, element->rotation};
+    if (TextSpecToPcx(textGraphics, spec, pcx, &offset, nullptr))
         PlaceGraphic(*element, pcx, offset);
 }
 
@@ -365,7 +380,8 @@ void PPLBEncoder::EncodeBarcode(KBarcode* element) {
         return;
     Rect bounds;
     element->GetBounds(bounds);
-    AppendBarcode(bounds.left, bounds.top, bounds.Width(), bounds.Height(), element->rotation, type,
+    AppendBarcode(bounds.left, bounds.top, int64_t{bounds.right} - bounds.left,
+                  int64_t{bounds.bottom} - bounds.top, element->rotation, type,
                   element->moduleWidth, element->barHeight, element->showText, element->content);
 }
 

@@ -45,7 +45,8 @@ public:
     void AppendQrCode(int64_t x, int64_t y, int module, const QString& data);
 
     // The data as UTF-8 between double quotes, with '"' and '\' escaped by a backslash.
-    // False when the data holds CR or LF, which no escape keeps inside the command.
+    // False when the data holds a control byte (below 0x20, or 0x7F), which no escape keeps
+    // inside the command.
     static bool QuoteData(const QString& data, std::string& out);
 
 private:

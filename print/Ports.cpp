@@ -131,9 +131,17 @@ bool waitSocket(int fd, short events, int timeoutMs) {
     }
 }
 
-bool sendAll(int fd, const char* data, size_t size, int timeoutMs) {
+// Sends everything, waiting at most `timeoutMs` each time the peer takes nothing and giving
+// up at `deadline` however slowly it takes the bytes.
+bool sendAll(int fd, const char* data, size_t size, int timeoutMs,
+             std::chrono::steady_clock::time_point deadline) {
     size_t done = 0;
     while (done < size) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0)
+            return false;
         ssize_t n = ::send(fd, data + done, size - done, MSG_NOSIGNAL);
         if (n > 0) {
             done += static_cast<size_t>(n);
@@ -142,7 +150,7 @@ bool sendAll(int fd, const char* data, size_t size, int timeoutMs) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            waitSocket(fd, POLLOUT, timeoutMs))
+            waitSocket(fd, POLLOUT, static_cast<int>(std::min<int64_t>(timeoutMs, left))))
             continue;
         return false;
     }
@@ -230,9 +238,13 @@ PortResult SendToNetworkPrinter(const QString& address, int port, const QByteArr
         return fail(-86, u"打印数据传输失败！");
     const QByteArray header =
         NetworkPrintHeader(kNetworkPrintCommand, static_cast<uint32_t>(bytes.size()));
-    if (!sendAll(fd.get(), header.constData(), static_cast<size_t>(header.size()), timeouts.sendMs))
+    const auto sendDeadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts.sendTotalMs);
+    if (!sendAll(fd.get(), header.constData(), static_cast<size_t>(header.size()), timeouts.sendMs,
+                 sendDeadline))
         return fail(-86, u"打印数据传输失败！");
-    if (!sendAll(fd.get(), bytes.constData(), static_cast<size_t>(bytes.size()), timeouts.sendMs))
+    if (!sendAll(fd.get(), bytes.constData(), static_cast<size_t>(bytes.size()), timeouts.sendMs,
+                 sendDeadline))
         return fail(-87, u"打印数据传输失败！");
 
     // The reply may arrive in several segments.

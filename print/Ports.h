@@ -27,8 +27,9 @@ enum ComStopBits { kOneStopBit = 0, kOneAndHalfStopBits = 1, kTwoStopBits = 2 };
 // Time limits of the network port, so that a silent printer cannot freeze the program.
 struct NetworkTimeouts {
     int connectMs = 5000;
-    int sendMs = 15000;
+    int sendMs = 15000; // each wait for the printer to take more bytes
     int replyMs = 30000;
+    int sendTotalMs = 120000; // the whole send, however slowly the printer reads
 };
 
 // The device file of a port name: "LPT1" -> /dev/lp0, "COM1" -> /dev/ttyS0; an absolute

@@ -14,37 +14,60 @@ namespace vantrix {
 
 namespace {
 
-// Reads the luma of every pixel row by row, whatever the bitmap's format.
-class LumaRows {
-public:
-    explicit LumaRows(const QImage& image) : image_(image) {
-        if (image_.format() != QImage::Format_RGB888 && image_.format() != QImage::Format_RGB32 &&
-            image_.format() != QImage::Format_ARGB32)
-            image_ = image_.convertToFormat(QImage::Format_ARGB32);
-        row_.resize(static_cast<size_t>(std::max(image_.width(), 0)));
+// PixelLuma of one row of an RGB888 or (A)RGB32 line. The division goes through float, which
+// gives the same whole number for every sum up to 255,500 and lets the compiler vectorise.
+void RowLuma(const uchar* line, bool rgb888, int width, uint8_t* out) {
+    auto luma = [](uint32_t r, uint32_t g, uint32_t b) {
+        const uint32_t sum = b * 114 + g * 587 + r * 299 + 500;
+        return static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(sum) / 1000.0f));
+    };
+    if (rgb888) {
+        for (int x = 0; x < width; ++x) // red, green, blue in memory
+            out[x] = luma(line[3 * x], line[3 * x + 1], line[3 * x + 2]);
+        return;
     }
+    const QRgb* pixels = reinterpret_cast<const QRgb*>(line);
+    for (int x = 0; x < width; ++x)
+        out[x] = luma((pixels[x] >> 16) & 0xFF, (pixels[x] >> 8) & 0xFF, pixels[x] & 0xFF);
+}
 
-    const std::vector<uint8_t>& Row(int y) {
-        const int width = image_.width();
-        const uchar* line = image_.constScanLine(y);
-        if (image_.format() == QImage::Format_RGB888) {
-            for (int x = 0; x < width; ++x) {
-                const uchar* p = line + 3 * x; // red, green, blue in memory
-                row_[x] = static_cast<uint8_t>(PixelLuma(p[0], p[1], p[2]));
-            }
-        } else {
-            const QRgb* pixels = reinterpret_cast<const QRgb*>(line);
-            for (int x = 0; x < width; ++x)
-                row_[x] = static_cast<uint8_t>(
-                    PixelLuma(qRed(pixels[x]), qGreen(pixels[x]), qBlue(pixels[x])));
-        }
-        return row_;
+// The image in a format RowLuma reads.
+QImage LumaReadable(const QImage& image) {
+    if (image.format() != QImage::Format_RGB888 && image.format() != QImage::Format_RGB32 &&
+        image.format() != QImage::Format_ARGB32)
+        return image.convertToFormat(QImage::Format_ARGB32);
+    return image;
+}
+
+// Luma of every pixel, rows one after the other.
+std::vector<uint8_t> LumaPlane(const QImage& source) {
+    const QImage image = LumaReadable(source);
+    const int width = image.width(), height = image.height();
+    std::vector<uint8_t> lumas(static_cast<size_t>(width) * static_cast<size_t>(height));
+    const bool rgb888 = image.format() == QImage::Format_RGB888;
+    for (int y = 0; y < height; ++y)
+        RowLuma(image.constScanLine(y), rgb888, width,
+                lumas.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
+    return lumas;
+}
+
+// Counts into four tables in turn, so that long runs of one value do not wait on each other.
+std::array<int, 256> Histogram(const uint8_t* values, size_t count) {
+    std::array<std::array<int, 256>, 4> part{};
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        ++part[0][values[i]];
+        ++part[1][values[i + 1]];
+        ++part[2][values[i + 2]];
+        ++part[3][values[i + 3]];
     }
-
-private:
-    QImage image_;
-    std::vector<uint8_t> row_;
-};
+    for (; i < count; ++i)
+        ++part[0][values[i]];
+    std::array<int, 256> bins{};
+    for (int k = 0; k < 256; ++k)
+        bins[k] = part[0][k] + part[1][k] + part[2][k] + part[3][k];
+    return bins;
+}
 
 int64_t AllocationLimitBytes() {
     return static_cast<int64_t>(QImageReader::allocationLimit()) * 1024 * 1024;
@@ -58,8 +81,9 @@ RasterBitmap NewRasterBitmap(int width, int height, QImage::Format format) {
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
     const int64_t stride = (static_cast<int64_t>(width) * depth + 31) / 32 * 4;
     const int64_t limit = AllocationLimitBytes();
-    if (stride * height > std::numeric_limits<int32_t>::max() ||
-        (limit > 0 && stride * height > limit))
+    // Divided, not multiplied: stride * height can exceed 64 bits.
+    if (stride > std::numeric_limits<int32_t>::max() / height ||
+        (limit > 0 && stride > limit / height))
         return nullptr;
     auto bitmap = std::make_unique<QImage>(width, height, format);
     if (bitmap->isNull())
@@ -67,15 +91,27 @@ RasterBitmap NewRasterBitmap(int width, int height, QImage::Format format) {
     return bitmap;
 }
 
+void FillWhite(QImage& image) {
+    const QImage::Format format = image.format();
+    if (format != QImage::Format_RGB888 && format != QImage::Format_BGR888 &&
+        format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied) {
+        image.fill(Qt::white);
+        return;
+    }
+    // White is all bits set in every 24- and 32-bit working format; filling row by row keeps
+    // large fills off Qt's thread pool.
+    const size_t rowBytes =
+        static_cast<size_t>(image.width()) * static_cast<size_t>(image.depth() / 8);
+    for (int y = 0; y < image.height(); ++y)
+        std::memset(image.scanLine(y), 0xFF, rowBytes);
+}
+
 std::array<int, 256> LumaHistogram(const QImage& bitmap) {
-    std::array<int, 256> bins{};
     if (bitmap.isNull())
-        return bins;
-    LumaRows rows(bitmap);
-    for (int y = 0; y < bitmap.height(); ++y)
-        for (uint8_t luma : rows.Row(y))
-            ++bins[luma];
-    return bins;
+        return {};
+    const std::vector<uint8_t> lumas = LumaPlane(bitmap);
+    return Histogram(lumas.data(), lumas.size());
 }
 
 int OtsuThresholdFromHistogram(std::array<int, 256> bins) {
@@ -162,7 +198,7 @@ RasterBitmap RotateBitmap(RasterBitmap source, int degrees, QPoint* offset) {
     RasterBitmap rotated = NewRasterBitmap(static_cast<int>(newWidth), static_cast<int>(newHeight));
     if (!rotated)
         return nullptr;
-    rotated->fill(Qt::white);
+    FillWhite(*rotated);
     QPainter painter(rotated.get());
     painter.translate(static_cast<qreal>(-minX), static_cast<qreal>(-minY));
     painter.rotate(degrees);
@@ -181,7 +217,7 @@ RasterBitmap ScaleBitmap(RasterBitmap source, int width, int height) {
     RasterBitmap scaled = NewRasterBitmap(width, height);
     if (!scaled)
         return nullptr;
-    scaled->fill(Qt::white);
+    FillWhite(*scaled);
     QPainter painter(scaled.get());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(0, 0, width, height), *source);
@@ -201,32 +237,28 @@ RasterBitmap ConvertToMonochrome(RasterBitmap source, bool darkIsOne) {
     mono->setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
 
     // Luma is computed once per pixel and serves both the histogram and the bits.
-    std::vector<uint8_t> lumas(static_cast<size_t>(width) * height);
-    {
-        LumaRows rows(*source);
-        for (int y = 0; y < height; ++y) {
-            const auto& row = rows.Row(y);
-            std::memcpy(lumas.data() + static_cast<size_t>(y) * width, row.data(), width);
-        }
-    }
+    const std::vector<uint8_t> lumas = LumaPlane(*source);
     source.reset();
-    std::array<int, 256> bins{};
-    for (uint8_t luma : lumas)
-        ++bins[luma];
-    const int threshold = OtsuThresholdFromHistogram(bins);
+    const int threshold = OtsuThresholdFromHistogram(Histogram(lumas.data(), lumas.size()));
 
+    // Bits beyond the width keep the background a new bitmap gets.
     std::memset(mono->bits(), darkIsOne ? 0x00 : 0xFF, static_cast<size_t>(mono->sizeInBytes()));
+    const uint8_t invert = darkIsOne ? 0x00 : 0xFF;
     for (int y = 0; y < height; ++y) {
         uchar* line = mono->scanLine(y);
-        const uint8_t* row = lumas.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            if (row[x] >= threshold)
-                continue;
-            const uchar bit = static_cast<uchar>(0x80 >> (x % 8));
-            if (darkIsOne)
-                line[x / 8] |= bit;
-            else
-                line[x / 8] &= static_cast<uchar>(~bit);
+        const uint8_t* row = lumas.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            uint8_t dark = 0;
+            for (int k = 0; k < 8; ++k)
+                dark = static_cast<uint8_t>((dark << 1) | (row[x + k] < threshold ? 1 : 0));
+            line[x / 8] = dark ^ invert;
+        }
+        if (x < width) {
+            uint8_t dark = 0;
+            for (int k = 0; x + k < width; ++k)
+                dark |= static_cast<uint8_t>((row[x + k] < threshold ? 0x80 : 0) >> k);
+            line[x / 8] = darkIsOne ? dark : static_cast<uint8_t>(line[x / 8] & ~dark);
         }
     }
     return mono;

@@ -8,29 +8,76 @@ namespace vantrix {
 
 namespace {
 
-// Copies the rows of a one-bit bitmap with the padding bits beyond the width set to
-// `padding` (all bits 0 or all bits 1).
-std::vector<uint8_t> PaddedRows(const QImage& mono, bool paddingSet) {
-    const int width = mono.width();
-    const size_t stride = static_cast<size_t>(mono.bytesPerLine());
-    std::vector<uint8_t> bytes(stride * static_cast<size_t>(mono.height()));
-    const size_t fullBytes = static_cast<size_t>(width / 8);
-    const int partialBits = width % 8;
-    const uint8_t fillByte = paddingSet ? 0xFF : 0x00;
-    for (int y = 0; y < mono.height(); ++y) {
-        uint8_t* row = bytes.data() + stride * y;
-        std::memcpy(row, mono.constScanLine(y), stride);
-        size_t next = fullBytes;
-        if (partialBits != 0) {
-            const uint8_t padMask = static_cast<uint8_t>(0xFF >> partialBits);
-            row[next] = paddingSet ? (row[next] | padMask) : (row[next] & ~padMask);
+// One row of a one-bit bitmap, stride wide, with the padding bits beyond the width set to
+// `paddingSet` (all bits 0 or all bits 1).
+class PaddedRow {
+public:
+    PaddedRow(const QImage& mono, bool paddingSet)
+        : mono_(mono), stride_(static_cast<size_t>(mono.bytesPerLine())),
+          fullBytes_(static_cast<size_t>(mono.width() / 8)), partialBits_(mono.width() % 8),
+          paddingSet_(paddingSet), row_(stride_) {}
+
+    const uint8_t* Get(int y) {
+        std::memcpy(row_.data(), mono_.constScanLine(y), stride_);
+        size_t next = fullBytes_;
+        if (partialBits_ != 0) {
+            const uint8_t padMask = static_cast<uint8_t>(0xFF >> partialBits_);
+            row_[next] = paddingSet_ ? (row_[next] | padMask) : (row_[next] & ~padMask);
             ++next;
         }
-        for (; next < stride; ++next)
-            row[next] = fillByte;
+        std::memset(row_.data() + next, paddingSet_ ? 0xFF : 0x00, stride_ - next);
+        return row_.data();
     }
-    return bytes;
-}
+    size_t stride() const { return stride_; }
+
+private:
+    const QImage& mono_;
+    size_t stride_, fullBytes_;
+    int partialBits_;
+    bool paddingSet_;
+    std::vector<uint8_t> row_;
+};
+
+// Writes bytes as upper-case hexadecimal digits compressed as CompressZplHex does, straight
+// from the bytes without the string of digits.
+class ZplHexWriter {
+public:
+    explicit ZplHexWriter(std::string& out) : out_(out) {}
+    void Bytes(const uint8_t* bytes, size_t count) {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        for (size_t i = 0; i < count; ++i) {
+            const char high = kDigits[bytes[i] >> 4], low = kDigits[bytes[i] & 0x0F];
+            if (high == digit_ && low == digit_ && run_ <= kMaxRun - 2) {
+                run_ += 2; // the common case: a byte continuing a run of 00 or FF
+                continue;
+            }
+            Digit(high);
+            Digit(low);
+        }
+    }
+    void Finish() {
+        if (run_ > 0) {
+            AppendZplRepeatCount(out_, static_cast<int>(run_));
+            out_.push_back(digit_);
+        }
+        run_ = 0;
+    }
+
+private:
+    static constexpr int64_t kMaxRun = std::numeric_limits<int>::max();
+    void Digit(char d) {
+        if (d == digit_ && run_ < kMaxRun) {
+            ++run_;
+            return;
+        }
+        Finish();
+        digit_ = d;
+        run_ = 1;
+    }
+    std::string& out_;
+    char digit_ = 0;
+    int64_t run_ = 0;
+};
 
 bool IsOneBit(const RasterBitmap& bitmap) {
     return bitmap && !bitmap->isNull() && bitmap->format() == QImage::Format_Mono;
@@ -121,19 +168,18 @@ void CompressZplHex(std::string_view hex, std::string& out) {
 bool AppendZplGraphic(RasterBitmap bitmap, std::string_view name, std::string& out) {
     if (!IsOneBit(bitmap))
         return false;
-    const std::vector<uint8_t> bytes = PaddedRows(*bitmap, false);
-    const auto stride = static_cast<long long>(bitmap->bytesPerLine());
-    bitmap.reset();
+    PaddedRow rows(*bitmap, false);
+    const auto stride = static_cast<long long>(rows.stride());
+    const auto total = stride * bitmap->height();
     char header[64];
-    std::snprintf(header, sizeof header, ",%05lld,%03lld,", static_cast<long long>(bytes.size()),
-                  stride);
-    std::string hex;
-    HexEncodeBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                   hex);
+    std::snprintf(header, sizeof header, ",%05lld,%03lld,", total, stride);
     out.append("~DGR:");
     out.append(name);
     out.append(header);
-    CompressZplHex(hex, out);
+    ZplHexWriter hex(out);
+    for (int y = 0; y < bitmap->height(); ++y)
+        hex.Bytes(rows.Get(y), rows.stride());
+    hex.Finish();
     return true;
 }
 
@@ -146,11 +192,10 @@ bool AppendPcxImage(RasterBitmap bitmap, std::vector<char>& out) {
     // The header holds 16-bit fields: larger images cannot be described.
     if (width > 65536 || height > 65536 || stride > 65535)
         return false;
-    const std::vector<uint8_t> bytes = PaddedRows(*bitmap, true);
-    bitmap.reset();
+    PaddedRow rows(*bitmap, true);
 
-    std::vector<char> pcx;
-    pcx.reserve(128 + bytes.size() / 4);
+    std::vector<char>& pcx = out; // nothing fails from here on
+    pcx.reserve(pcx.size() + 128 + static_cast<size_t>(stride) * static_cast<size_t>(height) / 4);
     pcx.push_back(0x0A); // manufacturer
     pcx.push_back(5);    // version
     pcx.push_back(1);    // run-length encoding
@@ -169,7 +214,7 @@ bool AppendPcxImage(RasterBitmap bitmap, std::vector<char>& out) {
     pcx.insert(pcx.end(), 58, 0);
 
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = bytes.data() + stride * y;
+        const uint8_t* row = rows.Get(y);
         int64_t x = 0;
         while (x < stride) {
             int64_t run = 1;
@@ -181,7 +226,6 @@ bool AppendPcxImage(RasterBitmap bitmap, std::vector<char>& out) {
             x += run;
         }
     }
-    out.insert(out.end(), pcx.begin(), pcx.end());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "print/RasterRenderers.h"
 
+#include "barcode/Rounding.h"
 #include "print/KDrawing.h"
 #include "print/KElement.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 // Whole-number bounds: each of x, y, width and height rounded.
 QRect IntegerBounds(const QRectF& r) {
-    auto round = [](qreal v) { return static_cast<int>(std::floor(v + 0.5)); };
+    auto round = [](qreal v) { return TruncateToInt(std::floor(v + 0.5)); };
     return QRect(round(r.x()), round(r.y()), round(r.width()), round(r.height()));
 }
 
@@ -36,7 +37,7 @@ RasterBitmap RenderShape(QPainterPath path, const QRectF& bounds, int width, int
     RasterBitmap bitmap = NewRasterBitmap(width, height);
     if (!bitmap)
         return nullptr;
-    bitmap->fill(Qt::white);
+    FillWhite(*bitmap);
     QPainter painter(bitmap.get());
     painter.scale(static_cast<float>(width) / static_cast<float>(bounds.width()),
                   static_cast<float>(height) / static_cast<float>(bounds.height()));
@@ -155,7 +156,7 @@ RasterBitmap RenderPathBitmap(int width, int height, const std::vector<PathPoint
     RasterBitmap bitmap = NewRasterBitmap(width, height);
     if (!bitmap)
         return nullptr;
-    bitmap->fill(Qt::white);
+    FillWhite(*bitmap);
     QPainter painter(bitmap.get());
     // Icons start at the origin: the bounds' own corner is not subtracted.
     painter.scale(static_cast<float>(width) / bounds.width(),
@@ -175,14 +176,14 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     if (autoSize) {
         const int flags = Qt::AlignLeft | Qt::AlignTop;
         const QRectF measured = QFontMetricsF(font).boundingRect(QRectF(), flags, text);
-        const int w = static_cast<int>(measured.width());
-        const int h = static_cast<int>(measured.height());
+        const int w = TruncateToInt(measured.width());
+        const int h = TruncateToInt(measured.height());
         if (w <= 0 || h <= 0)
             return nullptr;
         RasterBitmap bitmap = NewRasterBitmap(w, h);
         if (!bitmap)
             return nullptr;
-        bitmap->fill(Qt::white);
+        FillWhite(*bitmap);
         QPainter painter(bitmap.get());
         painter.setFont(font);
         painter.setPen(Qt::black);
@@ -202,7 +203,10 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     // Inverse without area inverse: only the measured box of the text stays light; the
     // conversion turns it into a dark box with light glyphs.
     const bool boxOnly = inverse && !areaInverse;
-    bitmap->fill(boxOnly ? Qt::black : Qt::white);
+    if (boxOnly)
+        bitmap->fill(Qt::black);
+    else
+        FillWhite(*bitmap);
     QPainter painter(bitmap.get());
     painter.setFont(font);
     if (boxOnly) {
@@ -234,7 +238,7 @@ RasterBitmap RenderWordArtBitmap(const QString& text, const LogFontW& font, int 
     RasterBitmap bitmap = NewRasterBitmap(width, height);
     if (!bitmap)
         return nullptr;
-    bitmap->fill(Qt::white);
+    FillWhite(*bitmap);
     QPainter painter(bitmap.get());
     if (outline)
         painter.strokePath(glyphs, QPen(QBrush(Qt::black), outlineWidth));

@@ -145,12 +145,12 @@ int ZLFParser::RenderPage(bool printDefaultValues, const char* jsonUtf8, bool si
         lastError = QStringLiteral("创建位图失败");
         return -2;
     }
-    pageBitmap->fill(Qt::white);
+    FillWhite(*pageBitmap);
     {
         QPainter pagePainter(pageBitmap.get());
         for (int64_t r = 0; r < rows; ++r) {
             for (int64_t c = 0; c < columns; ++c) {
-                labelBitmap->fill(Qt::white);
+                FillWhite(*labelBitmap);
                 {
                     QPainter label(labelBitmap.get());
                     label.setRenderHint(QPainter::Antialiasing, false);

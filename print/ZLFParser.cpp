@@ -138,6 +138,7 @@ EncoderFactory ZLFParser::SetEncoderFactory(EncoderFactory factory) {
 void ZLFParser::Clear() {
     elements.clear();
     keyFields.clear();
+    textGraphics_.Clear();
 }
 
 int ZLFParser::Parse(const char* data, int size) {
@@ -241,6 +242,7 @@ int ZLFParser::EncodePrintJob(bool printDefaultValues, int copies, const char* j
         lastError = QStringLiteral("不支持的打印语言");
         return kZLFCannotPrint;
     }
+    encoder->textGraphics = &textGraphics_;
     encoder->BeginLabel(paper);
     if (paper.columns > 1 || paper.rows > 1) {
         const int64_t columns = std::max(paper.columns, 1);
@@ -252,10 +254,12 @@ int ZLFParser::EncodePrintJob(bool printDefaultValues, int copies, const char* j
             for (int64_t i = 0; i < n; ++i) {
                 const int dx = WrapToInt((i % columns) * stepX + paper.leftMargin);
                 const int dy = WrapToInt((i / columns) * stepY + paper.topMargin);
+                encoder->BeginRecord(i % columns, i / columns);
                 EncodeRecord(printDefaultValues, data[static_cast<Json::ArrayIndex>(i)], *encoder,
                              dx, dy, stamp);
             }
         } else if (data.isObject()) {
+            encoder->BeginRecord(0, 0);
             EncodeRecord(printDefaultValues, data, *encoder, paper.leftMargin, paper.topMargin,
                          stamp);
         } else {
@@ -267,6 +271,7 @@ int ZLFParser::EncodePrintJob(bool printDefaultValues, int copies, const char* j
             lastError = QStringLiteral("打印数据必须的JSON对象");
             return kZLFWrongJsonKind;
         }
+        encoder->BeginRecord(0, 0);
         EncodeRecord(printDefaultValues, data, *encoder, paper.leftMargin, paper.topMargin, stamp);
     }
     encoder->EndLabel();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/KElement.h"
+#include "print/TextGraphicCache.h"
 
 #include <QImage>
 #include <QString>
@@ -72,6 +73,9 @@ public:
 
 private:
     int ParseElements(const uint8_t* bytes, size_t size, uint64_t tableOffset, int32_t count);
+
+    // Text graphics of the loaded label, kept across the pages of the job.
+    TextGraphicCache textGraphics_;
 };
 
 } // namespace vantrix

@@ -2,6 +2,7 @@
 
 #include "barcode/Rounding.h"
 #include "print/RasterOutput.h"
+#include "print/TextGraphicCache.h"
 
 #include <QImage>
 #include <algorithm>
@@ -115,6 +116,19 @@ char QrLevelLetter(int level) {
     default:
         return 'M';
     }
+}
+
+// In Code 128 field data ">" starts an invocation (subset switch, FNC1...): a ">" of the
+// data goes as "><".
+std::string EscapeCode128Invocations(const std::string& data) {
+    std::string out;
+    out.reserve(data.size());
+    for (char c : data) {
+        out.push_back(c);
+        if (c == '>')
+            out.push_back('<');
+    }
+    return out;
 }
 
 bool IsFieldBreaking(unsigned char byte) {
@@ -302,9 +316,11 @@ void ZPLEncoder::EncodeText(KLabel* label) {
     QPoint offset(0, 0);
     Rect bounds;
     label->GetBounds(bounds);
-    if (TextToZplGraphic(label->text, label->font, label->width, label->height, label->hAlign,
-                         label->vAlign, label->autoSize, label->singleLine, label->inverse,
-                         label->areaInverse, label->rotation, kGraphicName, output_, &offset))
+    const TextGraphicSpec spec{label->text,        label->font,       label->width,
+                               label->height,      label->hAlign,     label->vAlign,
+                               label->autoSize,    label->singleLine, label->inverse,
+                               label->areaInverse, label->rotation};
+    if (TextSpecToZplGraphic(textGraphics, spec, kGraphicName, output_, &offset))
         AppendF(output_, "^FO%lld,%lld^XGR:%s,1,1^FS\r\n",
                 static_cast<i64>(bounds.left) + offset.x(),
                 static_cast<i64>(bounds.top) + offset.y(), kGraphicName.data());
@@ -411,7 +427,10 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
         break;
     }
     output_.append(native->suffix);
-    AppendFieldData(native->dataPrefix, barcode->content.toUtf8().toStdString());
+    std::string data = barcode->content.toUtf8().toStdString();
+    if (std::string_view(native->command) == "BC")
+        data = EscapeCode128Invocations(data);
+    AppendFieldData(native->dataPrefix, data);
 }
 
 void ZPLEncoder::EncodeBarcode2D(KBarcode2D* code) {

@@ -257,14 +257,31 @@ TEST(ZlfFields, NegativeFontHeightIsStoredAsTheCellHeight) {
     }
 }
 
-TEST(ZlfFields, DpiIsBroughtIntoRange) {
-    for (const auto& [stored, loaded] : std::vector<std::pair<int, int>>{
-             {0, 72}, {-5, 72}, {203, 203}, {600, 600}, {100000, 1200}}) {
+// What the paper dialog can set (DPI 1..10000, rows and columns 1..1000) reads back as it
+// stands and saves byte for byte; only a value outside its range reads as the default.
+TEST(ZlfFields, PaperDpiRowsAndColumnsKeepTheDialogsRange) {
+    enum Field { kDpi = 52, kRows = 36, kColumns = 40 };
+    struct Case {
+        Field field;
+        int stored, loaded;
+    } cases[] = {
+        {kDpi, 1, 1},         {kDpi, 50, 50},         {kDpi, 203, 203},  {kDpi, 2400, 2400},
+        {kDpi, 10000, 10000}, {kDpi, 0, 203},         {kDpi, -5, 203},   {kDpi, 10001, 203},
+        {kRows, 1, 1},        {kRows, 1000, 1000},    {kRows, 0, 1},     {kRows, 1001, 1},
+        {kColumns, 7, 7},     {kColumns, 1000, 1000}, {kColumns, -1, 1}, {kColumns, 5000, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " " << c.stored);
         Fixture f = OneLineFixture();
-        f.i32(52, stored);
+        f.i32(c.field, c.stored);
         auto d = Decode(f.b);
         ASSERT_EQ(d->status, ZLFStatus::Ok);
-        EXPECT_EQ(d->paper.dpi, loaded) << stored;
+        const int loaded = c.field == kDpi    ? d->paper.dpi
+                           : c.field == kRows ? d->paper.rows
+                                              : d->paper.columns;
+        EXPECT_EQ(loaded, c.loaded);
+        if (c.stored == c.loaded)
+            ExpectSameBytes(Encode(d->paper, d->elements), f.b);
     }
 }
 

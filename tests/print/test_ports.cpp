@@ -323,3 +323,49 @@ TEST(UsbPort, EnumerationSucceedsWithoutDevices) {
     for (const auto& d : devices)
         EXPECT_TRUE(d.first.startsWith("/dev/usb/lp")) << d.first.toStdString();
 }
+
+// A peer that takes a little every few hundred milliseconds never lets one wait time out; the
+// send as a whole must still give up at its own deadline.
+TEST(NetworkPort, SlowReaderHitsTheOverallSendDeadline) {
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    const int small = 4096;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    std::atomic<bool> stop{false};
+    std::thread peer([&] {
+        pollfd p{listener, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0)
+            return;
+        const int fd = ::accept(listener, nullptr, nullptr);
+        char buf[16384];
+        while (fd >= 0 && !stop) {
+            if (::recv(fd, buf, sizeof buf, MSG_DONTWAIT) == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    NetworkTimeouts timeouts;
+    timeouts.connectMs = 5000;
+    timeouts.sendMs = 5000;
+    timeouts.sendTotalMs = 1500;
+    const auto start = std::chrono::steady_clock::now();
+    // Tens of megabytes at 160 kB/s would take minutes.
+    PortResult r = SendToNetworkPrinter("127.0.0.1", ntohs(addr.sin_port),
+                                        QByteArray(48 << 20, 'x'), timeouts);
+    const auto took = std::chrono::steady_clock::now() - start;
+    stop = true;
+    peer.join();
+    ::close(listener);
+    EXPECT_EQ(r.code, -87);
+    EXPECT_EQ(r.message, QString::fromUtf8("打印数据传输失败！"));
+    EXPECT_LT(took, std::chrono::seconds(30));
+}

@@ -6,6 +6,7 @@
 #include "tests/common/ZxingOracle.h"
 #include "tests/print/PplTestUtil.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -312,9 +313,11 @@ TEST(PplaGraphics, GraphicBarcodesReadBack) {
         EXPECT_EQ(read.text, "标签 PPLA") << rotation;
         const ppltest::PcxInfo info = ppltest::PcxHeader(FirstPcx(page));
         if (rotation == 0) {
+            // The graphic is in dots at 203 dpi; rows are tenths.
             char expected[64];
             std::snprintf(expected, sizeof expected, "1Y11000%04d0300IMG1",
-                          kLabelHeight - 100 - info.height);
+                          kLabelHeight - 100 -
+                              static_cast<int>(std::lround(info.height * 254.0 / 203)));
             EXPECT_EQ(page.body, std::vector<std::string>{expected});
         }
     }

@@ -274,6 +274,14 @@ TEST(PplbStream, QuotedDataStaysInsideItsField) {
         {"ABC\"\r\nP999\r\nN", nullptr},
         {"line\nbreak", nullptr},
         {"cr\ronly", nullptr},
+        // ESC starts a command; no other control byte belongs in the data either.
+        {"A\x1B"
+         "KIZZQ0",
+         nullptr},
+        {"\x01\x02STX", nullptr},
+        {"tab\there", nullptr},
+        {"del\x7F", nullptr},
+        {"~!@#$%^&*()_+{}|:<>?", "\"~!@#$%^&*()_+{}|:<>?\""},
     };
     for (const Case& c : cases) {
         auto code = Barcode("Code 128", QString::fromLatin1(c.content));

@@ -1,3 +1,4 @@
+#include "fuzz/EncoderHarness.h"
 #include "fuzz/PrintDataHarness.h"
 #include "fuzz/ZlfParseHarness.h"
 #include "tests/print/ZlfTestBuilder.h"
@@ -45,35 +46,43 @@ std::vector<std::pair<QString, QByteArray>> Seeds() {
 
 } // namespace
 
-// Every file of the corpus (seeds and inputs the fuzzer found) must run through the parser
-// cleanly; under the sanitizer build this catches reads outside the buffer.
-TEST(ZlfCorpus, EveryFileParsesSafely) {
-    QDir dir(QStringLiteral(QVR_TEST_DATA_DIR "/zlf_corpus"));
+namespace {
+
+using Harness = void (*)(const uint8_t*, size_t);
+
+// Runs the harness over every file of a corpus folder.
+void RunOverCorpus(const char* folder, Harness harness) {
+    QDir dir(QStringLiteral(QVR_TEST_DATA_DIR) + QLatin1Char('/') + QLatin1String(folder));
     const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
+    ASSERT_FALSE(files.isEmpty()) << folder;
     for (const QString& name : files) {
         SCOPED_TRACE(name.toStdString());
         QFile file(dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
-        fuzzharness::ParseZlfOnce(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                  static_cast<size_t>(bytes.size()));
+        harness(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                static_cast<size_t>(bytes.size()));
     }
+}
+
+} // namespace
+
+// Every file of the corpus (seeds and inputs the fuzzer found) must run through the parser
+// cleanly; under the sanitizer build this catches reads outside the buffer.
+TEST(ZlfCorpus, EveryFileParsesSafely) {
+    RunOverCorpus("zlf_corpus", &fuzzharness::ParseZlfOnce);
 }
 
 // The same for the print data corpus, run through a label with every bound element kind.
 TEST(ZlfCorpus, EveryPrintDataFileEncodesSafely) {
-    QDir dir(QStringLiteral(QVR_TEST_DATA_DIR "/print_data_corpus"));
-    const QStringList files = dir.entryList(QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
-    for (const QString& name : files) {
-        SCOPED_TRACE(name.toStdString());
-        QFile file(dir.filePath(name));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        fuzzharness::EncodePrintDataOnce(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                         static_cast<size_t>(bytes.size()));
-    }
+    RunOverCorpus("print_data_corpus", &fuzzharness::EncodePrintDataOnce);
+}
+
+// Every label of the corpus printed in every printer language and drawn as a page, and every
+// print data file through the real encoders (a ZPL page keeps exactly its own formats).
+TEST(ZlfCorpus, EveryFilePrintsSafelyThroughTheEncoders) {
+    RunOverCorpus("zlf_corpus", &fuzzharness::EncodeZlfOnce);
+    RunOverCorpus("print_data_corpus", &fuzzharness::EncodeHostileDataOnce);
 }
 
 // Refreshes the seed files: QVR_WRITE_ZLF_CORPUS=<corpus dir> ./print_test_zlf_corpus

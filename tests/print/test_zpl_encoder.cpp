@@ -381,6 +381,11 @@ TEST(ZplBarcodes, NativeFieldPerSymbology) {
         {"Code 128 A", "ABC", "^FO30,40^BY2^BCN,100,Y,,N,N^FD>9ABC^FS\r\n"},
         {"Code 128 B", "Abc", "^FO30,40^BY2^BCN,100,Y,,N,N^FD>:Abc^FS\r\n"},
         {"Code 128 C", "1234", "^FO30,40^BY2^BCN,100,Y,,N,N^FD>;1234^FS\r\n"},
+        // A ">" of the data is a ">" printed, never an invocation (subset switch, FNC1).
+        {"Code 128", ">;>8", "^FO30,40^BY2^BCN,100,Y,,N,N^FD><;><8^FS\r\n"},
+        {"Code 128 B", "a>b", "^FO30,40^BY2^BCN,100,Y,,N,N^FD>:a><b^FS\r\n"},
+        {"Code 128 A", "^>", "^FO30,40^BY2^BCN,100,Y,,N,N^FH_^FD>9_5E><^FS\r\n"},
+        {"Code 39", "A>B", "^FO30,40^BY2^B3N,N,100,Y,^FDA>B^FS\r\n"},
         {"EAN 8", "1234567", "^FO30,40^BY2^B8N,100,Y,^FD1234567^FS\r\n"},
         {"EAN 13", "690123456789", "^FO30,40^BY2^BEN,100,Y,^FD690123456789^FS\r\n"},
         {"Interleaved 2 of 5", "1234", "^FO30,40^BY2^B2N,100,Y,,N^FD1234^FS\r\n"},

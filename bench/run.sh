@@ -1,0 +1,69 @@
+#!/bin/sh
+# Runs every benchmark (5 repetitions, wall time) and prints one line per comparison:
+#   <name> <our time / their time>      lower is better
+# and the print throughputs in labels per second on one core.
+# Usage: bench/run.sh [build dir configured with -DQVR_BENCH=ON]   (default: build)
+set -eu
+BUILD=${1:-build}
+BIN="$BUILD/bench"
+OUT=$(mktemp -d)
+trap 'rm -rf "$OUT"' EXIT
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+for name in bench_pdf417 bench_datamatrix bench_render bench_qr bench_linear bench_zpl bench_raster; do
+    if [ ! -x "$BIN/$name" ]; then
+        echo "missing $BIN/$name (configure with -DQVR_BENCH=ON and build it)" >&2
+        exit 1
+    fi
+    "$BIN/$name" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+        --benchmark_out="$OUT/$name.json" --benchmark_out_format=json >/dev/null 2>&1
+done
+python3 - "$OUT" <<'PY'
+import json, os, sys
+
+median = {}
+cpu = {}
+for file in sorted(os.listdir(sys.argv[1])):
+    with open(os.path.join(sys.argv[1], file)) as f:
+        for b in json.load(f)["benchmarks"]:
+            if b.get("aggregate_name") == "median":
+                ns = b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+                key = (file[:-5], b["run_name"].split("/")[0])
+                median[key] = ns
+                cpu[key] = ns * b["cpu_time"] / b["real_time"] if b["real_time"] else ns
+
+def t(program, name):
+    return median[("bench_" + program, name)]
+
+ratios = [
+    ("pdf417/zint", "pdf417", "BM_Pdf417_Ours", "BM_Pdf417_Zint"),
+    ("pdf417/zxing-writer", "pdf417", "BM_Pdf417_Ours", "BM_Pdf417_ZxingWriter"),
+    ("datamatrix-ascii/zint", "datamatrix", "BM_Ours_AsciiModes", "BM_Zint"),
+    ("datamatrix-ascii/zxing-writer", "datamatrix", "BM_Ours_AsciiModes", "BM_ZxingWriter"),
+    ("datamatrix-planned/zint", "datamatrix", "BM_Ours_Planned", "BM_Zint"),
+    ("datamatrix-planned/zxing-writer", "datamatrix", "BM_Ours_Planned", "BM_ZxingWriter"),
+    ("code128-render/zint", "render", "BM_Code128_Ours", "BM_Code128_Zint"),
+    ("code128-render-text/zint", "render", "BM_Code128Text_Ours", "BM_Code128Text_Zint"),
+    ("qr-render/zint", "render", "BM_QrCode_Ours", "BM_QrCode_Zint"),
+    ("qr-encode/zint", "qr", "BM_QrEncoder", "BM_Zint"),
+    ("qr-encode/zxing-writer", "qr", "BM_QrEncoder", "BM_ZxingWriter"),
+    ("code128-encode/zint", "linear", "BM_Code128_Ours", "BM_Code128_Zint"),
+    ("ean13-encode/zint", "linear", "BM_EAN13_Ours", "BM_EAN13_Zint"),
+    ("full-label-zpl/png-save", "raster", "BM_FullLabelZpl", "BM_PngSaveRendered"),
+]
+for label, program, ours, theirs in ratios:
+    try:
+        print("%s %.2f" % (label, t(program, ours) / t(program, theirs)))
+    except KeyError as missing:
+        print("%s missing %s" % (label, missing))
+for label, program, name, per_run in [
+    ("reference-label-bound-texts", "zpl", "BM_PrintLabels", 1000),
+    ("reference-label-unbound-texts", "zpl", "BM_PrintLabelsUnboundTexts", 1000),
+    ("reference-label-without-texts", "zpl", "BM_PrintLabelsWithoutTexts", 1000),
+    ("full-label-100x150-zpl", "raster", "BM_FullLabelZpl", 1),
+    ("full-label-100x150-pcx", "raster", "BM_FullLabelPcx", 1),
+]:
+    # Wall time, and CPU time: on a loaded machine the latter is what one core does.
+    print("%s %.0f labels/s wall, %.0f labels/s per core (CPU time)"
+          % (label, per_run * 1e9 / t(program, name),
+             per_run * 1e9 / cpu[("bench_" + program, name)]))
+PY
