@@ -84,7 +84,7 @@ QString DesktopEntryText(const QString& program) {
                           "Path=%2\n"
                           "MimeType=%3;\n"
                           "Terminal=false\n"
-                          "Categories=Office;Graphics;\n")
+                          "Categories=Graphics;\n")
         .arg(DesktopExecArgument(program), folder, kMimeType);
 }
 
