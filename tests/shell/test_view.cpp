@@ -156,7 +156,8 @@ TEST_F(ViewTest, DroppedIconsAndTheDragData) {
     UIBaseCanvas& canvas = view.GetDocument()->Canvas();
     canvas.Layout();
     canvas.SetZoom(1.0f);
-    view.DropPath(std::make_shared<const PathPointList>(square), view.mapToGlobal(QPoint(400, 300)));
+    view.DropPath(std::make_shared<const PathPointList>(square),
+                  view.mapToGlobal(QPoint(400, 300)));
     const auto* path = dynamic_cast<const DPath*>(canvas.elements.rbegin()->second.get());
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->width, 801); // 64 px at 203 dpi
