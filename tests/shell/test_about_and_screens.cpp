@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -77,6 +78,8 @@ void Grab(const QString& name) {
 void ShowAndGrab() {
     ProgramFolder program;
     RecordingPrompt prompt;
+    // The installation identifier goes to a config folder of the test's own.
+    qputenv("XDG_CONFIG_HOME", program.path("config").toUtf8());
     // The quick-entry stand-in sits beside the program, as the real library will.
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() +
                                 "/shell_stubs/sends_rows/libQVRDataPrint.so",
@@ -118,6 +121,7 @@ void ShowAndGrab() {
         Grab("settings");
     }
     app.ExitInstance();
+    EXPECT_TRUE(QFileInfo::exists(program.path("config/QVRStandard/InstallationId")));
 }
 
 TEST(XvfbScreens, DesignerWindowsOnARealXServer) {
