@@ -91,6 +91,21 @@ bool lookup(const QStringList& lines, const QString& section, const QString& key
     return false;
 }
 
+// Writes the lines with CR LF ends through a temporary file.
+bool writeLines(const QString& path, const QStringList& lines) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes = lines.join(QLatin1String("\r\n")).toUtf8();
+    if (!lines.isEmpty())
+        bytes += "\r\n";
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 } // namespace
 
 int CIniFile::GetSectionNames(QStringList& out) const {
@@ -179,16 +194,31 @@ bool CIniFile::WriteString(const QString& section, const QString& key, const QSt
         }
     }
 
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
+    return writeLines(path_, lines);
+}
+
+bool CIniFile::DeleteSection(const QString& section) const {
+    if (path_.isEmpty() || section.trimmed().isEmpty())
         return false;
-    QByteArray bytes = lines.join(QLatin1String("\r\n")).toUtf8();
-    bytes += "\r\n";
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    bool exists = false;
+    const QStringList lines = readLines(path_, &exists);
+    if (!exists)
+        return true;
+    QStringList kept;
+    bool inSection = false;
+    bool removed = false;
+    for (const QString& raw : lines) {
+        const Line line = parseLine(raw);
+        if (line.kind == Line::Section)
+            inSection = sameName(line.name, section.trimmed());
+        if (inSection)
+            removed = true;
+        else
+            kept.append(raw);
     }
-    return file.commit();
+    if (!removed)
+        return true;
+    return writeLines(path_, kept);
 }
 
 QString GetProgramDir() {

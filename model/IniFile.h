@@ -30,6 +30,9 @@ public:
     // Creates the file and the section when needed (not the folder).
     bool WriteInt(const QString& section, const QString& key, int value) const;
     bool WriteString(const QString& section, const QString& key, const QString& value) const;
+    // Removes the section with all its keys (every section of that name, so no later
+    // duplicate takes its place). True when nothing of that name is left.
+    bool DeleteSection(const QString& section) const;
 
     static constexpr int kMaxSections = 512;
     static constexpr int kMaxSectionName = 50;

@@ -1,0 +1,243 @@
+// The query scheme dialog's OK against PostgreSQL through its ODBC driver. The test runs its own
+// server on a Unix socket in a temporary folder and stops it at the end.
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/data/OdbcTestSupport.h"
+#include "tests/data/test_scheme_support.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+using namespace vantrix;
+
+namespace {
+
+// The folder of the server programs (initdb, postgres, pg_isready, psql).
+QString PostgresBinDir() {
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("postgres"));
+    if (!onPath.isEmpty())
+        return QFileInfo(QFileInfo(onPath).canonicalFilePath()).absolutePath();
+    const QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql"))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    return versions.isEmpty() ? QString()
+                              : QStringLiteral("/usr/lib/postgresql/%1/bin").arg(versions[0]);
+}
+
+QString FindPostgresOdbcDriver() {
+    const QString sqlite = testsupport::FindSqliteOdbcDriver();
+    QStringList folders{QFileInfo(sqlite).absolutePath(), QStringLiteral("/usr/lib/odbc"),
+                        QStringLiteral("/usr/lib64/odbc"), QStringLiteral("/usr/lib64"),
+                        QStringLiteral("/usr/local/lib/odbc")};
+    for (const QString& folder : folders)
+        if (QFile::exists(folder + QStringLiteral("/psqlodbcw.so")))
+            return folder + QStringLiteral("/psqlodbcw.so");
+    return {};
+}
+
+// A throw-away server: initdb and postgres run as the user postgres (postgres refuses root),
+// listening only on a socket in a folder that user owns.
+class PostgresServer {
+public:
+    bool Start(QString& error) {
+        bin_ = PostgresBinDir();
+        if (bin_.isEmpty() || !dir_.isValid()) {
+            error = QStringLiteral("no PostgreSQL server programs (package postgresql)");
+            return false;
+        }
+        if (testsupport::runProcess(QStringLiteral("chown"),
+                                    {QStringLiteral("postgres:postgres"), dir_.path()})
+                .exitCode != 0) {
+            error = QStringLiteral("cannot give the folder to the user postgres");
+            return false;
+        }
+        const auto init = AsPostgres(
+            QStringLiteral("initdb"),
+            {QStringLiteral("-D"), Data(), QStringLiteral("-A"), QStringLiteral("trust"),
+             QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
+             QStringLiteral("UTF8"), QStringLiteral("--locale=C"), QStringLiteral("--no-sync")});
+        if (init.exitCode != 0) {
+            error = QString::fromLocal8Bit(init.err);
+            return false;
+        }
+        server_.setProcessChannelMode(QProcess::MergedChannels);
+        server_.start(QStringLiteral("runuser"),
+                      {QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
+                       bin_ + QStringLiteral("/postgres"), QStringLiteral("-D"), Data(),
+                       QStringLiteral("-k"), dir_.path(), QStringLiteral("-c"),
+                       QStringLiteral("listen_addresses="), QStringLiteral("-c"),
+                       QStringLiteral("fsync=off")});
+        if (!server_.waitForStarted()) {
+            error = server_.errorString();
+            return false;
+        }
+        for (int i = 0; i < 600; ++i) {
+            if (testsupport::runProcess(bin_ + QStringLiteral("/pg_isready"),
+                                        {QStringLiteral("-h"), dir_.path(), QStringLiteral("-U"),
+                                         QStringLiteral("postgres")})
+                    .exitCode == 0)
+                return true;
+            if (server_.state() == QProcess::NotRunning)
+                break;
+            QThread::msleep(50);
+        }
+        error = QStringLiteral("the server did not start: ") +
+                QString::fromLocal8Bit(server_.readAll());
+        return false;
+    }
+
+    ~PostgresServer() { Stop(); }
+
+    void Stop() {
+        if (server_.state() == QProcess::NotRunning)
+            return;
+        // SIGINT to the postmaster is the fast shutdown; its pid is the pid file's first line.
+        QFile pidFile(Data() + QStringLiteral("/postmaster.pid"));
+        bool ok = false;
+        const qint64 pid =
+            pidFile.open(QIODevice::ReadOnly) ? pidFile.readLine().trimmed().toLongLong(&ok) : 0;
+        if (ok && pid > 0)
+            kill(pid_t(pid), SIGINT);
+        else
+            server_.terminate();
+        if (!server_.waitForFinished(30000)) {
+            server_.kill();
+            server_.waitForFinished();
+        }
+    }
+
+    QString SocketDir() const { return dir_.path(); }
+
+    testsupport::ProcessResult Psql(const QString& sql) const {
+        return testsupport::runProcess(
+            bin_ + QStringLiteral("/psql"),
+            {QStringLiteral("-h"), dir_.path(), QStringLiteral("-U"), QStringLiteral("postgres"),
+             QStringLiteral("-d"), QStringLiteral("postgres"), QStringLiteral("-v"),
+             QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql});
+    }
+
+private:
+    QString Data() const { return dir_.filePath(QStringLiteral("data")); }
+    testsupport::ProcessResult AsPostgres(const QString& program, QStringList args) const {
+        args.prepend(bin_ + QLatin1Char('/') + program);
+        args = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} +
+               args;
+        return testsupport::runProcess(QStringLiteral("runuser"), args);
+    }
+
+    QTemporaryDir dir_;
+    QString bin_;
+    QProcess server_;
+};
+
+TEST(SchemeQueryPostgres, ConditionsOnAServerThatChecksMore) {
+    testsupport::OdbcSandbox sandbox;
+    QString error;
+    ASSERT_TRUE(sandbox.Init(error)) << error.toStdString();
+    const QString driver = FindPostgresOdbcDriver();
+    ASSERT_FALSE(driver.isEmpty()) << "psqlodbcw.so not found (package odbc-postgresql)";
+    {
+        QFile inst(sandbox.Path(QStringLiteral("odbcinst.ini")));
+        ASSERT_TRUE(inst.open(QIODevice::Append));
+        inst.write(QStringLiteral("[PostgreSQL Unicode]\nDriver=%1\n").arg(driver).toUtf8());
+    }
+
+    PostgresServer server;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    const auto created = server.Psql(QStringLiteral(
+        "CREATE TABLE people(name text, age integer, \"Order Date\" date, amount numeric(30,2));"
+        "INSERT INTO people VALUES ('甲', 2, '2024-01-05', 1.50),"
+        "('乙', 10, '2024-03-01', 123456789012345678901234.56), ('丙', 7, '2024-02-01', NULL);"));
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+
+    testsupport::SchemeFolder folder;
+    testsupport::ScriptedPrompt prompt;
+    const QString connection =
+        QStringLiteral(
+            "Driver=PostgreSQL Unicode;Servername=%1;Database=postgres;Username=postgres")
+            .arg(server.SocketDir());
+    const QString udl = folder.WriteDataSource(connection);
+    const QString dataSet = folder.WriteDataSet(
+        udl, QStringLiteral("SELECT name, age, \"Order Date\", amount FROM people"),
+        {{"name", 202}, {"age", 3}, {"Order Date", 133}, {"amount", 131}});
+    const QString solution =
+        folder.WriteSolution(dataSet, {{"姓名", "name"}, {"金额", "amount"}, {"缺", "nosuch"}});
+    ASSERT_FALSE(solution.isEmpty());
+    SolutionDialogModel model(solution);
+    model.OnInitDialog();
+    ASSERT_EQ(model.fields.size(), 4u);
+
+    // The quoted mixed-case column, an integer and a date parameter; the numeric comes back
+    // with every digit.
+    model.rows = {{"", "age", "大于", "3", "", "与", 3},
+                  {"", "Order Date", "大于", "2024-02-15", "", "", 133}};
+    ASSERT_TRUE(model.OnOK()) << prompt.messages.join('\n').toStdString();
+    Json::Value rows = testsupport::ParseRows(*model.result);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0]["姓名"].asString(), "乙");
+    EXPECT_EQ(rows[0]["金额"].asString(), "123456789012345678901234.56");
+    EXPECT_FALSE(rows[0].isMember("缺"));
+
+    struct Case {
+        const char* what;
+        std::vector<ConditionRow> rows;
+        QStringList names;
+    };
+    const std::vector<Case> cases = {
+        {"set and null",
+         {{"", "name", "包含在集合内", "[\"甲\",\"丙\",\"丁\"]", "", "与", 202},
+          {"", "amount", "不为空", "", "", "", 131}},
+         {"甲"}},
+        {"like with brackets",
+         {{"((", "name", "包含", "乙", "", "或", 202}, {"", "age", "小于或等于", "2", "))", "", 3}},
+         {"乙", "甲"}},
+        {"not in", {{"", "age", "不包含在集合内", "[\"2\",\"10\"]", "", "", 3}}, {"丙"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.rows = c.rows;
+        ASSERT_TRUE(model.OnOK()) << prompt.messages.join('\n').toStdString();
+        rows = testsupport::ParseRows(*model.result);
+        QStringList names;
+        for (const Json::Value& row : rows)
+            names << QString::fromStdString(row["姓名"].asString());
+        names.sort();
+        EXPECT_EQ(names, c.names);
+    }
+
+    // The server refuses "IN ()"; the dialog never sends it.
+    {
+        Connection direct;
+        ASSERT_TRUE(direct.Open(connection)) << direct.Error().toStdString();
+        EXPECT_EQ(direct.Execute(QStringLiteral("SELECT * FROM people WHERE name IN ()")), nullptr);
+        EXPECT_FALSE(direct.Error().isEmpty());
+    }
+    prompt.messages.clear();
+    model.rows = {{"", "name", "包含在集合内", "[]", "", "", 202}};
+    EXPECT_FALSE(model.OnOK());
+    EXPECT_EQ(prompt.messages, QStringList{"请设置比较值！"});
+    EXPECT_FALSE(model.result);
+
+    // Nothing found keeps the dialog open.
+    prompt.messages.clear();
+    model.rows = {{"", "age", "大于", "100", "", "", 3}};
+    EXPECT_FALSE(model.OnOK());
+    EXPECT_EQ(prompt.messages, QStringList{"查询不到相关数据！"});
+
+    // A server error: its diagnostic, no result.
+    prompt.messages.clear();
+    model.rows = {{"", "Order Date", "等于", "2024-13-45", "", "", 202}};
+    EXPECT_FALSE(model.OnOK());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_FALSE(prompt.messages[0].isEmpty());
+    EXPECT_FALSE(model.result);
+
+    server.Stop();
+}
+
+} // namespace
