@@ -11,10 +11,12 @@
 #include "shell/LibraryDialogs.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <unistd.h>
@@ -125,6 +127,37 @@ TEST_F(LibraryPaneTest, TreeAndMenus) {
     pane->Tree()->setCurrentItem(pane->Root());
     pane->BeginRename();
     EXPECT_FALSE(pane->TakeEditPermission(pane->Root()));
+}
+
+TEST_F(LibraryPaneTest, InPlaceEditTakesFiftyCharactersAndRenamesOnEnter) {
+    pane->resize(300, 400);
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+    pane->Tree()->setCurrentItem(Item("a.zlf"));
+    pane->BeginRename();
+    QLineEdit* editor = pane->Tree()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->maxLength(), 50);
+    editor->selectAll();
+    editor->insert("新名字");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The editor commits, closes, and then the rename runs: each a queued step.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QFile::exists(users + "/新名字.zlf"); }, 2000));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
+    EXPECT_TRUE(QFile::exists(users + "/新名字.zlf"));
+    ASSERT_NE(pane->FindItem(users + "/新名字.zlf"), nullptr);
+    EXPECT_EQ(pane->FindItem(users + "/新名字.zlf")->text(0), "新名字");
+
+    // A refused name: the item keeps its text, the file its name.
+    pane->Tree()->setCurrentItem(Item("A.zlf"));
+    pane->BeginRename();
+    editor = pane->Tree()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("a|b");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !prompt.messages.isEmpty(); }, 2000));
+    EXPECT_EQ(prompt.messages, QStringList{kForbiddenText});
+    EXPECT_EQ(Item("A.zlf")->text(0), "A");
 }
 
 TEST_F(LibraryPaneTest, RenameTable) {
