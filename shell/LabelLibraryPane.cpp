@@ -143,7 +143,8 @@ void DesignerLibraryHost::PostNewDocument() {
 CLabelLibraryPane::CLabelLibraryPane(const QString& caption, const QString& paneId,
                                      const QString& rootText, const QString& folder,
                                      LabelLibraryHost* host, QWidget* parent)
-    : QDockWidget(caption, parent), rootText_(rootText), folder_(folder), host_(host) {
+    : QDockWidget(caption, parent), rootText_(rootText), folder_(folder), host_(host),
+      icons_(LoadPictureStrip(178, 16, qRgb(255, 0, 255))) {
     setObjectName(paneId);
     auto* tree = new RenameTree(this);
     tree_ = tree;
@@ -193,7 +194,7 @@ QTreeWidgetItem* CLabelLibraryPane::CategoryOfSelection() const {
 }
 
 void CLabelLibraryPane::FillTree() {
-    static const std::vector<QIcon> icons = LoadPictureStrip(178, 16, qRgb(255, 0, 255));
+    const std::vector<QIcon>& icons = icons_;
     tree_->setUpdatesEnabled(false);
     tree_->clear();
     itemPaths_.clear();
@@ -487,7 +488,7 @@ void CUserLabelViewStandard::NewCategory() {
         Prompt().Message(QStringLiteral("创建类别目录失败！"));
         return;
     }
-    static const std::vector<QIcon> icons = LoadPictureStrip(178, 16, qRgb(255, 0, 255));
+    const std::vector<QIcon>& icons = icons_;
     auto* item = new QTreeWidgetItem(parent);
     item->setText(0, name);
     item->setData(0, kLabelTreeItemDataRole, kLabelTreeFolderData);

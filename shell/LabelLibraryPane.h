@@ -2,7 +2,10 @@
 
 #include <QDockWidget>
 #include <QHash>
+#include <QIcon>
 #include <QString>
+
+#include <vector>
 
 class QMdiArea;
 class QMenu;
@@ -71,6 +74,7 @@ protected:
     QString rootText_;
     QString folder_;
     LabelLibraryHost* host_;
+    std::vector<QIcon> icons_; // bitmap 178: 0 category, 2 label
     bool copyExclusion_ = false;
 };
 

@@ -109,7 +109,8 @@ std::vector<CategoryItem> BuildCategoryItems(const QString& path, bool exclusion
 }
 
 CClassTreeStandard::CClassTreeStandard(const QString& path, bool exclusion, QWidget* parent)
-    : QDialog(parent), exclusion_(exclusion), folderPath_(path) {
+    : QDialog(parent), exclusion_(exclusion), icons_(LoadPictureStrip(178, 16, qRgb(255, 0, 255))),
+      folderPath_(path) {
     setObjectName(QStringLiteral("472"));
     setWindowTitle(QStringLiteral("请选择所属类别"));
     setFixedSize(Du(0, 0, 203, 186).size());
@@ -128,7 +129,7 @@ CClassTreeStandard::CClassTreeStandard(const QString& path, bool exclusion, QWid
 }
 
 void CClassTreeStandard::addItems(QTreeWidgetItem* parent, const std::vector<CategoryItem>& items) {
-    static const std::vector<QIcon> icons = LoadPictureStrip(178, 16, qRgb(255, 0, 255));
+    const std::vector<QIcon>& icons = icons_;
     for (const CategoryItem& entry : items) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(tree_);
         item->setText(0, entry.text);
@@ -177,15 +178,22 @@ void LabelEditorModel::Init(const SaveCategory& remembered) {
     }
 }
 
-LabelEditorModel::Verdict LabelEditorModel::Check(const QString& text) {
+NewLabelName CheckNewLabelName(const QString& folder, const QString& text, QString& path) {
     if (text.isEmpty())
-        return Verdict::Empty;
-    QString path;
-    if (!ChildPath(folder, text + QStringLiteral(".zlf"), path) || LibraryPathExists(path))
-        return Verdict::Taken;
-    name = text;
-    resultPath = path;
-    return Verdict::Accepted;
+        return NewLabelName::Empty;
+    QString candidate;
+    if (!ChildPath(folder, text + QStringLiteral(".zlf"), candidate) ||
+        LibraryPathExists(candidate))
+        return NewLabelName::Taken;
+    path = candidate;
+    return NewLabelName::Accepted;
+}
+
+LabelEditorModel::Verdict LabelEditorModel::Check(const QString& text) {
+    const Verdict verdict = CheckNewLabelName(folder, text, resultPath);
+    if (verdict == Verdict::Accepted)
+        name = text;
+    return verdict;
 }
 
 CLabelEditor::CLabelEditor(QWidget* parent) : QDialog(parent) {
@@ -276,13 +284,7 @@ std::optional<SaveLabelChoice> LabelEditorRunner::Run(const QString& presetName,
 }
 
 CopyDialogModel::Verdict CopyDialogModel::Check(const QString& text) {
-    if (text.isEmpty())
-        return Verdict::Empty;
-    QString path;
-    if (!ChildPath(folder, text + QStringLiteral(".zlf"), path) || LibraryPathExists(path))
-        return Verdict::Taken;
-    resultPath = path;
-    return Verdict::Accepted;
+    return CheckNewLabelName(folder, text, resultPath);
 }
 
 CCopyDlg::CCopyDlg(const QString& folder, const QString& fileName, QWidget* parent)

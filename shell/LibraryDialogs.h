@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QIcon>
 #include <QString>
 
 #include <optional>
@@ -59,6 +60,7 @@ private:
     QTreeWidget* tree_;
     QHash<QTreeWidgetItem*, QString> itemPaths_;
     bool exclusion_;
+    std::vector<QIcon> icons_;
     int itemValue_ = 0;
     QString folderPath_;
     QString displayText_;
@@ -74,10 +76,15 @@ public:
 CategoryChooser& Categories();
 void SetCategories(CategoryChooser* chooser); // null restores the dialog
 
+// A typed label name for a new file in folder: refused when empty or when folder + "/" +
+// text + ".zlf" exists (letter case as the file system decides); path is set on acceptance.
+enum class NewLabelName { Accepted, Empty, Taken };
+NewLabelName CheckNewLabelName(const QString& folder, const QString& text, QString& path);
+
 // The rules of the save dialog, without widgets.
 class LabelEditorModel {
 public:
-    enum class Verdict { Accepted, Empty, Taken };
+    using Verdict = NewLabelName;
 
     // The remembered category when its folder still exists, else "我的标签" over UserLabels.
     void Init(const SaveCategory& remembered);
@@ -122,7 +129,7 @@ public:
 // The rules of the copy dialog, without widgets.
 class CopyDialogModel {
 public:
-    enum class Verdict { Accepted, Empty, Taken };
+    using Verdict = NewLabelName;
     Verdict Check(const QString& text);
 
     QString folder;
