@@ -95,6 +95,11 @@ QString DialogFilePicker::OpenFile(QWidget* parent, const QString& caption, cons
     return QFileDialog::getOpenFileName(parent, caption, directory, filter);
 }
 
+QStringList DialogFilePicker::OpenFiles(QWidget* parent, const QString& caption,
+                                        const QString& filter, const QString& directory) {
+    return QFileDialog::getOpenFileNames(parent, caption, directory, filter);
+}
+
 QString DialogFilePicker::SaveFile(QWidget* parent, const QString& caption, const QString& filter,
                                    const QString& proposedPath) {
     return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter);

@@ -69,6 +69,12 @@ public:
                              const QString& directory = {}) = 0;
     virtual QString SaveFile(QWidget* parent, const QString& caption, const QString& filter,
                              const QString& proposedPath = {}) = 0;
+    // Several files at once; by default one pick of OpenFile. Empty result = cancelled.
+    virtual QStringList OpenFiles(QWidget* parent, const QString& caption, const QString& filter,
+                                  const QString& directory = {}) {
+        const QString file = OpenFile(parent, caption, filter, directory);
+        return file.isEmpty() ? QStringList() : QStringList{file};
+    }
     virtual QString ChooseFolder(QWidget* parent, const QString& caption,
                                  const QString& directory = {}) = 0;
 };
@@ -77,6 +83,8 @@ class DialogFilePicker : public FilePicker {
 public:
     QString OpenFile(QWidget* parent, const QString& caption, const QString& filter,
                      const QString& directory) override;
+    QStringList OpenFiles(QWidget* parent, const QString& caption, const QString& filter,
+                          const QString& directory) override;
     QString SaveFile(QWidget* parent, const QString& caption, const QString& filter,
                      const QString& proposedPath) override;
     QString ChooseFolder(QWidget* parent, const QString& caption,

@@ -337,6 +337,106 @@ QImage checkBox(bool checked) {
     return image;
 }
 
+// The field pane's eight 32 x 16 pictures on red (transparent): text, image, 1D barcode, 2D
+// code, then the same four with a key.
+QImage fieldKinds() {
+    QImage image = canvas(256, 16, QColor(255, 0, 0));
+    QPainter p(&image);
+    for (int i = 0; i < 8; ++i) {
+        const int x = i * 32 + 8;
+        p.setPen(Qt::NoPen);
+        switch (i % 4) {
+        case 0: // "A" on a page
+            p.fillRect(x, 1, 14, 14, Qt::white);
+            p.setPen(QPen(QColor(0x1F, 0x4E, 0x8C), 2));
+            p.drawLine(x + 3, 13, x + 7, 3);
+            p.drawLine(x + 7, 3, x + 11, 13);
+            p.drawLine(x + 5, 9, x + 9, 9);
+            break;
+        case 1: // a landscape
+            p.fillRect(x, 2, 15, 12, QColor(0x9D, 0xC0, 0xE2));
+            p.setBrush(QColor(0x3C, 0x8C, 0x3C));
+            p.drawPolygon(QPolygonF({QPointF(x, 14), QPointF(x + 6, 6), QPointF(x + 10, 10),
+                                     QPointF(x + 12, 8), QPointF(x + 15, 14)}));
+            p.setBrush(QColor(0xF0, 0xC0, 0x20));
+            p.drawEllipse(QPointF(x + 11, 5), 2, 2);
+            break;
+        case 2: // bars
+            p.fillRect(x, 1, 15, 14, Qt::white);
+            for (int b = 0, bx = x + 1; bx < x + 14; ++b) {
+                const int w = (b % 3 == 1) ? 2 : 1;
+                p.fillRect(bx, 2, w, 12, Qt::black);
+                bx += w + 1 + (b % 2);
+            }
+            break;
+        default: // a matrix symbol
+            p.fillRect(x, 1, 14, 14, Qt::white);
+            for (int r = 0; r < 6; ++r)
+                for (int c = 0; c < 6; ++c)
+                    if ((r * 7 + c * 5 + r * c) % 3 != 0 || r == 0 || c == 0)
+                        p.fillRect(x + 1 + c * 2, 2 + r * 2, 2, 2, Qt::black);
+            break;
+        }
+        if (i >= 4) { // the key
+            p.setPen(QPen(QColor(0xC8, 0x8C, 0x00), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPointF(x - 4, 5), 2.5, 2.5);
+            p.drawLine(x - 4, 8, x - 4, 15);
+            p.drawLine(x - 4, 12, x - 2, 12);
+        }
+    }
+    return image;
+}
+
+// Label tree pictures, 16 x 16 on magenta: 0 category, 1 open category, 2 label.
+QImage libraryTree() {
+    QImage image = canvas(48, 16, QColor(255, 0, 255));
+    QPainter p(&image);
+    p.setPen(QPen(QColor(0xB0, 0x80, 0x10), 1));
+    for (int i = 0; i < 2; ++i) {
+        const int x = i * 16;
+        p.setBrush(QColor(0xF5, 0xC8, 0x42));
+        p.drawRect(x + 1, 3, 6, 3);
+        p.drawRect(x + 1, 5, 13, 9);
+        if (i == 1) {
+            p.setBrush(QColor(0xFB, 0xE0, 0x8A));
+            p.drawPolygon(QPolygonF(
+                {QPointF(x + 3, 8), QPointF(x + 15, 8), QPointF(x + 13, 14), QPointF(x + 1, 14)}));
+        }
+    }
+    p.setPen(QPen(QColor(0x40, 0x60, 0x90), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(34, 2, 11, 12);
+    p.fillRect(36, 5, 7, 1, QColor(0x40, 0x60, 0x90));
+    for (int b = 36; b < 44; b += 2)
+        p.fillRect(b, 8, 1, 4, Qt::black);
+    return image;
+}
+
+// Pane toolbar buttons, 16 x 16 on light grey: 171 the sample record, 173 add pictures.
+QImage sampleDataButton() {
+    QImage image = canvas(16, 16, QColor(0xC0, 0xC0, 0xC0));
+    QPainter p(&image);
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    p.setBrush(Qt::white);
+    p.drawRect(2, 1, 11, 13);
+    p.setPen(QPen(QColor(0x1F, 0x4E, 0x8C), 1));
+    p.drawText(QRect(2, 1, 12, 14), Qt::AlignCenter, QStringLiteral("{}"));
+    return image;
+}
+
+QImage addPictureButton() {
+    QImage image = canvas(16, 16, QColor(0xC0, 0xC0, 0xC0));
+    QPainter p(&image);
+    p.fillRect(1, 3, 11, 10, QColor(0x9D, 0xC0, 0xE2));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3C, 0x8C, 0x3C));
+    p.drawPolygon(QPolygonF({QPointF(1, 13), QPointF(5, 7), QPointF(9, 13)}));
+    p.fillRect(10, 9, 6, 2, QColor(0x10, 0x80, 0x10));
+    p.fillRect(12, 7, 2, 6, QColor(0x10, 0x80, 0x10));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -407,6 +507,11 @@ int main(int argc, char** argv) {
         {13393, [] { return captionButton(57, 27, "更改...", ButtonLook::Pressed, false); }},
         {13435, [] { return checkBox(false); }},
         {13434, [] { return checkBox(true); }},
+        {428, fieldKinds},
+        {178, libraryTree},
+        {177, libraryTree},
+        {171, sampleDataButton},
+        {173, addPictureButton},
     };
     const Item pngs[] = {{12518, wallTile}, {12519, boxTile}, {12520, clothTile}};
     bool ok = true;

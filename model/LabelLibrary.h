@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+namespace vantrix {
+
+// Rename, move, copy and free names of the label library, without widgets. Paths are
+// compared exactly; only the ".zlf" ending ignores letter case. Links are never entered.
+
+// A name typed for a label or category: the edit's nine refused characters (" * / : < > ?
+// \ |), and a leading "." (such a name would vanish from the tree).
+enum class LibraryNameCheck { Empty, ForbiddenChars, Ok };
+LibraryNameCheck CheckLibraryName(const QString& text);
+
+// True when path names something on disk, a dangling link included.
+bool LibraryPathExists(const QString& path);
+
+// A name free in folder: name itself, else "stem (2)ext", "stem (3)ext", ... where ext is
+// the part from the last "." when splitExtension is set ("a (2).png", "新建类别 (2)").
+// Empty when name is not one path component or no free name is found.
+QString UniqueChildName(const QString& folder, const QString& name, bool splitExtension);
+
+// The path a rename gives: parent + "/" + text, with ".zlf" for a label; empty when text is
+// not one path component.
+QString RenamedEntryPath(const QString& parentFolder, const QString& text, bool isLabel);
+
+enum class LibraryMoveStatus { SourceMissing, TargetExists, Failed, Done };
+
+// Renames or moves a label file or category folder to newPath; never replaces anything.
+LibraryMoveStatus MoveLibraryEntry(const QString& path, const QString& newPath);
+
+// The label's file name without its extension: the part before the last "." ("a.b.zlf"
+// gives "a.b"), the whole name when it has no ".".
+QString FileNameStem(const QString& fileName);
+
+// True when path is folder or lies below it, by whole path components.
+bool IsSameOrBelow(const QString& path, const QString& folder);
+
+// The categories below a folder for the category dialog: sub-folders not starting with ".",
+// in the order the file system lists them, links to folders left out. A folder whose path
+// equals excludedPath is left out with its sub-tree.
+struct CategoryNode {
+    QString name;
+    QString path;
+    std::vector<CategoryNode> children;
+};
+std::vector<CategoryNode> ListCategoryTree(const QString& folder, const QString& excludedPath);
+
+} // namespace vantrix

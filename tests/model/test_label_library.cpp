@@ -1,0 +1,159 @@
+#include "model/LabelLibrary.h"
+#include "tests/common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace vantrix;
+
+namespace {
+
+void makeFile(const QString& path, const QByteArray& bytes = "x") {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void symlinkTo(const QString& target, const QString& link) {
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()),
+              0);
+}
+
+TEST(LabelLibraryNames, TypedNameChecks) {
+    struct Case {
+        const char* text;
+        LibraryNameCheck expected;
+    };
+    const Case cases[] = {
+        {"", LibraryNameCheck::Empty},
+        {"a\"b", LibraryNameCheck::ForbiddenChars},
+        {"a*b", LibraryNameCheck::ForbiddenChars},
+        {"a/b", LibraryNameCheck::ForbiddenChars},
+        {"a:b", LibraryNameCheck::ForbiddenChars},
+        {"a<b", LibraryNameCheck::ForbiddenChars},
+        {"a>b", LibraryNameCheck::ForbiddenChars},
+        {"a?b", LibraryNameCheck::ForbiddenChars},
+        {"a\\b", LibraryNameCheck::ForbiddenChars},
+        {"a|b", LibraryNameCheck::ForbiddenChars},
+        {".hidden", LibraryNameCheck::ForbiddenChars}, // would vanish from the tree
+        {"..", LibraryNameCheck::ForbiddenChars},
+        {"a.b", LibraryNameCheck::Ok},
+        {"价签 1", LibraryNameCheck::Ok},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckLibraryName(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+TEST(LabelLibraryNames, StemsAndPaths) {
+    EXPECT_EQ(FileNameStem("a.b.zlf"), "a.b");
+    EXPECT_EQ(FileNameStem("a"), "a");
+    EXPECT_EQ(RenamedEntryPath("/x", "a.b", true), "/x/a.b.zlf");
+    EXPECT_EQ(RenamedEntryPath("/x", "B", false), "/x/B");
+    EXPECT_EQ(RenamedEntryPath("/x", "..", false), "");
+    EXPECT_TRUE(IsSameOrBelow("/x/A", "/x/A"));
+    EXPECT_TRUE(IsSameOrBelow("/x/A/b.zlf", "/x/A"));
+    EXPECT_FALSE(IsSameOrBelow("/x/AB/b.zlf", "/x/A"));
+    EXPECT_FALSE(IsSameOrBelow("/x/a/b.zlf", "/x/A"));
+}
+
+TEST(LabelLibraryNames, FreeNamesAreNumbered) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    EXPECT_EQ(UniqueChildName(root, "新建类别", false), "新建类别");
+    ASSERT_TRUE(QDir(root).mkdir("新建类别"));
+    EXPECT_EQ(UniqueChildName(root, "新建类别", false), "新建类别 (2)");
+    ASSERT_TRUE(QDir(root).mkdir("新建类别 (2)"));
+    EXPECT_EQ(UniqueChildName(root, "新建类别", false), "新建类别 (3)");
+
+    makeFile(root + "/a.png");
+    EXPECT_EQ(UniqueChildName(root, "a.png", true), "a (2).png");
+    // A dangling link takes its name too.
+    symlinkTo(root + "/nowhere", root + "/a (2).png");
+    EXPECT_EQ(UniqueChildName(root, "a.png", true), "a (3).png");
+    // Without splitting, the number goes after the whole name; only exact names are taken.
+    makeFile(root + "/b.zlf");
+    EXPECT_EQ(UniqueChildName(root, "b.zlf", false), "b.zlf (2)");
+    EXPECT_EQ(UniqueChildName(root, "B.zlf", true), "B.zlf");
+    EXPECT_EQ(UniqueChildName(root, "../x", true), "");
+}
+
+TEST(LabelLibraryMove, NeverReplacesAndNeverEntersItself) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir(root).mkpath("A/B"));
+    makeFile(root + "/A/x.zlf", "one");
+    makeFile(root + "/y.zlf", "two");
+
+    EXPECT_EQ(MoveLibraryEntry(root + "/gone.zlf", root + "/z.zlf"),
+              LibraryMoveStatus::SourceMissing);
+    EXPECT_EQ(MoveLibraryEntry(root + "/y.zlf", root + "/A/x.zlf"),
+              LibraryMoveStatus::TargetExists);
+    EXPECT_EQ(readFile(root + "/A/x.zlf"), "one");
+    EXPECT_EQ(readFile(root + "/y.zlf"), "two");
+    EXPECT_EQ(MoveLibraryEntry(root + "/A", root + "/A/B/A"), LibraryMoveStatus::Failed);
+    EXPECT_TRUE(QFile::exists(root + "/A/x.zlf"));
+
+    EXPECT_EQ(MoveLibraryEntry(root + "/A", root + "/C"), LibraryMoveStatus::Done);
+    EXPECT_EQ(readFile(root + "/C/x.zlf"), "one");
+    EXPECT_EQ(MoveLibraryEntry(root + "/y.zlf", root + "/C/B/y.zlf"), LibraryMoveStatus::Done);
+    EXPECT_EQ(readFile(root + "/C/B/y.zlf"), "two");
+}
+
+QStringList names(const std::vector<CategoryNode>& nodes, const QString& prefix = {}) {
+    QStringList out;
+    for (const CategoryNode& node : nodes) {
+        out << prefix + node.name;
+        out += names(node.children, prefix + node.name + "/");
+    }
+    return out;
+}
+
+TEST(LabelLibraryCategories, FileSystemOrderExclusionAndLinks) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    for (const char* folder : {"乙", "A", "b", "A/x", "A/x/deep", "A/AB", ".hidden", "b/c"})
+        ASSERT_TRUE(QDir(root).mkpath(QString::fromUtf8(folder)));
+    makeFile(root + "/label.zlf");
+    QTemporaryDir outside;
+    ASSERT_TRUE(QDir(outside.path()).mkdir("inner"));
+    symlinkTo(outside.path(), root + "/b/link");
+
+    // The order is the file system's, as Python's os.listdir reads it.
+    const auto listed = testsupport::runProcess(
+        "/usr/bin/python3",
+        {"-c",
+         "import os,sys\n"
+         "r=sys.argv[1]\n"
+         "def walk(p,pre):\n"
+         "  for n in os.listdir(p):\n"
+         "    f=os.path.join(p,n)\n"
+         "    if n.startswith('.') or os.path.islink(f) or not os.path.isdir(f): continue\n"
+         "    print(pre+n); walk(f,pre+n+'/')\n"
+         "walk(r,'')\n",
+         root});
+    ASSERT_EQ(listed.exitCode, 0) << listed.err.toStdString();
+    const QStringList expected = QString::fromUtf8(listed.out).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(names(ListCategoryTree(root, {})), expected);
+    EXPECT_EQ(expected.size(), 7);
+
+    // Exclusion leaves out exactly that folder and its sub-tree; "A/AB" is not below "A/x".
+    const QStringList withoutX = names(ListCategoryTree(root, root + "/A/x"));
+    EXPECT_FALSE(withoutX.contains("A/x"));
+    EXPECT_FALSE(withoutX.contains("A/x/deep"));
+    EXPECT_TRUE(withoutX.contains("A/AB"));
+    EXPECT_EQ(withoutX.size(), 5);
+    // Paths compare exactly: another letter case excludes nothing.
+    EXPECT_EQ(names(ListCategoryTree(root, root + "/a")).size(), 7);
+    EXPECT_TRUE(ListCategoryTree(root + "/label.zlf", {}).empty());
+}
+
+} // namespace
