@@ -237,6 +237,10 @@ void UIBaseCanvas::ApplyVerticalThumb() {
 
 void UIBaseCanvas::ToggleRulers() {
     rulersShown = !rulersShown;
+    LayoutAndRepaint();
+}
+
+void UIBaseCanvas::LayoutAndRepaint() {
     if (manager)
         manager->invalidationEnabled = false;
     Layout();
@@ -329,18 +333,6 @@ bool UIBaseCanvas::FrameLButtonUp(const QPoint&) {
     pressedPart = 0;
     Invalidate();
     return true;
-}
-
-void UIBaseCanvas::OnLButtonDown(const QPoint& pt) {
-    FrameLButtonDown(pt);
-}
-
-void UIBaseCanvas::OnMouseMove(const QPoint& pt) {
-    FrameMouseMove(pt);
-}
-
-void UIBaseCanvas::OnLButtonUp(const QPoint& pt) {
-    FrameLButtonUp(pt);
 }
 
 bool UIBaseCanvas::OnMouseWheel(int, int delta, const QPoint& hostPt) {
@@ -500,6 +492,31 @@ float UIBaseCanvas::PaintVerticalRuler(QPainter& g) {
     return RulerStepPixels();
 }
 
+QPainterPath PaperOutline(int pw, int ph, int r) {
+    QPainterPath outline;
+    if (r < 1) {
+        outline.addRect(0, 0, pw, ph);
+        return outline;
+    }
+    const int d = 2 * r;
+    // Start on the first arc: an empty path would join it from (0, 0).
+    outline.arcMoveTo(QRectF(0, 0, d, d), -180);
+    outline.arcTo(QRectF(0, 0, d, d), -180, -90);
+    outline.lineTo(r, 0);
+    outline.lineTo(pw - 1 - d, 0);
+    outline.arcTo(QRectF(pw - 1 - d, 0, d, d), -270, -90);
+    outline.lineTo(pw - 1, d);
+    outline.lineTo(pw - 1, ph - 1 - d);
+    outline.arcTo(QRectF(pw - 1 - d, ph - 1 - d, d, d), 0, -90);
+    outline.lineTo(pw - 1 - d, ph - 1);
+    outline.lineTo(d, ph - 1);
+    outline.arcTo(QRectF(0, ph - 1 - d, d, d), -90, -90);
+    outline.lineTo(0, ph - 1 - d);
+    outline.lineTo(0, d);
+    outline.closeSubpath();
+    return outline;
+}
+
 void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
     if (viewRect.IsEmpty())
         return;
@@ -515,28 +532,9 @@ void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
         v.setRenderHint(QPainter::Antialiasing);
         v.translate(paperRect.left, paperRect.top);
 
-        QPainterPath outline;
-        if (paper.cornerRadius < 1) {
-            outline.addRect(0, 0, pw, ph);
-        } else {
-            const int r = RoundToInt(paper.cornerRadius * static_cast<double>(s));
-            const int d = 2 * r;
-            // Start on the first arc: an empty path would join it from (0, 0).
-            outline.arcMoveTo(QRectF(0, 0, d, d), -180);
-            outline.arcTo(QRectF(0, 0, d, d), -180, -90);
-            outline.lineTo(r, 0);
-            outline.lineTo(pw - 1 - d, 0);
-            outline.arcTo(QRectF(pw - 1 - d, 0, d, d), -270, -90);
-            outline.lineTo(pw - 1, d);
-            outline.lineTo(pw - 1, ph - 1 - d);
-            outline.arcTo(QRectF(pw - 1 - d, ph - 1 - d, d, d), 0, -90);
-            outline.lineTo(pw - 1 - d, ph - 1);
-            outline.lineTo(d, ph - 1);
-            outline.arcTo(QRectF(0, ph - 1 - d, d, d), -90, -90);
-            outline.lineTo(0, ph - 1 - d);
-            outline.lineTo(0, d);
-            outline.closeSubpath();
-        }
+        const int radius =
+            paper.cornerRadius < 1 ? 0 : RoundToInt(paper.cornerRadius * static_cast<double>(s));
+        const QPainterPath outline = PaperOutline(pw, ph, radius);
         v.setClipPath(outline);
 
         const int pattern = paper.backgroundPattern;
@@ -580,35 +578,11 @@ void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
                         e->DrawHandles(v, pen, brush, s);
                 }
             if (dragState == 1) {
-                std::unique_ptr<DElement> shape;
-                switch (tool) {
-                case kToolSelect:
-                    shape = std::make_unique<DSelect>(&scratch, dragStart, currentPoint);
-                    break;
-                case kToolLine: {
-                    QPoint end = currentPoint;
-                    if (manager && manager->IsShiftDown()) {
-                        if (std::abs(dragStart.y() - currentPoint.y()) <
-                            std::abs(dragStart.x() - currentPoint.x()))
-                            end = QPoint(currentPoint.x(), dragStart.y());
-                        else
-                            end = QPoint(dragStart.x(), currentPoint.y());
-                    }
-                    shape = std::make_unique<DLine>(&scratch, dragStart, end);
-                    break;
-                }
-                case kToolEllipse:
-                    shape = std::make_unique<DEllipse>(&scratch, dragStart, currentPoint);
-                    break;
-                case kToolRectangle:
-                    shape = std::make_unique<DBox>(&scratch, dragStart, currentPoint);
-                    break;
-                case kToolDiamond:
-                    shape = std::make_unique<DDiamond>(&scratch, dragStart, currentPoint);
-                    break;
-                default:
-                    break;
-                }
+                std::unique_ptr<DElement> shape =
+                    tool == kToolSelect
+                        ? std::make_unique<DSelect>(&scratch, dragStart, currentPoint)
+                        : MakeDrawnShape(&scratch, tool, dragStart, currentPoint,
+                                         manager && manager->IsShiftDown());
                 if (shape)
                     shape->Draw(v, true, s);
             } else if (dragState == 2) {
