@@ -1,0 +1,48 @@
+#include "shell/DesignerApp.h"
+
+#include "model/IniFile.h"
+#include "shell/AutoSaveSettings.h"
+#include "shell/DesignerWindow.h"
+#include "shell/DesktopIntegration.h"
+#include "shell/InstallationId.h"
+#include "shell/PreviewMode.h"
+#include "shell/QuickEntryLibrary.h"
+
+namespace vantrix {
+
+CQVRStandardApp::CQVRStandardApp() = default;
+CQVRStandardApp::~CQVRStandardApp() = default;
+
+bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
+    commandLine_ = ParseCommandLine(arguments);
+    switch (commandLine_.mode) {
+    case StartMode::Install:
+        InstallDesktopIntegration(GetProgramFilePath(), UserDesktopFolders());
+        return false;
+    case StartMode::Uninstall:
+        UninstallDesktopIntegration(UserDesktopFolders());
+        return false;
+    case StartMode::Preview:
+        RunPreview(commandLine_.labelFile(), commandLine_.dataFile());
+        return false;
+    case StartMode::Normal:
+    case StartMode::Open:
+        break;
+    }
+    LoadAutoSaveSettings();
+    GetMachineId();
+    window_ = std::make_unique<DesignerWindow>();
+    window_->showMaximized();
+    QuickEntry().Load(GetProgramDir());
+    if (commandLine_.mode == StartMode::Open)
+        window_->OpenDocumentFile(commandLine_.labelFile());
+    return true;
+}
+
+int CQVRStandardApp::ExitInstance() {
+    window_.reset();
+    QuickEntry().Unload();
+    return 0;
+}
+
+} // namespace vantrix
