@@ -5,6 +5,7 @@
 #include "model/DLabel.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace vantrix {
 
@@ -12,6 +13,13 @@ const float UIBaseCanvas::kZoomTable[kZoomLevels] = {
     1.0f / 32, 1.0f / 16, 1.0f / 12, 1.0f / 8, 1.0f / 7, 1.0f / 6, 1.0f / 5,
     1.0f / 4,  1.0f / 3,  1.0f / 2,  1.0f,     2.0f,     3.0f,     4.0f,
     5.0f,      6.0f,      7.0f,      8.0f,     12.0f,    16.0f,    32.0f};
+
+bool SameFontRecord(const LogFontW& a, const LogFontW& b) {
+    uint8_t x[92], y[92];
+    a.toBytes(x);
+    b.toBytes(y);
+    return std::memcmp(x, y, sizeof x) == 0;
+}
 
 LogFontW UIBaseCanvas::FormatPainterDefaultFont() {
     return MakeLogFont(20, 400, u"Arial");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/DataBindingItem.h"
 #include "canvas/ui/UIControl.h"
 #include "model/DAction.h"
 #include "model/DElement.h"
@@ -7,7 +8,9 @@
 #include "model/PathPoint.h"
 
 #include <QImage>
+#include <QPainterPath>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,8 +18,13 @@
 
 class QPainter;
 
+namespace Json {
+class Value;
+}
+
 namespace vantrix {
 
+class DLabel;
 class DLine;
 class DBox;
 class DEllipse;
@@ -45,6 +53,13 @@ enum CanvasTool : int32_t {
     kToolDiamond = 10,
     kToolWordArt = 12,
 };
+
+// The paper's outline for a pw x ph pixel label: the rectangle, or with a corner radius of r
+// pixels (r >= 1) the rounded figure.
+QPainterPath PaperOutline(int pw, int ph, int r);
+
+// Whether two font records are byte for byte the same (all 92 bytes as stored).
+bool SameFontRecord(const LogFontW& a, const LogFontW& b);
 
 class OnZoomChangedListener {
 public:
@@ -75,6 +90,8 @@ public:
     void OnLButtonDown(const QPoint& pt) override;
     void OnLButtonUp(const QPoint& pt) override;
     void OnMouseMove(const QPoint& pt) override;
+    void OnLButtonDblClk(const QPoint& pt) override;
+    bool OnKeyDown(int vk, int shiftState) override;
     bool OnMouseWheel(int keys, int delta, const QPoint& pt) override;
     void PaintContent(QPainter* dc, const Rect& rect) override;
 
@@ -134,6 +151,63 @@ public:
     int DeleteSelection();
     void ClearKeywordFlags();
     int SelectedCount() const { return static_cast<int>(selectionMap.size()); }
+
+    // ---- mouse and keyboard editing (points in model units) ----
+    // Topmost element containing p; null when none.
+    DElement* HitTestElement(const QPoint& p) const;
+    // The first selected element (topmost first) with a handle under p fills info.
+    bool HitTestSelectedHandles(const QPoint& p, ElementHitInfo& info, bool beginTrack);
+    // The host's format-painter command: arms the painter from the first selected text
+    // element, or disarms it when on. True when the painter state changed.
+    bool ToggleFormatPainter();
+
+    // ---- formatting, alignment and order of the selection; true when an element changed ----
+    bool SetFontName(const QString& face);
+    bool SetFontSize(int points);
+    bool SetBold(bool bold);
+    bool SetItalic(bool italic);
+    bool SetUnderline(bool underline);
+    bool SetTextAlignH(int alignment);
+    bool SetTextAlignV(int alignment);
+    bool ToggleInverse();
+    bool SetFillColor(int32_t color); // negative = none
+    bool SetLineColor(ColorRef color);
+    bool SetLineWidth(int width);
+    bool SetLineStyle(int dashStyle);
+    bool RotateSelection(int degrees);
+    bool AlignSelection(int type); // 0 top, 1 middle, 2 bottom, 3 left, 4 centre, 5 right
+    bool SpaceEvenlyHorizontal();
+    bool SpaceEvenlyVertical();
+    bool CenterHorizontallyOnPaper();
+    bool CenterVerticallyOnPaper();
+    bool BringToFront();
+    bool SendToBack();
+
+    // ---- the properties pane ----
+    // Element id 0 is the paper. Lengths come as millimetres (any QVariant that converts to
+    // float), counts, colours and degrees as integers, the rest as text.
+    bool ApplyProperty(int elementId, const QString& name, const QVariant& value);
+    // The font height is in the pane's form: negative pixels or positive points.
+    bool ApplyFontProperty(int elementId, const QString& name, const LogFontW* font);
+    // Selected copies of the selection moved by (dx, dy); the originals stay, unselected.
+    void DuplicateSelection(int dx, int dy);
+
+    // ---- export ----
+    // PNG bytes of the label, or of the whole sheet when the paper holds several labels.
+    // False (out untouched) when the picture cannot be allocated or encoded.
+    bool RenderToImage(std::vector<char>& out) const;
+    // The bound elements in id order; the list is emptied first.
+    void CollectDataBindings(DataBindingList& items) const;
+    // Distinct bound field names (UTF-8 strings) and the copies member.
+    void CollectBoundFieldNames(Json::Value& array) const;
+    void GetBoundFieldNamesJson(QString& out) const;
+    // Field name -> designed content of the bound texts and codes.
+    void BuildSampleRecord(Json::Value& record) const;
+    // One page of sample records as styled JSON (UTF-8).
+    void BuildSamplePrintData(std::string& out) const;
+    // The names the element dialogs offer: the label's distinct bound field names, then the
+    // names of the field list not among them.
+    QStringList DialogFieldNames() const;
 
     // ---- view ----
     void SetZoom(float z);

@@ -331,18 +331,6 @@ bool UIBaseCanvas::FrameLButtonUp(const QPoint&) {
     return true;
 }
 
-void UIBaseCanvas::OnLButtonDown(const QPoint& pt) {
-    FrameLButtonDown(pt);
-}
-
-void UIBaseCanvas::OnMouseMove(const QPoint& pt) {
-    FrameMouseMove(pt);
-}
-
-void UIBaseCanvas::OnLButtonUp(const QPoint& pt) {
-    FrameLButtonUp(pt);
-}
-
 bool UIBaseCanvas::OnMouseWheel(int, int delta, const QPoint& hostPt) {
     delta = static_cast<int16_t>(delta);
     if (manager && manager->IsCtrlDown()) {
@@ -500,6 +488,31 @@ float UIBaseCanvas::PaintVerticalRuler(QPainter& g) {
     return RulerStepPixels();
 }
 
+QPainterPath PaperOutline(int pw, int ph, int r) {
+    QPainterPath outline;
+    if (r < 1) {
+        outline.addRect(0, 0, pw, ph);
+        return outline;
+    }
+    const int d = 2 * r;
+    // Start on the first arc: an empty path would join it from (0, 0).
+    outline.arcMoveTo(QRectF(0, 0, d, d), -180);
+    outline.arcTo(QRectF(0, 0, d, d), -180, -90);
+    outline.lineTo(r, 0);
+    outline.lineTo(pw - 1 - d, 0);
+    outline.arcTo(QRectF(pw - 1 - d, 0, d, d), -270, -90);
+    outline.lineTo(pw - 1, d);
+    outline.lineTo(pw - 1, ph - 1 - d);
+    outline.arcTo(QRectF(pw - 1 - d, ph - 1 - d, d, d), 0, -90);
+    outline.lineTo(pw - 1 - d, ph - 1);
+    outline.lineTo(d, ph - 1);
+    outline.arcTo(QRectF(0, ph - 1 - d, d, d), -90, -90);
+    outline.lineTo(0, ph - 1 - d);
+    outline.lineTo(0, d);
+    outline.closeSubpath();
+    return outline;
+}
+
 void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
     if (viewRect.IsEmpty())
         return;
@@ -515,28 +528,9 @@ void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
         v.setRenderHint(QPainter::Antialiasing);
         v.translate(paperRect.left, paperRect.top);
 
-        QPainterPath outline;
-        if (paper.cornerRadius < 1) {
-            outline.addRect(0, 0, pw, ph);
-        } else {
-            const int r = RoundToInt(paper.cornerRadius * static_cast<double>(s));
-            const int d = 2 * r;
-            // Start on the first arc: an empty path would join it from (0, 0).
-            outline.arcMoveTo(QRectF(0, 0, d, d), -180);
-            outline.arcTo(QRectF(0, 0, d, d), -180, -90);
-            outline.lineTo(r, 0);
-            outline.lineTo(pw - 1 - d, 0);
-            outline.arcTo(QRectF(pw - 1 - d, 0, d, d), -270, -90);
-            outline.lineTo(pw - 1, d);
-            outline.lineTo(pw - 1, ph - 1 - d);
-            outline.arcTo(QRectF(pw - 1 - d, ph - 1 - d, d, d), 0, -90);
-            outline.lineTo(pw - 1 - d, ph - 1);
-            outline.lineTo(d, ph - 1);
-            outline.arcTo(QRectF(0, ph - 1 - d, d, d), -90, -90);
-            outline.lineTo(0, ph - 1 - d);
-            outline.lineTo(0, d);
-            outline.closeSubpath();
-        }
+        const int radius =
+            paper.cornerRadius < 1 ? 0 : RoundToInt(paper.cornerRadius * static_cast<double>(s));
+        const QPainterPath outline = PaperOutline(pw, ph, radius);
         v.setClipPath(outline);
 
         const int pattern = paper.backgroundPattern;
