@@ -44,6 +44,7 @@ namespace vantrix {
 namespace {
 
 constexpr char kLookKey[] = "ApplicationLook";
+const QString kProgramTitle = QStringLiteral("Lumetta标准版");
 constexpr char kStateKey[] = "MainFrame/State";
 
 // The panes: caption, id, left or right side.
@@ -696,6 +697,8 @@ void CMainFrame::onActiveViewChanged() {
     const bool open = !MdiArea()->subWindowList().isEmpty();
     if (open != labelMenus_)
         showMenusFor(open);
+    setWindowTitle(view ? QStringLiteral("%1 - %2").arg(view->windowTitle(), kProgramTitle)
+                        : QString(kProgramTitle));
     if (view) {
         if (watchedView_ != view) {
             if (watchedView_)
@@ -838,6 +841,11 @@ void CMainFrame::ShowProperties(UIBaseCanvas& canvas) {
     ShowSelectionFormat(canvas, *this);
     Q_EMIT propertiesPaneRefilled();
     UpdateCommandStates();
+}
+
+void CMainFrame::SetTitle(QWidget* view, const QString& title) {
+    if (view && view == ActiveView())
+        setWindowTitle(QStringLiteral("%1 - %2").arg(title, kProgramTitle));
 }
 
 void CMainFrame::RefreshFieldPane() {

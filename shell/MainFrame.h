@@ -79,6 +79,8 @@ public:
     // FrameHooks
     void ShowProperties(UIBaseCanvas& canvas) override;
     void RefreshFieldPane() override;
+    // The caption shows the label's name before the program's.
+    void SetTitle(QWidget* view, const QString& title) override;
 
 Q_SIGNALS:
     void fieldPaneRefilled();

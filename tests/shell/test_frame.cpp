@@ -139,6 +139,7 @@ TEST(Frame, TabMenuEnablingByPosition) {
     CQVRClientView* two = f.frame.NewDocument();
     CQVRClientView* three = f.frame.NewDocument();
     EXPECT_EQ(f.frame.Views(), (QList<CQVRClientView*>{one, two, three}));
+    EXPECT_EQ(f.frame.windowTitle(), QStringLiteral("新建标签 (3) - Lumetta标准版"));
     const struct {
         CQVRClientView* active;
         bool left, right;
@@ -389,4 +390,29 @@ TEST(FrameXvfb, WholeFrameWithALabelOpen) {
         for (int x = 0; x < shot.width(); x += 3)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 40);
+}
+
+TEST(Frame, PaneLayoutIsKeptAcrossRuns) {
+    TempSettings settings;
+    shelltest::RecordingPrompt prompt;
+    {
+        CMainFrameStandard frame;
+        frame.show();
+        frame.findChild<QDockWidget*>("151")->hide();
+        ASSERT_TRUE(frame.close());
+    }
+    CMainFrameStandard again;
+    again.show();
+    EXPECT_FALSE(again.findChild<QDockWidget*>("151")->isVisible());
+    EXPECT_TRUE(again.findChild<QDockWidget*>("152")->isVisible());
+    // The toolbars-and-panes menu lists every toolbar and pane with a check mark.
+    QMenu* list = again.createPopupMenu();
+    QStringList names;
+    for (QAction* a : list->actions())
+        if (!a->isSeparator())
+            names << a->text();
+    delete list;
+    for (const char* name :
+         {"主工具栏", "字体工具栏", "对象工具栏", "对齐工具栏", "我的标签", "属性", "数据件"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
 }
