@@ -8,6 +8,9 @@
 #include "shell/PreviewMode.h"
 #include "shell/QuickEntryLibrary.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 namespace vantrix {
 
 CQVRStandardApp::CQVRStandardApp() = default;
@@ -32,6 +35,9 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
     LoadAutoSaveSettings();
     GetMachineId();
     window_ = std::make_unique<CMainFrameStandard>();
+    // Without a window manager "maximised" has no effect: the window takes the screen itself.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window_->setGeometry(screen->availableGeometry());
     window_->showMaximized();
     QuickEntry().Load(GetProgramDir());
     if (commandLine_.mode == StartMode::Open)

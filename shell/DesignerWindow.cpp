@@ -116,12 +116,12 @@ CQVRClientView* DesignerWindow::OpenDocumentFile(const QString& path) {
 }
 
 CQVRClientView* DesignerWindow::ActiveView() const {
-    QMdiSubWindow* window = mdi_->activeSubWindow();
+    QMdiSubWindow* window = mdi_->currentSubWindow();
     return window ? dynamic_cast<CQVRClientView*>(window->widget()) : nullptr;
 }
 
 void DesignerWindow::CloseActiveDocument() {
-    if (QMdiSubWindow* window = mdi_->activeSubWindow())
+    if (QMdiSubWindow* window = mdi_->currentSubWindow())
         window->close();
 }
 
@@ -134,7 +134,7 @@ void DesignerWindow::ShowCoordinates(const QString& text) {
 }
 
 void DesignerWindow::SetTitle(QWidget* view, const QString& title) {
-    if (mdi_->activeSubWindow() && mdi_->activeSubWindow()->widget() == view)
+    if (mdi_->currentSubWindow() && mdi_->currentSubWindow()->widget() == view)
         setWindowTitle(QStringLiteral("Lumetta标准版 - %1").arg(title));
 }
 

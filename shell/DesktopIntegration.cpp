@@ -1,10 +1,11 @@
 #include "shell/DesktopIntegration.h"
 
+#include "shell/FileWriting.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace vantrix {
@@ -16,13 +17,7 @@ const QString kMimePackage = QStringLiteral("com.vantrix.QVRStandard.xml");
 const QString kMimeType = QStringLiteral("application/x-qvr-label");
 
 bool WriteWhole(const QString& path, const QByteArray& bytes, QFileDevice::Permissions perms) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.setPermissions(perms);
-    return file.commit();
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && WriteFileReplacing(path, bytes, perms);
 }
 
 void UpdateMimeDatabase(const QString& mimeFolder) {

@@ -9,6 +9,7 @@
 #include "model/Encoding.h"
 #include "model/LabelFile.h"
 #include "shell/AutoSaveSettings.h"
+#include "shell/FileWriting.h"
 #include "shell/QuickEntryLibrary.h"
 #include "shell/ShellCanvas.h"
 #include "shell/ShellServices.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <json/value.h>
 #include <json/writer.h>
 
@@ -73,17 +73,6 @@ bool IsPathBelow(const QString& path, const QString& folder) {
     const QString base = QDir::cleanPath(QDir(folder).absolutePath());
     const QString inner = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     return inner.startsWith(base + QLatin1Char('/'));
-}
-
-bool WriteFileReplacing(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 CQVRStandardDoc::CQVRStandardDoc(UIHostWidget& view) : view_(view) {

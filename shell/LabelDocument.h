@@ -18,10 +18,6 @@ struct QuickEntryHost;
 // True when `path` lies inside `folder`, compared by whole path components.
 bool IsPathBelow(const QString& path, const QString& folder);
 
-// Writes `bytes` through a temporary file renamed over `path`: a failed write leaves the
-// old file whole.
-bool WriteFileReplacing(const QString& path, const QByteArray& bytes);
-
 // One open label: the canvas of its view, the name, the modified state, new, open, save,
 // save as, close, print, quick entry and auto-save. Texts go to the message sink.
 class CQVRStandardDoc : public OnMouseMoveListener,

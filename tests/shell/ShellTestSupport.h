@@ -31,9 +31,7 @@ public:
         }
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
-    void Balloon(QWidget*, const QString& text, const QString&, Icon) override {
-        messages << text;
-    }
+    void Balloon(QWidget*, const QString& text, const QString&, Icon) override { messages << text; }
     void Status(const QString& text) override { statuses << text; }
 
     QStringList messages;
@@ -109,8 +107,8 @@ inline QByteArray SampleLabelBytes() {
     auto barcode = std::make_unique<DBarcode>(&paper);
     barcode->x = 500;
     barcode->y = 1500;
-    barcode->SetProperties(QStringLiteral("12345678"), QStringLiteral("Code 128"), 2, 1200, 1,
-                           2.0f, false, true, false, false, false, nullptr);
+    barcode->SetProperties(QStringLiteral("12345678"), QStringLiteral("Code 128"), 2, 1200, 1, 2.0f,
+                           false, true, false, false, false, nullptr);
     add(std::move(barcode));
     std::vector<char> out;
     EncodeZLFLabel(&paper, elements, out);

@@ -34,7 +34,9 @@ TEST(CommandLine, Word0PicksTheModeIgnoringCase) {
         {{"preview", "/tmp/a.zlf", "/tmp/ZLF1.tmp"},
          StartMode::Preview,
          {"preview", "/tmp/a.zlf", "/tmp/ZLF1.tmp"}},
-        {{"PREVIEW", "a.zlf", "d.tmp", "extra"}, StartMode::Preview, {"PREVIEW", "a.zlf", "d.tmp", "extra"}},
+        {{"PREVIEW", "a.zlf", "d.tmp", "extra"},
+         StartMode::Preview,
+         {"PREVIEW", "a.zlf", "d.tmp", "extra"}},
         // Two words: a normal start.
         {{"preview", "a.zlf"}, StartMode::Normal, {"preview", "a.zlf"}},
         {{"open", "x.zlf"}, StartMode::Open, {"open", "x.zlf"}},
