@@ -58,6 +58,11 @@ enum CanvasTool : int32_t {
 // pixels (r >= 1) the rounded figure.
 QPainterPath PaperOutline(int pw, int ph, int r);
 
+// The shape a drag with a drawing tool (line, ellipse, rectangle, diamond) makes from start
+// to current; with shift a line keeps to its longer axis. Null for other tools.
+std::unique_ptr<DElement> MakeDrawnShape(DPaper* paper, int tool, const QPoint& start,
+                                         const QPoint& current, bool shift);
+
 // Whether two font records are byte for byte the same (all 92 bytes as stored).
 bool SameFontRecord(const LogFontW& a, const LogFontW& b);
 
@@ -308,6 +313,10 @@ public:
 
 protected:
     void notifyDataSourceChanged();
+    // Lays the canvas out again with invalidation held, then repaints everything.
+    void LayoutAndRepaint();
+    // A host point inside the view: sets the pointer position and the model point m.
+    bool ViewPointToUnits(const QPoint& hostPt, QPoint& m);
     void restoreSnapshot(int position);
     // Where the paper lies horizontally or vertically after a zoom; fills the thumb.
     void placeAxis(float& lo, float& hi, float viewLength, const Rect& track, bool horizontal,

@@ -36,6 +36,41 @@ Rect BandRect(const QPoint& a, const QPoint& b) {
 
 } // namespace
 
+std::unique_ptr<DElement> MakeDrawnShape(DPaper* paper, int tool, const QPoint& start,
+                                         const QPoint& current, bool shift) {
+    switch (tool) {
+    case kToolLine: {
+        QPoint end = current;
+        if (shift) {
+            if (std::abs(start.y() - current.y()) < std::abs(start.x() - current.x()))
+                end = QPoint(current.x(), start.y());
+            else
+                end = QPoint(start.x(), current.y());
+        }
+        return std::make_unique<DLine>(paper, start, end);
+    }
+    case kToolEllipse:
+        return std::make_unique<DEllipse>(paper, start, current);
+    case kToolRectangle:
+        return std::make_unique<DBox>(paper, start, current);
+    case kToolDiamond:
+        return std::make_unique<DDiamond>(paper, start, current);
+    default:
+        return nullptr;
+    }
+}
+
+bool UIBaseCanvas::ViewPointToUnits(const QPoint& hostPt, QPoint& m) {
+    QPoint origin;
+    PointToRoot(origin, 0, 0);
+    const QPoint pt = hostPt - origin;
+    if (!viewRect.Contains(pt.x(), pt.y()))
+        return false;
+    pointerPosition = pt - QPoint(viewRect.left, viewRect.top);
+    ClientPointToUnits(m, pointerPosition);
+    return true;
+}
+
 DElement* UIBaseCanvas::HitTestElement(const QPoint& p) const {
     const float s = Scale();
     for (auto it = elements.rbegin(); it != elements.rend(); ++it)
@@ -54,15 +89,10 @@ bool UIBaseCanvas::HitTestSelectedHandles(const QPoint& p, ElementHitInfo& info,
 void UIBaseCanvas::OnLButtonDown(const QPoint& hostPt) {
     if (FrameLButtonDown(hostPt))
         return;
-    QPoint origin;
-    PointToRoot(origin, 0, 0);
-    const QPoint pt = hostPt - origin;
     pressedPart = 0;
-    pointerPosition = pt - QPoint(viewRect.left, viewRect.top);
-    if (!viewRect.Contains(pt.x(), pt.y()))
-        return;
     QPoint m;
-    ClientPointToUnits(m, pointerPosition);
+    if (!ViewPointToUnits(hostPt, m))
+        return;
     const bool ctrl = manager && manager->IsCtrlDown();
     const bool alt = manager && manager->IsAltDown();
 
@@ -153,14 +183,9 @@ void UIBaseCanvas::OnLButtonDown(const QPoint& hostPt) {
 void UIBaseCanvas::OnMouseMove(const QPoint& hostPt) {
     if (FrameMouseMove(hostPt))
         return;
-    QPoint origin;
-    PointToRoot(origin, 0, 0);
-    const QPoint pt = hostPt - origin;
-    if (!viewRect.Contains(pt.x(), pt.y()))
-        return;
-    pointerPosition = pt - QPoint(viewRect.left, viewRect.top);
     QPoint m;
-    ClientPointToUnits(m, pointerPosition);
+    if (!ViewPointToUnits(hostPt, m))
+        return;
 
     if (formatPainterOn) {
         if (!formatPainterPressed)
@@ -274,32 +299,8 @@ void UIBaseCanvas::OnLButtonUp(const QPoint& hostPt) {
                 }
                 NotifySelectionChanged();
             } else {
-                std::unique_ptr<DElement> shape;
-                switch (tool) {
-                case kToolLine: {
-                    QPoint end = currentPoint;
-                    if (manager && manager->IsShiftDown()) {
-                        if (std::abs(dragStart.y() - currentPoint.y()) <
-                            std::abs(dragStart.x() - currentPoint.x()))
-                            end = QPoint(currentPoint.x(), dragStart.y());
-                        else
-                            end = QPoint(dragStart.x(), currentPoint.y());
-                    }
-                    shape = std::make_unique<DLine>(&paper, dragStart, end);
-                    break;
-                }
-                case kToolEllipse:
-                    shape = std::make_unique<DEllipse>(&paper, dragStart, currentPoint);
-                    break;
-                case kToolRectangle:
-                    shape = std::make_unique<DBox>(&paper, dragStart, currentPoint);
-                    break;
-                case kToolDiamond:
-                    shape = std::make_unique<DDiamond>(&paper, dragStart, currentPoint);
-                    break;
-                default:
-                    break;
-                }
+                std::unique_ptr<DElement> shape = MakeDrawnShape(
+                    &paper, tool, dragStart, currentPoint, manager && manager->IsShiftDown());
                 if (shape) {
                     AddElement(std::move(shape));
                     NotifySelectionChanged();
@@ -339,14 +340,9 @@ void UIBaseCanvas::OnLButtonUp(const QPoint& hostPt) {
 }
 
 void UIBaseCanvas::OnLButtonDblClk(const QPoint& hostPt) {
-    QPoint origin;
-    PointToRoot(origin, 0, 0);
-    const QPoint pt = hostPt - origin;
-    if (!viewRect.Contains(pt.x(), pt.y()))
-        return;
-    pointerPosition = pt - QPoint(viewRect.left, viewRect.top);
     QPoint m;
-    ClientPointToUnits(m, pointerPosition);
+    if (!ViewPointToUnits(hostPt, m))
+        return;
     DElement* e = HitTestElement(m);
     bool changed = false;
     switch (e ? e->GetKind() : ElementKind::Select) {

@@ -237,6 +237,10 @@ void UIBaseCanvas::ApplyVerticalThumb() {
 
 void UIBaseCanvas::ToggleRulers() {
     rulersShown = !rulersShown;
+    LayoutAndRepaint();
+}
+
+void UIBaseCanvas::LayoutAndRepaint() {
     if (manager)
         manager->invalidationEnabled = false;
     Layout();
@@ -574,35 +578,11 @@ void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
                         e->DrawHandles(v, pen, brush, s);
                 }
             if (dragState == 1) {
-                std::unique_ptr<DElement> shape;
-                switch (tool) {
-                case kToolSelect:
-                    shape = std::make_unique<DSelect>(&scratch, dragStart, currentPoint);
-                    break;
-                case kToolLine: {
-                    QPoint end = currentPoint;
-                    if (manager && manager->IsShiftDown()) {
-                        if (std::abs(dragStart.y() - currentPoint.y()) <
-                            std::abs(dragStart.x() - currentPoint.x()))
-                            end = QPoint(currentPoint.x(), dragStart.y());
-                        else
-                            end = QPoint(dragStart.x(), currentPoint.y());
-                    }
-                    shape = std::make_unique<DLine>(&scratch, dragStart, end);
-                    break;
-                }
-                case kToolEllipse:
-                    shape = std::make_unique<DEllipse>(&scratch, dragStart, currentPoint);
-                    break;
-                case kToolRectangle:
-                    shape = std::make_unique<DBox>(&scratch, dragStart, currentPoint);
-                    break;
-                case kToolDiamond:
-                    shape = std::make_unique<DDiamond>(&scratch, dragStart, currentPoint);
-                    break;
-                default:
-                    break;
-                }
+                std::unique_ptr<DElement> shape =
+                    tool == kToolSelect
+                        ? std::make_unique<DSelect>(&scratch, dragStart, currentPoint)
+                        : MakeDrawnShape(&scratch, tool, dragStart, currentPoint,
+                                         manager && manager->IsShiftDown());
                 if (shape)
                     shape->Draw(v, true, s);
             } else if (dragState == 2) {

@@ -458,13 +458,7 @@ bool UICanvas::EditPaper() {
     paper.verticalOffset = edited->verticalOffset;
     paper.printerLanguage = edited->printerLanguage;
     paper.dpi = edited->dpi;
-    if (manager)
-        manager->invalidationEnabled = false;
-    Layout();
-    if (manager) {
-        manager->invalidationEnabled = true;
-        manager->InvalidateAll();
-    }
+    LayoutAndRepaint();
     return true;
 }
 
