@@ -157,12 +157,17 @@ bool AlignSelectionRight(UIBaseCanvas& canvas) {
     return moved;
 }
 
-bool MakeSameWidth(UIBaseCanvas& canvas) {
-    const bool changed = AgainstReference(canvas, [](DElement& e, const Rect& ref) {
+// Equal width or height: the rotated bounding box gets the reference's extent from its left
+// or top edge.
+static bool MakeSameExtent(UIBaseCanvas& canvas, bool width) {
+    const bool changed = AgainstReference(canvas, [width](DElement& e, const Rect& ref) {
         Rect r = e.GetRotatedRect();
-        if (r.Width() == ref.Width())
+        if (width ? r.Width() == ref.Width() : r.Height() == ref.Height())
             return false;
-        r.right = r.left + ref.Width();
+        if (width)
+            r.right = r.left + ref.Width();
+        else
+            r.bottom = r.top + ref.Height();
         e.SetRect(r);
         return true;
     });
@@ -171,18 +176,12 @@ bool MakeSameWidth(UIBaseCanvas& canvas) {
     return changed;
 }
 
+bool MakeSameWidth(UIBaseCanvas& canvas) {
+    return MakeSameExtent(canvas, true);
+}
+
 bool MakeSameHeight(UIBaseCanvas& canvas) {
-    const bool changed = AgainstReference(canvas, [](DElement& e, const Rect& ref) {
-        Rect r = e.GetRotatedRect();
-        if (r.Height() == ref.Height())
-            return false;
-        r.bottom = r.top + ref.Height();
-        e.SetRect(r);
-        return true;
-    });
-    if (changed)
-        LayoutChanged(canvas, 3);
-    return changed;
+    return MakeSameExtent(canvas, false);
 }
 
 bool RunDocumentCommand(CQVRStandardDoc& doc, int id, FormatControls* controls) {

@@ -63,6 +63,21 @@ bool CToolbarPictureButton::paintPicture(QPainter& p, const QRect& area, const Q
     return lit;
 }
 
+void CToolbarPictureButton::paintWithDropDown(QPainter& p, const QRect& area, bool below) {
+    const QRect full = rect();
+    if (!paintPicture(p, area, full))
+        return;
+    // The line between the picture and the drop-down part, 12 pixels from the edge.
+    p.setPen(kHighlightBorder);
+    if (below) {
+        const int y = full.top() + full.height() - 12;
+        p.drawLine(full.left(), y, full.right(), y);
+    } else {
+        const int x = full.left() + full.width() - 12;
+        p.drawLine(x, full.top(), x, full.bottom());
+    }
+}
+
 void CToolbarPictureButton::paintEvent(QPaintEvent* event) {
     if (picture_.isNull()) {
         QToolButton::paintEvent(event);
@@ -183,12 +198,7 @@ void CColorMenuButton::paintEvent(QPaintEvent* event) {
     }
     QPainter p(this);
     const QRect full = rect();
-    const QRect area = full.adjusted(0, 0, -12, -12);
-    if (paintPicture(p, area, full)) {
-        p.setPen(kHighlightBorder);
-        const int x = full.left() + full.width() - 12;
-        p.drawLine(x, full.top(), x, full.bottom());
-    }
+    paintWithDropDown(p, full.adjusted(0, 0, -12, -12), false);
     DrawDownTriangle(p, full);
     const QRect strip(full.left() + 3, full.top() + full.height() - 12, full.width() - 18, 6);
     if (color_ == -1) {
@@ -208,20 +218,12 @@ void CMenuPictureButton::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRect full = rect();
     if (full.width() >= full.height()) {
-        if (paintPicture(p, full.adjusted(0, 0, -12, 0), full)) {
-            p.setPen(kHighlightBorder);
-            const int x = full.left() + full.width() - 12;
-            p.drawLine(x, full.top(), x, full.bottom());
-        }
+        paintWithDropDown(p, full.adjusted(0, 0, -12, 0), false);
         DrawDownTriangle(p, full);
         return;
     }
     // On a vertical toolbar the triangle points right below the picture.
-    if (paintPicture(p, full.adjusted(0, 0, 0, -12), full)) {
-        p.setPen(kHighlightBorder);
-        const int y = full.top() + full.height() - 12;
-        p.drawLine(full.left(), y, full.right(), y);
-    }
+    paintWithDropDown(p, full.adjusted(0, 0, 0, -12), true);
     const int c = full.left() + full.width() / 2;
     const int bottom = full.top() + full.height();
     const QPoint corners[3] = {{c, bottom - 9}, {c + 3, bottom - 6}, {c, bottom - 3}};

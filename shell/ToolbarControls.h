@@ -39,6 +39,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Paints the highlight and the picture into `area`; true when highlighted.
     bool paintPicture(QPainter& p, const QRect& area, const QRect& full);
+    // The picture in `area` with, when highlighted, the line that sets off the drop-down
+    // part at the right (or, `below`, at the bottom).
+    void paintWithDropDown(QPainter& p, const QRect& area, bool below);
     bool isHighlighted() const;
 
     ToolbarPicture picture_;

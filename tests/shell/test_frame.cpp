@@ -85,6 +85,13 @@ TEST(Frame, ToolbarsPanesAndStatusBar) {
               "32820 32821 32822 32823 32824 32825 | 32880 32881 | 32826 32827 32828 32829 | "
               "32891 32892 32893 32894");
     EXPECT_EQ(f.frame.toolBarArea(f.frame.findChild<QToolBar*>("440")), Qt::LeftToolBarArea);
+    auto* textTool = f.frame.findChild<QToolButton*>("32837");
+    ASSERT_NE(textTool->menu(), nullptr);
+    EXPECT_EQ(textTool->menu()->objectName(), QStringLiteral("502"));
+    QStringList kinds;
+    for (QAction* a : textTool->menu()->actions())
+        kinds << a->objectName() + ":" + a->text();
+    EXPECT_EQ(kinds.join(' ').toStdString(), "32913:单行文本 32914:多行文本");
     EXPECT_EQ(f.frame.toolBarArea(f.frame.findChild<QToolBar*>("430")), Qt::RightToolBarArea);
 
     const std::pair<int, const char*> panes[] = {{135, "我的图标"}, {136, "预置图标"},
