@@ -1,0 +1,31 @@
+#pragma once
+
+#include "shell/CommandLine.h"
+
+#include <QStringList>
+#include <memory>
+
+namespace vantrix {
+
+class DesignerWindow;
+
+// The application: picks the mode from the command line, runs install, uninstall and preview
+// to their end, or builds the designer's main window and binds the quick-entry library.
+class CQVRStandardApp {
+public:
+    CQVRStandardApp();
+    ~CQVRStandardApp();
+
+    // `arguments` without the program name. False when the run ends here (install,
+    // uninstall, preview); true when the main window is up and the event loop should run.
+    bool InitInstance(const QStringList& arguments);
+    const CQVRCommandLineInfo& CommandLine() const { return commandLine_; }
+    DesignerWindow* MainWindow() const { return window_.get(); }
+    int ExitInstance();
+
+private:
+    CQVRCommandLineInfo commandLine_;
+    std::unique_ptr<DesignerWindow> window_;
+};
+
+} // namespace vantrix

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shell/ShellServices.h"
+
+#include <QMainWindow>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace vantrix {
+
+class CQVRClientView;
+
+// The designer's main window until the full frame with its panes and toolbars exists: the
+// tabbed label windows, the status bar (pane 1 messages, pane 2 coordinates) and the file,
+// tool and help commands of the shell.
+class DesignerWindow : public QMainWindow, public FrameHooks {
+public:
+    explicit DesignerWindow(QWidget* parent = nullptr);
+    ~DesignerWindow() override;
+
+    // New and open (57600, 57601); the new view, or null when cancelled or refused.
+    CQVRClientView* NewDocument();
+    CQVRClientView* OpenDocumentFile(const QString& path);
+    CQVRClientView* ActiveView() const;
+    QMdiArea* MdiArea() const { return mdi_; }
+    // The close question of the active label (57648).
+    void CloseActiveDocument();
+
+    void ShowStatusText(const QString& text);
+    void ShowCoordinates(const QString& text) override;
+    void SetTitle(QWidget* view, const QString& title) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QMdiSubWindow* addView(CQVRClientView* view);
+    void buildMenus();
+
+    QMdiArea* mdi_;
+    QLabel* messagePane_;
+    QLabel* coordinatePane_;
+};
+
+} // namespace vantrix

@@ -1,0 +1,411 @@
+#include "shell/LabelDocument.h"
+
+#include "canvas/UserPrompt.h"
+#include "canvas/ui/UIHostWidget.h"
+#include "model/DBarcode.h"
+#include "model/DImage.h"
+#include "model/DLabel.h"
+#include "model/DataFolders.h"
+#include "model/Encoding.h"
+#include "model/LabelFile.h"
+#include "shell/AutoSaveSettings.h"
+#include "shell/FileWriting.h"
+#include "shell/QuickEntryLibrary.h"
+#include "shell/ShellCanvas.h"
+#include "shell/ShellServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <json/value.h>
+#include <json/writer.h>
+
+namespace vantrix {
+
+namespace {
+
+int g_newLabelCount = 0;
+
+void Error(const QString& text) {
+    Prompt().Message(text, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
+}
+
+// The bound field of an element that can take one; empty for the other kinds.
+QString BoundFieldName(const DElement& element) {
+    switch (element.GetKind()) {
+    case ElementKind::SingleLineText:
+    case ElementKind::MultiLineText:
+        return static_cast<const DLabel&>(element).dataFieldName;
+    case ElementKind::Image:
+        return static_cast<const DImage&>(element).dataFieldName;
+    case ElementKind::Barcode:
+        return static_cast<const DBarcode&>(element).dataFieldName;
+    case ElementKind::Barcode2D:
+        return static_cast<const DBarcode2D&>(element).dataFieldName;
+    default:
+        return {};
+    }
+}
+
+// The distinct bound field names as a JSON array, "$打印份数$" last.
+QString BoundFieldNamesJson(const ElementMap& elements) {
+    Json::Value names(Json::arrayValue);
+    QStringList seen;
+    for (const auto& [id, element] : elements) {
+        const QString name = BoundFieldName(*element);
+        if (!name.isEmpty() && !seen.contains(name)) {
+            seen << name;
+            names.append(name.toStdString());
+        }
+    }
+    names.append("$打印份数$");
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    builder["emitUTF8"] = true;
+    return QString::fromStdString(Json::writeString(builder, names));
+}
+
+} // namespace
+
+bool IsPathBelow(const QString& path, const QString& folder) {
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString base = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString inner = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return inner.startsWith(base + QLatin1Char('/'));
+}
+
+CQVRStandardDoc::CQVRStandardDoc(UIHostWidget& view) : view_(view) {
+    auto canvas = std::make_unique<ShellCanvas>(&view.Manager());
+    canvas_ = canvas.get();
+    canvas_->mouseMoveListener = this;
+    canvas_->checkIndexListener = this;
+    canvas_->selectItemsListener = this;
+    canvas_->propertiesListener = this;
+    canvas_->dataSourceListener = this;
+    view.SetRoot(std::move(canvas));
+    view.Manager().InvalidateAll();
+}
+
+CQVRStandardDoc::~CQVRStandardDoc() {
+    canvas_->mouseMoveListener = nullptr;
+    canvas_->checkIndexListener = nullptr;
+    canvas_->selectItemsListener = nullptr;
+    canvas_->propertiesListener = nullptr;
+    canvas_->dataSourceListener = nullptr;
+}
+
+void CQVRStandardDoc::ResetNewLabelCounter() {
+    g_newLabelCount = 0;
+}
+
+bool CQVRStandardDoc::IsModified() const {
+    return canvas_->IsModified();
+}
+
+void CQVRStandardDoc::setName(const QString& name) {
+    name_ = name;
+    view_.setWindowTitle(name);
+    Frame().SetTitle(&view_, name);
+}
+
+bool CQVRStandardDoc::encode(QByteArray& bytes) {
+    std::vector<char> out;
+    if (EncodeZLFLabel(&canvas_->paper, canvas_->elements, out) != 1)
+        return false;
+    bytes = QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return true;
+}
+
+bool CQVRStandardDoc::OnNewDocument() {
+    const std::optional<DPaper> paper = PaperWizard().RunNewLabel(wizardSwitch_, &view_);
+    if (!paper)
+        return false;
+    ++g_newLabelCount;
+    setName(g_newLabelCount == 1 ? QStringLiteral("新建标签")
+                                 : QStringLiteral("新建标签 (%1)").arg(g_newLabelCount));
+    canvas_->SetFilePath({});
+    canvas_->ClearDocument();
+    canvas_->paper.CopyFrom(*paper);
+    canvas_->ResetView();
+    canvas_->PushUndo(0);
+    canvas_->MarkSaved();
+    canvas_->NotifySelectionChanged();
+    canvas_->visible = true;
+    lastSaveTick_ = Clock().Tick();
+    return true;
+}
+
+bool CQVRStandardDoc::OnOpenDocument(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Error(QStringLiteral("标签读取失败"));
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
+        Error(QStringLiteral("标签读取失败"));
+        return false;
+    }
+    const QString keptPath = IsPathBelow(path, GetUserLabelsDir()) ? path : QString();
+    canvas_->ClearDocument();
+    const ZLFStatus status =
+        DecodeZLFLabel(bytes.constData(), static_cast<size_t>(bytes.size()), &canvas_->paper,
+                       canvas_->elements, canvas_->pictureList, canvas_->pathList, true);
+    if (status != ZLFStatus::Ok) {
+        Error(ZLFStatusText(status));
+        return false;
+    }
+    canvas_->ResetView();
+    canvas_->SetFilePath(keptPath);
+    canvas_->PushUndo(1);
+    canvas_->MarkSaved();
+    canvas_->NotifySelectionChanged();
+    const QString fileName = QFileInfo(path).fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    setName(dot < 0 ? fileName : fileName.left(dot));
+    canvas_->visible = true;
+    lastSaveTick_ = Clock().Tick();
+    labelPath_ = path;
+    return true;
+}
+
+bool CQVRStandardDoc::CanCloseDocument() {
+    if (!IsModified())
+        return true;
+    if (Prompt().Message(QStringLiteral("设计器中的标签已改变，是否保存更改？"),
+                         UserPrompt::Buttons::YesNo,
+                         UserPrompt::Icon::Question) != UserPrompt::Answer::Yes)
+        return true;
+    return SaveLabel();
+}
+
+bool CQVRStandardDoc::SaveLabel() {
+    QByteArray bytes;
+    if (!canvas_->filePath.isEmpty()) {
+        if (!encode(bytes)) {
+            Error(QStringLiteral("保存失败：ZLF编码失败！"));
+            return false;
+        }
+        if (!WriteFileReplacing(canvas_->filePath, bytes)) {
+            Error(QStringLiteral("保存失败：写入文件出错！"));
+            return false;
+        }
+        canvas_->MarkSaved();
+        ShowStatusMessage(QStringLiteral("保存成功！"));
+        lastSaveTick_ = Clock().Tick();
+        return true;
+    }
+
+    const std::optional<SaveLabelChoice> choice =
+        SaveLabelDialog().Run(QStringLiteral("新建标签"), &view_);
+    if (!choice)
+        return false;
+    const QFileInfo category(choice->categoryFolder);
+    if (!category.isDir() && !QDir().mkpath(choice->categoryFolder)) {
+        Error(QStringLiteral("保存失败：创建类别路径不存在！"));
+        return false;
+    }
+    const QString oldId = canvas_->paper.labelId;
+    CreateGuidString(canvas_->paper.labelId);
+    if (!encode(bytes)) {
+        canvas_->paper.labelId = oldId;
+        Error(QStringLiteral("保存失败：ZLF编码失败！"));
+        return false;
+    }
+    if (!WriteFileReplacing(choice->path, bytes)) {
+        canvas_->paper.labelId = oldId;
+        Error(QStringLiteral("保存失败：写入文件出错！"));
+        return false;
+    }
+    canvas_->SetFilePath(choice->path);
+    canvas_->MarkSaved();
+    Frame().RefreshUserLabels();
+    ShowStatusMessage(QStringLiteral("保存成功！"));
+    setName(choice->name);
+    lastSaveTick_ = Clock().Tick();
+    labelPath_ = choice->path;
+    return true;
+}
+
+void CQVRStandardDoc::SaveLabelAs() {
+    QByteArray bytes;
+    if (!encode(bytes)) {
+        Error(QStringLiteral("标签ZLF编码失败！"));
+        return;
+    }
+    QString path =
+        Picker().SaveFile(&view_, QStringLiteral("另存为"), QStringLiteral("Lumetta文件 (*.zlf)"),
+                          QStringLiteral("%1.zlf").arg(name_));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".zlf");
+    if (!WriteFileReplacing(path, bytes))
+        Error(QStringLiteral("保存出错"));
+}
+
+bool CQVRStandardDoc::PackPrintJob(PrintJobRecord& job) {
+    QByteArray bytes;
+    if (!encode(bytes))
+        return false;
+    job.labelBytes = bytes;
+    job.kind = 1;
+    job.labelPath = canvas_->filePath;
+    return true;
+}
+
+void CQVRStandardDoc::RunPrintDialog(const PrintJobRecord& job) {
+    PrintDialog().Run(job, nullptr);
+}
+
+void CQVRStandardDoc::PrintLabel() {
+    if (canvas_->filePath.isEmpty()) {
+        Error(QStringLiteral("请先保存标签！"));
+        return;
+    }
+    PrintJobRecord job;
+    if (!PackPrintJob(job))
+        return;
+    // The sample rows come with the editing canvas; until then the label prints as designed.
+    RunPrintDialog(job);
+}
+
+void CQVRStandardDoc::QuickInput(const QuickEntryHost& host) {
+    bool bound = false;
+    for (const auto& [id, element] : canvas_->elements) {
+        if (!BoundFieldName(*element).isEmpty()) {
+            bound = true;
+            break;
+        }
+    }
+    if (!bound) {
+        Error(QStringLiteral("当前标签没有定义数据源，无法执行快速录入！"));
+        return;
+    }
+    QuickEntry().ShowQuickInputTool(host, canvas_->filePath, name_,
+                                    BoundFieldNamesJson(canvas_->elements));
+}
+
+bool CQVRStandardDoc::AutoSave() {
+    const uint32_t now = Clock().Tick();
+    const uint32_t elapsed = now - lastSaveTick_;
+    if (static_cast<int64_t>(elapsed) <= AutoSaveSettings().IntervalMs() ||
+        canvas_->filePath.isEmpty())
+        return false;
+    lastSaveTick_ = now;
+    QByteArray bytes;
+    if (!encode(bytes)) {
+        ShowStatusMessage(QStringLiteral("自动保存失败：ZLF编码失败！"));
+        return false;
+    }
+    if (!WriteFileReplacing(canvas_->filePath, bytes)) {
+        ShowStatusMessage(QStringLiteral("自动保存失败：写入文件出错！"));
+        return false;
+    }
+    canvas_->MarkSaved();
+    ShowStatusMessage(QStringLiteral("自动保存成功！"));
+    return true;
+}
+
+void CQVRStandardDoc::SelectElementById(int id) {
+    const auto it = canvas_->elements.find(id);
+    if (it != canvas_->elements.end())
+        canvas_->SelectOnly(it->second.get());
+    OnPropetiesChanged(canvas_);
+}
+
+void CQVRStandardDoc::UpdateLabelPath(const QString& oldPath, const QString& newPath) {
+    const QString current = canvas_->filePath;
+    QString updated;
+    if (current == oldPath)
+        updated = newPath;
+    else if (current.startsWith(oldPath + QLatin1Char('/')))
+        updated = newPath + current.mid(oldPath.size());
+    else
+        return;
+    const QFileInfo info(updated);
+    if (!info.exists() || info.isDir())
+        return;
+    const QString fileName = info.fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    canvas_->SetFilePath(updated);
+    setName(dot > 0 ? fileName.left(dot) : fileName);
+}
+
+void CQVRStandardDoc::OnMouseMove(UIControl*, const QPoint& pt) {
+    QPoint units;
+    canvas_->ClientPointToUnits(units, pt - QPoint(canvas_->x, canvas_->y));
+    Frame().ShowCoordinates(
+        QString::asprintf("坐标：[%.2f, %.2f]", units.x() / 100.0, units.y() / 100.0));
+}
+
+void CQVRStandardDoc::OnCheckIndexChanged(UIControl*, int index) {
+    canvas_->SetTool(index);
+}
+
+void CQVRStandardDoc::OnSelectItemsChanged(UIBaseCanvas*, int) {
+    counters_.fill(0);
+    counters_[kElements] = static_cast<int>(canvas_->elements.size());
+    for (const auto& [number, element] : canvas_->selectionMap) {
+        switch (element->GetKind()) {
+        case ElementKind::Line:
+            ++counters_[kLines];
+            ++counters_[kLineStyled];
+            break;
+        case ElementKind::Box:
+            ++counters_[kBoxes];
+            ++counters_[kLineStyled];
+            break;
+        case ElementKind::Ellipse:
+            ++counters_[kEllipses];
+            ++counters_[kLineStyled];
+            break;
+        case ElementKind::Diamond:
+            ++counters_[kDiamonds];
+            ++counters_[kLineStyled];
+            break;
+        case ElementKind::Table:
+            ++counters_[kTables];
+            ++counters_[kLineStyled];
+            break;
+        case ElementKind::Image:
+            ++counters_[kImages];
+            break;
+        case ElementKind::MultiLineText:
+            ++counters_[kMultilineTexts];
+            ++counters_[kTexts];
+            break;
+        case ElementKind::SingleLineText:
+            ++counters_[kTexts];
+            break;
+        case ElementKind::Barcode:
+            ++counters_[kBarcodes];
+            break;
+        case ElementKind::Barcode2D:
+            ++counters_[kCodes2D];
+            break;
+        case ElementKind::Path:
+            ++counters_[kPaths];
+            ++counters_[kLineStyled];
+            break;
+        case ElementKind::WordArt:
+            ++counters_[kWordArts];
+            break;
+        default:
+            break;
+        }
+        ++counters_[kSelected];
+    }
+    OnPropetiesChanged(canvas_);
+}
+
+void CQVRStandardDoc::OnPropetiesChanged(UIBaseCanvas*) {
+    Frame().ShowProperties(*canvas_);
+}
+
+void CQVRStandardDoc::OnDataSourceChanged(UIBaseCanvas*) {
+    Frame().RefreshFieldPane();
+}
+
+} // namespace vantrix

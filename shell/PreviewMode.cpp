@@ -1,0 +1,97 @@
+#include "shell/PreviewMode.h"
+
+#include "canvas/UserPrompt.h"
+#include "print/PrintJob.h"
+#include "shell/ShellServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vantrix {
+
+namespace {
+
+enum class ReadResult { Ok, Empty, Failed };
+
+// Reads the whole file; a read that ends early or any file error is a failure.
+ReadResult ReadWholeFile(const QString& path, QByteArray& out) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return ReadResult::Failed;
+    const qint64 size = file.size();
+    if (size == 0)
+        return ReadResult::Empty;
+    out = file.readAll();
+    if (file.error() != QFileDevice::NoError || out.size() != size)
+        return ReadResult::Failed;
+    return ReadResult::Ok;
+}
+
+bool IsExistingFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+void Fail(const char* text) {
+    Prompt().Message(QString::fromUtf8(text), UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
+}
+
+} // namespace
+
+bool IsOwnPrintDataFile(const QString& path, const QString& tempFolder) {
+    const QFileInfo info(path);
+    static const QRegularExpression name(QStringLiteral("^ZLF.*\\.tmp$"));
+    if (!name.match(info.fileName()).hasMatch())
+        return false;
+    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QDir(tempFolder).absolutePath()))
+        return false;
+    struct stat st {};
+    const QByteArray local = QFile::encodeName(info.absoluteFilePath());
+    return ::lstat(local.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+bool RunPreview(const QString& labelPath, const QString& dataPath) {
+    if (!IsExistingFile(labelPath)) {
+        Fail("标签文件不存在");
+        return false;
+    }
+    if (!IsExistingFile(dataPath)) {
+        Fail("打印数据不存在");
+        return false;
+    }
+    PrintJobRecord job;
+    job.kind = 0;
+    switch (ReadWholeFile(labelPath, job.labelBytes)) {
+    case ReadResult::Empty:
+        Fail("标签文件已损坏！");
+        return false;
+    case ReadResult::Failed:
+        Fail("标签读取出错！");
+        return false;
+    case ReadResult::Ok:
+        break;
+    }
+    QByteArray data;
+    const ReadResult dataRead = ReadWholeFile(dataPath, data);
+    if (IsOwnPrintDataFile(dataPath, QDir::tempPath()))
+        QFile::remove(dataPath);
+    switch (dataRead) {
+    case ReadResult::Empty:
+        Fail("打印数据文件已损坏！");
+        return false;
+    case ReadResult::Failed:
+        Fail("打印数据读取出错！");
+        return false;
+    case ReadResult::Ok:
+        break;
+    }
+    job.printData.assign(data.constData(), static_cast<size_t>(data.size()));
+    PrintDialog().Run(job, nullptr);
+    return true;
+}
+
+} // namespace vantrix

@@ -1,0 +1,41 @@
+#include "canvas/UserPrompt.h"
+#include "shell/DesignerApp.h"
+#include "shell/DesignerWindow.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    using namespace vantrix;
+    // Without a display the widgets cannot start: say so instead of aborting.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+        !std::getenv("QT_QPA_PLATFORM")) {
+        std::fputs("QVRStandard: no display found (DISPLAY is not set). Start it on a desktop "
+                   "or under xvfb-run.\n",
+                   stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QVRStandard"));
+    QApplication::setOrganizationName(QStringLiteral("Corvane"));
+
+    WidgetUserPrompt prompt;
+    SetPrompt(&prompt);
+    CQVRStandardApp designer;
+    int result = 0;
+    if (designer.InitInstance(app.arguments().mid(1))) {
+        DesignerWindow* window = designer.MainWindow();
+        prompt.SetParent(window);
+        prompt.SetStatusHandler(
+            [](void* context, const QString& text) {
+                static_cast<DesignerWindow*>(context)->ShowStatusText(text);
+            },
+            window);
+        result = app.exec();
+    }
+    designer.ExitInstance();
+    SetPrompt(nullptr);
+    return result;
+}

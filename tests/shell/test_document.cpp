@@ -1,0 +1,309 @@
+// The label document with real label files: open, new, save, save as, close, the modified
+// state, failing writes and renamed paths.
+#include "ShellTestSupport.h"
+
+#include "canvas/UIBaseCanvas.h"
+#include "model/DataFolders.h"
+#include "model/Encoding.h"
+#include "shell/DesignView.h"
+#include "shell/DesignerWindow.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vantrix;
+using namespace shelltest;
+
+namespace {
+
+class Document : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CQVRStandardDoc::ResetNewLabelCounter();
+        saveLabel.folder = program.path("Files/UserLabels/食品");
+    }
+    CQVRStandardDoc& Doc() { return *view.GetDocument(); }
+    QString Put(const QString& relative, const QByteArray& bytes) {
+        const QString path = program.path(relative);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    ProgramFolder program;
+    RecordingPrompt prompt;
+    FakeClock clock;
+    ScriptedSaveLabel saveLabel;
+    const QByteArray label = SampleLabelBytes();
+    CQVRClientView view;
+};
+
+TEST_F(Document, SavingAPresetLabelAsksForANameAndLeavesThePresetAlone) {
+    const QString preset = Put("Files/SysLabels/预置/价签.zlf", label);
+    ASSERT_TRUE(Doc().OnOpenDocument(preset));
+    EXPECT_EQ(Doc().Name(), "价签");
+    EXPECT_EQ(view.windowTitle(), "价签");
+    EXPECT_TRUE(Doc().Canvas().filePath.isEmpty());
+    EXPECT_EQ(Doc().LabelPath(), preset);
+    EXPECT_FALSE(Doc().IsModified());
+    Doc().Canvas().PushUndo(3);
+    const QString oldId = Doc().Canvas().paper.labelId;
+
+    clock.tick = 5000;
+    ASSERT_TRUE(Doc().SaveLabel());
+    EXPECT_EQ(saveLabel.presets, QStringList{"新建标签"});
+    EXPECT_EQ(ReadBytes(preset), label);
+    const QString saved = saveLabel.folder + "/我的标签.zlf";
+    EXPECT_EQ(Doc().Canvas().filePath, saved);
+    EXPECT_EQ(Doc().LabelPath(), saved);
+    EXPECT_EQ(Doc().Name(), "我的标签");
+    EXPECT_EQ(view.windowTitle(), "我的标签");
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(Doc().LastSaveTick(), 5000u);
+    EXPECT_NE(Doc().Canvas().paper.labelId, oldId);
+    EXPECT_TRUE(IsGuidText(Doc().Canvas().paper.labelId));
+    EXPECT_EQ(prompt.statuses, QStringList{"[09:05:07] 保存成功！"});
+
+    // The saved file opens again with the new id and keeps its path.
+    CQVRClientView other;
+    ASSERT_TRUE(other.GetDocument()->OnOpenDocument(saved));
+    EXPECT_EQ(other.GetDocument()->Canvas().paper.labelId, Doc().Canvas().paper.labelId);
+    EXPECT_EQ(other.GetDocument()->Canvas().filePath, saved);
+
+    // A second save writes over the file without asking.
+    Doc().Canvas().PushUndo(3);
+    ASSERT_TRUE(Doc().SaveLabel());
+    EXPECT_EQ(saveLabel.presets.size(), 1);
+}
+
+TEST_F(Document, OnlyPathsBelowUserLabelsAreKept) {
+    struct Case {
+        QString relative;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"Files/UserLabels/a.zlf", true},   {"Files/UserLabels/分类/b.zlf", true},
+        {"Files/UserLabels2/x.zlf", false}, {"Files/SrvLabels/c.zlf", false},
+        {"elsewhere/d.zlf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative.toStdString());
+        const QString path = Put(c.relative, label);
+        CQVRClientView v;
+        ASSERT_TRUE(v.GetDocument()->OnOpenDocument(path));
+        EXPECT_EQ(v.GetDocument()->Canvas().filePath, c.kept ? path : QString());
+    }
+    EXPECT_FALSE(IsPathBelow(GetUserLabelsDir(), GetUserLabelsDir()));
+    EXPECT_TRUE(IsPathBelow(GetUserLabelsDir() + "/../UserLabels/x.zlf", GetUserLabelsDir()));
+    EXPECT_FALSE(IsPathBelow(GetUserLabelsDir() + "/../x.zlf", GetUserLabelsDir()));
+}
+
+TEST_F(Document, RefusedAndUnreadableFiles) {
+    QByteArray broken = label;
+    broken[0] = static_cast<char>(broken[0] ^ 0x55);
+    const QString path = Put("Files/UserLabels/坏.zlf", broken);
+    EXPECT_FALSE(Doc().OnOpenDocument(path));
+    EXPECT_EQ(prompt.messages, QStringList{"标签文件已损坏！"});
+    prompt.messages.clear();
+    EXPECT_FALSE(Doc().OnOpenDocument(program.path("Files/UserLabels/none.zlf")));
+    EXPECT_EQ(prompt.messages, QStringList{"标签读取失败"});
+}
+
+TEST_F(Document, ModifiedState) {
+    const QString path = Put("Files/UserLabels/a.zlf", label);
+    ASSERT_TRUE(Doc().OnOpenDocument(path));
+    UIBaseCanvas& canvas = Doc().Canvas();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool modified;
+    };
+    const Step steps[] = {
+        {"opened", [] {}, false},
+        {"changed", [&] { canvas.PushUndo(3); }, true},
+        {"undo to the opened state", [&] { canvas.Undo(); }, false},
+        {"redo", [&] { canvas.Redo(); }, true},
+        {"saved", [&] { ASSERT_TRUE(Doc().SaveLabel()); }, false},
+        {"undo past the save", [&] { canvas.Undo(); }, true},
+        {"redo back to the save", [&] { canvas.Redo(); }, false},
+        {"new label", [&] { ASSERT_TRUE(Doc().OnNewDocument()); }, false},
+        {"changed again", [&] { canvas.PushUndo(4); }, true},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(Doc().IsModified(), s.modified) << s.what;
+    }
+}
+
+TEST_F(Document, NewLabelNamesCountUpAndTheWizardCanCancel) {
+    struct NoWizard : PaperWizardRunner {
+        std::optional<DPaper> RunNewLabel(bool wizardSwitch, QWidget*) override {
+            EXPECT_TRUE(wizardSwitch);
+            return std::nullopt;
+        }
+    } cancelled;
+    DesignerWindow window;
+    EXPECT_NE(window.NewDocument(), nullptr);
+    SetPaperWizard(&cancelled);
+    EXPECT_EQ(window.NewDocument(), nullptr);
+    SetPaperWizard(nullptr);
+    EXPECT_NE(window.NewDocument(), nullptr);
+    CQVRClientView* third = window.NewDocument();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetDocument()->Name(), "新建标签 (3)");
+    QStringList titles;
+    for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
+        titles << w->widget()->windowTitle();
+    EXPECT_EQ(titles, (QStringList{"新建标签", "新建标签 (2)", "新建标签 (3)"}));
+    // Closing does not give numbers back.
+    window.MdiArea()->closeAllSubWindows();
+    EXPECT_EQ(window.NewDocument()->GetDocument()->Name(), "新建标签 (4)");
+}
+
+TEST_F(Document, CloseQuestion) {
+    DesignerWindow window;
+    CQVRClientView* v = window.NewDocument();
+    ASSERT_NE(v, nullptr);
+    v->GetDocument()->Canvas().PushUndo(3);
+    // Yes, then the save-label dialog is cancelled: the label stays open.
+    saveLabel.cancel = true;
+    prompt.answers = {UserPrompt::Answer::Yes};
+    window.CloseActiveDocument();
+    EXPECT_EQ(prompt.messages, QStringList{"设计器中的标签已改变，是否保存更改？"});
+    EXPECT_EQ(window.MdiArea()->subWindowList().size(), 1);
+    // No closes without saving; an unmodified label closes without a question.
+    prompt.answers = {UserPrompt::Answer::No};
+    window.CloseActiveDocument();
+    EXPECT_EQ(window.MdiArea()->subWindowList().size(), 0);
+    prompt.messages.clear();
+    window.NewDocument();
+    window.CloseActiveDocument();
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(window.MdiArea()->subWindowList().size(), 0);
+}
+
+// Saves in a child whose file size limit stops the write; reports the messages on a pipe.
+TEST_F(Document, AFailingWriteKeepsTheOldFile) {
+    const QString path = Put("Files/UserLabels/a.zlf", label);
+    ASSERT_TRUE(Doc().OnOpenDocument(path));
+    // Make the label bigger than the limit.
+    UIBaseCanvas& canvas = Doc().Canvas();
+    auto text = std::make_unique<DLabelMultiline>(&canvas.paper);
+    text->text = QString(4000, QChar(0x4E2D));
+    canvas.AddElement(std::move(text));
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{static_cast<rlim_t>(label.size()), static_cast<rlim_t>(label.size())};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool saved = Doc().SaveLabel();
+        const bool modified = Doc().IsModified();
+        const QByteArray report = (prompt.messages.join('|') + (saved ? "|saved" : "|failed") +
+                                   (modified ? "|modified" : "|clean"))
+                                      .toUtf8();
+        (void)!::write(fds[1], report.constData(), static_cast<size_t>(report.size()));
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(QString::fromUtf8(report), "保存失败：写入文件出错！|failed|modified");
+    EXPECT_EQ(ReadBytes(path), label);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"a.zlf"});
+}
+
+TEST_F(Document, SaveAsWritesACopyAndChangesNothing) {
+    struct Picker : FilePicker {
+        QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
+            return {};
+        }
+        QString SaveFile(QWidget*, const QString&, const QString& filter,
+                         const QString& proposed) override {
+            seen << filter << proposed;
+            return answer;
+        }
+        QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+        QStringList seen;
+        QString answer;
+    } picker;
+    SetPicker(&picker);
+    const QString path = Put("Files/UserLabels/a.zlf", label);
+    ASSERT_TRUE(Doc().OnOpenDocument(path));
+    Doc().Canvas().PushUndo(3);
+    picker.answer = program.path("copy");
+    Doc().SaveLabelAs();
+    EXPECT_EQ(picker.seen, (QStringList{"Lumetta文件 (*.zlf)", "a.zlf"}));
+    const QByteArray copy = ReadBytes(program.path("copy.zlf"));
+    EXPECT_FALSE(copy.isEmpty());
+    EXPECT_EQ(Doc().Name(), "a");
+    EXPECT_EQ(view.windowTitle(), "a");
+    EXPECT_EQ(Doc().Canvas().filePath, path);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_EQ(ReadBytes(path), label);
+    // The copy opens to the same elements.
+    CQVRClientView other;
+    ASSERT_TRUE(other.GetDocument()->OnOpenDocument(program.path("copy.zlf")));
+    EXPECT_EQ(other.GetDocument()->Canvas().elements.size(), Doc().Canvas().elements.size());
+    // A folder cannot be written.
+    ASSERT_TRUE(QDir().mkpath(program.path("dir.zlf")));
+    picker.answer = program.path("dir.zlf");
+    Doc().SaveLabelAs();
+    EXPECT_EQ(prompt.messages, QStringList{"保存出错"});
+    SetPicker(nullptr);
+}
+
+TEST_F(Document, RenamedCategoriesAndLabelsMoveTheOpenPath) {
+    const QString inA = Put("Files/UserLabels/A/x.zlf", label);
+    Put("Files/UserLabels/AB/x.zlf", label);
+    CQVRClientView other;
+    ASSERT_TRUE(Doc().OnOpenDocument(inA));
+    ASSERT_TRUE(other.GetDocument()->OnOpenDocument(program.path("Files/UserLabels/AB/x.zlf")));
+    // The category A is renamed to C.
+    ASSERT_TRUE(
+        QDir().rename(program.path("Files/UserLabels/A"), program.path("Files/UserLabels/C")));
+    for (CQVRClientView* v : {&view, &other})
+        v->GetDocument()->UpdateLabelPath(program.path("Files/UserLabels/A"),
+                                          program.path("Files/UserLabels/C"));
+    EXPECT_EQ(Doc().Canvas().filePath, program.path("Files/UserLabels/C/x.zlf"));
+    EXPECT_EQ(other.GetDocument()->Canvas().filePath, program.path("Files/UserLabels/AB/x.zlf"));
+    // The label itself is renamed.
+    ASSERT_TRUE(QFile::rename(program.path("Files/UserLabels/C/x.zlf"),
+                              program.path("Files/UserLabels/C/新名.zlf")));
+    Doc().UpdateLabelPath(program.path("Files/UserLabels/C/x.zlf"),
+                          program.path("Files/UserLabels/C/新名.zlf"));
+    EXPECT_EQ(Doc().Name(), "新名");
+    EXPECT_EQ(view.windowTitle(), "新名");
+    // A new path that does not exist changes nothing.
+    Doc().UpdateLabelPath(program.path("Files/UserLabels/C"), program.path("Files/UserLabels/D"));
+    EXPECT_EQ(Doc().Canvas().filePath, program.path("Files/UserLabels/C/新名.zlf"));
+}
+
+TEST_F(Document, PrintNeedsASavedLabel) {
+    RecordingPrintDialog dialog;
+    ASSERT_TRUE(Doc().OnNewDocument());
+    Doc().PrintLabel();
+    EXPECT_EQ(prompt.messages, QStringList{"请先保存标签！"});
+    EXPECT_TRUE(dialog.jobs.empty());
+    const QString path = Put("Files/UserLabels/a.zlf", label);
+    ASSERT_TRUE(Doc().OnOpenDocument(path));
+    Doc().PrintLabel();
+    ASSERT_EQ(dialog.jobs.size(), 1u);
+    EXPECT_EQ(dialog.jobs[0].kind, 1);
+    EXPECT_EQ(dialog.jobs[0].labelBytes, label);
+    EXPECT_EQ(dialog.jobs[0].labelPath, path);
+}
+
+} // namespace
