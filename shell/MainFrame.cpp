@@ -12,6 +12,7 @@
 #include "shell/AutoSaveSettings.h"
 #include "shell/DesignView.h"
 #include "shell/FrameCommandTexts.h"
+#include "shell/PropertiesPane.h"
 #include "shell/ToolbarControls.h"
 
 #include <QActionGroup>
@@ -552,9 +553,26 @@ void CMainFrame::buildDocks() {
         dock->setObjectName(QString::number(pane.id));
         dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                           QDockWidget::DockWidgetFloatable);
-        dock->setWidget(new PaneBody(dock));
+        if (pane.id == 151) {
+            properties_ = new PropertiesPane(dock);
+            dock->setWidget(properties_);
+        } else {
+            dock->setWidget(new PaneBody(dock));
+        }
         docks[pane.id] = dock;
     }
+    properties_->SetHost({[this]() -> UIBaseCanvas* {
+                              CQVRClientView* view = ActiveView();
+                              return view ? &view->GetDocument()->Canvas() : nullptr;
+                          },
+                          [this](int id) {
+                              if (CQVRClientView* view = ActiveView())
+                                  view->GetDocument()->SelectElementById(id);
+                          },
+                          [this] {
+                              if (CQVRClientView* view = ActiveView())
+                                  view->update();
+                          }});
     addDockWidget(Qt::LeftDockWidgetArea, docks[133]);
     splitDockWidget(docks[133], docks[135], Qt::Vertical);
     tabifyDockWidget(docks[133], docks[134]);
@@ -839,6 +857,11 @@ void CMainFrame::showWindowList() {
 
 void CMainFrame::ShowProperties(UIBaseCanvas& canvas) {
     ShowSelectionFormat(canvas, *this);
+    // The paper, or the element selected last.
+    if (canvas.selectionMap.empty())
+        properties_->ShowPaperPage(canvas.elements, &canvas.paper);
+    else
+        properties_->ShowElementPage(canvas.elements, canvas.selectionMap.rbegin()->second);
     Q_EMIT propertiesPaneRefilled();
     UpdateCommandStates();
 }

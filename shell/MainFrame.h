@@ -18,6 +18,7 @@ class QToolButton;
 namespace vantrix {
 
 class CColorMenuButton;
+class PropertiesPane;
 class CFontNameBox;
 class CFontSizeBox;
 class CMenuPictureButton;
@@ -76,6 +77,9 @@ public:
     void ShowLineColor(int32_t color) override;
     void ShowFillColor(int32_t color) override;
 
+    // The contents of the properties pane (dock 151).
+    PropertiesPane* Properties() const { return properties_; }
+
     // FrameHooks
     void ShowProperties(UIBaseCanvas& canvas) override;
     void RefreshFieldPane() override;
@@ -130,6 +134,7 @@ private:
     CPenWidthComboBox* lineWidth_ = nullptr;
     CPenStyleComboBox* lineStyle_ = nullptr;
     CMenuPictureButton* textTool_ = nullptr;
+    PropertiesPane* properties_ = nullptr;
     QObject* watchedView_ = nullptr;
     bool labelMenus_ = false;
 };
