@@ -232,7 +232,8 @@ PropertyGrid::PropertyGrid(QWidget* parent)
     tree_->setItemDelegate(delegate_);
     tree_->header()->hide();
     tree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-    tree_->header()->setStretchLastSection(true);
+    tree_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tree_->setColumnWidth(0, 110);
     tree_->setAlternatingRowColors(false);
     tree_->setEditTriggers(QAbstractItemView::AllEditTriggers);
