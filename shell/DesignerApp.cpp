@@ -2,9 +2,9 @@
 
 #include "model/IniFile.h"
 #include "shell/AutoSaveSettings.h"
-#include "shell/DesignerWindow.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/InstallationId.h"
+#include "shell/MainFrame.h"
 #include "shell/PreviewMode.h"
 #include "shell/QuickEntryLibrary.h"
 #include "shell/WelcomeDialog.h"
@@ -35,7 +35,7 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
     }
     LoadAutoSaveSettings();
     GetMachineId();
-    window_ = std::make_unique<DesignerWindow>();
+    window_ = std::make_unique<CMainFrameStandard>();
     {
         CWelcomeDlg welcome;
         welcome.exec();

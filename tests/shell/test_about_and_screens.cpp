@@ -4,6 +4,7 @@
 #include "ShellTestSupport.h"
 #include "tests/common/TestSupport.h"
 
+#include "canvas/UIBaseCanvas.h"
 #include "shell/AboutBox.h"
 #include "shell/AutoSaveSettings.h"
 #include "shell/DesignView.h"
@@ -103,6 +104,11 @@ void ShowAndGrab() {
     ASSERT_NE(window->ActiveView(), nullptr);
     EXPECT_EQ(window->ActiveView()->windowTitle(), "价签");
     Grab("main_window");
+    // The properties pane with the page of the label's first element.
+    auto& canvas = window->ActiveView()->GetDocument()->Canvas();
+    ASSERT_FALSE(canvas.elements.empty());
+    window->ActiveView()->GetDocument()->SelectElementById(canvas.elements.begin()->first);
+    Grab("properties_element");
 
     {
         CAboutDlg about(window);
@@ -134,7 +140,7 @@ TEST(XvfbScreens, DesignerWindowsOnARealXServer) {
         "env", {QString("%1=1").arg(kChildVariable), "QT_QPA_PLATFORM=xcb", "xvfb-run", "-a", "-s",
                 "-screen 0 1280x800x24", self, "--gtest_filter=XvfbScreens.*"});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-    for (const char* name : {"welcome", "main_window", "about_box", "settings"}) {
+    for (const char* name : {"welcome", "main_window", "properties_element", "about_box", "settings"}) {
         SCOPED_TRACE(name);
         const QImage shot(ShotFolder() + "/" + name + ".png");
         ASSERT_FALSE(shot.isNull()) << "no screenshot";

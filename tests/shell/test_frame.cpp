@@ -1,0 +1,425 @@
+// The main frame: toolbars, panes, menus, document tabs, looks, the selection shown in the
+// font toolbar, the button pictures and a screenshot under Xvfb.
+#include "FrameTestSupport.h"
+#include "tests/common/TestSupport.h"
+
+#include "canvas/dialogs/PenStyleComboBox.h"
+#include "resources/ArtResources.h"
+#include "shell/ToolbarControls.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSet>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace vantrix;
+using namespace frametest;
+
+namespace {
+
+QStringList MenuTitles(QMainWindow& window) {
+    QStringList titles;
+    for (QAction* a : window.menuBar()->actions())
+        titles << a->text();
+    return titles;
+}
+
+QStringList WidgetNames(QToolBar* bar) {
+    QStringList names;
+    for (QAction* a : bar->actions()) {
+        QWidget* w = bar->widgetForAction(a);
+        names << (a->isSeparator() ? QStringLiteral("|") : w ? w->objectName() : QString());
+    }
+    return names;
+}
+
+void Activate(CMainFrame& frame, CQVRClientView* view) {
+    for (QMdiSubWindow* w : frame.MdiArea()->subWindowList())
+        if (w->widget() == view)
+            frame.MdiArea()->setActiveSubWindow(w);
+}
+
+// Largest difference of any channel between two images of the same size.
+int MaxDifference(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+        }
+    return worst;
+}
+
+} // namespace
+
+TEST(Frame, ToolbarsPanesAndStatusBar) {
+    FrameFixture f;
+    const std::pair<const char*, const char*> bars[] = {
+        {"130", "主工具栏"}, {"452", "字体工具栏"}, {"440", "对象工具栏"}, {"430", "对齐工具栏"}};
+    for (const auto& [id, title] : bars) {
+        auto* bar = f.frame.findChild<QToolBar*>(QString::fromUtf8(id));
+        ASSERT_NE(bar, nullptr) << id;
+        EXPECT_EQ(bar->windowTitle(), QString::fromUtf8(title));
+    }
+    EXPECT_EQ(WidgetNames(f.frame.findChild<QToolBar*>("130")).join(' ').toStdString(),
+              "57600 57601 32800 32802 32803 32817 | 32805 32806 | 32815 32816 33817 | 32807 "
+              "32808 | 32809 32810 32811 | 32812 32813 32954 57664");
+    EXPECT_EQ(WidgetNames(f.frame.findChild<QToolBar*>("452")).join(' ').toStdString(),
+              "32850 | 32851 | 32852 32853 32854 32855 | 32856 32857 | 32859 32860 32861 32862 "
+              "32863 32864 | 32867 32868 | 32869 32870");
+    EXPECT_EQ(WidgetNames(f.frame.findChild<QToolBar*>("440")).join(' ').toStdString(),
+              "32830 32831 32832 32833 32834 32835 32837 32841 32838 32839 32840");
+    EXPECT_EQ(WidgetNames(f.frame.findChild<QToolBar*>("430")).join(' ').toStdString(),
+              "32820 32821 32822 32823 32824 32825 | 32880 32881 | 32826 32827 32828 32829 | "
+              "32891 32892 32893 32894");
+    EXPECT_EQ(f.frame.toolBarArea(f.frame.findChild<QToolBar*>("440")), Qt::LeftToolBarArea);
+    auto* textTool = f.frame.findChild<QToolButton*>("32837");
+    ASSERT_NE(textTool->menu(), nullptr);
+    EXPECT_EQ(textTool->menu()->objectName(), QStringLiteral("502"));
+    QStringList kinds;
+    for (QAction* a : textTool->menu()->actions())
+        kinds << a->objectName() + ":" + a->text();
+    EXPECT_EQ(kinds.join(' ').toStdString(), "32913:单行文本 32914:多行文本");
+    EXPECT_EQ(f.frame.toolBarArea(f.frame.findChild<QToolBar*>("430")), Qt::RightToolBarArea);
+
+    const std::pair<int, const char*> panes[] = {{135, "我的图标"}, {136, "预置图标"},
+                                                 {133, "我的标签"}, {134, "预置标签"},
+                                                 {152, "数据件"},   {151, "属性"}};
+    for (const auto& [id, caption] : panes) {
+        auto* dock = f.frame.findChild<QDockWidget*>(QString::number(id));
+        ASSERT_NE(dock, nullptr) << id;
+        EXPECT_EQ(dock->windowTitle(), QString::fromUtf8(caption));
+    }
+    auto dock = [&f](const char* id) { return f.frame.findChild<QDockWidget*>(id); };
+    EXPECT_TRUE(f.frame.tabifiedDockWidgets(dock("133")).contains(dock("134")));
+    EXPECT_TRUE(f.frame.tabifiedDockWidgets(dock("135")).contains(dock("136")));
+    EXPECT_FALSE(f.frame.tabifiedDockWidgets(dock("133")).contains(dock("135")));
+    EXPECT_TRUE(f.frame.tabifiedDockWidgets(dock("152")).isEmpty());
+    EXPECT_EQ(f.frame.dockWidgetArea(dock("133")), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(f.frame.dockWidgetArea(dock("151")), Qt::RightDockWidgetArea);
+    EXPECT_EQ(f.frame.findChild<QWidget*>("pane2")->width(), 200);
+
+    EXPECT_EQ(f.frame.Action(32824)->toolTip().contains(QStringLiteral("对平居中对齐")), true);
+    EXPECT_TRUE(f.frame.Action(32824)->toolTip().contains(":/png/451"));
+    EXPECT_FALSE(QImage(PngResourcePath(451)).isNull());
+    EXPECT_EQ(f.frame.Action(32807)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(f.frame.Action(32814)->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(f.frame.findChild<QComboBox*>("32850")->currentText(), QStringLiteral("宋体"));
+    auto* size = f.frame.findChild<QComboBox*>("32851");
+    EXPECT_EQ(size->currentText(), QStringLiteral("8"));
+    EXPECT_EQ(size->count(), 16);
+    EXPECT_EQ(size->width(), 60);
+}
+
+TEST(Frame, MenusFollowWhetherALabelIsOpen) {
+    FrameFixture f;
+    EXPECT_EQ(MenuTitles(f.frame).join(' ').toStdString(), "文件(&F) 视图(&V) 数据(&D) 帮助(&H)");
+    f.frame.NewDocument();
+    EXPECT_EQ(MenuTitles(f.frame).join(' ').toStdString(),
+              "文件(&F) 编辑(&E) 视图(&V) 数据(&D) 窗口(&W) 帮助(&H)");
+    // Menu items share the toolbar's action: cut is off with nothing selected.
+    EXPECT_FALSE(f.frame.Action(32815)->isEnabled());
+    f.frame.CloseActiveDocument();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(MenuTitles(f.frame).join(' ').toStdString(), "文件(&F) 视图(&V) 数据(&D) 帮助(&H)");
+}
+
+TEST(Frame, TabMenuEnablingByPosition) {
+    FrameFixture f;
+    CQVRClientView* one = f.frame.NewDocument();
+    f.frame.UpdateTabMenu();
+    EXPECT_TRUE(f.frame.Action(32909)->isEnabled());
+    for (int id : {32910, 32911, 32912})
+        EXPECT_FALSE(f.frame.Action(id)->isEnabled()) << id;
+    CQVRClientView* two = f.frame.NewDocument();
+    CQVRClientView* three = f.frame.NewDocument();
+    EXPECT_EQ(f.frame.Views(), (QList<CQVRClientView*>{one, two, three}));
+    EXPECT_EQ(f.frame.windowTitle(), QStringLiteral("新建标签 (3) - Lumetta标准版"));
+    const struct {
+        CQVRClientView* active;
+        bool left, right;
+    } cases[] = {{one, false, true}, {two, true, true}, {three, true, false}};
+    for (const auto& c : cases) {
+        Activate(f.frame, c.active);
+        f.frame.UpdateTabMenu();
+        EXPECT_TRUE(f.frame.Action(32910)->isEnabled());
+        EXPECT_EQ(f.frame.Action(32911)->isEnabled(), c.left);
+        EXPECT_EQ(f.frame.Action(32912)->isEnabled(), c.right);
+    }
+    Activate(f.frame, one);
+    f.frame.Action(32912)->trigger();
+    EXPECT_EQ(f.frame.Views(), QList<CQVRClientView*>{one});
+}
+
+TEST(Frame, CloseRightKeepsTheLabelWhoseSaveFails) {
+    FrameFixture f;
+    shelltest::ScriptedSaveLabel save;
+    save.cancel = true;
+    CQVRClientView* one = f.frame.NewDocument();
+    CQVRClientView* two = f.frame.NewDocument();
+    CQVRClientView* three = f.frame.NewDocument();
+    two->GetDocument()->Canvas().PushUndo(3);
+    three->GetDocument()->Canvas().PushUndo(3);
+    f.prompt.answers = {UserPrompt::Answer::Yes, UserPrompt::Answer::No};
+    Activate(f.frame, one);
+    f.frame.Action(32912)->trigger();
+    EXPECT_EQ(f.prompt.messages,
+              QStringList({QStringLiteral("设计器中的标签已改变，是否保存更改？"),
+                           QStringLiteral("设计器中的标签已改变，是否保存更改？")}));
+    EXPECT_EQ(save.presets.size(), 1);
+    EXPECT_EQ(f.frame.Views(), (QList<CQVRClientView*>{one, two}));
+
+    // Close the others from the second: the first goes, the modified second stays active.
+    f.prompt.messages.clear();
+    Activate(f.frame, two);
+    f.frame.Action(32910)->trigger();
+    EXPECT_EQ(f.frame.Views(), QList<CQVRClientView*>{two});
+    EXPECT_TRUE(f.prompt.messages.isEmpty());
+}
+
+TEST(Frame, TabSaveRunsTheLabelsSave) {
+    FrameFixture f;
+    shelltest::ScriptedSaveLabel save;
+    save.folder = f.folder.path("Files/UserLabels");
+    f.frame.NewDocument();
+    f.frame.Action(57603)->trigger();
+    EXPECT_EQ(save.presets, QStringList{QStringLiteral("新建标签")});
+    EXPECT_TRUE(QFile::exists(save.folder + "/我的标签.zlf"));
+}
+
+TEST(Frame, LookSurvivesASettingsReopenAndDefaultsTo215) {
+    TempSettings settings;
+    {
+        shelltest::RecordingPrompt prompt;
+        CMainFrameStandard frame;
+        EXPECT_EQ(frame.CurrentLook(), 215);
+        EXPECT_TRUE(frame.Action(215)->isChecked());
+        frame.Action(208)->trigger();
+        EXPECT_EQ(frame.CurrentLook(), 208);
+        EXPECT_TRUE(frame.Action(208)->isChecked());
+        EXPECT_FALSE(frame.Action(215)->isChecked());
+    }
+    EXPECT_EQ(QSettings().value("ApplicationLook").toInt(), 208);
+    shelltest::RecordingPrompt prompt;
+    CMainFrameStandard again;
+    EXPECT_EQ(again.CurrentLook(), 208);
+    EXPECT_TRUE(again.Action(208)->isChecked());
+    // The black look gives a dark window with light text.
+    again.Action(216)->trigger();
+    EXPECT_LT(QApplication::palette().color(QPalette::Window).lightness(), 128);
+    EXPECT_GT(QApplication::palette().color(QPalette::WindowText).lightness(), 128);
+}
+
+TEST(Frame, TabSwitchRefillsTheFieldAndPropertiesPanes) {
+    FrameFixture f;
+    CQVRClientView* one = f.frame.NewDocument();
+    CQVRClientView* two = f.frame.NewDocument();
+    QSignalSpy fields(&f.frame, &CMainFrame::fieldPaneRefilled);
+    QSignalSpy properties(&f.frame, &CMainFrame::propertiesPaneRefilled);
+    Activate(f.frame, one);
+    EXPECT_EQ(fields.count(), 1);
+    EXPECT_EQ(properties.count(), 1);
+    Activate(f.frame, two);
+    EXPECT_EQ(fields.count(), 2);
+    EXPECT_EQ(properties.count(), 2);
+}
+
+TEST(Frame, SelectionShowsItsFormatInTheFontToolbar) {
+    FrameFixture f;
+    f.frame.NewDocument();
+    UIBaseCanvas& canvas = f.Canvas();
+    DLabel& text = Add(canvas, Text(canvas, 500, 500));
+    text.font.setFaceName(u"黑体");
+    text.font.lfHeight = MulDiv(16, 2540, 72);
+    text.textColor = MakeColorRef(255, 0, 0);
+    text.backgroundColor = -1;
+    DBox& box = Add(canvas, Box(canvas, 100, 100, 900, 900));
+    box.lineColor = MakeColorRef(0, 0, 255);
+    box.fillColor = static_cast<int32_t>(MakeColorRef(0, 255, 0));
+    auto* width = f.frame.findChild<QComboBox*>("32869");
+    auto* style = f.frame.findChild<QComboBox*>("32870");
+    width->setCurrentIndex(3);
+    style->setCurrentIndex(2);
+
+    Select(canvas, {&text});
+    EXPECT_EQ(f.frame.FontNameText(), QStringLiteral("黑体"));
+    EXPECT_EQ(f.frame.FontSizeText(), QStringLiteral("12"));
+    EXPECT_EQ(f.frame.FontColor(), static_cast<int32_t>(MakeColorRef(255, 0, 0)));
+    EXPECT_EQ(f.frame.BackColor(), -1);
+    Select(canvas, {&box});
+    EXPECT_EQ(f.frame.LineColor(), static_cast<int32_t>(MakeColorRef(0, 0, 255)));
+    EXPECT_EQ(f.frame.FillColor(), static_cast<int32_t>(MakeColorRef(0, 255, 0)));
+    EXPECT_EQ(f.frame.FontNameText(), QStringLiteral("黑体"));
+    EXPECT_EQ(width->currentIndex(), 3);
+    EXPECT_EQ(style->currentIndex(), 2);
+    // Two selected: nothing is written back.
+    box.lineColor = 0;
+    Select(canvas, {&box, &text});
+    EXPECT_EQ(f.frame.LineColor(), static_cast<int32_t>(MakeColorRef(0, 0, 255)));
+}
+
+TEST(Frame, HelpFileMissingOrOpened) {
+    FrameFixture f;
+    QStringList opened;
+    auto keep = CMainFrame::HelpOpener();
+    CMainFrame::HelpOpener() = [&opened](const QString& path) {
+        opened << path;
+        return true;
+    };
+    const QString help = f.folder.path("QVR_标准版_v3.8.chm");
+    QDir().mkpath(help); // a folder of that name is not the help file
+    f.frame.Action(32943)->trigger();
+    EXPECT_EQ(f.prompt.messages, QStringList{QStringLiteral("帮助文档丢失！")});
+    QDir().rmdir(help);
+    shelltest::WriteBytes(help, "chm");
+    f.frame.Action(32943)->trigger();
+    EXPECT_EQ(f.prompt.messages.size(), 1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].endsWith(QStringLiteral("/QVR_标准版_v3.8.chm")));
+    CMainFrame::HelpOpener() = keep;
+}
+
+TEST(Frame, DisabledButtonShowsFrameOne) {
+    FrameFixture f;
+    f.frame.NewDocument();
+    auto* cut = f.frame.findChild<QToolButton*>("32815");
+    ASSERT_NE(cut, nullptr);
+    ASSERT_FALSE(cut->isEnabled());
+    const QImage shot = cut->grab().toImage();
+    const ToolbarPicture picture = ToolbarPicture::Load(480);
+    ASSERT_FALSE(picture.isNull());
+    auto expected = [&shot](const QPixmap& frame) {
+        QImage image(shot.size(), QImage::Format_ARGB32);
+        image.fill(shot.pixel(0, 0)); // the corners show the background only
+        QPainter p(&image);
+        p.drawPixmap((image.width() - frame.width()) / 2, (image.height() - frame.height()) / 2,
+                     frame);
+        return image;
+    };
+    EXPECT_LE(MaxDifference(shot, expected(picture.disabled)), 2);
+    EXPECT_GT(MaxDifference(shot, expected(picture.normal)), 40);
+}
+
+TEST(Frame, ColourButtonsNoneOutlineAndPalette) {
+    FrameFixture f;
+    for (const auto& [id, none] :
+         {std::pair{32856, false}, {32857, true}, {32867, false}, {32868, true}}) {
+        auto* button = f.frame.findChild<CColorMenuButton*>(QString::number(id));
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->HasNoneEntry(), none) << id;
+        EXPECT_EQ(button->menu()->findChild<QAction*>("none") != nullptr, none) << id;
+        EXPECT_EQ(button->menu()->findChildren<QToolButton*>().size(), 32) << id;
+    }
+    EXPECT_EQ(ToolbarPalette()[17], MakeColorRef(88, 48, 224));
+    EXPECT_EQ(ToolbarPalette()[31], MakeColorRef(96, 96, 96));
+
+    auto* fill = f.frame.findChild<CColorMenuButton*>("32868");
+    fill->SetColor(-1);
+    QImage shot = fill->grab().toImage();
+    const int top = shot.height() - 12;
+    EXPECT_EQ(QColor(shot.pixel(3, top + 2)), QColor(Qt::black));  // left edge
+    EXPECT_EQ(QColor(shot.pixel(10, top)), QColor(Qt::black));     // top edge
+    EXPECT_EQ(QColor(shot.pixel(10, top + 5)), QColor(Qt::black)); // bottom edge
+    EXPECT_NE(QColor(shot.pixel(10, top + 3)), QColor(Qt::black)); // inside: open
+    fill->SetColor(static_cast<int32_t>(MakeColorRef(255, 0, 0)));
+    shot = fill->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(10, top + 3)), QColor(Qt::red));
+    EXPECT_EQ(QColor(shot.pixel(3, top + 2)), QColor(Qt::red));
+
+    // "其他..." takes the colour dialog's choice and sends the command.
+    auto keep = CColorMenuButton::ColorDialog();
+    CColorMenuButton::ColorDialog() = [](QWidget*, ColorRef& c) {
+        c = MakeColorRef(1, 2, 3);
+        return true;
+    };
+    fill->ChooseOther();
+    EXPECT_EQ(fill->Color(), static_cast<int32_t>(MakeColorRef(1, 2, 3)));
+    CColorMenuButton::ColorDialog() = keep;
+}
+
+namespace {
+
+const char* kChildVariable = "QVR_FRAME_XVFB_CHILD";
+
+QString ScreenshotPath() {
+    return QCoreApplication::applicationDirPath() + "/shell_frame_xvfb.png";
+}
+
+void ShowFrameAndGrab() {
+    FrameFixture f;
+    const QString label = f.folder.path("Files/UserLabels/价格标签.zlf");
+    shelltest::WriteBytes(label, shelltest::SampleLabelBytes());
+    CQVRClientView* view = f.frame.OpenDocumentFile(label);
+    ASSERT_NE(view, nullptr);
+    UIBaseCanvas& canvas = view->GetDocument()->Canvas();
+    for (auto& [id, e] : canvas.elements)
+        if (e->GetKind() == ElementKind::SingleLineText)
+            Select(canvas, {e.get()});
+    f.frame.setGeometry(0, 0, 1600, 1000);
+    f.frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
+    QTest::qWait(200);
+    const QString target = ScreenshotPath();
+    QFile::remove(target);
+    const auto grab = testsupport::runProcess(
+        "sh", {"-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > \"$0\"", target});
+    ASSERT_EQ(grab.exitCode, 0) << grab.err.toStdString();
+}
+
+} // namespace
+
+TEST(FrameXvfb, WholeFrameWithALabelOpen) {
+    if (qEnvironmentVariableIsSet(kChildVariable)) {
+        ShowFrameAndGrab();
+        return;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto run = testsupport::runProcess(
+        "env", {QString("%1=1").arg(kChildVariable), "QT_QPA_PLATFORM=xcb", "xvfb-run", "-a", "-s",
+                "-screen 0 1600x1000x24", self, "--gtest_filter=FrameXvfb.*"});
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    const QImage shot(ScreenshotPath());
+    ASSERT_FALSE(shot.isNull()) << "no screenshot";
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 3)
+        for (int x = 0; x < shot.width(); x += 3)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 40);
+}
+
+TEST(Frame, PaneLayoutIsKeptAcrossRuns) {
+    TempSettings settings;
+    shelltest::RecordingPrompt prompt;
+    {
+        CMainFrameStandard frame;
+        frame.show();
+        frame.findChild<QDockWidget*>("151")->hide();
+        ASSERT_TRUE(frame.close());
+    }
+    CMainFrameStandard again;
+    again.show();
+    EXPECT_FALSE(again.findChild<QDockWidget*>("151")->isVisible());
+    EXPECT_TRUE(again.findChild<QDockWidget*>("152")->isVisible());
+    // The toolbars-and-panes menu lists every toolbar and pane with a check mark.
+    QMenu* list = again.createPopupMenu();
+    QStringList names;
+    for (QAction* a : list->actions())
+        if (!a->isSeparator())
+            names << a->text();
+    delete list;
+    for (const char* name :
+         {"主工具栏", "字体工具栏", "对象工具栏", "对齐工具栏", "我的标签", "属性", "数据件"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
+}
