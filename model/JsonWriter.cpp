@@ -49,6 +49,54 @@ std::string quoteUtf8(const std::string& text) {
     return out;
 }
 
+std::string ScalarText(const Json::Value& value) {
+    switch (value.type()) {
+    case Json::intValue:
+        return Json::valueToString(value.asLargestInt());
+    case Json::uintValue:
+        return Json::valueToString(value.asLargestUInt());
+    case Json::realValue:
+        return Json::valueToString(value.asDouble());
+    case Json::stringValue: {
+        const char* begin = nullptr;
+        const char* end = nullptr;
+        if (value.getString(&begin, &end))
+            return quoteUtf8(std::string(begin, end));
+        return {};
+    }
+    case Json::booleanValue:
+        return Json::valueToString(value.asBool());
+    default:
+        return "null";
+    }
+}
+
+void WriteCompact(const Json::Value& value, std::string& out) {
+    if (value.isArray()) {
+        out += '[';
+        for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            WriteCompact(value[i], out);
+        }
+        out += ']';
+    } else if (value.isObject()) {
+        out += '{';
+        bool first = true;
+        for (const std::string& name : value.getMemberNames()) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += quoteUtf8(name);
+            out += ':';
+            WriteCompact(value[name], out);
+        }
+        out += '}';
+    } else {
+        out += ScalarText(value);
+    }
+}
+
 class StyledUtf8Writer {
 public:
     std::string write(const Json::Value& root) {
@@ -93,28 +141,12 @@ private:
     void writeValue(const Json::Value& value) {
         switch (value.type()) {
         case Json::nullValue:
-            pushValue("null");
-            break;
         case Json::intValue:
-            pushValue(Json::valueToString(value.asLargestInt()));
-            break;
         case Json::uintValue:
-            pushValue(Json::valueToString(value.asLargestUInt()));
-            break;
         case Json::realValue:
-            pushValue(Json::valueToString(value.asDouble()));
-            break;
-        case Json::stringValue: {
-            const char* begin = nullptr;
-            const char* end = nullptr;
-            if (value.getString(&begin, &end))
-                pushValue(quoteUtf8(std::string(begin, end)));
-            else
-                pushValue("");
-            break;
-        }
+        case Json::stringValue:
         case Json::booleanValue:
-            pushValue(Json::valueToString(value.asBool()));
+            pushValue(ScalarText(value));
             break;
         case Json::arrayValue:
             writeArrayValue(value);
@@ -207,6 +239,12 @@ private:
 
 std::string WriteStyledJson(const Json::Value& root) {
     return StyledUtf8Writer().write(root);
+}
+
+std::string WriteCompactJson(const Json::Value& root) {
+    std::string out;
+    WriteCompact(root, out);
+    return out;
 }
 
 } // namespace vantrix

@@ -10,4 +10,8 @@ namespace vantrix {
 // characters are escaped.
 std::string WriteStyledJson(const Json::Value& root);
 
+// The same document on one line without any white space between tokens and without a trailing
+// newline; strings are written as WriteStyledJson writes them.
+std::string WriteCompactJson(const Json::Value& root);
+
 } // namespace vantrix

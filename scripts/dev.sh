@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build and test entry point.
 #   scripts/dev.sh test   install what is missing, build, run every test (and the sanitizer run)
-#   scripts/dev.sh run    install what is missing, build, start the designer
+#   scripts/dev.sh run [words]  install what is missing, build, start the designer with the
+#                               given command-line words (e.g. "open label.zlf")
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,7 +64,8 @@ case "${1:-}" in
   run)
     install_missing
     build build
-    if [ -x build/shell/QVRStandard ]; then exec build/shell/QVRStandard; fi
+    shift
+    if [ -x build/shell/QVRStandard ]; then exec build/shell/QVRStandard "$@"; fi
     echo "The designer program is not part of this build yet." >&2; exit 1 ;;
   *) echo "usage: $0 test|run" >&2; exit 2 ;;
 esac

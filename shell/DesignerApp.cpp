@@ -7,6 +7,7 @@
 #include "shell/MainFrame.h"
 #include "shell/PreviewMode.h"
 #include "shell/QuickEntryLibrary.h"
+#include "shell/WelcomeDialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -35,6 +36,10 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
     LoadAutoSaveSettings();
     GetMachineId();
     window_ = std::make_unique<CMainFrameStandard>();
+    {
+        CWelcomeDlg welcome;
+        welcome.exec();
+    }
     // Without a window manager "maximised" has no effect: the window takes the screen itself.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window_->setGeometry(screen->availableGeometry());

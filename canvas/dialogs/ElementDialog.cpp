@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -168,6 +169,28 @@ CColorButton* MakeColorButton(const char* id, CColorButton::Automatic automatic,
     button->setObjectName(QString::fromLatin1(id));
     button->SetColor(color < 0 ? -1 : static_cast<int32_t>(color & 0xFFFFFF));
     return button;
+}
+
+QSpinBox* MakeCountSpin(const char* id, int value, QWidget* parent) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(id));
+    spin->setRange(1, 100);
+    spin->setValue(value);
+    return spin;
+}
+
+std::shared_ptr<const QImage> PickPicture(QWidget* parent) {
+    const QString path = Picker().OpenFile(parent, QStringLiteral("打开"),
+                                           QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png *.gif)"));
+    if (path.isEmpty())
+        return nullptr;
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        Prompt().Message(QStringLiteral("图片加载失败！"));
+        return nullptr;
+    }
+    return std::make_shared<const QImage>(std::move(image));
 }
 
 CPenStyleComboBox* MakeDashList(int dashStyle, QWidget* parent) {

@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QPixmap>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
+class QImage;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -96,6 +98,13 @@ LengthField MakeLengthField(const QString& label, const char* editId, const char
 // negative value shows as "none").
 CColorButton* MakeColorButton(const char* id, CColorButton::Automatic automatic, int64_t color,
                               QWidget* parent);
+
+// A spin box named `id` for a count or factor from 1 to 100.
+QSpinBox* MakeCountSpin(const char* id, int value, QWidget* parent);
+
+// The open-file picker for a picture, read with QImageReader: the picture, or null when the
+// pick was cancelled or (after the message "图片加载失败！") the file did not decode.
+std::shared_ptr<const QImage> PickPicture(QWidget* parent);
 
 // The dash-style list 14054 with its five items and `dashStyle` selected.
 CPenStyleComboBox* MakeDashList(int dashStyle, QWidget* parent);

@@ -1,6 +1,5 @@
 #include "canvas/dialogs/ShapeEditors.h"
 
-#include "canvas/UserPrompt.h"
 #include "canvas/dialogs/ColorButton.h"
 #include "canvas/dialogs/FloatEdit.h"
 #include "canvas/dialogs/PenStyleComboBox.h"
@@ -8,7 +7,6 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -149,17 +147,10 @@ CImageEditor::CImageEditor(const QStringList& fieldNames, const ImageEditorValue
 }
 
 void CImageEditor::LoadPicture() {
-    const QString path = Picker().OpenFile(this, QStringLiteral("打开"),
-                                           QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png *.gif)"));
-    if (path.isEmpty())
+    auto picture = PickPicture(this);
+    if (!picture)
         return;
-    QImageReader reader(path);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        Prompt().Message(QStringLiteral("图片加载失败！"));
-        return;
-    }
-    values_.newPicture = std::make_shared<const QImage>(std::move(image));
+    values_.newPicture = std::move(picture);
     preview_->SetPicture(values_.newPicture);
 }
 

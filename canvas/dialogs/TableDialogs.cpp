@@ -15,18 +15,6 @@
 
 namespace vantrix {
 
-namespace {
-
-QSpinBox* MakeCountSpin(const char* id, int value, QWidget* parent) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(id));
-    spin->setRange(1, 100);
-    spin->setValue(value);
-    return spin;
-}
-
-} // namespace
-
 void TableStyle::Build(QGroupBox* sizes, int rotationValue, ColorRef lineColor, int32_t fillColor,
                        int dashStyle, QWidget* dialog, QVBoxLayout* body) {
     line = MakeColorButton("13218", CColorButton::Automatic::None, lineColor, dialog);

@@ -88,50 +88,70 @@ bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QStri
     return book.ReadSheet(index, rows, error);
 }
 
-HeadingWriteResult WriteHeadingWorkbook(const QString& path, const QStringList& headings,
-                                        QString& error) {
+SheetWriteResult WriteTextWorkbook(const QString& path, const QString& sheetName,
+                                   const std::vector<SheetTextCell>& cells, QString& error) {
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         error = scratch.errorString();
-        return HeadingWriteResult::BuildFailed;
+        return SheetWriteResult::BuildFailed;
     }
     const QByteArray built = QFile::encodeName(scratch.filePath(QStringLiteral("book.xlsx")));
     QByteArray tmpdir = QFile::encodeName(scratch.path());
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
     lxw_workbook* book = workbook_new_opt(built.constData(), &options);
-    lxw_worksheet* sheet = book ? workbook_add_worksheet(book, "Sheet1") : nullptr;
+    lxw_worksheet* sheet =
+        book ? workbook_add_worksheet(book, sheetName.toUtf8().constData()) : nullptr;
     if (!sheet) {
         if (book)
             workbook_close(book);
         error = QStringLiteral("无法创建工作簿");
-        return HeadingWriteResult::BuildFailed;
+        return SheetWriteResult::BuildFailed;
     }
     lxw_error rc = LXW_NO_ERROR;
-    if (headings.size() > LXW_COL_MAX)
-        rc = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
-    for (qsizetype i = 0; i < headings.size() && rc == LXW_NO_ERROR; ++i)
-        rc = worksheet_write_string(sheet, 0, lxw_col_t(i), headings[i].toUtf8().constData(),
-                                    nullptr);
+    for (const SheetTextCell& cell : cells) {
+        if (cell.row < 0 || cell.row >= SheetLimits::kMaxRows || cell.column < 0 ||
+            cell.column >= SheetLimits::kMaxColumns) {
+            rc = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+            break;
+        }
+        rc = worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column),
+                                    cell.text.toUtf8().constData(), nullptr);
+        if (rc != LXW_NO_ERROR)
+            break;
+    }
     const lxw_error closed = workbook_close(book);
     if (rc == LXW_NO_ERROR)
         rc = closed;
     if (rc != LXW_NO_ERROR) {
         error = QString::fromUtf8(lxw_strerror(rc));
-        return HeadingWriteResult::BuildFailed;
+        return SheetWriteResult::BuildFailed;
     }
     QFile in(QFile::decodeName(built));
     if (!in.open(QIODevice::ReadOnly)) {
         error = in.errorString();
-        return HeadingWriteResult::BuildFailed;
+        return SheetWriteResult::BuildFailed;
     }
     const QByteArray bytes = in.readAll();
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
         error = out.errorString();
-        return HeadingWriteResult::ReplaceFailed;
+        return SheetWriteResult::ReplaceFailed;
     }
-    return HeadingWriteResult::Ok;
+    return SheetWriteResult::Ok;
+}
+
+HeadingWriteResult WriteHeadingWorkbook(const QString& path, const QStringList& headings,
+                                        QString& error) {
+    if (headings.size() > SheetLimits::kMaxColumns) {
+        error = QString::fromUtf8(lxw_strerror(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE));
+        return HeadingWriteResult::BuildFailed;
+    }
+    std::vector<SheetTextCell> cells;
+    cells.reserve(size_t(headings.size()));
+    for (qsizetype i = 0; i < headings.size(); ++i)
+        cells.push_back({0, int(i), headings[i]});
+    return WriteTextWorkbook(path, QStringLiteral("Sheet1"), cells, error);
 }
 
 } // namespace vantrix

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace vantrix {
 
@@ -17,10 +18,22 @@ bool ReadSheetNames(const QString& path, QStringList& names, QString& error);
 // The cells of the sheet named `sheet` (exact name as stored).
 bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QString& error);
 
-// Writes an .xlsx workbook with one sheet "Sheet1" whose first row holds `headings` in order.
+// One text cell of a workbook to write; row and column count from 0.
+struct SheetTextCell {
+    int row = 0;
+    int column = 0;
+    QString text;
+};
+
+// Writes an .xlsx workbook with one sheet `sheetName` holding `cells` as text cells.
 // The workbook is built in a private temporary folder and then saved over `path` through a
 // temporary file beside it, so an existing file survives every failure.
-enum class HeadingWriteResult { Ok, BuildFailed, ReplaceFailed };
+enum class SheetWriteResult { Ok, BuildFailed, ReplaceFailed };
+SheetWriteResult WriteTextWorkbook(const QString& path, const QString& sheetName,
+                                   const std::vector<SheetTextCell>& cells, QString& error);
+
+// A workbook with one sheet "Sheet1" whose first row holds `headings` in order.
+using HeadingWriteResult = SheetWriteResult;
 HeadingWriteResult WriteHeadingWorkbook(const QString& path, const QStringList& headings,
                                         QString& error);
 

@@ -1,5 +1,7 @@
 // Every element dialog once on a real X server (Xvfb) with real content, grabbed to
 // dialogs_xvfb/<template id>.png beside the test program.
+#include "canvas/dialogs/Barcode2DWizard.h"
+#include "canvas/dialogs/BarcodeWizard.h"
 #include "canvas/dialogs/DataItemDlg.h"
 #include "canvas/dialogs/ShapeEditors.h"
 #include "canvas/dialogs/TableDialogs.h"
@@ -21,8 +23,9 @@ using namespace testsupport;
 namespace {
 
 const char* kChildVariable = "QVR_DIALOG_SCREENS_CHILD";
-const char* const kTemplates[] = {"13250", "15016", "15017", "13258", "15209", "15210", "13257",
-                                  "13255", "13256", "14040", "13261", "13016", "14041"};
+const char* const kTemplates[] = {"13250", "15016", "15017", "13258", "15209", "15210",
+                                  "13257", "13255", "13256", "14040", "13261", "13016",
+                                  "14041", "13254", "13378", "13251", "13380"};
 
 QString ShotDir() {
     return QCoreApplication::applicationDirPath() + "/dialogs_xvfb";
@@ -112,6 +115,28 @@ void ShowAll() {
     Grab(path);
     CDataItemDlg items(fields, QStringLiteral("PRICE"));
     Grab(items);
+
+    BarcodeEditorValues barcode;
+    barcode.symbology = QStringLiteral("Code 39");
+    barcode.ratio = 3.0f;
+    barcode.customFont = true;
+    barcode.font.setFaceName(u"DejaVu Sans");
+    CBarcodeEditor barcodeEditor(barcode);
+    Grab(barcodeEditor);
+    CBarcode2DEditor editor2D(Barcode2DEditorValues{});
+    Grab(editor2D);
+    BarcodeWizardValues barcodeWizard;
+    barcodeWizard.symbology = QStringLiteral("EAN 13");
+    barcodeWizard.text = QStringLiteral("690123456789");
+    barcodeWizard.dataFieldName = QStringLiteral("Code");
+    CBarcodeWizard wizard1D(fields, barcodeWizard);
+    Grab(wizard1D);
+    Barcode2DWizardValues codeWizard;
+    codeWizard.text = QStringLiteral("https://www.qvr.com/label?id=42");
+    CBarcode2DWizard wizard2D(fields, codeWizard);
+    prompt.files = {file};
+    Click(&wizard2D, "13257");
+    Grab(wizard2D);
 }
 
 TEST(DialogScreens, EveryDialogOnARealXServer) {

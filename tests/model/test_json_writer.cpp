@@ -51,3 +51,30 @@ TEST(JsonWriter, WritesChineseAsPlainUtf8) {
     EXPECT_EQ(out.find("\\u"), std::string::npos) << out;
     EXPECT_EQ(parse(out), doc);
 }
+
+// The compact form is Json::FastWriter's layout without its trailing newline, with non-ASCII
+// text kept as UTF-8.
+TEST(JsonWriter, CompactMatchesFastWriterLayout) {
+    const char* docs[] = {
+        "null",
+        "[]",
+        "{}",
+        R"({"a":1,"b":[1,2,{"c":null}],"d":{"e":"x\"y\\z\n\t\u0001"},"f":1.5,"g":true,"h":-7})",
+        R"([{"name":"A","value":"1"},{"name":"B","value":""}])",
+        R"({"big":18446744073709551615,"neg":-9223372036854775808,"real":0.1,"whole":2.0})",
+    };
+    Json::FastWriter reference;
+    for (const char* doc : docs) {
+        Json::Value v = parse(doc);
+        std::string expected = reference.write(v);
+        ASSERT_EQ(expected.back(), '\n');
+        expected.pop_back();
+        EXPECT_EQ(vantrix::WriteCompactJson(v), expected) << doc;
+    }
+    Json::Value row(Json::objectValue);
+    row["品名"] = "苹果 \"红\"";
+    row[std::string("a\0b", 3)] = "";
+    const std::string out = vantrix::WriteCompactJson(row);
+    EXPECT_EQ(out, std::string("{\"a\\u0000b\":\"\",\"品名\":\"苹果 \\\"红\\\"\"}"));
+    EXPECT_EQ(parse(out), row);
+}

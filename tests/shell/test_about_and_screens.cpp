@@ -9,13 +9,17 @@
 #include "shell/DesignView.h"
 #include "shell/DesignerApp.h"
 #include "shell/DesignerWindow.h"
+#include "shell/WelcomeDialog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vantrix;
@@ -27,6 +31,15 @@ const char* kChildVariable = "QVR_SHELL_XVFB_CHILD";
 
 QString ShotFolder() {
     return QCoreApplication::applicationDirPath() + "/shell_xvfb";
+}
+
+TEST(AboutBox, WelcomeLine) {
+    EXPECT_EQ(WelcomeProductLine(), QString("Lumetta标准版  V" QVR_VERSION " Build 0"));
+    CWelcomeDlg welcome;
+    EXPECT_EQ(welcome.size(), QSize(500, 480));
+    // Closes itself after three seconds.
+    welcome.exec();
+    EXPECT_EQ(welcome.result(), QDialog::Accepted);
 }
 
 TEST(AboutBox, VersionAndButtons) {
@@ -65,6 +78,8 @@ void Grab(const QString& name) {
 void ShowAndGrab() {
     ProgramFolder program;
     RecordingPrompt prompt;
+    // The installation identifier goes to a config folder of the test's own.
+    qputenv("XDG_CONFIG_HOME", program.path("config").toUtf8());
     // The quick-entry stand-in sits beside the program, as the real library will.
     ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() +
                                 "/shell_stubs/sends_rows/libQVRDataPrint.so",
@@ -72,7 +87,16 @@ void ShowAndGrab() {
     const QString label = program.path("Files/UserLabels/价签.zlf");
     WriteBytes(label, SampleLabelBytes());
     CQVRStandardApp app;
+    // The welcome picture shows for three seconds before the main window.
+    bool welcomeSeen = false;
+    QTimer::singleShot(1000, [&welcomeSeen] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "500" && w->isVisible())
+                welcomeSeen = true;
+        Grab("welcome");
+    });
     ASSERT_TRUE(app.InitInstance({"open", label}));
+    EXPECT_TRUE(welcomeSeen);
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
     DesignerWindow* window = app.MainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -97,6 +121,7 @@ void ShowAndGrab() {
         Grab("settings");
     }
     app.ExitInstance();
+    EXPECT_TRUE(QFileInfo::exists(program.path("config/QVRStandard/InstallationId")));
 }
 
 TEST(XvfbScreens, DesignerWindowsOnARealXServer) {
@@ -110,7 +135,7 @@ TEST(XvfbScreens, DesignerWindowsOnARealXServer) {
         "env", {QString("%1=1").arg(kChildVariable), "QT_QPA_PLATFORM=xcb", "xvfb-run", "-a", "-s",
                 "-screen 0 1280x800x24", self, "--gtest_filter=XvfbScreens.*"});
     ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-    for (const char* name : {"main_window", "about_box", "settings"}) {
+    for (const char* name : {"welcome", "main_window", "about_box", "settings"}) {
         SCOPED_TRACE(name);
         const QImage shot(ShotFolder() + "/" + name + ".png");
         ASSERT_FALSE(shot.isNull()) << "no screenshot";

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+class QTimer;
+
+namespace vantrix {
+
+// What a request builder hands a worker task: a number (the receiving window's handle for
+// an upload, the result code of a reply), extra header lines or a message, and the body.
+// The builder owns it and keeps it alive until the wait dialog has returned.
+struct HttpPayload {
+    int32_t value = 0;
+    QString text;
+    QByteArray bytes;
+};
+
+// A worker task: runs on the worker thread with the caller's parameter.
+using LoadingTask = int (*)(void* param);
+
+// Runs from a worker: calls `report` on the thread of `receiver` and waits for it to
+// return, so `report` may use data on the worker's stack. The receiver's thread must be
+// running an event loop (the wait dialog's modal loop is one).
+void ReportToUiThread(QObject* receiver, const std::function<void()>& report);
+
+// "正在同步云端..." and the like: a small borderless window that turns an animation while a
+// task runs on a worker thread, and closes with Accepted on the first timer tick after the
+// task has returned. Escape and closing are ignored while the task runs; the worker is
+// joined before exec() returns.
+class CLoadingDlg : public QDialog {
+public:
+    static constexpr int kTimerMs = 100;
+    static constexpr QRgb kBackground = 0xFFCCCFDB; // RGB(204, 207, 219)
+
+    CLoadingDlg(LoadingTask task, void* param, const QString& caption, QWidget* parent = nullptr);
+    ~CLoadingDlg() override;
+
+    const QString& caption() const { return caption_; }
+    int frameIndex() const { return frame_; }
+    int frameCount() const { return static_cast<int>(frames_.size()); }
+    bool workerRunning() const { return worker_.joinable(); }
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Start();
+    void Tick();
+
+    QString caption_;
+    LoadingTask task_;
+    void* param_;
+    std::vector<QImage> frames_;
+    int frame_ = 0;
+    bool started_ = false;
+    std::thread worker_;
+    std::atomic<bool> done_{false};
+    QTimer* timer_;
+};
+
+} // namespace vantrix

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/DElement.h"
+#include "model/DPaper.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+class QSpinBox;
+
+namespace vantrix {
+
+class UIBaseCanvas;
+
+// The print data of a proof: for a sheet of several labels an array of one empty record
+// per label (columns x rows, each at least 1) in styled form; else no data.
+std::string ProofSampleData(const DPaper& paper);
+
+// "打印": prints proofs of the label being designed to the configured port, to a
+// printer-command file or to a PNG image.
+class CPrintWizard : public QDialog {
+public:
+    // Draws the label into PNG bytes; false on failure.
+    using ImageRenderer = std::function<bool(QByteArray& png)>;
+
+    // The label is read from `paper` and `elements`, which must outlive the dialog.
+    CPrintWizard(int settingsFlag, const QString& title, const DPaper& paper,
+                 const ElementMap& elements, ImageRenderer renderer, int copies = 1,
+                 QWidget* parent = nullptr);
+    // The design canvas's label.
+    CPrintWizard(int settingsFlag, const QString& title, const UIBaseCanvas& canvas,
+                 ImageRenderer renderer, int copies = 1, QWidget* parent = nullptr);
+
+    const QString& port() const { return port_; }
+    void accept() override;
+    void OnSettings();
+    // One second of keeping the window alive between proofs.
+    static void WaitOneSecond();
+
+private:
+    // The label as ZLF bytes, then into the print context; false after a message.
+    bool Encode(std::vector<char>* bytes);
+    bool Load(const std::vector<char>& bytes);
+    bool PrintToFile(int copies);
+    bool PrintToImage();
+    bool PrintToPort(int copies);
+    void Succeeded();
+
+    int settingsFlag_;
+    QString title_;
+    const DPaper& paper_;
+    const ElementMap& elements_;
+    ImageRenderer renderer_;
+    QString port_;
+    QLabel* portLabel_;
+    QSpinBox* copies_;
+    QRadioButton* toPrinter_;
+    QRadioButton* toFile_;
+    QRadioButton* toImage_;
+    QCheckBox* closeAfter_;
+};
+
+} // namespace vantrix

@@ -1,0 +1,88 @@
+#include "quickentry/QuickSheet.h"
+
+#include "data/db/Variant.h"
+
+#include <algorithm>
+
+namespace vantrix {
+
+SheetArea SheetArea::Span(CellPos a, CellPos b) {
+    return {std::min(a.row, b.row), std::min(a.column, b.column), std::max(a.row, b.row),
+            std::max(a.column, b.column)};
+}
+
+QString QuickSheet::Text(int row, int column) const {
+    const auto r = rows_.find(row);
+    if (r == rows_.end())
+        return {};
+    const auto c = r->second.find(column);
+    return c == r->second.end() ? QString() : c->second;
+}
+
+void QuickSheet::SetText(int row, int column, const QString& text) {
+    if (text.isEmpty()) {
+        const auto r = rows_.find(row);
+        if (r == rows_.end() || r->second.erase(column) == 0)
+            return;
+        if (r->second.empty())
+            rows_.erase(r);
+        if (--columns_[column] == 0)
+            columns_.erase(column);
+        return;
+    }
+    auto& cells = rows_[row];
+    const auto [it, added] = cells.insert_or_assign(column, text);
+    if (added)
+        ++columns_[column];
+}
+
+std::optional<CellPos> QuickSheet::FindNext(const QString& needle, CellPos from) const {
+    if (needle.isEmpty() || rows_.empty())
+        return std::nullopt;
+    const auto matches = [&](const QString& text) {
+        return text.contains(needle, Qt::CaseInsensitive);
+    };
+    // Cells after `from` in its own row, then the rows below, then from the top down to `from`.
+    if (const auto r = rows_.find(from.row); r != rows_.end())
+        for (auto c = r->second.upper_bound(from.column); c != r->second.end(); ++c)
+            if (matches(c->second))
+                return CellPos{from.row, c->first};
+    for (auto r = rows_.upper_bound(from.row); r != rows_.end(); ++r)
+        for (const auto& [column, text] : r->second)
+            if (matches(text))
+                return CellPos{r->first, column};
+    for (auto r = rows_.begin(); r != rows_.end() && r->first <= from.row; ++r)
+        for (const auto& [column, text] : r->second) {
+            if (r->first == from.row && column > from.column)
+                break;
+            if (matches(text))
+                return CellPos{r->first, column};
+        }
+    return std::nullopt;
+}
+
+QString SheetCellText(const SheetCell& cell) {
+    switch (cell.kind) {
+    case SheetCell::Kind::Number:
+        return VariantText(Variant::R8(cell.number));
+    case SheetCell::Kind::Text:
+        return cell.text;
+    case SheetCell::Kind::Bool:
+        return VariantText(Variant::Bool(cell.flag));
+    case SheetCell::Kind::Date:
+        return VariantText(Variant::DateTime(cell.date, cell.time));
+    case SheetCell::Kind::Empty:
+        break;
+    }
+    return {};
+}
+
+QuickSheet SheetFromRows(const QString& name, const SheetRows& rows) {
+    QuickSheet sheet(name);
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            sheet.SetText(int(r), int(c), SheetCellText(rows[r][c]));
+    return sheet;
+}
+
+} // namespace vantrix

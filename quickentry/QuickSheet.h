@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/sheets/SheetCell.h"
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace vantrix {
+
+// A cell position; row and column count from 0 (row 0 is the heading row).
+struct CellPos {
+    int row = 0;
+    int column = 0;
+    bool operator==(const CellPos&) const = default;
+};
+
+// A rectangle of cells, both corners included.
+struct SheetArea {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+
+    // The area spanned by two corners given in any order.
+    static SheetArea Span(CellPos a, CellPos b);
+    bool operator==(const SheetArea&) const = default;
+};
+
+// The cell texts of one sheet, stored sparsely: an empty text is no cell.
+class QuickSheet {
+public:
+    explicit QuickSheet(const QString& name = QStringLiteral("Sheet1")) : name_(name) {}
+
+    const QString& Name() const { return name_; }
+    void SetName(const QString& name) { name_ = name; }
+
+    QString Text(int row, int column) const;
+    void SetText(int row, int column, const QString& text);
+    // One past the last row / column holding a cell (0 for an empty sheet).
+    int RowCount() const { return rows_.empty() ? 0 : rows_.rbegin()->first + 1; }
+    int ColumnCount() const { return columns_.empty() ? 0 : columns_.rbegin()->first + 1; }
+    bool IsEmpty() const { return rows_.empty(); }
+
+    // Row -> (column -> text) of every cell, in order.
+    const std::map<int, std::map<int, QString>>& Rows() const { return rows_; }
+
+    // The next cell after `from` (row by row, wrapping round) whose text contains `needle`,
+    // case-insensitively; `from` itself is tested last.
+    std::optional<CellPos> FindNext(const QString& needle, CellPos from) const;
+
+    bool operator==(const QuickSheet&) const = default;
+
+private:
+    QString name_;
+    std::map<int, std::map<int, QString>> rows_;
+    std::map<int, int> columns_; // cells held per column
+};
+
+// The text a spreadsheet file's cell shows in the sheet: the text print data carries for it.
+QString SheetCellText(const SheetCell& cell);
+
+// A sheet read from a file: its rows of cells become cell texts.
+QuickSheet SheetFromRows(const QString& name, const SheetRows& rows);
+
+} // namespace vantrix

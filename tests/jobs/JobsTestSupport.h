@@ -1,0 +1,30 @@
+#pragma once
+
+// Helpers shared by the jobs dialog tests: a temporary program folder, finding controls by
+// their resource id.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace jobstest {
+
+// Points the program folder (settings file, data root) at a fresh temporary folder.
+class ProgramDir {
+public:
+    ProgramDir() { qputenv("QVR_PROGRAM_DIR", dir_.path().toLocal8Bit()); }
+    ~ProgramDir() { qunsetenv("QVR_PROGRAM_DIR"); }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+template <typename T> T* Child(const QWidget* parent, const char* id) {
+    T* w = parent->findChild<T*>(QString::fromLatin1(id));
+    EXPECT_NE(w, nullptr) << "no control " << id;
+    return w;
+}
+
+} // namespace jobstest

@@ -1,0 +1,403 @@
+#include "quickentry/SheetView.h"
+#include "quickentry/TFrmLabelTool.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/data/Screenshot.h"
+#include "tests/quickentry/FormDriver.h"
+#include "tests/quickentry/QuickEntryTestSupport.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace vantrix;
+using qetest::Cell;
+using qetest::Click;
+
+namespace {
+
+const char* kFieldList = "[\n   \"品名\",\n   \"数量\",\n   \"$打印份数$\"\n]\n";
+
+// Rows 2 to 9 below the headings; row 6 holds blanks only.
+const std::vector<std::vector<const char*>> kRows = {
+    {"苹果", "3", "1"}, {"梨", "", "2"},  {"桃子", "5", ""},  {"香蕉", "6", "1"},
+    {"  ", "", ""},     {"橙", "7", "1"}, {"葡萄", "8", "1"}, {"西瓜", "9", "1"},
+};
+
+// The object each row gives ("$打印份数$", "品名", "数量" in Python's key order).
+std::string Rows(std::initializer_list<int> rows) {
+    std::string out = "[";
+    for (int row : rows) {
+        const auto& cells = kRows[size_t(row - 2)];
+        if (out.size() > 1)
+            out += ',';
+        out += std::string(R"({"$打印份数$":")") + cells[2] + R"(","品名":")" + cells[0] +
+               R"(","数量":")" + cells[1] + "\"}";
+    }
+    return out + "]";
+}
+
+class QuickEntryForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        host.context = &recorder;
+        host.deliverRows = &qetest::RowRecorder::Deliver;
+        form = std::make_unique<TFrmLabelTool>();
+        form->SetHost(&host);
+        form->MyFDataSource = QString::fromUtf8(kFieldList);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        view = form->findChild<QTableView*>(QStringLiteral("cxSpreadBook"));
+        ASSERT_NE(view, nullptr);
+    }
+
+    void Press(const char* button) {
+        auto* b = form->findChild<QPushButton*>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // The last payload sent, in Python's canonical form; empty when nothing new was sent.
+    std::string Sent() {
+        if (recorder.payloads.size() == seen)
+            return {};
+        seen = recorder.payloads.size();
+        EXPECT_EQ(recorder.dataWords.back(), 1u);
+        return qetest::PythonCanonicalJson(recorder.payloads.back());
+    }
+
+    QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir dir;
+    testsupport::ScriptedPrompt prompt;
+    qetest::RowRecorder recorder;
+    QvrQuickEntryHost host{};
+    std::unique_ptr<TFrmLabelTool> form;
+    QTableView* view = nullptr;
+    size_t seen = 0;
+};
+
+TEST_F(QuickEntryForm, LayoutAndHeadings) {
+    EXPECT_EQ(form->objectName(), QStringLiteral("FrmLabelTool"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("快速打印工具"));
+    EXPECT_EQ(form->size(), QSize(1001, 668));
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    const std::pair<const char*, const char*> buttons[] = {
+        {"btnInport", "导入Excel"},  {"btnOutPut", "导出Excel"}, {"btnPrintOne", "打印本行"},
+        {"btnPrintAll", "打印本页"}, {"Button2", "选择打印"},    {"Button3", "范围段打印"},
+        {"btnClose", "退出"}};
+    int left = -1;
+    for (const auto& [name, caption] : buttons) {
+        auto* b = form->findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(caption));
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_GT(b->x(), left) << "buttons left to right";
+        left = b->x();
+    }
+    auto* hint = form->findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("提示：搜索功能用Ctrl+F"));
+    auto* preview = form->findChild<QCheckBox*>(QStringLiteral("chPreview"));
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isChecked());
+    EXPECT_FALSE(preview->isVisible());
+
+    EXPECT_EQ(Cell(view, 1, 1), QStringLiteral("品名"));
+    EXPECT_EQ(Cell(view, 1, 2), QStringLiteral("数量"));
+    EXPECT_EQ(Cell(view, 1, 3), QStringLiteral("$打印份数$"));
+    EXPECT_EQ(Cell(view, 1, 4), QString());
+    EXPECT_EQ(form->FieldCount, 3);
+    EXPECT_EQ(view->model()->headerData(27, Qt::Horizontal).toString(), QStringLiteral("AB"));
+    // Writing the headings is not an undo step.
+    EXPECT_EQ(form->SheetModel().UndoStack().count(), 0);
+
+    // Escape does not close the form; "退出" does.
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+    Press("btnClose");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+}
+
+TEST_F(QuickEntryForm, PrintCommandsFollowTheMouse) {
+    qetest::Fill(view, 2, kRows);
+
+    // Three areas made with Ctrl, the last one dragged: one row per area, in their order.
+    Click(view, 8);
+    Click(view, 3, 2, Qt::ControlModifier);
+    qetest::Drag(view, 5, 7, 1, Qt::ControlModifier);
+    EXPECT_EQ(static_cast<SheetView*>(view)->Areas(),
+              (std::vector<SheetArea>{{7, 0, 7, 0}, {2, 1, 2, 1}, {4, 0, 6, 0}}));
+    Press("Button2");
+    EXPECT_EQ(Sent(), Rows({8, 3, 5}));
+
+    // Areas over rows 3-4 and 8-9: the range covers 3 to 9, the blank row 6 included.
+    qetest::Drag(view, 3, 4);
+    qetest::Drag(view, 8, 9, 2, Qt::ControlModifier);
+    Press("Button3");
+    EXPECT_EQ(Sent(), Rows({3, 4, 5, 6, 7, 8, 9}));
+
+    // Shift stretches the area from its anchor; "打印本行" takes the top row.
+    Click(view, 5, 2);
+    Click(view, 3, 1, Qt::ShiftModifier);
+    Press("btnPrintOne");
+    EXPECT_EQ(Sent(), Rows({3}));
+
+    // A row header selects the whole row.
+    QTest::mouseClick(view->verticalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(5, view->rowViewportPosition(3) + 5));
+    Press("btnPrintOne");
+    EXPECT_EQ(Sent(), Rows({4}));
+
+    // "打印本页" stops at the blank row 6.
+    Press("btnPrintAll");
+    EXPECT_EQ(Sent(), Rows({2, 3, 4, 5}));
+
+    // The heading row: a message and nothing sent.
+    Click(view, 1, 2);
+    Press("btnPrintOne");
+    EXPECT_EQ(Sent(), "");
+    EXPECT_EQ(prompt.messages, QStringList{QStringLiteral("请选择非标题的行记录打印！")});
+    // The other commands accept the heading row.
+    Press("Button2");
+    EXPECT_EQ(Sent(), R"([{"$打印份数$":"$打印份数$","品名":"品名","数量":"数量"}])");
+
+    // The payload bytes are exactly the JSON text: raw UTF-8, no escapes, no NUL.
+    std::string raw;
+    for (const std::string& payload : recorder.payloads)
+        raw += payload;
+    EXPECT_NE(raw.find("苹果"), std::string::npos);
+    EXPECT_EQ(raw.find("\\u"), std::string::npos);
+    EXPECT_EQ(raw.find('\0'), std::string::npos);
+}
+
+TEST_F(QuickEntryForm, EmptyFieldListAndNullHost) {
+    TFrmLabelTool empty;
+    empty.MyFDataSource = QStringLiteral("[]");
+    empty.SetHost(&host);
+    empty.show();
+    auto* sheet = empty.findChild<QTableView*>(QStringLiteral("cxSpreadBook"));
+    EXPECT_EQ(Cell(sheet, 1, 1), QString());
+    qetest::Fill(sheet, 1, {{"a"}, {"1"}});
+    Click(sheet, 2);
+    for (const char* name : {"btnPrintOne", "btnPrintAll", "Button2", "Button3"})
+        QTest::mouseClick(empty.findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+    EXPECT_TRUE(recorder.payloads.empty());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+
+    // Without a receiver the commands run and nothing is sent.
+    form->SetHost(nullptr);
+    qetest::Fill(view, 2, kRows);
+    Click(view, 2);
+    Press("btnPrintAll");
+    QvrQuickEntryHost noCallback{nullptr, &recorder, nullptr};
+    form->SetHost(&noCallback);
+    Press("btnPrintOne");
+    EXPECT_TRUE(recorder.payloads.empty());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
+TEST_F(QuickEntryForm, TypingUndoDeleteAndFind) {
+    // Type into B2 through the cell editor; a print command commits the open edit.
+    Click(view, 2, 1);
+    qetest::Type(view, QStringLiteral("梨"));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && view->isAncestorOf(editor));
+    qetest::Type(editor, QStringLiteral("子"));
+    Press("btnPrintOne");
+    EXPECT_EQ(Sent(), R"([{"$打印份数$":"","品名":"梨子","数量":""}])");
+    EXPECT_EQ(Cell(view, 2, 1), QStringLiteral("梨子"));
+
+    // Enter ends an edit and moves down.
+    Click(view, 2, 2);
+    QTest::keyClicks(view, QStringLiteral("4"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor closes through a queued call
+    EXPECT_EQ(Cell(view, 2, 2), QStringLiteral("4"));
+    EXPECT_EQ(static_cast<SheetView*>(view)->Current(), (CellPos{2, 1}));
+
+    // Undo and redo from the form's keys.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Cell(view, 2, 2), QString());
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Cell(view, 2, 2), QStringLiteral("4"));
+
+    // Delete clears the selected cells in one undo step; the headings can be cleared too.
+    Click(view, 1, 1);
+    qetest::Drag(view, 2, 2, 2, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(Cell(view, 1, 1), QString());
+    EXPECT_EQ(Cell(view, 2, 2), QString());
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Cell(view, 1, 1), QStringLiteral("品名"));
+    EXPECT_EQ(Cell(view, 2, 2), QStringLiteral("4"));
+
+    // Ctrl+F opens the find bar; Enter goes to the next cell holding the text.
+    qetest::Fill(view, 5, {{"x"}, {"", "梨园"}});
+    Click(view, 3, 3);
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    auto* find = form->findChild<QLineEdit*>(QStringLiteral("findText"));
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_TRUE(find->hasFocus());
+    qetest::Type(find, QStringLiteral("梨"));
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(static_cast<SheetView*>(view)->Current(), (CellPos{5, 1}));
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(static_cast<SheetView*>(view)->Current(), (CellPos{1, 0}));
+    EXPECT_TRUE(form->isVisible()) << "Enter in the find bar must not press a button";
+    find->setText(QStringLiteral("没有"));
+    QTest::keyClick(find, Qt::Key_Return);
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("findResult"))->text(),
+              QStringLiteral("找不到“没有”"));
+    QTest::keyClick(find, Qt::Key_Escape);
+    EXPECT_FALSE(find->isVisible());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(recorder.payloads.size() == 1);
+}
+
+TEST_F(QuickEntryForm, ImportShowsFieldValueTexts) {
+    const QLocale locale = QLocale::system();
+    for (const auto& fixture : sheetfixtures::kFixtureCases) {
+        SCOPED_TRACE(fixture.file);
+        const QString path = Path(fixture.file);
+        ASSERT_PYTHON(fixture.script, path);
+        prompt.files.push_back(path);
+        Press("btnInport");
+        EXPECT_EQ(prompt.fileFilters.last(), QStringLiteral("Microsoft Excel (*.xls *.xlsx)"));
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+        // The first sheet replaces everything, the heading row included.
+        EXPECT_EQ(form->SheetModel().Sheet().Name(), QStringLiteral("数据"));
+        const QStringList row1{Cell(view, 1, 1), Cell(view, 1, 2), Cell(view, 1, 3),
+                               Cell(view, 1, 4)};
+        EXPECT_EQ(row1, (QStringList{"A", "B", "数量", ""}));
+        EXPECT_EQ(Cell(view, 2, 1), QStringLiteral("2"));
+        EXPECT_EQ(Cell(view, 2, 2), QStringLiteral("1.25"));
+        EXPECT_EQ(Cell(view, 2, 3), QStringLiteral("文本"));
+        const QString date = locale.toString(QDate(2024, 3, 5), QLocale::ShortFormat);
+        EXPECT_EQ(Cell(view, 3, 1), date);
+        EXPECT_EQ(Cell(view, 3, 2), QString::fromUtf8(fixture.boolText));
+        EXPECT_TRUE(Cell(view, 3, 3).startsWith(date + u' ')) << Cell(view, 3, 3).toStdString();
+        EXPECT_TRUE(Cell(view, 3, 3).contains(QStringLiteral("45:30")));
+
+        // Printing uses the imported headings.
+        Click(view, 2);
+        Press("btnPrintOne");
+        EXPECT_EQ(Sent(), R"([{"A":"2","B":"1.25","数量":"文本"}])");
+
+        // A truncated copy: a message, and the sheet stays as it was.
+        QFile whole(path);
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        const QString broken = Path("broken.bin");
+        QFile cut(broken);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() / 2));
+        cut.close();
+        const QuickSheet before = form->SheetModel().Sheet();
+        prompt.files.push_back(broken);
+        Press("btnInport");
+        EXPECT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(form->SheetModel().Sheet(), before);
+        prompt.messages.clear();
+
+        // The import is one undo step back to the headings.
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Cell(view, 1, 1), QStringLiteral("品名"));
+        EXPECT_EQ(form->SheetModel().Sheet().Name(), QStringLiteral("Sheet1"));
+    }
+}
+
+// Reads a workbook with openpyxl: the sheet names, then every stored cell as (row, column,
+// value type, value).
+std::string ReadBack(const QString& path) {
+    const char* script = R"(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {'sheets': wb.sheetnames, 'cells': []}
+for row in wb.worksheets[0].iter_rows():
+    for c in row:
+        if c.value is not None:
+            out['cells'].append([c.row, c.column, type(c.value).__name__, c.value])
+sys.stdout.write(json.dumps(out, ensure_ascii=False, sort_keys=True, separators=(',', ':')))
+)";
+    const auto r = sheetfixtures::RunPython(script, {path});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return r.out.toStdString();
+}
+
+TEST_F(QuickEntryForm, ExportWritesTheSheet) {
+    qetest::Fill(view, 2, {{"苹果", "2.50", "1"}, {"", "", ""}, {"=1+1", "", "x"}});
+    const QString path = Path("导出.xlsx");
+    prompt.files.push_back(path);
+    Press("btnOutPut");
+    EXPECT_EQ(prompt.fileFilters.last(), QStringLiteral("Microsoft Excel (*.xlsx)"));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+    const std::string expected =
+        R"({"cells":[[1,1,"str","品名"],[1,2,"str","数量"],[1,3,"str","$打印份数$"],)"
+        R"([2,1,"str","苹果"],[2,2,"str","2.50"],[2,3,"str","1"],[4,1,"str","=1+1"],)"
+        R"([4,3,"str","x"]],"sheets":["Sheet1"]})";
+    EXPECT_EQ(ReadBack(path), expected);
+
+    // A name without the extension gets it; an existing file of that name is only replaced
+    // after the question.
+    QFile old(Path("book.xlsx"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    prompt.files.push_back(Path("book"));
+    prompt.answers.push_back(UserPrompt::Answer::No);
+    Press("btnOutPut");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].endsWith(QStringLiteral("book.xlsx 已存在。\n要替换它吗？")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old contents"));
+    old.close();
+    prompt.files.push_back(Path("book"));
+    prompt.answers.push_back(UserPrompt::Answer::Yes);
+    Press("btnOutPut");
+    EXPECT_EQ(ReadBack(Path("book.xlsx")), expected);
+
+    // A failed export says so and leaves what is in the way.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.xlsx")));
+    prompt.messages.clear();
+    prompt.files.push_back(Path("folder.xlsx"));
+    Press("btnOutPut");
+    EXPECT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(QFileInfo(Path("folder.xlsx")).isDir());
+    // An imported sheet is exported under its own name.
+    ASSERT_PYTHON(sheetfixtures::kXlsxFixture, Path("in.xlsx"));
+    prompt.files.push_back(Path("in.xlsx"));
+    Press("btnInport");
+    prompt.files.push_back(Path("again.xlsx"));
+    Press("btnOutPut");
+    EXPECT_NE(ReadBack(Path("again.xlsx")).find(R"("sheets":["数据"])"), std::string::npos);
+}
+
+// Under Xvfb: QVR_SCREENSHOT_DIR=... QT_QPA_PLATFORM=xcb xvfb-run -a <this test>.
+TEST_F(QuickEntryForm, Screenshot) {
+    qetest::Fill(view, 2, kRows);
+    qetest::Fill(view, 1, {{"品名", "数量", "$打印份数$", "规格型号", "生产日期"}});
+    qetest::Fill(view, 2, {{"苹果", "3", "1", "500g/袋", "2024-03-05"}});
+    Click(view, 3);
+    qetest::Drag(view, 7, 9, 2, Qt::ControlModifier);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(form->findChild<QWidget*>(QStringLiteral("findBar"))->isVisible());
+    qetest::Type(form->findChild<QLineEdit*>(QStringLiteral("findText")), QStringLiteral("桃子"));
+    screenshot::Save(form.get(), QStringLiteral("quickentry_form"));
+}
+
+} // namespace
