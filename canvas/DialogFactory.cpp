@@ -56,14 +56,18 @@ std::optional<PathEditorValues> WidgetDialogFactory::PathEditor(QWidget* parent,
     return CPathEditor(values, parent).Run();
 }
 
-std::optional<BarcodeDialogValues>
-WidgetDialogFactory::BarcodeWizard(QWidget*, const QStringList&, int, const BarcodeDialogValues&) {
-    return std::nullopt;
+std::optional<BarcodeWizardValues>
+WidgetDialogFactory::BarcodeWizard(QWidget* parent, const QStringList& fieldNames, int dpi,
+                                   const BarcodeWizardValues& values) {
+    BarcodeWizardValues in = values;
+    in.dpi = dpi;
+    return CBarcodeWizard(fieldNames, in, parent).Run();
 }
 
-std::optional<Barcode2DDialogValues>
-WidgetDialogFactory::Barcode2DWizard(QWidget*, const QStringList&, const Barcode2DDialogValues&) {
-    return std::nullopt;
+std::optional<Barcode2DWizardValues>
+WidgetDialogFactory::Barcode2DWizard(QWidget* parent, const QStringList& fieldNames,
+                                     const Barcode2DWizardValues& values) {
+    return CBarcode2DWizard(fieldNames, values, parent).Run();
 }
 
 std::optional<DPaper> WidgetDialogFactory::PaperWizard(QWidget*, bool, const DPaper&) {

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "barcode/LogFont.h"
+#include "canvas/dialogs/Barcode2DWizard.h"
+#include "canvas/dialogs/BarcodeWizard.h"
 #include "canvas/dialogs/ShapeEditors.h"
 #include "canvas/dialogs/TableDialogs.h"
 #include "canvas/dialogs/TextDialogs.h"
 #include "canvas/dialogs/WordArtDialogs.h"
-#include "model/DBarcode.h"
 #include "model/DPaper.h"
 
 #include <QImage>
@@ -16,53 +17,6 @@
 class QWidget;
 
 namespace vantrix {
-
-// What the 1D barcode wizard edits, with the defaults of a new barcode.
-struct BarcodeDialogValues {
-    bool printable = true;
-    uint8_t reservedFlag = 0;
-    bool showText = true;
-    bool textAbove = false;
-    bool autoCheckDigit = false;
-    bool includeCheckDigit = false;
-    bool customFont = false;
-    bool printAsGraphic = false;
-    bool editableInPreview = false;
-    bool keyword = false;
-    bool fixedSize = false;
-    int narrowBarWidth = 2; // dots
-    int barHeight = 1000;   // 1/100 mm
-    int rotation = 0;
-    int textAlignment = 1; // 0 left, 1 centre, 2 right, 3 spread
-    float ratio = 2.0f;
-    QString symbology = QStringLiteral("Code 128");
-    QString dataFieldName;
-    QString text;
-    LogFontW font = DBarcode::DefaultFont();
-};
-
-// What the 2D code wizard edits. A logo loaded in the wizard comes back in newLogo; the
-// canvas takes it into its picture list.
-struct Barcode2DDialogValues {
-    bool printable = true;
-    bool formatString = false;
-    bool printAsGraphic = false;
-    bool editableInPreview = false;
-    bool keyword = false;
-    bool fixedSize = false;
-    int rotation = 0;
-    QString dataFieldName;
-    QString text;
-    QString symbology = QStringLiteral("QR Code");
-    int moduleWidth = 4;
-    int moduleHeight = 4;
-    int qrVersion = 0;    // 0 automatic
-    int qrMask = -1;      // -1 automatic
-    int qrErrorLevel = 1; // 0 L, 1 M, 2 Q, 3 H
-    bool qrAutoExtent = true;
-    std::shared_ptr<const QImage> logo; // the current logo, shown only
-    std::shared_ptr<const QImage> newLogo;
-};
 
 // One call per element dialog the canvas opens: the constructor's values in, the dialog's
 // result fields out, nothing on Cancel. The program uses WidgetDialogFactory; tests script
@@ -94,20 +48,19 @@ public:
                                                          const ImageEditorValues& values) = 0;
     virtual std::optional<PathEditorValues> PathEditor(QWidget* parent,
                                                        const PathEditorValues& values) = 0;
-    virtual std::optional<BarcodeDialogValues> BarcodeWizard(QWidget* parent,
+    virtual std::optional<BarcodeWizardValues> BarcodeWizard(QWidget* parent,
                                                              const QStringList& fieldNames, int dpi,
-                                                             const BarcodeDialogValues& values) = 0;
-    virtual std::optional<Barcode2DDialogValues>
+                                                             const BarcodeWizardValues& values) = 0;
+    virtual std::optional<Barcode2DWizardValues>
     Barcode2DWizard(QWidget* parent, const QStringList& fieldNames,
-                    const Barcode2DDialogValues& values) = 0;
+                    const Barcode2DWizardValues& values) = 0;
     // The label paper set-up dialog on a copy of the paper; the flag goes to its printer
     // model list.
     virtual std::optional<DPaper> PaperWizard(QWidget* parent, bool useEmbeddedCatalog,
                                               const DPaper& paper) = 0;
 };
 
-// Runs the real dialogs. The barcode wizards and the paper dialog are not in this library
-// yet: they answer Cancel.
+// Runs the real dialogs. The paper dialog is not in this library yet: it answers Cancel.
 class WidgetDialogFactory : public DialogFactory {
 public:
     std::optional<TableWizardValues> TableWizard(QWidget* parent,
@@ -131,12 +84,12 @@ public:
                                                  const ImageEditorValues& values) override;
     std::optional<PathEditorValues> PathEditor(QWidget* parent,
                                                const PathEditorValues& values) override;
-    std::optional<BarcodeDialogValues> BarcodeWizard(QWidget* parent, const QStringList& fieldNames,
+    std::optional<BarcodeWizardValues> BarcodeWizard(QWidget* parent, const QStringList& fieldNames,
                                                      int dpi,
-                                                     const BarcodeDialogValues& values) override;
-    std::optional<Barcode2DDialogValues>
+                                                     const BarcodeWizardValues& values) override;
+    std::optional<Barcode2DWizardValues>
     Barcode2DWizard(QWidget* parent, const QStringList& fieldNames,
-                    const Barcode2DDialogValues& values) override;
+                    const Barcode2DWizardValues& values) override;
     std::optional<DPaper> PaperWizard(QWidget* parent, bool useEmbeddedCatalog,
                                       const DPaper& paper) override;
 };

@@ -53,7 +53,7 @@ template <typename Shape> void StoreShape(Shape& s, const ShapeEditorValues& v) 
     s.dashStyle = v.dashStyle;
 }
 
-void StoreBarcodeFlags(DBarcode& b, const BarcodeDialogValues& v) {
+void StoreBarcodeFlags(DBarcode& b, const BarcodeWizardValues& v) {
     b.printable = v.printable;
     b.barcodePrintable = v.printable;
     b.reservedFlag = v.reservedFlag;
@@ -65,8 +65,8 @@ void StoreBarcodeFlags(DBarcode& b, const BarcodeDialogValues& v) {
     b.dataFieldName = v.dataFieldName;
 }
 
-BarcodeDialogValues BarcodeValues(const DBarcode& b) {
-    BarcodeDialogValues v;
+BarcodeWizardValues BarcodeValues(const DBarcode& b) {
+    BarcodeWizardValues v;
     v.printable = b.barcodePrintable;
     v.reservedFlag = b.reservedFlag;
     v.showText = b.showText;
@@ -90,8 +90,8 @@ BarcodeDialogValues BarcodeValues(const DBarcode& b) {
     return v;
 }
 
-Barcode2DDialogValues Barcode2DValues(const DBarcode2D& c) {
-    Barcode2DDialogValues v;
+Barcode2DWizardValues Barcode2DValues(const DBarcode2D& c) {
+    Barcode2DWizardValues v;
     v.printable = c.printable;
     v.formatString = c.formatString;
     v.printAsGraphic = c.printAsGraphic;
@@ -386,7 +386,7 @@ bool UICanvas::InsertBarcode(const QPoint& at) {
 }
 
 // The 2D code fields the wizard hands back; a new logo moves into the picture list.
-static void StoreBarcode2D(DBarcode2D& c, const Barcode2DDialogValues& v,
+static void StoreBarcode2D(DBarcode2D& c, const Barcode2DWizardValues& v,
                            std::vector<std::shared_ptr<const QImage>>& pictures) {
     c.printable = v.printable;
     c.formatString = v.formatString;

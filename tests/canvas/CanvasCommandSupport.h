@@ -33,8 +33,8 @@ public:
     Answer<ShapeEditorValues> shape; // box, ellipse and diamond
     Answer<ImageEditorValues> image;
     Answer<PathEditorValues> path;
-    Answer<BarcodeDialogValues> barcode;
-    Answer<Barcode2DDialogValues> barcode2D;
+    Answer<BarcodeWizardValues> barcode;
+    Answer<Barcode2DWizardValues> barcode2D;
     Answer<DPaper> paper;
 
     std::optional<TableWizardValues> TableWizard(QWidget*, const TableWizardValues& v) override {
@@ -72,14 +72,14 @@ public:
     std::optional<PathEditorValues> PathEditor(QWidget*, const PathEditorValues& v) override {
         return run("PathEditor", path, v);
     }
-    std::optional<BarcodeDialogValues> BarcodeWizard(QWidget*, const QStringList& names, int dpi,
-                                                     const BarcodeDialogValues& v) override {
+    std::optional<BarcodeWizardValues> BarcodeWizard(QWidget*, const QStringList& names, int dpi,
+                                                     const BarcodeWizardValues& v) override {
         lastFieldNames = names;
         lastDpi = dpi;
         return run("BarcodeWizard", barcode, v);
     }
-    std::optional<Barcode2DDialogValues> Barcode2DWizard(QWidget*, const QStringList& names,
-                                                         const Barcode2DDialogValues& v) override {
+    std::optional<Barcode2DWizardValues> Barcode2DWizard(QWidget*, const QStringList& names,
+                                                         const Barcode2DWizardValues& v) override {
         lastFieldNames = names;
         return run("Barcode2DWizard", barcode2D, v);
     }

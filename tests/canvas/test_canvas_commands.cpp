@@ -199,7 +199,7 @@ TEST(CanvasCommands, KeywordRuleOnInsertAndEdit) {
     EXPECT_TRUE(inserted->keyword);
 
     // Editing the code back to keyword clears the new text's flag.
-    f.dialogs.barcode2D = [](const Barcode2DDialogValues& v) {
+    f.dialogs.barcode2D = [](const Barcode2DWizardValues& v) {
         auto r = v;
         r.keyword = true;
         return std::optional(r);

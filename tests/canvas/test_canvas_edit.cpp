@@ -168,7 +168,7 @@ TEST(CanvasEdit, DialogToolsInsertAtThePointAndAlwaysEndTheTool) {
     EXPECT_EQ(f.dialogs.calls, (QStringList{"CLabelWizard", "CLabelMultiline"}));
 
     // The barcode tool's result is not looked at: no second notification.
-    f.dialogs.barcode = [](const BarcodeDialogValues& v) {
+    f.dialogs.barcode = [](const BarcodeWizardValues& v) {
         auto r = v;
         r.text = QStringLiteral("123");
         return std::optional(r);

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -85,7 +86,12 @@ void CopyAndPasteThroughXclip() {
     file.close();
     RunXclip({"-selection", "clipboard", "-t", kZlfMimeType, "-i", path}, &status);
     ASSERT_EQ(status, 0);
-    QCoreApplication::processEvents();
+    // Our copy stays cached until the server tells us xclip took the selection over.
+    QElapsedTimer waited;
+    waited.start();
+    while (QGuiApplication::clipboard()->ownsClipboard() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(QGuiApplication::clipboard()->ownsClipboard());
     EXPECT_TRUE(f.c().CanPaste());
     EXPECT_TRUE(f.c().Paste());
     ASSERT_EQ(f.c().SelectedCount(), 1);
