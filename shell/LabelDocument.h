@@ -2,6 +2,7 @@
 
 #include "canvas/ui/UIControl.h"
 #include "print/PrintJob.h"
+#include "shell/QuickEntryLibrary.h"
 
 #include <QString>
 #include <array>
@@ -13,7 +14,6 @@ namespace vantrix {
 
 class UIBaseCanvas;
 class UIHostWidget;
-struct QuickEntryHost;
 
 // True when `path` lies inside `folder`, compared by whole path components.
 bool IsPathBelow(const QString& path, const QString& folder);

@@ -1,26 +1,20 @@
 #pragma once
 
+#include "quickentry/QVRDataPrint.h"
+
 #include <QLibrary>
 #include <QString>
-#include <cstddef>
 #include <memory>
-
-class QWidget;
 
 namespace vantrix {
 
-// The host record handed to the quick-entry library's SetDllFormPRec (its C interface):
-// the design view and the row callback, called synchronously for every print command.
-struct QuickEntryHost {
-    QWidget* view;
-    void* context;
-    int (*deliverRows)(void* context, unsigned dataWord, const char* utf8, size_t byteCount);
-};
-using SetDllFormPRecFn = int (*)(const QuickEntryHost* host, const char* labelPathUtf8,
-                                 const char* labelNameUtf8, const char* fieldListUtf8);
+// The host record handed to SetDllFormPRec: the design view and the row callback, called
+// synchronously for every print command.
+using QuickEntryHost = QvrQuickEntryHost;
+using SetDllFormPRecFn = QvrSetDllFormPRec;
 
-inline constexpr char kQuickEntryLibraryName[] = "libQVRDataPrint.so";
-inline constexpr char kQuickEntryExport[] = "SetDllFormPRec";
+inline constexpr char kQuickEntryLibraryName[] = QVR_DATAPRINT_LIBRARY;
+inline constexpr char kQuickEntryExport[] = QVR_DATAPRINT_ENTRY;
 
 // The quick-entry library loaded from the program folder by absolute path.
 class QuickEntryLibrary {

@@ -80,9 +80,8 @@ void ShowAndGrab() {
     RecordingPrompt prompt;
     // The installation identifier goes to a config folder of the test's own.
     qputenv("XDG_CONFIG_HOME", program.path("config").toUtf8());
-    // The quick-entry stand-in sits beside the program, as the real library will.
-    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() +
-                                "/shell_stubs/sends_rows/libQVRDataPrint.so",
+    // The quick-entry library of the build sits beside the program.
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../shell/libQVRDataPrint.so",
                             program.path("libQVRDataPrint.so")));
     const QString label = program.path("Files/UserLabels/价签.zlf");
     WriteBytes(label, SampleLabelBytes());
