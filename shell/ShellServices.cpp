@@ -2,8 +2,8 @@
 
 #include "canvas/UserPrompt.h"
 #include "canvas/ui/UIControl.h"
+#include "jobs/PaperWizard.h"
 #include "model/DataFolders.h"
-#include "model/Encoding.h"
 
 #include <QInputDialog>
 
@@ -17,16 +17,13 @@ public:
     QTime LocalTime() override { return QTime::currentTime(); }
 };
 
-// Until the paper wizard exists: a 100 x 150 mm label at 203 dpi.
-class DefaultPaperWizard : public PaperWizardRunner {
+class DialogPaperWizard : public PaperWizardRunner {
 public:
-    std::optional<DPaper> RunNewLabel(bool, QWidget*) override {
-        DPaper paper;
-        paper.labelWidth = 10000;
-        paper.labelHeight = 15000;
-        paper.backgroundColor = 0xFFFFFF;
-        CreateGuidString(paper.labelId);
-        return paper;
+    std::optional<DPaper> RunNewLabel(bool wizardSwitch, QWidget* parent) override {
+        CPaperWizard wizard(wizardSwitch ? 1 : 0, parent);
+        if (wizard.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return wizard.paper;
     }
 };
 
@@ -60,7 +57,7 @@ template <class T, class D> struct Slot {
 };
 
 Slot<ShellClock, SystemClock> g_clock;
-Slot<PaperWizardRunner, DefaultPaperWizard> g_wizard;
+Slot<PaperWizardRunner, DialogPaperWizard> g_wizard;
 Slot<SaveLabelRunner, DefaultSaveLabel> g_saveLabel;
 Slot<PrintDialogRunner, NoPrintDialog> g_print;
 Slot<FrameHooks, FrameHooks> g_frame;

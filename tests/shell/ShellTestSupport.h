@@ -56,6 +56,20 @@ public:
     std::vector<PrintJobRecord> jobs;
 };
 
+// The paper wizard answering OK with a 60 x 40 mm label and a new id.
+class FixedPaperWizard : public PaperWizardRunner {
+public:
+    FixedPaperWizard() { SetPaperWizard(this); }
+    ~FixedPaperWizard() override { SetPaperWizard(nullptr); }
+    std::optional<DPaper> RunNewLabel(bool, QWidget*) override {
+        DPaper paper;
+        paper.labelWidth = 6000;
+        paper.labelHeight = 4000;
+        paper.labelId = QStringLiteral("AAAAAAAA-2222-3333-4444-555555555555");
+        return paper;
+    }
+};
+
 // Answers the save-label dialog with a fixed category and name, or cancels.
 class ScriptedSaveLabel : public SaveLabelRunner {
 public:

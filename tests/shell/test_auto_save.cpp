@@ -24,6 +24,7 @@ protected:
     ProgramFolder program;
     RecordingPrompt prompt;
     FakeClock clock;
+    FixedPaperWizard wizard;
 };
 
 TEST_F(AutoSave, SettingsAsRead) {

@@ -38,6 +38,7 @@ protected:
     RecordingPrompt prompt;
     FakeClock clock;
     ScriptedSaveLabel saveLabel;
+    FixedPaperWizard wizard;
     const QByteArray label = SampleLabelBytes();
     CQVRClientView view;
 };
@@ -150,11 +151,16 @@ TEST_F(Document, NewLabelNamesCountUpAndTheWizardCanCancel) {
     EXPECT_NE(window.NewDocument(), nullptr);
     SetPaperWizard(&cancelled);
     EXPECT_EQ(window.NewDocument(), nullptr);
-    SetPaperWizard(nullptr);
+    SetPaperWizard(&wizard);
     EXPECT_NE(window.NewDocument(), nullptr);
     CQVRClientView* third = window.NewDocument();
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->GetDocument()->Name(), "新建标签 (3)");
+    // The label takes the wizard's paper and id; it is new, so it has no file.
+    EXPECT_EQ(third->GetDocument()->Canvas().paper.labelWidth, 6000);
+    EXPECT_EQ(third->GetDocument()->Canvas().paper.labelId, "AAAAAAAA-2222-3333-4444-555555555555");
+    EXPECT_TRUE(third->GetDocument()->Canvas().filePath.isEmpty());
+    EXPECT_FALSE(third->GetDocument()->IsModified());
     QStringList titles;
     for (QMdiSubWindow* w : window.MdiArea()->subWindowList())
         titles << w->widget()->windowTitle();
