@@ -21,7 +21,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -811,25 +810,27 @@ void CMainFrame::openHelp() {
     HelpOpener()(path);
 }
 
-void CMainFrame::showWindowList() {
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("132"));
-    dialog.setWindowTitle(QStringLiteral("窗口"));
-    auto* list = new QListWidget(&dialog);
+std::unique_ptr<QDialog> CMainFrame::MakeWindowList() {
+    auto dialog = std::make_unique<QDialog>(this);
+    dialog->setObjectName(QStringLiteral("132"));
+    dialog->setWindowTitle(QStringLiteral("窗口"));
+    auto* list = new QListWidget(dialog.get());
     list->setObjectName(QStringLiteral("windows"));
-    const QList<CQVRClientView*> views = Views();
-    for (CQVRClientView* view : views)
+    for (CQVRClientView* view : Views())
         list->addItem(view->windowTitle());
-    list->setCurrentRow(static_cast<int>(views.indexOf(ActiveView())));
-    auto* activate = new QPushButton(QStringLiteral("激活(&A)"), &dialog);
-    auto* closeButton = new QPushButton(QStringLiteral("关闭窗口(&C)"), &dialog);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    list->setCurrentRow(static_cast<int>(Views().indexOf(ActiveView())));
+    auto* activate = new QPushButton(QStringLiteral("激活(&A)"), dialog.get());
+    activate->setObjectName(QStringLiteral("activate"));
+    auto* closeButton = new QPushButton(QStringLiteral("关闭窗口(&C)"), dialog.get());
+    closeButton->setObjectName(QStringLiteral("close"));
+    auto* done = new QPushButton(QStringLiteral("关闭"), dialog.get());
+    done->setObjectName(QStringLiteral("2"));
     auto* side = new QVBoxLayout;
     side->addWidget(activate);
     side->addWidget(closeButton);
     side->addStretch();
-    side->addWidget(buttons);
-    auto* layout = new QHBoxLayout(&dialog);
+    side->addWidget(done);
+    auto* layout = new QHBoxLayout(dialog.get());
     layout->addWidget(list);
     layout->addLayout(side);
     auto chosen = [this, list]() -> CQVRClientView* {
@@ -837,22 +838,27 @@ void CMainFrame::showWindowList() {
         const int row = list->currentRow();
         return row >= 0 && row < now.size() ? now[row] : nullptr;
     };
-    connect(activate, &QPushButton::clicked, &dialog, [this, chosen, &dialog] {
+    QDialog* raw = dialog.get();
+    connect(activate, &QPushButton::clicked, raw, [this, chosen, raw] {
         if (CQVRClientView* view = chosen())
             for (QMdiSubWindow* window : MdiArea()->subWindowList())
                 if (window->widget() == view)
                     MdiArea()->setActiveSubWindow(window);
-        dialog.accept();
+        raw->accept();
     });
-    connect(closeButton, &QPushButton::clicked, &dialog, [this, chosen, list] {
+    connect(closeButton, &QPushButton::clicked, raw, [this, chosen, list] {
         if (CQVRClientView* view = chosen()) {
             closeDocuments({view});
             if (!Views().contains(view))
                 delete list->takeItem(list->currentRow());
         }
     });
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    dialog.exec();
+    connect(done, &QPushButton::clicked, raw, &QDialog::reject);
+    return dialog;
+}
+
+void CMainFrame::showWindowList() {
+    MakeWindowList()->exec();
 }
 
 void CMainFrame::ShowProperties(UIBaseCanvas& canvas) {

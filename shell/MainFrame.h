@@ -4,9 +4,11 @@
 #include "shell/DocumentCommands.h"
 #include "shell/UpdateRules.h"
 
+#include <QDialog>
 #include <QObject>
 #include <functional>
 #include <map>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -57,6 +59,9 @@ public:
     // The two colour operations the document uses for a single selection.
     void SetLineColorButton(int32_t color) { ShowLineColor(color); }
     void SetFillColorButton(int32_t color) { ShowFillColor(color); }
+
+    // The list of open labels (command 132): activate or close one.
+    std::unique_ptr<QDialog> MakeWindowList();
 
     // How the help file is opened; tests replace it.
     static std::function<bool(const QString& path)>& HelpOpener();

@@ -30,12 +30,13 @@ public:
     QTemporaryDir dir;
 };
 
-// The program folder, the settings, the message recorder and the frame, in that order.
+// The program folder, the settings, the message recorder, the paper wizard and the frame.
 struct FrameFixture {
     shelltest::ProgramFolder folder;
     TempSettings settings;
     shelltest::RecordingPrompt prompt;
     shelltest::FakeClock clock;
+    shelltest::FixedPaperWizard paperWizard;
     CMainFrameStandard frame;
 
     FrameFixture() {

@@ -9,11 +9,13 @@
 
 #include <QDockWidget>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -349,12 +351,39 @@ TEST(Frame, ColourButtonsNoneOutlineAndPalette) {
     CColorMenuButton::ColorDialog() = keep;
 }
 
+TEST(Frame, WindowListActivatesAndCloses) {
+    FrameFixture f;
+    CQVRClientView* one = f.frame.NewDocument();
+    CQVRClientView* two = f.frame.NewDocument();
+    auto dialog = f.frame.MakeWindowList();
+    auto* list = dialog->findChild<QListWidget*>("windows");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("新建标签"));
+    EXPECT_EQ(list->currentRow(), 1);
+    list->setCurrentRow(0);
+    dialog->findChild<QPushButton*>("close")->click();
+    EXPECT_EQ(f.frame.Views(), QList<CQVRClientView*>{two});
+    EXPECT_EQ(list->count(), 1);
+    (void)one;
+    list->setCurrentRow(0);
+    dialog->findChild<QPushButton*>("activate")->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(f.frame.ActiveView(), two);
+}
+
 namespace {
 
 const char* kChildVariable = "QVR_FRAME_XVFB_CHILD";
 
 QString ScreenshotPath() {
     return QCoreApplication::applicationDirPath() + "/shell_frame_xvfb.png";
+}
+
+void GrabScreen(const QString& target) {
+    QFile::remove(target);
+    const auto grab = testsupport::runProcess(
+        "sh", {"-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > \"$0\"", target});
+    ASSERT_EQ(grab.exitCode, 0) << grab.err.toStdString();
 }
 
 void ShowFrameAndGrab() {
@@ -371,11 +400,15 @@ void ShowFrameAndGrab() {
     f.frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.frame));
     QTest::qWait(200);
-    const QString target = ScreenshotPath();
-    QFile::remove(target);
-    const auto grab = testsupport::runProcess(
-        "sh", {"-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > \"$0\"", target});
-    ASSERT_EQ(grab.exitCode, 0) << grab.err.toStdString();
+    GrabScreen(ScreenshotPath());
+    // The open-labels list over the frame.
+    f.frame.NewDocument();
+    auto list = f.frame.MakeWindowList();
+    list->move(600, 300);
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    QTest::qWait(100);
+    list->grab().save(QCoreApplication::applicationDirPath() + "/shell_window_list_xvfb.png");
 }
 
 } // namespace
@@ -397,6 +430,9 @@ TEST(FrameXvfb, WholeFrameWithALabelOpen) {
         for (int x = 0; x < shot.width(); x += 3)
             colours.insert(shot.pixel(x, y));
     EXPECT_GT(colours.size(), 40);
+    const QImage list(QCoreApplication::applicationDirPath() + "/shell_window_list_xvfb.png");
+    ASSERT_FALSE(list.isNull());
+    EXPECT_GT(list.width(), 150);
 }
 
 TEST(Frame, PaneLayoutIsKeptAcrossRuns) {
