@@ -111,6 +111,7 @@ public:
 TEST(FieldPane, ListDoubleClickAndRefreshAfterAFieldEdit) {
     ProgramFolder program;
     RecordingPrompt prompt;
+    FixedPaperWizard paperWizard;
     FieldPaneFrame frame;
     CQVRClientView view;
     ASSERT_TRUE(view.GetDocument()->OnNewDocument());

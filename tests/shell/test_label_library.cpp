@@ -95,6 +95,7 @@ protected:
 
     ProgramFolder program;
     RecordingPrompt prompt;
+    FixedPaperWizard paperWizard;
     FakeClock clock;
     QString users;
     DesignerWindow window;

@@ -63,6 +63,7 @@ protected:
     }
     ProgramFolder program;
     RecordingPrompt prompt;
+    FixedPaperWizard paperWizard;
     QString images;
     QString outside;
 };
