@@ -1,5 +1,7 @@
 #include "shell/ShellServices.h"
 
+#include "canvas/ClientData.h"
+
 #include "canvas/UserPrompt.h"
 #include "canvas/ui/UIControl.h"
 #include "jobs/PaperWizard.h"
@@ -93,6 +95,11 @@ FrameHooks& Frame() {
 }
 void SetFrame(FrameHooks* hooks) {
     g_frame.current = hooks;
+}
+
+CQVRClientData& ClientData() {
+    static CQVRClientData data;
+    return data;
 }
 
 void ShowStatusMessage(const QString& text) {
