@@ -46,7 +46,7 @@ public:
     }
 };
 
-// Until the quick-print dialog is part of the program: nothing is printed.
+// The default while the program has installed no print dialog: nothing is printed.
 class NoPrintDialog : public PrintDialogRunner {
 public:
     void Run(const PrintJobRecord&, QWidget*) override {}
