@@ -1,5 +1,7 @@
 #include "shell/LabelDocument.h"
 
+#include "canvas/ClientData.h"
+#include "canvas/UICanvas.h"
 #include "canvas/UserPrompt.h"
 #include "canvas/ui/UIHostWidget.h"
 #include "model/DBarcode.h"
@@ -11,14 +13,11 @@
 #include "shell/AutoSaveSettings.h"
 #include "shell/FileWriting.h"
 #include "shell/QuickEntryLibrary.h"
-#include "shell/ShellCanvas.h"
 #include "shell/ShellServices.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <json/value.h>
-#include <json/writer.h>
 
 namespace vantrix {
 
@@ -28,41 +27,6 @@ int g_newLabelCount = 0;
 
 void Error(const QString& text) {
     Prompt().Message(text, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
-}
-
-// The bound field of an element that can take one; empty for the other kinds.
-QString BoundFieldName(const DElement& element) {
-    switch (element.GetKind()) {
-    case ElementKind::SingleLineText:
-    case ElementKind::MultiLineText:
-        return static_cast<const DLabel&>(element).dataFieldName;
-    case ElementKind::Image:
-        return static_cast<const DImage&>(element).dataFieldName;
-    case ElementKind::Barcode:
-        return static_cast<const DBarcode&>(element).dataFieldName;
-    case ElementKind::Barcode2D:
-        return static_cast<const DBarcode2D&>(element).dataFieldName;
-    default:
-        return {};
-    }
-}
-
-// The distinct bound field names as a JSON array, "$打印份数$" last.
-QString BoundFieldNamesJson(const ElementMap& elements) {
-    Json::Value names(Json::arrayValue);
-    QStringList seen;
-    for (const auto& [id, element] : elements) {
-        const QString name = BoundFieldName(*element);
-        if (!name.isEmpty() && !seen.contains(name)) {
-            seen << name;
-            names.append(name.toStdString());
-        }
-    }
-    names.append("$打印份数$");
-    Json::StreamWriterBuilder builder;
-    builder["indentation"] = "";
-    builder["emitUTF8"] = true;
-    return QString::fromStdString(Json::writeString(builder, names));
 }
 
 } // namespace
@@ -76,7 +40,8 @@ bool IsPathBelow(const QString& path, const QString& folder) {
 }
 
 CQVRStandardDoc::CQVRStandardDoc(UIHostWidget& view) : view_(view) {
-    auto canvas = std::make_unique<ShellCanvas>(&view.Manager());
+    auto canvas = std::make_unique<UICanvas>(&view.Manager());
+    canvas->notifyWhileDragging = false;
     canvas_ = canvas.get();
     canvas_->mouseMoveListener = this;
     canvas_->checkIndexListener = this;
@@ -267,24 +232,20 @@ void CQVRStandardDoc::PrintLabel() {
     PrintJobRecord job;
     if (!PackPrintJob(job))
         return;
-    // The sample rows come with the editing canvas; until then the label prints as designed.
+    canvas_->BuildSamplePrintData(job.printData);
     RunPrintDialog(job);
 }
 
 void CQVRStandardDoc::QuickInput(const QuickEntryHost& host) {
-    bool bound = false;
-    for (const auto& [id, element] : canvas_->elements) {
-        if (!BoundFieldName(*element).isEmpty()) {
-            bound = true;
-            break;
-        }
-    }
-    if (!bound) {
+    DataBindingList bound;
+    canvas_->CollectDataBindings(bound);
+    if (bound.empty()) {
         Error(QStringLiteral("当前标签没有定义数据源，无法执行快速录入！"));
         return;
     }
-    QuickEntry().ShowQuickInputTool(host, canvas_->filePath, name_,
-                                    BoundFieldNamesJson(canvas_->elements));
+    QString names;
+    canvas_->GetBoundFieldNamesJson(names);
+    QuickEntry().ShowQuickInputTool(host, canvas_->filePath, name_, names);
 }
 
 bool CQVRStandardDoc::AutoSave() {
@@ -405,6 +366,7 @@ void CQVRStandardDoc::OnPropetiesChanged(UIBaseCanvas*) {
 }
 
 void CQVRStandardDoc::OnDataSourceChanged(UIBaseCanvas*) {
+    canvas_->CollectDataBindings(ClientData().bindings());
     Frame().RefreshFieldPane();
 }
 

@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "addin/AddinManagerDialog.h"
+#include "canvas/ClientData.h"
 #include "canvas/UIBaseCanvas.h"
 #include "canvas/UserPrompt.h"
 #include "canvas/dialogs/PenStyleComboBox.h"
@@ -11,8 +12,13 @@
 #include "shell/AboutBox.h"
 #include "shell/AutoSaveSettings.h"
 #include "shell/DesignView.h"
+#include "shell/FieldPane.h"
 #include "shell/FrameCommandTexts.h"
+#include "shell/LabelLibraryPane.h"
+#include "shell/PicturePane.h"
 #include "shell/PropertiesPane.h"
+#include "shell/ShellServices.h"
+#include "shell/SymbolPane.h"
 #include "shell/ToolbarControls.h"
 
 #include <QActionGroup>
@@ -87,13 +93,6 @@ bool IsDocumentCommand(int id) {
 }
 
 constexpr int kButtonSize = 30;
-
-// The body of a pane until its own content exists: 200 x 200 pixels at first.
-class PaneBody : public QWidget {
-public:
-    using QWidget::QWidget;
-    QSize sizeHint() const override { return {200, 200}; }
-};
 
 CQVRClientView* ViewOf(QMdiSubWindow* window) {
     return window ? dynamic_cast<CQVRClientView*>(window->widget()) : nullptr;
@@ -546,18 +545,39 @@ void CMainFrame::buildToolbars() {
 }
 
 void CMainFrame::buildDocks() {
+    libraryHost_ = std::make_unique<DesignerLibraryHost>(*this);
     std::map<int, QDockWidget*> docks;
     for (const PaneInfo& pane : kPanes) {
-        auto* dock = new QDockWidget(QString::fromUtf8(pane.caption), this);
-        dock->setObjectName(QString::number(pane.id));
-        dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                          QDockWidget::DockWidgetFloatable);
-        if (pane.id == 151) {
+        QDockWidget* dock = nullptr;
+        switch (pane.id) {
+        case 133:
+            dock = userLabels_ = new CUserLabelViewStandard(libraryHost_.get(), this);
+            break;
+        case 134:
+            dock = new CSysLabelViewStandard(libraryHost_.get(), this);
+            break;
+        case 135:
+            dock = new CUserImageViewStandard(this);
+            break;
+        case 136:
+            dock = new CSysImageViewStandard(this);
+            break;
+        case 152:
+            dock = fieldPane_ = new CDataSourceWnd(&ClientData().bindings(), this);
+            fieldPane_->SetSelectElement([this](int id) {
+                if (CQVRClientView* view = ActiveView())
+                    view->GetDocument()->SelectElementById(id);
+            });
+            break;
+        default:
+            dock = new QDockWidget(QString::fromUtf8(pane.caption), this);
+            dock->setObjectName(QString::number(pane.id));
             properties_ = new PropertiesPane(dock);
             dock->setWidget(properties_);
-        } else {
-            dock->setWidget(new PaneBody(dock));
+            break;
         }
+        dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                          QDockWidget::DockWidgetFloatable);
         docks[pane.id] = dock;
     }
     properties_->SetHost({[this]() -> UIBaseCanvas* {
@@ -878,8 +898,13 @@ void CMainFrame::SetTitle(QWidget* view, const QString& title) {
 }
 
 void CMainFrame::RefreshFieldPane() {
+    fieldPane_->RefreshFieldList();
     Q_EMIT fieldPaneRefilled();
     UpdateCommandStates();
+}
+
+void CMainFrame::RefreshUserLabels() {
+    userLabels_->RefreshTree();
 }
 
 QString CMainFrame::FontNameText() const {

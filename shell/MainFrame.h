@@ -21,6 +21,9 @@ namespace vantrix {
 
 class CColorMenuButton;
 class PropertiesPane;
+class CDataSourceWnd;
+class CUserLabelViewStandard;
+class DesignerLibraryHost;
 class CFontNameBox;
 class CFontSizeBox;
 class CMenuPictureButton;
@@ -88,6 +91,7 @@ public:
     // FrameHooks
     void ShowProperties(UIBaseCanvas& canvas) override;
     void RefreshFieldPane() override;
+    void RefreshUserLabels() override;
     // The caption shows the label's name before the program's.
     void SetTitle(QWidget* view, const QString& title) override;
 
@@ -140,6 +144,9 @@ private:
     CPenStyleComboBox* lineStyle_ = nullptr;
     CMenuPictureButton* textTool_ = nullptr;
     PropertiesPane* properties_ = nullptr;
+    std::unique_ptr<DesignerLibraryHost> libraryHost_;
+    CDataSourceWnd* fieldPane_ = nullptr;
+    CUserLabelViewStandard* userLabels_ = nullptr;
     QObject* watchedView_ = nullptr;
     bool labelMenus_ = false;
 };

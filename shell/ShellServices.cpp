@@ -1,5 +1,7 @@
 #include "shell/ShellServices.h"
 
+#include "canvas/ClientData.h"
+
 #include "canvas/UserPrompt.h"
 #include "canvas/ui/UIControl.h"
 #include "jobs/PaperWizard.h"
@@ -44,7 +46,7 @@ public:
     }
 };
 
-// Until the quick-print dialog is part of the program: nothing is printed.
+// The default while the program has installed no print dialog: nothing is printed.
 class NoPrintDialog : public PrintDialogRunner {
 public:
     void Run(const PrintJobRecord&, QWidget*) override {}
@@ -93,6 +95,11 @@ FrameHooks& Frame() {
 }
 void SetFrame(FrameHooks* hooks) {
     g_frame.current = hooks;
+}
+
+CQVRClientData& ClientData() {
+    static CQVRClientData data;
+    return data;
 }
 
 void ShowStatusMessage(const QString& text) {

@@ -13,6 +13,7 @@ class QWidget;
 namespace vantrix {
 
 class UIBaseCanvas;
+class CQVRClientData;
 
 // Time as the shell sees it: the tick count that drives auto-save and the local time of the
 // status messages. Tests install a fake.
@@ -75,6 +76,9 @@ PrintDialogRunner& PrintDialog();
 void SetPrintDialog(PrintDialogRunner* runner);
 FrameHooks& Frame();
 void SetFrame(FrameHooks* hooks);
+
+// The process-wide folders and the bound items of the active label.
+CQVRClientData& ClientData();
 
 // "[hh:mm:ss] text" with the local time, to the status bar through the message sink.
 void ShowStatusMessage(const QString& text);

@@ -8,6 +8,7 @@
 #include "shell/DesignView.h"
 #include "shell/DesignerWindow.h"
 
+#include <QJsonDocument>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <csignal>
@@ -310,6 +311,10 @@ TEST_F(Document, PrintNeedsASavedLabel) {
     EXPECT_EQ(dialog.jobs[0].kind, 1);
     EXPECT_EQ(dialog.jobs[0].labelBytes, label);
     EXPECT_EQ(dialog.jobs[0].labelPath, path);
+    // One page of sample records from the canvas.
+    EXPECT_TRUE(
+        QJsonDocument::fromJson(QByteArray::fromStdString(dialog.jobs[0].printData)).isArray());
+    EXPECT_FALSE(dialog.jobs[0].printData.empty());
 }
 
 } // namespace

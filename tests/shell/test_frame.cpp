@@ -3,8 +3,10 @@
 #include "FrameTestSupport.h"
 #include "tests/common/TestSupport.h"
 
+#include "canvas/ClientData.h"
 #include "canvas/dialogs/PenStyleComboBox.h"
 #include "resources/ArtResources.h"
+#include "shell/FieldPane.h"
 #include "shell/ToolbarControls.h"
 
 #include <QDockWidget>
@@ -21,6 +23,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -458,4 +461,26 @@ TEST(Frame, PaneLayoutIsKeptAcrossRuns) {
     for (const char* name :
          {"主工具栏", "字体工具栏", "对象工具栏", "对齐工具栏", "我的标签", "属性", "数据件"})
         EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
+}
+
+TEST(Frame, OpeningALabelFillsTheFieldPaneFromTheCanvas) {
+    FrameFixture f;
+    const QString path = f.folder.path("Files/UserLabels/a.zlf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(shelltest::SampleLabelBytes());
+    file.close();
+    ASSERT_NE(f.frame.OpenDocumentFile(path), nullptr);
+    auto* list = f.frame.findChild<QTreeWidget*>("191");
+    ASSERT_NE(list, nullptr);
+    // The sample label binds one text to "名称".
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = list->topLevelItem(0);
+    EXPECT_TRUE(row->text(0) == "名称" || row->text(1) == "名称");
+    // A double-click selects the bound element in the label.
+    list->setCurrentItem(list->topLevelItem(0));
+    f.frame.findChild<CDataSourceWnd*>("152")->OnFieldDblClk();
+    ASSERT_EQ(f.Canvas().selectionMap.size(), 1u);
+    EXPECT_EQ(f.Canvas().selectionMap.begin()->second->GetId(),
+              ClientData().bindings().front().elementId);
 }

@@ -2,6 +2,7 @@
 // the panes, and the timer that reaches the drawn controls.
 #include "ShellTestSupport.h"
 
+#include "canvas/ClientData.h"
 #include "canvas/UIBaseCanvas.h"
 #include "model/DImage.h"
 #include "model/DPath.h"
@@ -9,6 +10,8 @@
 #include "shell/QuickEntryLibrary.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMimeData>
 #include <QTest>
 
@@ -69,6 +72,10 @@ TEST_F(ViewTest, QuickEntryLibraryLoading) {
 }
 
 TEST_F(ViewTest, RowsFromTheQuickEntryFormReachThePrintDialog) {
+    // Opening rebuilt the process-wide binding list from the canvas.
+    ASSERT_FALSE(ClientData().bindings().empty());
+    for (const DataBindingItem& item : ClientData().bindings())
+        EXPECT_EQ(item.fieldName, QStringLiteral("名称"));
     ASSERT_TRUE(QuickEntry().Load(StubFolder("sends_rows")));
     view.QuickInput();
     // The stub echoes the field list, then sends an empty block.
@@ -77,7 +84,9 @@ TEST_F(ViewTest, RowsFromTheQuickEntryFormReachThePrintDialog) {
     EXPECT_EQ(job.kind, 1);
     EXPECT_EQ(job.labelPath, label);
     EXPECT_EQ(job.labelBytes, SampleLabelBytes());
-    EXPECT_EQ(QString::fromStdString(job.printData), "[\"名称\",\"$打印份数$\"]");
+    // The field list as the canvas writes it: the bound names, then the copies member.
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(job.printData)).array(),
+              QJsonArray({"名称", "$打印份数$"}));
     EXPECT_EQ(prompt.messages, QStringList{"打印数据不能为空！"});
 
     // Rows given directly: Chinese JSON arrives byte for byte.
