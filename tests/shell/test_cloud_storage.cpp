@@ -1,5 +1,8 @@
 #include "shell/CloudStorage.h"
 
+#include "model/LabelFile.h"
+#include "tests/canvas/CanvasTestSupport.h"
+
 #include "tests/shell/CloudTestPrompt.h"
 #include "tests/shell/CloudTestServer.h"
 
@@ -195,4 +198,39 @@ TEST(CloudStorage, FetchKeepsTheEarlierCopyUnlessComplete) {
     blocked.Run(&CloudFetchWorker, EndpointOf(server), body, temp.filePath("missing/x.zlf"));
     EXPECT_EQ(prompt.messages, QStringList{"获取标签文件失败：创建缓存文件出错！"});
     EXPECT_TRUE(blocked.downloaded.isEmpty());
+}
+
+TEST(CloudStorage, DocumentUploadNeedsASavedLabel) {
+    CloudTestServer server;
+    ASSERT_TRUE(server.Start());
+    RecordingPrompt prompt;
+    QWidget mainWindow;
+    canvastest::CanvasFixture fixture(400, 300, 5000, 3000);
+    UIBaseCanvas& canvas = *fixture.canvas;
+    canvas.paper.labelId = QStringLiteral("AAAAAAAA-1111-2222-3333-444444444444");
+    canvas.PushUndo(0);
+    canvas.MarkSaved();
+
+    // No file path yet, then a path with unsaved changes: nothing reaches the service.
+    UploadDocumentToCloud(canvas, "标签", &mainWindow, "MID", EndpointOf(server));
+    canvas.SetFilePath("/labels/标签.zlf");
+    canvastest::AddEveryElementKind(canvas);
+    canvas.PushUndo(3);
+    UploadDocumentToCloud(canvas, "标签", &mainWindow, "MID", EndpointOf(server));
+    EXPECT_EQ(prompt.messages, (QStringList{"请选保存标签！", "请选保存标签！"}));
+    EXPECT_TRUE(server.Requests().isEmpty());
+
+    canvas.MarkSaved();
+    prompt.messages.clear();
+    UploadDocumentToCloud(canvas, "标签", &mainWindow, "MID", EndpointOf(server));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
+    ASSERT_EQ(server.Requests().size(), 1);
+    std::vector<char> bytes;
+    EncodeZLFLabel(&canvas.paper, canvas.elements, bytes);
+    const QJsonArray parts = server.Requests().at(0)["parts"].toArray();
+    ASSERT_EQ(parts.size(), 5);
+    EXPECT_EQ(parts.at(1)["hex"].toString().toLatin1(), canvas.paper.labelId.toLatin1().toHex());
+    EXPECT_EQ(parts.at(2)["hex"].toString().toLatin1(), QStringLiteral("标签").toUtf8().toHex());
+    EXPECT_EQ(parts.at(4)["hex"].toString().toLatin1(),
+              QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex());
 }
