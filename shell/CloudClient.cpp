@@ -54,8 +54,8 @@ struct SlistDeleter {
 
 } // namespace
 
-CloudEndpoint CloudEndpointFromSettings() {
-    const SettingsFile settings;
+CloudEndpoint CloudEndpointFromSettings(const QString& iniPath) {
+    const SettingsFile settings = iniPath.isEmpty() ? SettingsFile() : SettingsFile(iniPath);
     CloudEndpoint endpoint;
     endpoint.host = settings.CloudHost();
     endpoint.port = settings.CloudPort();

@@ -17,8 +17,12 @@ struct CloudEndpoint {
     bool IsSet() const { return !host.isEmpty(); }
 };
 
-// The endpoint from the settings file.
-CloudEndpoint CloudEndpointFromSettings();
+// The endpoint from the settings file (the program's when `iniPath` is empty). With no host
+// the two cloud commands are disabled.
+CloudEndpoint CloudEndpointFromSettings(const QString& iniPath = {});
+inline bool CloudCommandsEnabled(const CloudEndpoint& endpoint) {
+    return endpoint.IsSet();
+}
 
 // A reply body is never kept beyond this, whatever the server announces.
 inline constexpr size_t kMaxCloudReplyBytes = size_t(8) << 20;

@@ -197,4 +197,17 @@ void CBackupDlg::OnDelete() {
     RunCloudWait(&CloudRemoveWorker, &param, QStringLiteral("正在删除云端标签..."), this);
 }
 
+int RunCloudListDialog(QWidget* parent, std::function<QString()> machineId,
+                       std::function<bool(const QString&)> openDocument) {
+    CloudListServices services;
+    services.machineId = std::move(machineId);
+    services.endpoint = CloudEndpointFromSettings();
+    services.cacheFolder = GetSrvLabelsDir();
+    services.openDocument = std::move(openDocument);
+    if (!CloudCommandsEnabled(services.endpoint))
+        return QDialog::Rejected;
+    CBackupDlg dialog(std::move(services), parent);
+    return dialog.exec();
+}
+
 } // namespace vantrix

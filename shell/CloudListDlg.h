@@ -57,4 +57,9 @@ private:
     bool refreshed_ = false;
 };
 
+// The frame's "打开云端标签" command: the dialog with the service of the settings file, the
+// cache folder SrvLabels, the installation identifier and the application's open.
+int RunCloudListDialog(QWidget* parent, std::function<QString()> machineId,
+                       std::function<bool(const QString&)> openDocument);
+
 } // namespace vantrix

@@ -1,5 +1,7 @@
 #include "shell/CloudRequests.h"
 
+#include "shell/CloudClient.h"
+
 #include "tests/common/TestSupport.h"
 
 #include <QDir>
@@ -207,4 +209,35 @@ TEST(CloudRequests, CacheNamesStayInTheFolder) {
     }
     QString path;
     EXPECT_FALSE(CloudCachePath(temp.path() + "/missing", "a", "b", path));
+}
+
+TEST(CloudRequests, ServiceAddressFromTheSettingsFile) {
+    QTemporaryDir temp;
+    const QString ini = temp.filePath("QVRStandard.ini");
+    EXPECT_FALSE(CloudCommandsEnabled(CloudEndpointFromSettings(ini)));
+    EXPECT_EQ(CloudEndpointFromSettings(ini).port, 9843);
+    struct Case {
+        QByteArray text;
+        QString host;
+        int port;
+        QString ca;
+    };
+    const Case cases[] = {
+        {"[DEFAULT]\nCloudHost=labels.example\n", "labels.example", 9843, ""},
+        {"[DEFAULT]\nCloudHost= 10.0.0.2 \nCloudPort=443\nCloudCaFile=/etc/qvr/ca.pem\n",
+         "10.0.0.2", 443, "/etc/qvr/ca.pem"},
+        {"[DEFAULT]\nCloudHost=h\nCloudPort=70000\n", "h", 9843, ""},
+        {"[DEFAULT]\nCloudPort=0\n", "", 9843, ""},
+    };
+    for (const Case& c : cases) {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.text);
+        file.close();
+        const CloudEndpoint endpoint = CloudEndpointFromSettings(ini);
+        EXPECT_EQ(endpoint.host, c.host);
+        EXPECT_EQ(endpoint.port, c.port);
+        EXPECT_EQ(endpoint.caFile, c.ca);
+        EXPECT_EQ(CloudCommandsEnabled(endpoint), !c.host.isEmpty());
+    }
 }
