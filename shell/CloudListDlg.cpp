@@ -132,18 +132,26 @@ const CBackupInfo* CBackupDlg::SelectedLabel() {
     return &labels_[static_cast<size_t>(record)];
 }
 
-void CBackupDlg::OnOpen() {
+const CBackupInfo* CBackupDlg::SelectedRequest(QString& machineId, QString& name) {
     const CBackupInfo* label = SelectedLabel();
     if (!label)
-        return;
-    const QString id = services_.machineId ? services_.machineId() : QString();
-    if (id.isEmpty() || !services_.endpoint.IsSet())
+        return nullptr;
+    machineId = services_.machineId ? services_.machineId() : QString();
+    if (machineId.isEmpty() || !services_.endpoint.IsSet())
+        return nullptr;
+    name = list_->item(list_->currentRow(), 0)->text();
+    return label;
+}
+
+void CBackupDlg::OnOpen() {
+    QString id, name;
+    const CBackupInfo* label = SelectedRequest(id, name);
+    if (!label)
         return;
     if (!EnsureFolder(services_.cacheFolder)) {
         Prompt().Message(QStringLiteral("无法创建缓存目录！"));
         return;
     }
-    const QString name = list_->item(list_->currentRow(), 0)->text();
     CloudRequestParam param;
     if (!CloudCachePath(services_.cacheFolder, name, label->FID, param.path)) {
         Prompt().Message(CloudCacheFileFailureText());
@@ -179,13 +187,10 @@ void CBackupDlg::OnCloudLabelDownloaded(const QString& path) {
 }
 
 void CBackupDlg::OnDelete() {
-    const CBackupInfo* label = SelectedLabel();
+    QString id, name;
+    const CBackupInfo* label = SelectedRequest(id, name);
     if (!label)
         return;
-    const QString id = services_.machineId ? services_.machineId() : QString();
-    if (id.isEmpty() || !services_.endpoint.IsSet())
-        return;
-    const QString name = list_->item(list_->currentRow(), 0)->text();
     if (!Prompt().AskYesNo(QStringLiteral("您确定要删除云端标签[") + name +
                            QStringLiteral("]吗？")))
         return;

@@ -49,6 +49,9 @@ private:
     void FillList(std::vector<CBackupInfo> labels);
     // The record of the selected row, or null after "请选择一张标签！".
     const CBackupInfo* SelectedLabel();
+    // The selected record with the identifier and the row's name; null when the row is
+    // refused or there is no identifier or service to ask.
+    const CBackupInfo* SelectedRequest(QString& machineId, QString& name);
     void Judge(CloudRequest request, const QByteArray& body);
 
     CloudListServices services_;
