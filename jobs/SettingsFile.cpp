@@ -10,6 +10,7 @@ namespace {
 
 const QString kDefaultSection = QStringLiteral("DEFAULT");
 constexpr int kMaxPrintInterval = 10;
+constexpr int kDefaultCloudPort = 9843;
 
 } // namespace
 
@@ -50,6 +51,19 @@ bool SettingsFile::SingleColor() const {
 int SettingsFile::PrintInterval() const {
     const int value = ReadDefaultInt(QStringLiteral("PrintInterval"), 1);
     return value >= 0 && value <= kMaxPrintInterval ? value : 1;
+}
+
+QString SettingsFile::CloudHost() const {
+    return ReadDefaultString(QStringLiteral("CloudHost")).trimmed();
+}
+
+int SettingsFile::CloudPort() const {
+    const int value = ReadDefaultInt(QStringLiteral("CloudPort"), kDefaultCloudPort);
+    return value >= 1 && value <= 65535 ? value : kDefaultCloudPort;
+}
+
+QString SettingsFile::CloudCaFile() const {
+    return ReadDefaultString(QStringLiteral("CloudCaFile")).trimmed();
 }
 
 bool SettingsFile::AutoClose() const {

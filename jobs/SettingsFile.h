@@ -58,6 +58,12 @@ public:
     bool AutoSave() const;
     // Minutes as stored (default 3); the auto-save reader applies its own range.
     int AutoSaveTime() const;
+    // The cloud label storage: host name of the service (empty: the cloud commands are off),
+    // its TCP port (default 9843, 1 to 65535) and an optional extra CA file in PEM form that
+    // is trusted beside the system's certificate authorities.
+    QString CloudHost() const;
+    int CloudPort() const;
+    QString CloudCaFile() const;
 
     // The quick-print options, written together in this order before the first page is
     // sent; the interval is held within 0 to 10. Write failures are not reported.

@@ -1,0 +1,126 @@
+#include "shell/CloudClient.h"
+
+#include "jobs/SettingsFile.h"
+
+#include <QRegularExpression>
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace vantrix {
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 15;
+constexpr long kLowSpeedBytes = 1;
+constexpr long kLowSpeedSeconds = 30;
+
+struct ReplySink {
+    QByteArray* body;
+    size_t limit;
+    bool overflow = false;
+};
+
+size_t WriteReply(char* data, size_t size, size_t count, void* context) {
+    auto* sink = static_cast<ReplySink*>(context);
+    const size_t length = size * count;
+    if (length > sink->limit - static_cast<size_t>(sink->body->size())) {
+        sink->overflow = true;
+        return 0; // ends the transfer with a write error
+    }
+    sink->body->append(data, static_cast<qsizetype>(length));
+    return length;
+}
+
+bool IsUsableHost(const QString& host) {
+    static const QRegularExpression name(
+        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+    static const QRegularExpression v6(QStringLiteral("^\\[[0-9A-Fa-f:.]+\\]$"));
+    return name.match(host).hasMatch() || v6.match(host).hasMatch();
+}
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+} // namespace
+
+CloudEndpoint CloudEndpointFromSettings(const QString& iniPath) {
+    const SettingsFile settings = iniPath.isEmpty() ? SettingsFile() : SettingsFile(iniPath);
+    CloudEndpoint endpoint;
+    endpoint.host = settings.CloudHost();
+    endpoint.port = settings.CloudPort();
+    endpoint.caFile = settings.CloudCaFile();
+    return endpoint;
+}
+
+CloudHttpReply CloudPost(const CloudEndpoint& endpoint, const QString& path,
+                         const QString& headerLine, const QByteArray& body, size_t maxReplyBytes) {
+    CloudHttpReply reply;
+    if (!IsUsableHost(endpoint.host) || endpoint.port < 1 || endpoint.port > 65535 ||
+        !path.startsWith(QLatin1Char('/')))
+        return reply;
+    InitCurlOnce();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl)
+        return reply;
+    CURL* c = curl.get();
+    const QByteArray url =
+        QStringLiteral("https://%1:%2%3").arg(endpoint.host).arg(endpoint.port).arg(path).toUtf8();
+    const QByteArray caFile = endpoint.caFile.toLocal8Bit();
+    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    for (const QByteArray& line : {headerLine.toUtf8(), QByteArray("Expect:")}) {
+        curl_slist* grown = curl_slist_append(headers.get(), line.constData());
+        if (!grown)
+            return reply;
+        headers.release();
+        headers.reset(grown);
+    }
+    ReplySink sink{&reply.body, maxReplyBytes};
+
+    bool set = curl_easy_setopt(c, CURLOPT_URL, url.constData()) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    if (!caFile.isEmpty())
+        set = set && curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData()) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_POST, 1L) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData()) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,
+                                  static_cast<curl_off_t>(body.size())) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE,
+                                  static_cast<curl_off_t>(maxReplyBytes)) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteReply) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+    if (!set)
+        return reply;
+
+    const CURLcode result = curl_easy_perform(c);
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (result != CURLE_OK || sink.overflow) {
+        reply.body.clear();
+        return reply;
+    }
+    reply.outcome = CloudHttpReply::Outcome::Complete;
+    reply.status = status;
+    return reply;
+}
+
+} // namespace vantrix

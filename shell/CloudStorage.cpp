@@ -1,0 +1,141 @@
+#include "shell/CloudStorage.h"
+
+#include "canvas/UIBaseCanvas.h"
+#include "canvas/UserPrompt.h"
+#include "model/LabelFile.h"
+
+#include <QSaveFile>
+#include <QTime>
+
+#include <vector>
+
+namespace vantrix {
+
+namespace {
+
+CloudWaitRunner& WaitRunner() {
+    static CloudWaitRunner runner;
+    return runner;
+}
+
+void ShowOn(QObject* owner, const QString& text) {
+    ReportToUiThread(owner, [&text] { Prompt().Message(text); });
+}
+
+// List and delete: a failure is shown, a 200 reply goes to the owner.
+int RunFormRequest(CloudRequestParam& param, CloudRequest request) {
+    const CloudHttpReply reply = CloudPost(param.endpoint, CloudRequestPath(request),
+                                           QString::fromLatin1(kFormContentType), param.body);
+    if (reply.outcome != CloudHttpReply::Outcome::Complete)
+        ShowOn(param.owner, CloudNetworkFailureText(request));
+    else if (reply.status != 200)
+        ShowOn(param.owner, CloudServerFailureText());
+    else if (param.onReply)
+        ReportToUiThread(param.owner, [&] { param.onReply(reply.body); });
+    return 0;
+}
+
+} // namespace
+
+int CloudListWorker(void* param) {
+    return RunFormRequest(*static_cast<CloudRequestParam*>(param), CloudRequest::List);
+}
+
+int CloudRemoveWorker(void* param) {
+    return RunFormRequest(*static_cast<CloudRequestParam*>(param), CloudRequest::Remove);
+}
+
+int CloudFetchWorker(void* param) {
+    auto& p = *static_cast<CloudRequestParam*>(param);
+    const CloudHttpReply reply = CloudPost(p.endpoint, CloudRequestPath(CloudRequest::Fetch),
+                                           QString::fromLatin1(kFormContentType), p.body);
+    if (reply.outcome != CloudHttpReply::Outcome::Complete) {
+        ShowOn(p.owner, CloudNetworkFailureText(CloudRequest::Fetch));
+        return 0;
+    }
+    if (reply.status != 200) {
+        ShowOn(p.owner, CloudFetchFailureText(reply.body));
+        return 0;
+    }
+    // The earlier copy is replaced only by a complete reply.
+    QSaveFile file(p.path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() ||
+        !file.commit()) {
+        ShowOn(p.owner, CloudCacheFileFailureText());
+        return 0;
+    }
+    if (p.onDownloaded)
+        ReportToUiThread(p.owner, [&] { p.onDownloaded(p.path); });
+    return 0;
+}
+
+int CloudUploadWorker(void* param) {
+    auto& p = *static_cast<CloudUploadParam*>(param);
+    const CloudHttpReply reply = CloudPost(p.endpoint, CloudRequestPath(CloudRequest::Upload),
+                                           p.payload.text, p.payload.bytes);
+    if (reply.outcome != CloudHttpReply::Outcome::Complete)
+        ShowOn(p.owner, CloudNetworkFailureText(CloudRequest::Upload));
+    else if (reply.status != 200)
+        ShowOn(p.owner, CloudServerFailureText());
+    else if (p.onReply)
+        ReportToUiThread(p.owner, [&] { p.onReply(reply.body); });
+    return 0;
+}
+
+void SetCloudWaitRunner(CloudWaitRunner runner) {
+    WaitRunner() = std::move(runner);
+}
+
+void RunCloudWait(LoadingTask task, void* param, const QString& caption, QWidget* parent) {
+    if (WaitRunner()) {
+        WaitRunner()(task, param, caption, parent);
+        return;
+    }
+    CLoadingDlg dialog(task, param, caption, parent);
+    dialog.exec();
+}
+
+void OnCloudUploadResult(const QByteArray& body) {
+    const CloudVerdict verdict = JudgeCloudReply(CloudRequest::Upload, body);
+    if (!verdict.ok) {
+        Prompt().Message(verdict.message);
+        return;
+    }
+    const QTime now = QTime::currentTime();
+    Prompt().Status(QString::asprintf("[%02d:%02d:%02d] ", now.hour(), now.minute(), now.second()) +
+                    QStringLiteral("标签上传到云端成功！"));
+}
+
+void UploadLabelToCloud(const QString& labelId, const QString& labelName,
+                        const QByteArray& labelBytes, QWidget* mainWindow, const QString& machineId,
+                        const CloudEndpoint& endpoint) {
+    if (machineId.isEmpty() || !mainWindow || !endpoint.IsSet())
+        return;
+    const CloudUpload upload = BuildCloudUpload(machineId, labelId, labelName, labelBytes);
+    CloudUploadParam param;
+    param.payload.text = upload.header;
+    param.payload.bytes = upload.body;
+    param.owner = mainWindow;
+    param.endpoint = endpoint;
+    param.onReply = &OnCloudUploadResult;
+    RunCloudWait(&CloudUploadWorker, &param, QStringLiteral("正在同步云端..."), mainWindow);
+}
+
+void UploadDocumentToCloud(const UIBaseCanvas& canvas, const QString& documentName,
+                           QWidget* mainWindow, const QString& machineId,
+                           const CloudEndpoint& endpoint) {
+    if (canvas.filePath.isEmpty() || canvas.IsModified()) {
+        Prompt().Message(QStringLiteral("请选保存标签！"));
+        return;
+    }
+    std::vector<char> bytes;
+    if (EncodeZLFLabel(&canvas.paper, canvas.elements, bytes) != 1) {
+        Prompt().Message(QStringLiteral("保存失败：ZLF编码失败！"));
+        return;
+    }
+    UploadLabelToCloud(canvas.paper.labelId, documentName,
+                       QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), mainWindow,
+                       machineId, endpoint);
+}
+
+} // namespace vantrix

@@ -1,0 +1,236 @@
+#include "shell/CloudStorage.h"
+
+#include "model/LabelFile.h"
+#include "tests/canvas/CanvasTestSupport.h"
+
+#include "tests/shell/CloudTestPrompt.h"
+#include "tests/shell/CloudTestServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace vantrix;
+
+namespace {
+
+CloudEndpoint EndpointOf(const CloudTestServer& server) {
+    CloudEndpoint endpoint;
+    endpoint.host = QStringLiteral("127.0.0.1");
+    endpoint.port = server.port();
+    endpoint.caFile = server.caFile();
+    return endpoint;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Runs a form request behind the real wait dialog and collects what reaches the UI thread.
+struct FormRun {
+    QWidget owner;
+    QByteArray reply;
+    QString downloaded;
+    bool replied = false;
+
+    void Run(LoadingTask task, const CloudEndpoint& endpoint, const QByteArray& body,
+             const QString& path = {}) {
+        CloudRequestParam param;
+        param.owner = &owner;
+        param.endpoint = endpoint;
+        param.body = body;
+        param.path = path;
+        param.onReply = [this](const QByteArray& bytes) {
+            replied = true;
+            reply = bytes;
+        };
+        param.onDownloaded = [this](const QString& file) { downloaded = file; };
+        RunCloudWait(task, &param, QStringLiteral("正在加载云端标签列表..."), nullptr);
+    }
+};
+
+} // namespace
+
+TEST(CloudStorage, UploadReachesTheServiceAsFiveParts) {
+    CloudTestServer server;
+    ASSERT_TRUE(server.Start());
+    RecordingPrompt prompt;
+    QWidget mainWindow;
+    QByteArray label("ZLF\0label\r\n--bytes\xfe", 19);
+    UploadLabelToCloud(QStringLiteral("GUID-1"), QStringLiteral("标签"), label, &mainWindow,
+                       QStringLiteral("MID-7"), EndpointOf(server));
+    const QJsonArray requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1);
+    const QJsonObject request = requests.at(0).toObject();
+    EXPECT_EQ(request["path"].toString(), "/SaveLabel.ashx");
+    const QString ctype = request["ctype"].toString();
+    ASSERT_TRUE(
+        ctype.startsWith("multipart/form-data; boundary=----------ei4Ij5I5Ef1gL6KM7Ef1ch2ae0ei4"));
+    const QByteArray boundary = ctype.section('=', 1).toLatin1();
+    const QByteArray body = QByteArray::fromHex(request["body_hex"].toString().toLatin1());
+    EXPECT_TRUE(body.endsWith("\r\n--" + boundary + "--\r\n"));
+    const QJsonArray parts = request["parts"].toArray();
+    ASSERT_EQ(parts.size(), 5);
+    const QStringList names{"MachineId", "LabelId", "LabelName", "ProductType", "File"};
+    const QList<QByteArray> values{"MID-7", "GUID-1", QStringLiteral("标签").toUtf8(),
+                                   "QVRStandard", label};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(parts.at(i)["name"].toString(), names.at(i));
+        EXPECT_EQ(parts.at(i)["hex"].toString().toLatin1(), values.at(i).toHex());
+    }
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
+    ASSERT_EQ(prompt.statuses.size(), 1);
+    EXPECT_TRUE(prompt.statuses.at(0).endsWith("] 标签上传到云端成功！"));
+    EXPECT_EQ(prompt.statuses.at(0).size(), 11 + 10);
+
+    // A second upload gets another boundary; a refusal shows the service's text as it is.
+    server.Answer("/SaveLabel.ashx", 200, R"({"ret":3,"msg":"<b>满</b>"})");
+    UploadLabelToCloud({}, {}, label, &mainWindow, QStringLiteral("MID-7"), EndpointOf(server));
+    ASSERT_EQ(server.Requests().size(), 2);
+    EXPECT_NE(server.Requests().at(1)["ctype"].toString(), ctype);
+    EXPECT_EQ(prompt.messages, QStringList{"<b>满</b>"});
+
+    // Nothing is sent without an identifier, a main window or a service address.
+    UploadLabelToCloud({}, {}, label, &mainWindow, {}, EndpointOf(server));
+    UploadLabelToCloud({}, {}, label, nullptr, "M", EndpointOf(server));
+    UploadLabelToCloud({}, {}, label, &mainWindow, "M", CloudEndpoint{});
+    EXPECT_EQ(server.Requests().size(), 2);
+}
+
+TEST(CloudStorage, UntrustedCertificatesAreRefused) {
+    for (const auto certificate :
+         {CloudTestServer::Certificate::OtherCa, CloudTestServer::Certificate::OtherHost}) {
+        CloudTestServer server;
+        ASSERT_TRUE(server.Start(certificate));
+        RecordingPrompt prompt;
+        QWidget mainWindow;
+        UploadLabelToCloud({}, {}, "x", &mainWindow, "M", EndpointOf(server));
+        EXPECT_EQ(prompt.messages, QStringList{"操作失败：网络故障！"});
+        EXPECT_TRUE(server.Requests().isEmpty());
+        // Without the extra CA the system store does not know the test CA either.
+        CloudEndpoint plain = EndpointOf(server);
+        plain.caFile.clear();
+        EXPECT_EQ(CloudPost(plain, "/GetStorageInfo.ashx", kFormContentType, "a=b").outcome,
+                  CloudHttpReply::Outcome::Failed);
+        EXPECT_TRUE(server.Requests().isEmpty());
+    }
+}
+
+TEST(CloudStorage, StatusFailuresAndFormValues) {
+    CloudTestServer server;
+    ASSERT_TRUE(server.Start());
+    RecordingPrompt prompt;
+    server.Answer("/GetLabelFile.ashx", 500, "busy");
+    server.Answer("/GetStorageInfo.ashx", 500, "oops");
+    QTemporaryDir temp;
+    FormRun fetch;
+    fetch.Run(&CloudFetchWorker, EndpointOf(server),
+              CloudFormBody(CloudRequest::Fetch, "MID", "x&LabelId=y"), temp.filePath("a.zlf"));
+    EXPECT_EQ(prompt.messages, QStringList{"获取标签文件失败：busy"});
+    EXPECT_TRUE(fetch.downloaded.isEmpty());
+    EXPECT_FALSE(QFile::exists(temp.filePath("a.zlf")));
+    FormRun list;
+    list.Run(&CloudListWorker, EndpointOf(server), CloudFormBody(CloudRequest::List, "MID"));
+    EXPECT_EQ(prompt.messages.value(1), "操作失败：服务器内部错误！");
+    EXPECT_FALSE(list.replied);
+
+    const QJsonArray requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.at(0)["ctype"].toString(), "application/x-www-form-urlencoded");
+    const QJsonObject form = requests.at(0)["form"].toObject();
+    EXPECT_EQ(form.keys(), (QStringList{"LabelId", "MachineId", "ProductType"}));
+    EXPECT_EQ(form["LabelId"].toArray(), QJsonArray{"x&LabelId=y"});
+    EXPECT_EQ(form["ProductType"].toArray(), QJsonArray{"QVRStandard"});
+    EXPECT_EQ(requests.at(1)["path"].toString(), "/GetStorageInfo.ashx");
+
+    // A good list reply reaches the UI thread as sent.
+    server.Answer("/GetStorageInfo.ashx", 200, R"({"ret":0,"msg":"","data":null})");
+    FormRun good;
+    good.Run(&CloudListWorker, EndpointOf(server), CloudFormBody(CloudRequest::List, "MID"));
+    EXPECT_TRUE(good.replied);
+    EXPECT_EQ(good.reply, R"({"ret":0,"msg":"","data":null})");
+}
+
+TEST(CloudStorage, FetchKeepsTheEarlierCopyUnlessComplete) {
+    CloudTestServer server;
+    ASSERT_TRUE(server.Start());
+    RecordingPrompt prompt;
+    QTemporaryDir temp;
+    const QString cache = temp.filePath("标签.zlf");
+    {
+        QFile earlier(cache);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier copy");
+    }
+    const QByteArray label = QByteArray(100000, 'L');
+    const auto body = CloudFormBody(CloudRequest::Fetch, "MID", "F1");
+    struct Case {
+        QString mode;
+        QByteArray answer;
+    };
+    const QByteArray huge(kMaxCloudReplyBytes + 1, 'h');
+    for (const Case& c : {Case{"cut", label}, Case{"normal", huge}, Case{"nolength", huge}}) {
+        SCOPED_TRACE(c.mode.toStdString());
+        prompt.messages.clear();
+        server.Answer("/GetLabelFile.ashx", 200, c.answer, c.mode);
+        FormRun run;
+        run.Run(&CloudFetchWorker, EndpointOf(server), body, cache);
+        EXPECT_EQ(prompt.messages, QStringList{"获取标签文件失败：网络故障！"});
+        EXPECT_TRUE(run.downloaded.isEmpty());
+        EXPECT_EQ(ReadFile(cache), "earlier copy");
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{"标签.zlf"});
+    }
+    server.Answer("/GetLabelFile.ashx", 200, label);
+    prompt.messages.clear();
+    FormRun run;
+    run.Run(&CloudFetchWorker, EndpointOf(server), body, cache);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(run.downloaded, cache);
+    EXPECT_EQ(ReadFile(cache), label);
+
+    // A cache file that cannot be written.
+    FormRun blocked;
+    blocked.Run(&CloudFetchWorker, EndpointOf(server), body, temp.filePath("missing/x.zlf"));
+    EXPECT_EQ(prompt.messages, QStringList{"获取标签文件失败：创建缓存文件出错！"});
+    EXPECT_TRUE(blocked.downloaded.isEmpty());
+}
+
+TEST(CloudStorage, DocumentUploadNeedsASavedLabel) {
+    CloudTestServer server;
+    ASSERT_TRUE(server.Start());
+    RecordingPrompt prompt;
+    QWidget mainWindow;
+    canvastest::CanvasFixture fixture(400, 300, 5000, 3000);
+    UIBaseCanvas& canvas = *fixture.canvas;
+    canvas.paper.labelId = QStringLiteral("AAAAAAAA-1111-2222-3333-444444444444");
+    canvas.PushUndo(0);
+    canvas.MarkSaved();
+
+    // No file path yet, then a path with unsaved changes: nothing reaches the service.
+    UploadDocumentToCloud(canvas, "标签", &mainWindow, "MID", EndpointOf(server));
+    canvas.SetFilePath("/labels/标签.zlf");
+    canvastest::AddEveryElementKind(canvas);
+    canvas.PushUndo(3);
+    UploadDocumentToCloud(canvas, "标签", &mainWindow, "MID", EndpointOf(server));
+    EXPECT_EQ(prompt.messages, (QStringList{"请选保存标签！", "请选保存标签！"}));
+    EXPECT_TRUE(server.Requests().isEmpty());
+
+    canvas.MarkSaved();
+    prompt.messages.clear();
+    UploadDocumentToCloud(canvas, "标签", &mainWindow, "MID", EndpointOf(server));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
+    ASSERT_EQ(server.Requests().size(), 1);
+    std::vector<char> bytes;
+    EncodeZLFLabel(&canvas.paper, canvas.elements, bytes);
+    const QJsonArray parts = server.Requests().at(0)["parts"].toArray();
+    ASSERT_EQ(parts.size(), 5);
+    EXPECT_EQ(parts.at(1)["hex"].toString().toLatin1(), canvas.paper.labelId.toLatin1().toHex());
+    EXPECT_EQ(parts.at(2)["hex"].toString().toLatin1(), QStringLiteral("标签").toUtf8().toHex());
+    EXPECT_EQ(parts.at(4)["hex"].toString().toLatin1(),
+              QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toHex());
+}
