@@ -358,13 +358,13 @@ void PPLAEncoder::EncodeText(KLabel* element) {
     std::vector<char> pcx;
     QPoint offset(0, 0);
     QSize size;
-    const TextGraphicSpec spec{element->text,        font,
-                               element->widthTenths, element->heightTenths,
-                               element->hAlign,      element->vAlign,
-                               element->autoSize,    element->singleLine,
-                               element->inverse,     element->areaInverse,
-                               element->rotation};
-    if (!TextSpecToPcx(textGraphics, spec, pcx, &offset, &size))
+    const TextGraphicShape shape{element->text,        font,
+                                 element->widthTenths, element->heightTenths,
+                                 element->hAlign,      element->vAlign,
+                                 element->autoSize,    element->singleLine,
+                                 element->inverse,     element->areaInverse,
+                                 element->rotation};
+    if (!TextShapeToPcx(textGraphics, shape, pcx, &offset, &size))
         return;
     Rect bounds;
     element->GetOriginalBounds(bounds);

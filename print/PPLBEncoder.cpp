@@ -290,11 +290,11 @@ void PPLBEncoder::EncodeText(KLabel* element) {
         return;
     std::vector<char> pcx;
     QPoint offset(0, 0);
-    const TextGraphicSpec spec{element->text,        element->font,       element->width,
-                               element->height,      element->hAlign,     element->vAlign,
-                               element->autoSize,    element->singleLine, element->inverse,
-                               element->areaInverse, element->rotation};
-    if (TextSpecToPcx(textGraphics, spec, pcx, &offset, nullptr))
+    const TextGraphicShape shape{element->text,        element->font,       element->width,
+                                 element->height,      element->hAlign,     element->vAlign,
+                                 element->autoSize,    element->singleLine, element->inverse,
+                                 element->areaInverse, element->rotation};
+    if (TextShapeToPcx(textGraphics, shape, pcx, &offset, nullptr))
         PlaceGraphic(*element, pcx, offset);
 }
 

@@ -14,20 +14,20 @@ template <typename T> void Put(QByteArray& key, const T& value) {
 
 } // namespace
 
-QByteArray TextGraphicCache::Key(char kind, const TextGraphicSpec& spec, std::string_view name) {
+QByteArray TextGraphicCache::Key(char kind, const TextGraphicShape& shape, std::string_view name) {
     QByteArray key;
-    key.reserve(160 + spec.text.size() * 2 + static_cast<qsizetype>(name.size()));
+    key.reserve(160 + shape.text.size() * 2 + static_cast<qsizetype>(name.size()));
     key.append(kind);
     uint8_t font[92];
-    spec.font.toBytes(font);
+    shape.font.toBytes(font);
     key.append(reinterpret_cast<const char*>(font), sizeof font);
-    for (int v : {spec.width, spec.height, spec.hAlign, spec.vAlign, spec.rotation})
+    for (int v : {shape.width, shape.height, shape.hAlign, shape.vAlign, shape.rotation})
         Put(key, v);
-    for (bool b : {spec.autoSize, spec.singleLine, spec.inverse, spec.areaInverse})
+    for (bool b : {shape.autoSize, shape.singleLine, shape.inverse, shape.areaInverse})
         key.append(b ? '1' : '0');
     Put(key, static_cast<uint64_t>(name.size()));
     key.append(name.data(), static_cast<qsizetype>(name.size()));
-    key.append(reinterpret_cast<const char*>(spec.text.constData()), spec.text.size() * 2);
+    key.append(reinterpret_cast<const char*>(shape.text.constData()), shape.text.size() * 2);
     return key;
 }
 
@@ -41,18 +41,18 @@ const TextGraphicCache::Graphic& TextGraphicCache::Keep(QByteArray key, Graphic 
     return *graphics_.insert(std::move(key), std::move(graphic));
 }
 
-bool TextGraphicCache::AppendZpl(const TextGraphicSpec& spec, std::string_view name,
+bool TextGraphicCache::AppendZpl(const TextGraphicShape& shape, std::string_view name,
                                  std::string& out, QPoint* offset) {
-    QByteArray key = Key('Z', spec, name);
+    QByteArray key = Key('Z', shape, name);
     auto it = graphics_.constFind(key);
     const Graphic* graphic = it == graphics_.constEnd() ? nullptr : &*it;
     if (!graphic) {
         Graphic fresh;
         fresh.offset = offset ? *offset : QPoint();
         fresh.ok =
-            TextToZplGraphic(spec.text, spec.font, spec.width, spec.height, spec.hAlign,
-                             spec.vAlign, spec.autoSize, spec.singleLine, spec.inverse,
-                             spec.areaInverse, spec.rotation, name, fresh.bytes, &fresh.offset);
+            TextToZplGraphic(shape.text, shape.font, shape.width, shape.height, shape.hAlign,
+                             shape.vAlign, shape.autoSize, shape.singleLine, shape.inverse,
+                             shape.areaInverse, shape.rotation, name, fresh.bytes, &fresh.offset);
         graphic = &Keep(std::move(key), std::move(fresh));
     }
     if (!graphic->ok)
@@ -63,18 +63,18 @@ bool TextGraphicCache::AppendZpl(const TextGraphicSpec& spec, std::string_view n
     return true;
 }
 
-bool TextGraphicCache::AppendPcx(const TextGraphicSpec& spec, std::vector<char>& out,
+bool TextGraphicCache::AppendPcx(const TextGraphicShape& shape, std::vector<char>& out,
                                  QPoint* offset, QSize* finalSize) {
-    QByteArray key = Key('P', spec, {});
+    QByteArray key = Key('P', shape, {});
     auto it = graphics_.constFind(key);
     const Graphic* graphic = it == graphics_.constEnd() ? nullptr : &*it;
     if (!graphic) {
         Graphic fresh;
         fresh.offset = offset ? *offset : QPoint();
         std::vector<char> pcx;
-        fresh.ok = TextToPcx(spec.text, spec.font, spec.width, spec.height, spec.hAlign,
-                             spec.vAlign, spec.autoSize, spec.singleLine, spec.inverse,
-                             spec.areaInverse, spec.rotation, pcx, &fresh.offset, &fresh.size);
+        fresh.ok = TextToPcx(shape.text, shape.font, shape.width, shape.height, shape.hAlign,
+                             shape.vAlign, shape.autoSize, shape.singleLine, shape.inverse,
+                             shape.areaInverse, shape.rotation, pcx, &fresh.offset, &fresh.size);
         fresh.bytes.assign(pcx.begin(), pcx.end());
         graphic = &Keep(std::move(key), std::move(fresh));
     }
@@ -88,22 +88,22 @@ bool TextGraphicCache::AppendPcx(const TextGraphicSpec& spec, std::vector<char>&
     return true;
 }
 
-bool TextSpecToZplGraphic(TextGraphicCache* cache, const TextGraphicSpec& spec,
-                          std::string_view name, std::string& out, QPoint* offset) {
+bool TextShapeToZplGraphic(TextGraphicCache* cache, const TextGraphicShape& shape,
+                           std::string_view name, std::string& out, QPoint* offset) {
     if (cache)
-        return cache->AppendZpl(spec, name, out, offset);
-    return TextToZplGraphic(spec.text, spec.font, spec.width, spec.height, spec.hAlign, spec.vAlign,
-                            spec.autoSize, spec.singleLine, spec.inverse, spec.areaInverse,
-                            spec.rotation, name, out, offset);
+        return cache->AppendZpl(shape, name, out, offset);
+    return TextToZplGraphic(shape.text, shape.font, shape.width, shape.height, shape.hAlign,
+                            shape.vAlign, shape.autoSize, shape.singleLine, shape.inverse,
+                            shape.areaInverse, shape.rotation, name, out, offset);
 }
 
-bool TextSpecToPcx(TextGraphicCache* cache, const TextGraphicSpec& spec, std::vector<char>& out,
-                   QPoint* offset, QSize* finalSize) {
+bool TextShapeToPcx(TextGraphicCache* cache, const TextGraphicShape& shape, std::vector<char>& out,
+                    QPoint* offset, QSize* finalSize) {
     if (cache)
-        return cache->AppendPcx(spec, out, offset, finalSize);
-    return TextToPcx(spec.text, spec.font, spec.width, spec.height, spec.hAlign, spec.vAlign,
-                     spec.autoSize, spec.singleLine, spec.inverse, spec.areaInverse, spec.rotation,
-                     out, offset, finalSize);
+        return cache->AppendPcx(shape, out, offset, finalSize);
+    return TextToPcx(shape.text, shape.font, shape.width, shape.height, shape.hAlign, shape.vAlign,
+                     shape.autoSize, shape.singleLine, shape.inverse, shape.areaInverse,
+                     shape.rotation, out, offset, finalSize);
 }
 
 void TextGraphicCache::Clear() {

@@ -14,7 +14,7 @@
 namespace vantrix {
 
 // What shapes one text graphic: the text and its font, box, alignment, flags and rotation.
-struct TextGraphicSpec {
+struct TextGraphicShape {
     QString text;
     LogFontW font;
     int width = 0, height = 0, hAlign = 0, vAlign = 0;
@@ -28,10 +28,10 @@ struct TextGraphicSpec {
 class TextGraphicCache {
 public:
     // Appends what TextToZplGraphic appends and sets the same offset; false when it fails.
-    bool AppendZpl(const TextGraphicSpec& spec, std::string_view name, std::string& out,
+    bool AppendZpl(const TextGraphicShape& shape, std::string_view name, std::string& out,
                    QPoint* offset);
     // Appends what TextToPcx appends and sets the same offset and size; false when it fails.
-    bool AppendPcx(const TextGraphicSpec& spec, std::vector<char>& out, QPoint* offset,
+    bool AppendPcx(const TextGraphicShape& shape, std::vector<char>& out, QPoint* offset,
                    QSize* finalSize);
     void Clear();
 
@@ -42,7 +42,7 @@ private:
         QPoint offset;
         QSize size;
     };
-    static QByteArray Key(char kind, const TextGraphicSpec& spec, std::string_view name);
+    static QByteArray Key(char kind, const TextGraphicShape& shape, std::string_view name);
     // Keeps the graphic unless the cache would grow beyond its budget (bound texts differ on
     // every label and would only fill it).
     const Graphic& Keep(QByteArray key, Graphic graphic);
@@ -53,9 +53,9 @@ private:
 };
 
 // The text graphic through the cache when there is one, else rendered afresh.
-bool TextSpecToZplGraphic(TextGraphicCache* cache, const TextGraphicSpec& spec,
-                          std::string_view name, std::string& out, QPoint* offset);
-bool TextSpecToPcx(TextGraphicCache* cache, const TextGraphicSpec& spec, std::vector<char>& out,
-                   QPoint* offset, QSize* finalSize);
+bool TextShapeToZplGraphic(TextGraphicCache* cache, const TextGraphicShape& shape,
+                           std::string_view name, std::string& out, QPoint* offset);
+bool TextShapeToPcx(TextGraphicCache* cache, const TextGraphicShape& shape, std::vector<char>& out,
+                    QPoint* offset, QSize* finalSize);
 
 } // namespace vantrix

@@ -316,11 +316,11 @@ void ZPLEncoder::EncodeText(KLabel* label) {
     QPoint offset(0, 0);
     Rect bounds;
     label->GetBounds(bounds);
-    const TextGraphicSpec spec{label->text,        label->font,       label->width,
-                               label->height,      label->hAlign,     label->vAlign,
-                               label->autoSize,    label->singleLine, label->inverse,
-                               label->areaInverse, label->rotation};
-    if (TextSpecToZplGraphic(textGraphics, spec, kGraphicName, output_, &offset))
+    const TextGraphicShape shape{label->text,        label->font,       label->width,
+                                 label->height,      label->hAlign,     label->vAlign,
+                                 label->autoSize,    label->singleLine, label->inverse,
+                                 label->areaInverse, label->rotation};
+    if (TextShapeToZplGraphic(textGraphics, shape, kGraphicName, output_, &offset))
         AppendF(output_, "^FO%lld,%lld^XGR:%s,1,1^FS\r\n",
                 static_cast<i64>(bounds.left) + offset.x(),
                 static_cast<i64>(bounds.top) + offset.y(), kGraphicName.data());

@@ -36,7 +36,7 @@ using namespace vantrix;
 
 inline const QString kLabelId = QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF");
 
-struct LabelSpec {
+struct LabelLayout {
     int columns = 1;
     int rows = 1;
     int labelWidth = 4000; // 1/100 mm
@@ -57,17 +57,17 @@ template <typename T> T& AddElement(ElementMap& map, std::unique_ptr<T> element)
     return ref;
 }
 
-inline QByteArray MakeLabel(const LabelSpec& spec) {
+inline QByteArray MakeLabel(const LabelLayout& layout) {
     DPaper paper;
-    paper.columns = spec.columns;
-    paper.rows = spec.rows;
-    paper.labelWidth = spec.labelWidth;
-    paper.labelHeight = spec.labelHeight;
-    paper.columnGap = spec.columnGap;
-    paper.rowGap = spec.rowGap;
-    paper.cornerRadius = spec.cornerRadius;
+    paper.columns = layout.columns;
+    paper.rows = layout.rows;
+    paper.labelWidth = layout.labelWidth;
+    paper.labelHeight = layout.labelHeight;
+    paper.columnGap = layout.columnGap;
+    paper.rowGap = layout.rowGap;
+    paper.cornerRadius = layout.cornerRadius;
     paper.backgroundColor = 0xFFFFFF;
-    paper.labelId = spec.labelId;
+    paper.labelId = layout.labelId;
     paper.printerLanguage = QStringLiteral("ZPLII");
     ElementMap elements;
 
@@ -75,10 +75,10 @@ inline QByteArray MakeLabel(const LabelSpec& spec) {
     text.SetText(QStringLiteral("默认名称"));
     text.SetRect(Rect{100, 100, 3000, 600});
     text.dataFieldName = QStringLiteral("name");
-    text.keyword = spec.keyText;
-    text.editableInPreview = spec.editable;
+    text.keyword = layout.keyText;
+    text.editableInPreview = layout.editable;
 
-    if (spec.code128) {
+    if (layout.code128) {
         auto& code = AddElement(elements, std::make_unique<DBarcode>(&paper));
         code.SetProperties(QStringLiteral("DESIGNED-1"), QStringLiteral("Code 128"), 2, 1000, 1,
                            2.0f, false, false, false, false, false, nullptr);
@@ -87,7 +87,7 @@ inline QByteArray MakeLabel(const LabelSpec& spec) {
         code.printAsGraphic = true;
         code.dataFieldName = QStringLiteral("code");
     }
-    if (spec.picture) {
+    if (layout.picture) {
         auto& image = AddElement(elements, std::make_unique<DImage>(&paper, QPoint(2000, 1000)));
         QImage red(8, 8, QImage::Format_RGB32);
         red.fill(QColor(255, 0, 0));

@@ -24,8 +24,8 @@ protected:
         list = owned.get();
         host_.SetRoot(std::move(owned));
     }
-    void Load(const LabelSpec& spec, const std::string& json, int copies = 1) {
-        const QByteArray label = MakeLabel(spec);
+    void Load(const LabelLayout& layout, const std::string& json, int copies = 1) {
+        const QByteArray label = MakeLabel(layout);
         ASSERT_EQ(list->LoadLabel(0, label.constData(), static_cast<int>(label.size())), 0);
         Json::Value records;
         std::string error;
@@ -91,12 +91,12 @@ TEST_F(PrintList, ItemsArePagesTimesCopiesWithTheirCounterAndState) {
 }
 
 TEST_F(PrintList, TwoByTwoPaperLeavesTheFourthCellGrey) {
-    LabelSpec spec;
-    spec.columns = 2;
-    spec.rows = 2;
-    spec.columnGap = 200;
-    spec.rowGap = 200;
-    Load(spec, Records(3, [](int i) { return "\"name\":\"R" + std::to_string(i) + "\""; }));
+    LabelLayout layout;
+    layout.columns = 2;
+    layout.rows = 2;
+    layout.columnGap = 200;
+    layout.rowGap = 200;
+    Load(layout, Records(3, [](int i) { return "\"name\":\"R" + std::to_string(i) + "\""; }));
     ASSERT_EQ(list->ItemCount(), 1);
     const QImage thumb = list->RenderThumbnail(0, 813, 700);
     ASSERT_FALSE(thumb.isNull());
@@ -113,9 +113,9 @@ TEST_F(PrintList, TwoByTwoPaperLeavesTheFourthCellGrey) {
 }
 
 TEST_F(PrintList, BoundCode128DecodesToTheRecordsValue) {
-    LabelSpec spec;
-    spec.code128 = true;
-    Load(spec, R"([{"name":"a","code":"REC-0001"},{"name":"b","code":"REC-0002"}])");
+    LabelLayout layout;
+    layout.code128 = true;
+    Load(layout, R"([{"name":"a","code":"REC-0001"},{"name":"b","code":"REC-0002"}])");
     const QImage thumb = list->RenderThumbnail(1, 1613, 1300);
     ASSERT_FALSE(thumb.isNull());
     const auto decoded =
@@ -161,9 +161,9 @@ TEST_F(PrintList, LayoutTable) {
 }
 
 TEST_F(PrintList, ZeroSizedPageShowsNoThumbnails) {
-    LabelSpec spec;
-    spec.labelWidth = 0;
-    Load(spec, R"([{"name":"a"}])");
+    LabelLayout layout;
+    layout.labelWidth = 0;
+    Load(layout, R"([{"name":"a"}])");
     EXPECT_EQ(list->contentHeight, 0);
     EXPECT_EQ(list->FirstVisibleIndex(), -1);
     EXPECT_TRUE(list->RenderThumbnail(0, 400, 300).isNull());
@@ -174,10 +174,10 @@ TEST_F(PrintList, ZeroSizedPageShowsNoThumbnails) {
 
 TEST_F(PrintList, SeventyThousandItemsShowTheirOwnPictures) {
     // With the old key (record x 65536 + item mod 65536) items 3 and 65539 collided.
-    LabelSpec spec;
-    spec.picture = true;
+    LabelLayout layout;
+    layout.picture = true;
     const std::string blue = PngBase64(QColor(0, 0, 255)), green = PngBase64(QColor(0, 200, 0));
-    Load(spec, Records(70000, [&](int i) {
+    Load(layout, Records(70000, [&](int i) {
              return "\"name\":\"n\",\"pic\":\"" + (i == 65539 ? green : blue) + "\"";
          }));
     ASSERT_EQ(list->ItemCount(), 70000);
@@ -225,9 +225,9 @@ TEST_F(PrintList, HugePictureHeaderDrawsTheDesignedPicture) {
                            Chunk("IEND", {});
     EXPECT_EQ(DecodeRecordPicture(QString::fromLatin1(png.toBase64())), nullptr);
 
-    LabelSpec spec;
-    spec.picture = true;
-    Load(spec, "[{\"name\":\"n\",\"pic\":\"" + png.toBase64().toStdString() +
+    LabelLayout layout;
+    layout.picture = true;
+    Load(layout, "[{\"name\":\"n\",\"pic\":\"" + png.toBase64().toStdString() +
                    "\"},{\"name\":\"n\",\"pic\":\"" + PngBase64(Qt::blue) + "\"}]");
     const double s = std::min(800.0 / 4000, 688.0 / 3000);
     const QPoint inPicture(static_cast<int>(2750 * s), static_cast<int>(1750 * s));
@@ -236,10 +236,10 @@ TEST_F(PrintList, HugePictureHeaderDrawsTheDesignedPicture) {
 }
 
 TEST_F(PrintList, FieldsAndRowsPerPage) {
-    LabelSpec spec;
-    spec.code128 = true;
-    spec.picture = true;
-    Load(spec, R"([{"name":"a"},{"name":"b"},{"name":1}])", 2);
+    LabelLayout layout;
+    layout.code128 = true;
+    layout.picture = true;
+    Load(layout, R"([{"name":"a"},{"name":"b"},{"name":1}])", 2);
     EXPECT_EQ(list->CollectFieldNames(), QStringList({"name", "code", "pic"}));
     EXPECT_EQ(list->keyFields, QStringList({"name"}));
     EXPECT_EQ(list->editableFields, QStringList({"name"}));

@@ -23,9 +23,9 @@ protected:
         ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
         folder.SetNetworkPort(peer.port());
     }
-    std::unique_ptr<CQVRPreviewStandard> Open(const std::string& data, const LabelSpec& spec = {}) {
+    std::unique_ptr<CQVRPreviewStandard> Open(const std::string& data, const LabelLayout& layout = {}) {
         job.kind = 1;
-        job.labelBytes = MakeLabel(spec);
+        job.labelBytes = MakeLabel(layout);
         job.printData = data;
         auto dlg = std::make_unique<CQVRPreviewStandard>(&job, nullptr, &dialogs);
         dlg->OnInitDialog();

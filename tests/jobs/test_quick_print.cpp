@@ -27,9 +27,9 @@ void ClickControl(CQVRPreviewStandard& dlg, int id) {
 class QuickPrint : public ::testing::Test {
 protected:
     std::unique_ptr<CQVRPreviewStandard> Open(const std::string& data, int kind = 1,
-                                              const LabelSpec& spec = {}) {
+                                              const LabelLayout& layout = {}) {
         job.kind = kind;
-        job.labelBytes = MakeLabel(spec);
+        job.labelBytes = MakeLabel(layout);
         job.printData = data;
         auto dlg = std::make_unique<CQVRPreviewStandard>(&job, nullptr, &dialogs);
         dlg->OnInitDialog();
@@ -87,10 +87,10 @@ TEST_F(QuickPrint, KindAndLabelDecideTheButtons) {
         EXPECT_TRUE(dlg->Root()->enabled);
     }
     {
-        LabelSpec spec;
-        spec.keyText = false;
-        spec.editable = false;
-        auto dlg = Open(R"([{"name":"a"}])", 1, spec);
+        LabelLayout layout;
+        layout.keyText = false;
+        layout.editable = false;
+        auto dlg = Open(R"([{"name":"a"}])", 1, layout);
         EXPECT_TRUE(dlg->dataSourceButton->visible);
         EXPECT_FALSE(dlg->batchEditButton->visible);
         EXPECT_FALSE(dlg->uniqueKeyBox->visible);
@@ -180,9 +180,9 @@ TEST_F(QuickPrint, SchemeDialogAtStart) {
 }
 
 TEST_F(QuickPrint, DataSourceButtonLoadsTheManualRows) {
-    LabelSpec spec;
-    spec.code128 = true;
-    auto dlg = Open(R"([{"name":"a"}])", 1, spec);
+    LabelLayout layout;
+    layout.code128 = true;
+    auto dlg = Open(R"([{"name":"a"}])", 1, layout);
     dialogs.dataSourceRows = R"([{"name":"m1"},{"name":"m2"}])";
     ClickControl(*dlg, CQVRPreviewStandard::kSetDataSource);
     EXPECT_EQ(dialogs.fieldNames, QStringList({"name", "code"}));

@@ -26,13 +26,13 @@ void ShowAndGrab() {
     folder.Set("DEFAULT", "PrintPort", "NETWORK1");
     folder.Set("DEFAULT", "PrintPortType", "NETWORK");
     folder.Set("DEFAULT", "UniqueKey", "1");
-    LabelSpec spec;
-    spec.code128 = true;
-    spec.picture = true;
-    spec.cornerRadius = 300;
+    LabelLayout layout;
+    layout.code128 = true;
+    layout.picture = true;
+    layout.cornerRadius = 300;
     PrintJobRecord job;
     job.kind = 1;
-    job.labelBytes = MakeLabel(spec);
+    job.labelBytes = MakeLabel(layout);
     job.printData =
         R"([{"name":"产品 A-001","code":"A-001","pic":")" + PngBase64(QColor(0x2F, 0x7B, 0xD6)) +
         R"("},{"name":"产品 B-002","code":"B-002"},{"name":"产品 C-003","code":"C-003"}])";
