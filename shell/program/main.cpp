@@ -1,28 +1,13 @@
 #include "canvas/UserPrompt.h"
-#include "jobs/QuickPrintDlg.h"
 #include "shell/DesignerApp.h"
 #include "shell/DesignerWindow.h"
+#include "shell/QuickPrintRunner.h"
 #include "shell/ShellServices.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-// Preview mode, the print command and quick-entry rows open the quick-print dialog on a copy
-// of the job; the dialog is a window of its own, without a parent.
-class QuickPrintDialogRunner : public vantrix::PrintDialogRunner {
-public:
-    void Run(const vantrix::PrintJobRecord& job, QWidget*) override {
-        vantrix::PrintJobRecord copy = job;
-        vantrix::CQVRPreviewStandard dialog(&copy);
-        dialog.exec();
-    }
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace vantrix;
