@@ -18,6 +18,7 @@
 #include "shell/QuickPrintRunner.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/ZxingOracle.h"
+#include "tests/jobs/PrintDialogTestSupport.h"
 #include "tests/print/test_zpl_reader.h"
 
 #include <QAbstractButton>
@@ -31,28 +32,24 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
-#include <ostream>
 #include <poll.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
 
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace journey {
 
 using namespace vantrix;
 
-// Answers each modal dialog of a journey in turn: a step waits until the dialog with its
-// object name is the active modal widget and then runs its action from the event loop, so
+// Answers the modal dialogs of a journey: a step waits until a dialog with its object name is
+// the active modal widget (steps of one name in the order given) and then runs its action
+// from the event loop, so
 // an action may open further modal dialogs that later steps answer. A dialog whose action
 // is still running is not answered again. After the time limit every modal dialog is
 // rejected, so a journey that goes wrong fails instead of hanging.
@@ -98,14 +95,18 @@ private:
                 dialog->reject();
             return;
         }
-        if (!modal || steps_.empty() || running_.contains(modal) ||
-            modal->objectName() != steps_.front().name || !modal->isVisible())
+        if (!modal || !modal->isVisible() || running_.contains(modal))
             return;
-        Step step = std::move(steps_.front());
-        steps_.pop_front();
+        const auto step = std::find_if(steps_.begin(), steps_.end(), [modal](const Step& s) {
+            return s.name == modal->objectName();
+        });
+        if (step == steps_.end())
+            return;
+        Action action = std::move(step->action);
+        steps_.erase(step);
         running_.append(modal);
         QPointer<QWidget> target(modal);
-        QTimer::singleShot(0, this, [this, target, action = std::move(step.action)] {
+        QTimer::singleShot(0, this, [this, target, action = std::move(action)] {
             if (target)
                 action(target);
             running_.removeAll(target.data());

@@ -1,0 +1,195 @@
+// Journey: an SQLite file becomes a data source through the designer's data source manager
+// (unixODBC); the label's query scheme picks five rows that print to a TCP printer on
+// 127.0.0.1 and fill the print log; a second run with "关键词重复不打印" prints nothing.
+#include "JourneySupport.h"
+#include "tests/data/OdbcTestSupport.h"
+
+#include "data/DataSetFile.h"
+#include "model/DataFolders.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+using namespace vantrix;
+using namespace journey;
+
+namespace {
+
+const QStringList kFruitCodes{"F-01", "F-02", "F-03", "F-04", "F-05"};
+const QStringList kFruitNames{"苹果", "香蕉", "樱桃", "葡萄", "蜜桃"};
+
+QByteArray GoodsSql() {
+    QByteArray sql = "CREATE TABLE goods (code TEXT, name TEXT, category TEXT);\n";
+    for (int i = 0; i < kFruitCodes.size(); ++i) {
+        sql += QStringLiteral("INSERT INTO goods VALUES ('%1', '%2', '水果');\n")
+                   .arg(kFruitCodes[i], kFruitNames[i])
+                   .toUtf8();
+        sql += QStringLiteral("INSERT INTO goods VALUES ('V-0%1', '青菜%1', '蔬菜');\n")
+                   .arg(i)
+                   .toUtf8();
+    }
+    return sql;
+}
+
+// "数据源管理": "添加", the connection dialog on the SQLite file picked with "浏览", then
+// the name; the dialog is closed with its close box.
+void AddDataSource(Designer& designer, const QString& database, const QString& name,
+                   QStringList& listed) {
+    designer.modals.Expect("15036", [&designer, database, name, &listed](QWidget* manager) {
+        designer.modals.Expect("connectionDialog", [&designer, database](QWidget* connection) {
+            designer.picker.paths.push_back(database);
+            Click(connection, "browse");
+            Click(connection, "1");
+        });
+        designer.modals.Expect("15029", [name](QWidget* names) {
+            auto* edit = Find<QLineEdit>(names, "15063");
+            TypeText(edit, name);
+            Click(names, "1");
+        });
+        Click(manager, "15097");
+        auto* list = Find<QTableWidget>(manager, "15101");
+        for (int r = 0; r < list->rowCount(); ++r)
+            listed << list->item(r, 0)->text() + "|" + list->item(r, 1)->text();
+        manager->close();
+    });
+    designer.Command(32930);
+}
+
+struct PrintRun {
+    QString total, status;
+    QStringList failed;
+    bool uniqueShown = false, uniqueChecked = false;
+};
+
+// The print command: the quick-print dialog prints what the query scheme dialog gave it,
+// turning "关键词重复不打印" on first when asked.
+void PrintWithScheme(Designer& designer, const std::function<void(QWidget*)>& scheme,
+                     bool checkUnique, PrintRun& run) {
+    designer.modals.Expect("15031", scheme);
+    designer.modals.Expect("503", [&run, checkUnique](QWidget* w) {
+        auto& dialog = *static_cast<CQVRPreviewStandard*>(w);
+        run.total = dialog.TotalText();
+        run.uniqueShown = dialog.uniqueKeyBox->visible && dialog.uniqueKeyLabel->visible;
+        if (checkUnique)
+            ClickDrawn(dialog, dialog.uniqueKeyBox);
+        run.uniqueChecked = dialog.uniqueKeyBox->IsChecked();
+        ClickDrawn(dialog, CQVRPreviewStandard::kPrint);
+        run.status = dialog.StatusText();
+        run.failed = FailedItems(dialog);
+        ClickDrawn(dialog, CQVRPreviewStandard::kCancel);
+    });
+    designer.Command(32802);
+    EXPECT_TRUE(designer.modals.Pending().isEmpty());
+}
+
+void Choose(QWidget* dialog, const char* id, const QString& text) {
+    auto* box = Find<QComboBox>(dialog, id);
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString() << " not in " << id;
+    box->setCurrentIndex(index);
+}
+
+TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
+    ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
+    testsupport::OdbcSandbox odbc;
+    QString error;
+    ASSERT_TRUE(odbc.Init(error)) << error.toStdString();
+    const QString database = odbc.Path("goods.db");
+    ASSERT_TRUE(odbc.CreateDatabase(database, GoodsSql(), error)) << error.toStdString();
+    printtest::PrinterPeer printer;
+
+    Designer designer;
+    const QString labelPath = designer.folder.path("Files/UserLabels/货架标签.zlf");
+    shelltest::WriteBytes(labelPath, JourneyLabel());
+    designer.Set("DEFAULT", "PrintPort", "NETWORK1");
+    designer.Set("DEFAULT", "PrintPortType", "NETWORK");
+    designer.Set("NETWORK1", "Address", "127.0.0.1");
+    designer.Set("NETWORK1", "Port", QString::number(printer.port()));
+    designer.Set("DEFAULT", "PrintInterval", "0");
+    ASSERT_TRUE(designer.Start());
+
+    QStringList listed;
+    AddDataSource(designer, database, QStringLiteral("商品库"), listed);
+    const QString link = GetDataSourceDir() + "/商品库.udl";
+    ASSERT_EQ(listed, QStringList{"商品库|Driver=SQLite3;Database=" + database});
+    ASSERT_TRUE(QFile::exists(link));
+
+    // The data set and the label's binding come from outside the designer.
+    ASSERT_EQ(SaveDataSetFile(GetDataSetDir(), "File Name=" + link,
+                              "SELECT code, name, category FROM goods ORDER BY code",
+                              {{"code", 202}, {"name", 202}, {"category", 202}},
+                              QStringLiteral("商品")),
+              DataSetWrite::Ok);
+    ASSERT_TRUE(QDir().mkpath(GetSolutionDir()));
+    CIniFile solution(GetSolutionDir() + "/" + kJourneyLabelId + ".ini");
+    const QString binding = QStringLiteral("默认方案");
+    solution.WriteString(binding, "DataSet", GetDataSetDir() + "/商品.json");
+    solution.WriteString(binding, "MappingCount", "2");
+    solution.WriteString(binding, "ElementName0", "编号");
+    solution.WriteString(binding, "FieldName0", "code");
+    solution.WriteString(binding, "ElementName1", "名称");
+    solution.WriteString(binding, "FieldName1", "name");
+
+    ASSERT_TRUE(designer.OpenLabel(labelPath));
+
+    // First run: one condition, saved as the scheme "水果", five rows printed.
+    PrintRun first;
+    PrintWithScheme(
+        designer,
+        [&designer](QWidget* scheme) {
+            Choose(scheme, "15082", "category");
+            Choose(scheme, "15081", "等于");
+            TypeText(Find<QLineEdit>(scheme, "15080"), QStringLiteral("水果"));
+            Click(scheme, "15083");
+            designer.modals.Expect("15029", [](QWidget* names) {
+                TypeText(Find<QLineEdit>(names, "15063"), QStringLiteral("水果"));
+                Click(names, "1");
+            });
+            Click(scheme, "15089");
+            Click(scheme, "1");
+        },
+        true, first);
+    EXPECT_EQ(first.total, "总计：5 张标签");
+    EXPECT_TRUE(first.uniqueShown);
+    EXPECT_TRUE(first.uniqueChecked);
+    EXPECT_EQ(first.status, "打印完成！总计：5 成功：5 失败：0");
+    EXPECT_EQ(first.failed, QStringList());
+
+    const std::vector<QByteArray> jobs = printer.jobs();
+    ASSERT_EQ(jobs.size(), 5u);
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        const std::vector<ZplLabel> labels = ReadZplLabels(jobs[i]);
+        ASSERT_EQ(labels.size(), 1u) << i;
+        EXPECT_EQ(labels[0].code128, QStringList{kFruitCodes[int(i)]});
+        EXPECT_EQ(labels[0].qrCodes, QStringList{kFruitNames[int(i)]});
+    }
+    EXPECT_EQ(PrintLogKeys(kJourneyLabelId), kFruitCodes);
+
+    // Second run: the saved scheme again; every key is in the log, nothing is sent.
+    PrintRun second;
+    int conditions = -1;
+    PrintWithScheme(
+        designer,
+        [&conditions](QWidget* scheme) {
+            auto* list = Find<QListWidget>(scheme, "15087");
+            const QList<QListWidgetItem*> items = list->findItems("水果", Qt::MatchExactly);
+            ASSERT_EQ(items.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(items[0]).center());
+            conditions = Find<QTableWidget>(scheme, "15088")->rowCount();
+            Click(scheme, "1");
+        },
+        false, second);
+    EXPECT_EQ(conditions, 1);
+    EXPECT_EQ(second.total, "总计：5 张标签");
+    EXPECT_TRUE(second.uniqueChecked) << "the option is kept from the first run";
+    EXPECT_EQ(second.status, "打印完成！总计：5 成功：0 失败：5");
+    EXPECT_EQ(second.failed,
+              QStringList({"0: 关键词已存在！", "1: 关键词已存在！", "2: 关键词已存在！",
+                           "3: 关键词已存在！", "4: 关键词已存在！"}));
+    EXPECT_EQ(printer.jobs().size(), 5u);
+    EXPECT_EQ(PrintLogKeys(kJourneyLabelId), kFruitCodes);
+}
+
+} // namespace
