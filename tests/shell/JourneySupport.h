@@ -252,6 +252,14 @@ inline void ClickDrawn(CQVRPreviewStandard& dialog, UIControl* control) {
     QTest::mouseClick(dialog.Host(), Qt::LeftButton, {},
                       QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
+// Clicks the increment arrow of a drawn up-down.
+inline void ClickIncrement(CQVRPreviewStandard& dialog, UINumericUpDown* upDown) {
+    const Rect r = upDown->HostRect();
+    const Rect box = upDown->incrementBox;
+    QTest::mouseClick(
+        dialog.Host(), Qt::LeftButton, {},
+        QPoint(r.left + (box.left + box.right) / 2, r.top + (box.top + box.bottom) / 2));
+}
 inline void ClickDrawn(CQVRPreviewStandard& dialog, int id) {
     ClickDrawn(dialog, dialog.FindControl(id));
 }

@@ -1,5 +1,5 @@
 // Journey: a label opened in the designer is printed from its print command; three rows are
-// typed into the manual-entry dialog and go to a printer's device file as ZPL II.
+// typed into the manual-entry dialog and go twice each to a printer's device file as ZPL II.
 #include "JourneySupport.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ TEST(Journey, ManualRowsToAPrinterDeviceAsZpl) {
         {QStringLiteral("樱桃_C^3"), QStringLiteral("NO>0003")},
     };
     QStringList fieldNames;
-    QString loaded, printed, port;
+    QString loaded, copies, printed, port;
     QStringList failed;
     designer.modals.Expect("503", [&](QWidget* w) {
         auto& dialog = *static_cast<CQVRPreviewStandard*>(w);
@@ -41,6 +41,8 @@ TEST(Journey, ManualRowsToAPrinterDeviceAsZpl) {
         });
         ClickDrawn(dialog, CQVRPreviewStandard::kSetDataSource);
         loaded = dialog.TotalText();
+        ClickIncrement(dialog, dialog.copies); // two copies of every row
+        copies = dialog.TotalText();
         ClickDrawn(dialog, CQVRPreviewStandard::kPrint);
         printed = dialog.StatusText();
         failed = FailedItems(dialog);
@@ -52,16 +54,18 @@ TEST(Journey, ManualRowsToAPrinterDeviceAsZpl) {
     EXPECT_EQ(port, device.path());
     EXPECT_EQ(fieldNames, QStringList({"名称", "编号"}));
     EXPECT_EQ(loaded, "总计：3 张标签");
-    EXPECT_EQ(printed, "打印完成！总计：3 成功：3 失败：0");
+    EXPECT_EQ(copies, "总计：6 张标签");
+    EXPECT_EQ(printed, "打印完成！总计：6 成功：6 失败：0");
     EXPECT_EQ(failed, QStringList());
 
-    const std::vector<ZplLabel> labels = ReadZplLabels(device.WaitForLabels(3));
-    ASSERT_EQ(labels.size(), 3u);
+    const std::vector<ZplLabel> labels = ReadZplLabels(device.WaitForLabels(6));
+    ASSERT_EQ(labels.size(), 6u);
     for (size_t i = 0; i < labels.size(); ++i) {
         SCOPED_TRACE(i);
+        const std::vector<QString>& row = rows[i / 2];
         EXPECT_TRUE(labels[i].whole) << "a ZPL II label from ^XA to ^XZ";
-        EXPECT_EQ(labels[i].code128, QStringList{rows[i][1]});
-        EXPECT_EQ(labels[i].qrCodes, QStringList{rows[i][0]});
+        EXPECT_EQ(labels[i].code128, QStringList{row[1]});
+        EXPECT_EQ(labels[i].qrCodes, QStringList{row[0]});
     }
 }
 
