@@ -1,6 +1,7 @@
 // Journey: an SQLite file becomes a data source through the designer's data source manager
-// (unixODBC); the label's query scheme picks five rows that print to a TCP printer on
-// 127.0.0.1 and fill the print log; a second run with "关键词重复不打印" prints nothing.
+// (unixODBC) and a data set through its data set manager; the label's query scheme picks five rows
+// that print to a TCP printer on 127.0.0.1 and fill the print log; a second run with
+// "关键词重复不打印" prints nothing.
 #include "JourneySupport.h"
 #include "tests/data/OdbcTestSupport.h"
 
@@ -9,6 +10,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -30,6 +32,13 @@ QByteArray GoodsSql() {
                    .toUtf8();
     }
     return sql;
+}
+
+void Choose(QWidget* dialog, const char* id, const QString& text) {
+    auto* box = Find<QComboBox>(dialog, id);
+    const int index = box->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString() << " not in " << id;
+    box->setCurrentIndex(index);
 }
 
 // "数据源管理": "添加", the connection dialog on the SQLite file picked with "浏览", then
@@ -54,6 +63,37 @@ void AddDataSource(Designer& designer, const QString& database, const QString& n
         manager->close();
     });
     designer.Command(32930);
+}
+
+// "数据集管理": "添加", the editor on the data source with the query typed in, "保存" and
+// the name; the manager is closed with its close box.
+void AddDataSet(Designer& designer, const QString& source, const QString& sql, const QString& name,
+                QStringList& tables, QStringList& listed) {
+    designer.modals.Expect("15020", [&designer, source, sql, name, &tables,
+                                     &listed](QWidget* manager) {
+        designer.modals.Expect("15053", [&designer, source, sql, name, &tables](QWidget* editor) {
+            Choose(editor, "15052", source);
+            auto* tableList = Find<QListWidget>(editor, "15036");
+            for (int r = 0; r < tableList->count(); ++r)
+                tables << tableList->item(r)->text();
+            auto* text = Find<QPlainTextEdit>(editor, "14024");
+            TypeText(text, sql);
+            designer.modals.Expect("15029", [name](QWidget* names) {
+                TypeText(Find<QLineEdit>(names, "15063"), name);
+                Click(names, "1");
+            });
+            Click(editor, "15060");
+        });
+        Click(manager, "15073");
+        for (QAbstractItemView* view : manager->findChildren<QAbstractItemView*>()) {
+            if (view->objectName() != "15045")
+                continue;
+            for (int r = 0; r < view->model()->rowCount(); ++r)
+                listed << view->model()->index(r, 0).data().toString();
+        }
+        manager->close();
+    });
+    designer.Command(32931);
 }
 
 struct PrintRun {
@@ -83,13 +123,6 @@ void PrintWithScheme(Designer& designer, const std::function<void(QWidget*)>& sc
     EXPECT_TRUE(designer.modals.Pending().isEmpty());
 }
 
-void Choose(QWidget* dialog, const char* id, const QString& text) {
-    auto* box = Find<QComboBox>(dialog, id);
-    const int index = box->findText(text);
-    ASSERT_GE(index, 0) << text.toStdString() << " not in " << id;
-    box->setCurrentIndex(index);
-}
-
 TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
     ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
     testsupport::OdbcSandbox odbc;
@@ -115,12 +148,18 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
     ASSERT_EQ(listed, QStringList{"商品库|Driver=SQLite3;Database=" + database});
     ASSERT_TRUE(QFile::exists(link));
 
-    // The data set and the label's binding come from outside the designer.
-    ASSERT_EQ(SaveDataSetFile(GetDataSetDir(), "File Name=" + link,
-                              "SELECT code, name, category FROM goods ORDER BY code",
-                              {{"code", 202}, {"name", 202}, {"category", 202}},
-                              QStringLiteral("商品")),
-              DataSetWrite::Ok);
+    QStringList dataSets, tables;
+    AddDataSet(designer, QStringLiteral("商品库"),
+               "SELECT code, name, category FROM goods ORDER BY code", QStringLiteral("商品"),
+               tables, dataSets);
+    EXPECT_TRUE(tables.contains("goods")) << tables.join(',').toStdString();
+    EXPECT_EQ(dataSets, QStringList{"商品"});
+    DataSetContent dataSet;
+    ASSERT_EQ(ReadDataSetFile(GetDataSetDir() + "/商品.json", dataSet), DataSetRead::Ok);
+    EXPECT_EQ(dataSet.dataSource, link);
+    ASSERT_EQ(dataSet.fields.size(), 3u);
+
+    // The label's binding comes from outside the designer.
     ASSERT_TRUE(QDir().mkpath(GetSolutionDir()));
     CIniFile solution(GetSolutionDir() + "/" + kJourneyLabelId + ".ini");
     const QString binding = QStringLiteral("默认方案");
