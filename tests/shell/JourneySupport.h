@@ -195,8 +195,13 @@ struct Designer {
         SetPrintDialog(nullptr);
     }
 
-    // Starts the designer; false when its main window did not come up.
+    // Starts the designer from a whole program folder (the build's quick-entry library beside
+    // it); false when its main window did not come up.
     bool Start() {
+        const QString library = QStringLiteral("libQVRDataPrint.so");
+        EXPECT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../shell/" + library,
+                                folder.path(library)))
+            << "the quick-entry library is built with the program";
         CQVRStandardDoc::ResetNewLabelCounter();
         modals.Expect(QStringLiteral("500"),
                       [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });

@@ -121,6 +121,7 @@ void PrintWithScheme(Designer& designer, const std::function<void(QWidget*)>& sc
     });
     designer.Command(32802);
     EXPECT_TRUE(designer.modals.Pending().isEmpty());
+    EXPECT_EQ(designer.prompt.messages, QStringList()) << "no message box on the way";
 }
 
 TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {

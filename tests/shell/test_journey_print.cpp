@@ -50,6 +50,7 @@ TEST(Journey, ManualRowsToAPrinterDeviceAsZpl) {
     });
     designer.Command(32802);
     EXPECT_TRUE(designer.modals.Pending().isEmpty());
+    EXPECT_EQ(designer.prompt.messages, QStringList()) << "no message box on the way";
 
     EXPECT_EQ(port, device.path());
     EXPECT_EQ(fieldNames, QStringList({"名称", "编号"}));

@@ -53,6 +53,7 @@ TEST(Journey, RowsThroughTheSystemSpoolerAsPdfPages) {
     });
     designer.Command(32802);
     EXPECT_TRUE(designer.modals.Pending().isEmpty());
+    EXPECT_EQ(designer.prompt.messages, QStringList()) << "no message box on the way";
     EXPECT_EQ(printed, "打印完成！总计：2 成功：2 失败：0");
     EXPECT_EQ(failed, QStringList());
 
