@@ -172,6 +172,48 @@ private:
     std::vector<std::pair<const char*, QByteArray>> saved_;
 };
 
+inline const QString kJourneyLabelId = QStringLiteral("3C1A5E77-0B2D-4F18-9A61-7D2E4C8B9F01");
+
+// A ZPL II label for the journeys: a text bound to "名称", a Code 128 bound to "编号" sent
+// as a native field and marked as the key, and a QR Code bound to "名称" sent as a graphic.
+inline QByteArray JourneyLabel() {
+    DPaper paper;
+    paper.labelWidth = 8000;
+    paper.labelHeight = 5000;
+    paper.backgroundColor = 0xFFFFFF;
+    paper.labelId = kJourneyLabelId;
+    paper.printerLanguage = QStringLiteral("ZPLII");
+    ElementMap elements;
+    auto add = [&elements](std::unique_ptr<DElement> e) {
+        DElement& ref = *e;
+        elements[ref.GetId()] = std::move(e);
+        return &ref;
+    };
+    auto text = std::make_unique<DLabelSingleline>(&paper);
+    text->SetText(QStringLiteral("品名"));
+    text->SetRect(Rect{300, 200, 4000, 700});
+    text->dataFieldName = QStringLiteral("名称");
+    add(std::move(text));
+    auto code = std::make_unique<DBarcode>(&paper);
+    code->SetProperties(QStringLiteral("NO-0000"), QStringLiteral("Code 128"), 2, 1000, 1, 2.0f,
+                        false, false, false, false, false, nullptr);
+    code->x = 300;
+    code->y = 1100;
+    code->dataFieldName = QStringLiteral("编号");
+    code->keyword = true;
+    add(std::move(code));
+    auto qr = std::make_unique<DBarcode2D>(&paper);
+    qr->SetProperties(QStringLiteral("品名"), QStringLiteral("QR Code"), 5, 5, 0, -1, 1, true);
+    qr->x = 5000;
+    qr->y = 1000;
+    qr->printAsGraphic = true;
+    qr->dataFieldName = QStringLiteral("名称");
+    add(std::move(qr));
+    std::vector<char> bytes;
+    EncodeZLFLabel(&paper, elements, bytes);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 // The application started as the program starts it (the welcome dialog answered), with the
 // program's print dialog and the test's message sink, pickers and clock.
 struct Designer {
@@ -225,6 +267,18 @@ struct Designer {
     }
     void Set(const QString& section, const QString& key, const QString& value) const {
         CIniFile(GetAppIniPath()).WriteString(section, key, value);
+    }
+    // The port the print dialog prints to, without a pause between items.
+    void SetPort(const QString& name, const QString& type) const {
+        Set("DEFAULT", "PrintPort", name);
+        Set("DEFAULT", "PrintPortType", type);
+        Set("DEFAULT", "PrintInterval", "0");
+    }
+    // The journey label saved in the user label folder; its path.
+    QString SaveJourneyLabel() const {
+        const QString path = folder.path("Files/UserLabels/货架标签.zlf");
+        shelltest::WriteBytes(path, JourneyLabel());
+        return path;
     }
 };
 
@@ -315,47 +369,6 @@ inline void TypeManualRows(QWidget* dialog, const std::vector<std::vector<QStrin
     Click(dialog, "1");
 }
 
-// A ZPL II label for the journeys: a text bound to "名称", a Code 128 bound to "编号" sent
-// as a native field and marked as the key, and a QR Code bound to "名称" sent as a graphic.
-inline QByteArray JourneyLabel() {
-    DPaper paper;
-    paper.labelWidth = 8000;
-    paper.labelHeight = 5000;
-    paper.backgroundColor = 0xFFFFFF;
-    paper.labelId = QStringLiteral("3C1A5E77-0B2D-4F18-9A61-7D2E4C8B9F01");
-    paper.printerLanguage = QStringLiteral("ZPLII");
-    ElementMap elements;
-    auto add = [&elements](std::unique_ptr<DElement> e) {
-        DElement& ref = *e;
-        elements[ref.GetId()] = std::move(e);
-        return &ref;
-    };
-    auto text = std::make_unique<DLabelSingleline>(&paper);
-    text->SetText(QStringLiteral("品名"));
-    text->SetRect(Rect{300, 200, 4000, 700});
-    text->dataFieldName = QStringLiteral("名称");
-    add(std::move(text));
-    auto code = std::make_unique<DBarcode>(&paper);
-    code->SetProperties(QStringLiteral("NO-0000"), QStringLiteral("Code 128"), 2, 1000, 1, 2.0f,
-                        false, false, false, false, false, nullptr);
-    code->x = 300;
-    code->y = 1100;
-    code->dataFieldName = QStringLiteral("编号");
-    code->keyword = true;
-    add(std::move(code));
-    auto qr = std::make_unique<DBarcode2D>(&paper);
-    qr->SetProperties(QStringLiteral("品名"), QStringLiteral("QR Code"), 5, 5, 0, -1, 1, true);
-    qr->x = 5000;
-    qr->y = 1000;
-    qr->printAsGraphic = true;
-    qr->dataFieldName = QStringLiteral("名称");
-    add(std::move(qr));
-    std::vector<char> bytes;
-    EncodeZLFLabel(&paper, elements, bytes);
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-inline const QString kJourneyLabelId = QStringLiteral("3C1A5E77-0B2D-4F18-9A61-7D2E4C8B9F01");
-
 // What one ZPL II label of a stream carries: the data of its native Code 128 fields and the
 // texts of the QR Codes among its graphics.
 struct ZplLabel {
@@ -399,6 +412,50 @@ inline std::vector<ZplLabel> ReadZplLabels(const QByteArray& stream) {
         at = next;
     }
     return labels;
+}
+
+// What the quick-print dialog showed on one print command.
+struct PrintRun {
+    QString port;
+    QStringList fieldNames; // of the manual-entry dialog
+    QString total;          // after the rows loaded
+    QString copiesTotal;    // after the copies arrow
+    QString status;         // after the print
+    QStringList failed;
+    bool uniqueShown = false, uniqueChecked = false;
+};
+
+// "打印" and then "取消" in the quick-print dialog, with what it showed.
+inline void PrintAndClose(CQVRPreviewStandard& dialog, PrintRun& run) {
+    ClickDrawn(dialog, CQVRPreviewStandard::kPrint);
+    run.status = dialog.StatusText();
+    run.failed = FailedItems(dialog);
+    ClickDrawn(dialog, CQVRPreviewStandard::kCancel);
+}
+
+// The print command on the active label: "设置数据源" with the rows typed in, the copies
+// arrow clicked `moreCopies` times, then "打印" and "取消".
+inline void PrintManualRows(Designer& designer, const std::vector<std::vector<QString>>& rows,
+                            int moreCopies, PrintRun& run) {
+    designer.modals.Expect("503", [&designer, &rows, moreCopies, &run](QWidget* w) {
+        auto& dialog = *static_cast<CQVRPreviewStandard*>(w);
+        run.port = dialog.PortText();
+        designer.modals.Expect("13448", [&rows, &run](QWidget* data) {
+            auto* edits = Find<QTableWidget>(data, "14026");
+            for (int r = 0; r < edits->rowCount(); ++r)
+                run.fieldNames << edits->item(r, 0)->text();
+            TypeManualRows(data, rows);
+        });
+        ClickDrawn(dialog, CQVRPreviewStandard::kSetDataSource);
+        run.total = dialog.TotalText();
+        for (int i = 0; i < moreCopies; ++i)
+            ClickIncrement(dialog, dialog.copies);
+        run.copiesTotal = dialog.TotalText();
+        PrintAndClose(dialog, run);
+    });
+    designer.Command(32802);
+    EXPECT_TRUE(designer.modals.Pending().isEmpty());
+    EXPECT_EQ(designer.prompt.messages, QStringList()) << "no message box on the way";
 }
 
 // A pseudo-terminal in raw mode: its slave is the device file a printer port writes to, and

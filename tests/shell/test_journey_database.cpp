@@ -96,12 +96,6 @@ void AddDataSet(Designer& designer, const QString& source, const QString& sql, c
     designer.Command(32931);
 }
 
-struct PrintRun {
-    QString total, status;
-    QStringList failed;
-    bool uniqueShown = false, uniqueChecked = false;
-};
-
 // The print command: the quick-print dialog prints what the query scheme dialog gave it,
 // turning "关键词重复不打印" on first when asked.
 void PrintWithScheme(Designer& designer, const std::function<void(QWidget*)>& scheme,
@@ -114,10 +108,7 @@ void PrintWithScheme(Designer& designer, const std::function<void(QWidget*)>& sc
         if (checkUnique)
             ClickDrawn(dialog, dialog.uniqueKeyBox);
         run.uniqueChecked = dialog.uniqueKeyBox->IsChecked();
-        ClickDrawn(dialog, CQVRPreviewStandard::kPrint);
-        run.status = dialog.StatusText();
-        run.failed = FailedItems(dialog);
-        ClickDrawn(dialog, CQVRPreviewStandard::kCancel);
+        PrintAndClose(dialog, run);
     });
     designer.Command(32802);
     EXPECT_TRUE(designer.modals.Pending().isEmpty());
@@ -134,13 +125,10 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
     printtest::PrinterPeer printer;
 
     Designer designer;
-    const QString labelPath = designer.folder.path("Files/UserLabels/货架标签.zlf");
-    shelltest::WriteBytes(labelPath, JourneyLabel());
-    designer.Set("DEFAULT", "PrintPort", "NETWORK1");
-    designer.Set("DEFAULT", "PrintPortType", "NETWORK");
+    const QString labelPath = designer.SaveJourneyLabel();
+    designer.SetPort("NETWORK1", "NETWORK");
     designer.Set("NETWORK1", "Address", "127.0.0.1");
     designer.Set("NETWORK1", "Port", QString::number(printer.port()));
-    designer.Set("DEFAULT", "PrintInterval", "0");
     ASSERT_TRUE(designer.Start());
 
     QStringList listed;

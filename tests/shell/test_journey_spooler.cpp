@@ -28,11 +28,8 @@ TEST(Journey, RowsThroughTheSystemSpoolerAsPdfPages) {
     ASSERT_TRUE(cups.ready()) << "the test cupsd must start";
 
     Designer designer;
-    const QString labelPath = designer.folder.path("Files/UserLabels/货架标签.zlf");
-    shelltest::WriteBytes(labelPath, JourneyLabel());
-    designer.Set("DEFAULT", "PrintPort", testsupport::CupsTestServer::kQueue);
-    designer.Set("DEFAULT", "PrintPortType", "LOCAL");
-    designer.Set("DEFAULT", "PrintInterval", "0");
+    const QString labelPath = designer.SaveJourneyLabel();
+    designer.SetPort(testsupport::CupsTestServer::kQueue, "LOCAL");
     ASSERT_TRUE(designer.Start());
     ASSERT_TRUE(designer.OpenLabel(labelPath));
 
@@ -40,22 +37,10 @@ TEST(Journey, RowsThroughTheSystemSpoolerAsPdfPages) {
         {QStringLiteral("苹果 A-1"), QStringLiteral("NO-0001")},
         {QStringLiteral("香蕉 B-2"), QStringLiteral("NO-0002")},
     };
-    QString printed;
-    QStringList failed;
-    designer.modals.Expect("503", [&](QWidget* w) {
-        auto& dialog = *static_cast<CQVRPreviewStandard*>(w);
-        designer.modals.Expect("13448", [&](QWidget* data) { TypeManualRows(data, rows); });
-        ClickDrawn(dialog, CQVRPreviewStandard::kSetDataSource);
-        ClickDrawn(dialog, CQVRPreviewStandard::kPrint);
-        printed = dialog.StatusText();
-        failed = FailedItems(dialog);
-        ClickDrawn(dialog, CQVRPreviewStandard::kCancel);
-    });
-    designer.Command(32802);
-    EXPECT_TRUE(designer.modals.Pending().isEmpty());
-    EXPECT_EQ(designer.prompt.messages, QStringList()) << "no message box on the way";
-    EXPECT_EQ(printed, "打印完成！总计：2 成功：2 失败：0");
-    EXPECT_EQ(failed, QStringList());
+    PrintRun run;
+    PrintManualRows(designer, rows, 0, run);
+    EXPECT_EQ(run.status, "打印完成！总计：2 成功：2 失败：0");
+    EXPECT_EQ(run.failed, QStringList());
 
     const QList<QByteArray> documents = SplitPdfs(cups.waitForJobs(2));
     ASSERT_EQ(documents.size(), 2);
