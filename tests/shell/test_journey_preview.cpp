@@ -2,6 +2,7 @@
 // "preview <label> <print data>". Its quick-print window is answered by the driver plugin as
 // a person would answer it; the labels go to a device port the test reads.
 #include "EntryJourneySupport.h"
+#include "tests/common/TestSupport.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -73,6 +74,14 @@ TEST_F(PreviewJourney, PrintsEveryRowAndEnds) {
     EXPECT_EQ(fields.code128, (QStringList{"A-1001", "A-1002", "A-1003"}));
     EXPECT_EQ(fields.qr, (QStringList{"苹果", "香梨", "红枣"}));
     EXPECT_EQ(fields.copies, (QList<int>{1, 2, 1}));
+    // The print log holds one entry a label with its page text (no key field: empty keys).
+    const auto log = testsupport::runProcess(
+        "sqlite3", {folders.program() + "/Files/Logs/4A0D6E21-7C3B-4F5A-9E12-3B8C5D6E7F80.db",
+                    "SELECT FKey || '|' || json_extract(FData, '$.\"编号\"') FROM b_LogDetail "
+                    "ORDER BY FID"});
+    EXPECT_EQ(log.exitCode, 0) << log.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(log.out).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"|A-1001", "|A-1002", "|A-1003"}));
     // The add-in's data file is gone, the label is untouched, and the run kept its options.
     EXPECT_FALSE(QFileInfo::exists(data));
     EXPECT_EQ(shelltest::ReadBytes(label), JourneyLabel());
