@@ -5,6 +5,7 @@
 // as second processes with their modal windows answered by the driver plugin.
 
 #include "ShellTestSupport.h"
+#include "tests/model/ZlfSamples.h"
 
 #include "canvas/ui/UIControl.h"
 #include "jobs/QuickPrintDlg.h"
@@ -147,9 +148,7 @@ inline QByteArray JourneyLabel() {
     qr->y = 1000;
     qr->dataFieldName = QStringLiteral("名称");
     add(std::move(qr));
-    std::vector<char> out;
-    EncodeZLFLabel(&paper, elements, out);
-    return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    return zlfsamples::Encode(paper, elements);
 }
 
 // The barcode fields of a ZPL stream, label by label: the field data after "^FD" of each

@@ -7,9 +7,9 @@
 #include "tests/addin/LibreOfficeSupport.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WhenModal.h"
+#include "tests/jobs/PrintDialogTestSupport.h"
 #include "tests/quickentry/FormDriver.h"
 
-#include "canvas/ui/UIHostWidget.h"
 #include "shell/QuickEntryLibrary.h"
 
 #include <QAction>
@@ -24,6 +24,7 @@
 
 using namespace vantrix;
 using namespace journey;
+using printtest::ClickControl;
 using testsupport::WhenModal;
 
 namespace {
@@ -39,15 +40,6 @@ public:
         dialog.exec();
     }
 };
-
-// Clicks a drawn control of the quick-print window where a person would.
-void ClickControl(CQVRPreviewStandard& dialog, int id) {
-    UIControl* control = dialog.FindControl(id);
-    ASSERT_NE(control, nullptr) << id;
-    const Rect r = control->HostRect();
-    QTest::mouseClick(dialog.Host(), Qt::LeftButton, {},
-                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-}
 
 void Press(QWidget* form, const char* name) {
     auto* button = form->findChild<QPushButton*>(QLatin1String(name));

@@ -11,7 +11,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "addin"))
-from calc_client import PROTOCOL, area, connect, prop, wait_for_call  # noqa: E402
+from calc_client import PROTOCOL, area, close_and_end, connect, prop, wait_for_call  # noqa: E402
 
 
 def main():
@@ -39,11 +39,7 @@ def main():
         result["cells"] = [[sheet.getCellByPosition(c, r).getString() for c in range(len(texts))]
                            for r, texts in enumerate(spec["cells"])]
     finally:
-        doc.close(True)
-        try:
-            desktop.terminate()
-        except Exception:
-            pass  # the bridge goes away with soffice
+        close_and_end(doc, desktop)
     print(json.dumps(result, ensure_ascii=False))
 
 
