@@ -265,6 +265,36 @@ struct ChildFolders {
     }
 };
 
+// Puts this process itself into the folders (program folder, temporary and XDG folders)
+// while it lives, as a designer started there would run.
+class InFolders {
+public:
+    explicit InFolders(const ChildFolders& folders) {
+        const QProcessEnvironment env = folders.Environment();
+        for (const char* name : {"QVR_PROGRAM_DIR", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                 "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+            saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+            qputenv(name, env.value(QLatin1String(name)).toLocal8Bit());
+        }
+    }
+    ~InFolders() {
+        for (const Saved& s : saved_) {
+            if (s.wasSet)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+
+private:
+    struct Saved {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
+    std::vector<Saved> saved_;
+};
+
 // The built designer.
 inline QString BuiltDesigner() {
     return QStringLiteral(QVR_BUILT_PROGRAM_DIR "/QVRStandard");

@@ -1,7 +1,7 @@
 // Rows chosen outside the designer print through it: the quick-entry form of the built
-// libQVRDataPrint.so run from the real main window, and the rows selected in a LibreOffice
-// Calc sheet sent by the add-in to the designer's preview mode. Both print to a device port
-// the test reads.
+// libQVRDataPrint.so run from the designer's main window as the program starts it, and the rows
+// selected in a LibreOffice Calc sheet sent by the add-in to the designer's preview mode. Both
+// print to a device port the test reads.
 #include "EntryJourneySupport.h"
 #include "FrameTestSupport.h"
 #include "tests/addin/LibreOfficeSupport.h"
@@ -10,6 +10,7 @@
 #include "tests/jobs/PrintDialogTestSupport.h"
 #include "tests/quickentry/FormDriver.h"
 
+#include "shell/DesignerApp.h"
 #include "shell/QuickEntryLibrary.h"
 
 #include <QAction>
@@ -56,18 +57,30 @@ int ColumnOf(QTableView* sheet, const QString& heading) {
 }
 
 TEST(EntryJourney, QuickEntryRowsPrintThroughTheDesigner) {
-    frametest::FrameFixture f;
+    ChildFolders folders;
+    InFolders inFolders(folders);
+    frametest::TempSettings settings;
+    shelltest::RecordingPrompt prompt;
+    shelltest::FakeClock clock;
     QuickPrintDialogRunner printDialog;
     DevicePort port;
     ASSERT_FALSE(port.path().isEmpty()) << "no pseudo-terminal";
     port.SelectIn(GetAppIniPath());
-    const QString label = f.folder.path("Files/UserLabels/价签.zlf");
+    const QString label = folders.program() + "/Files/UserLabels/价签.zlf";
     shelltest::WriteBytes(label, JourneyLabel());
-    // The library lies in the program folder, as installed; the designer binds it at start.
+    // The library lies in the program folder, as installed.
     ASSERT_TRUE(QFile::copy(QVR_BUILT_PROGRAM_DIR "/libQVRDataPrint.so",
-                            f.folder.path("libQVRDataPrint.so")));
-    ASSERT_TRUE(QuickEntry().Load(GetProgramDir()));
-    ASSERT_NE(f.frame.OpenDocumentFile(label), nullptr);
+                            folders.program() + "/libQVRDataPrint.so"));
+
+    // The program's start: the welcome picture (closed at once here), the main window with
+    // the label open, and the quick-entry library bound.
+    WhenModal(QStringLiteral("500"), [](QWidget* welcome) { welcome->close(); });
+    CQVRStandardApp app;
+    ASSERT_TRUE(app.InitInstance({"open", label}));
+    auto* frame = dynamic_cast<CMainFrameStandard*>(app.MainWindow());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_NE(frame->ActiveView(), nullptr);
+    EXPECT_TRUE(QuickEntry().IsLoaded());
 
     QStringList headings;
     QString endText;
@@ -104,8 +117,8 @@ TEST(EntryJourney, QuickEntryRowsPrintThroughTheDesigner) {
         Press(form, "Button2"); // 选择打印
         Press(form, "btnClose");
     });
-    f.frame.Action(32952)->trigger(); // 快速录入
-    QuickEntry().Unload();
+    frame->Action(32952)->trigger(); // 快速录入
+    app.ExitInstance();
 
     // The form offered the label's fields, and the two chosen rows were printed.
     EXPECT_TRUE(headings.contains("编号") && headings.contains("名称"));
@@ -114,7 +127,7 @@ TEST(EntryJourney, QuickEntryRowsPrintThroughTheDesigner) {
     EXPECT_EQ(fields.code128, (QStringList{"Q-202", "Q-203"}));
     EXPECT_EQ(fields.qr, (QStringList{"香梨", "红枣"}));
     EXPECT_EQ(fields.copies, (QList<int>{1, 3}));
-    EXPECT_EQ(f.prompt.messages, QStringList{});
+    EXPECT_EQ(prompt.messages, QStringList{});
 }
 
 // The designer in the add-in's program folder: runs the built one with the modal driver and

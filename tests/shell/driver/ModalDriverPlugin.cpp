@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <vector>
 
 namespace {
 
@@ -52,26 +53,41 @@ private:
         QApplication::sendEvent(target, &release);
     }
 
+    // What the driver knows of one modal window: since when it is known, and whether it
+    // has been answered (then since when).
+    struct Seen {
+        QPointer<QWidget> window;
+        QElapsedTimer since;
+        bool answered = false;
+    };
+
+    Seen& SeenOf(QWidget* window) {
+        std::erase_if(seen_, [](const Seen& s) { return s.window.isNull(); });
+        for (Seen& s : seen_)
+            if (s.window == window)
+                return s;
+        seen_.push_back({window, {}, false});
+        seen_.back().since.start();
+        return seen_.back();
+    }
+
+    // Runs from every event loop, the nested ones of a print run and of a window opened by
+    // an answer included; each window is answered once.
     void Poll() {
-        if (busy_)
-            return; // the click below runs a print loop that pumps events
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
-        if (modal != current_) {
-            current_ = modal;
-            answered_ = false;
-            shown_.start();
-        }
-        if (answered_) {
-            if (shown_.elapsed() > kStuckMs) {
+        Seen& seen = SeenOf(modal);
+        if (seen.answered) {
+            if (seen.since.elapsed() > kStuckMs) {
                 Log(QStringLiteral("stuck ") + modal->windowTitle());
                 modal->close();
             }
             return;
         }
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            answered_ = true;
+            seen.answered = true;
+            seen.since.start();
             Log(QStringLiteral("message ") + box->text());
             const QList<QAbstractButton*> buttons = box->buttons();
             if (buttons.isEmpty())
@@ -80,28 +96,23 @@ private:
                 buttons.first()->click();
             return;
         }
-        if (shown_.elapsed() < kSettleMs)
+        if (seen.since.elapsed() < kSettleMs)
             return;
-        answered_ = true;
-        shown_.start();
+        seen.answered = true;
+        seen.since.start();
         Log(QStringLiteral("dialog ") + modal->windowTitle());
         QWidget* host = modal->findChild<QWidget*>(QStringLiteral("host"));
         if (modal->windowTitle() != QStringLiteral("打印预览") || !host || click_.isNull()) {
             modal->close();
             return;
         }
-        busy_ = true;
         ClickAt(host, click_);
-        busy_ = false;
     }
 
     QString log_;
     QPoint click_;
     QTimer timer_;
-    QPointer<QWidget> current_;
-    QElapsedTimer shown_;
-    bool answered_ = false;
-    bool busy_ = false;
+    std::vector<Seen> seen_;
 };
 
 class ModalDriverPlugin : public QGenericPlugin {
