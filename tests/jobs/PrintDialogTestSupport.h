@@ -1,6 +1,7 @@
 #pragma once
 // Labels made with the design model and the label writer, a TCP printer peer on 127.0.0.1,
 // the settings file and scripted data dialogs for the print list and quick-print tests.
+#include "canvas/ui/UIHostWidget.h"
 #include "jobs/QuickPrintDlg.h"
 #include "model/DBarcode.h"
 #include "model/DImage.h"
@@ -13,11 +14,13 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 #include <arpa/inet.h>
 #include <atomic>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <ostream>
@@ -218,6 +221,15 @@ private:
     mutable std::mutex mutex_;
     std::vector<QByteArray> jobs_;
 };
+
+// Clicks a drawn control of the quick-print window through its host widget, as a user would.
+inline void ClickControl(CQVRPreviewStandard& dlg, int id) {
+    UIControl* control = dlg.FindControl(id);
+    ASSERT_NE(control, nullptr) << id;
+    const Rect r = control->HostRect();
+    QTest::mouseClick(dlg.Host(), Qt::LeftButton, {},
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
 
 // The data dialogs answered from the test.
 class ScriptedDialogs : public QuickPrintDialogs {
