@@ -223,12 +223,16 @@ private:
 };
 
 // Clicks a drawn control of the quick-print window through its host widget, as a user would.
-inline void ClickControl(CQVRPreviewStandard& dlg, int id) {
-    UIControl* control = dlg.FindControl(id);
-    ASSERT_NE(control, nullptr) << id;
+inline void ClickControl(CQVRPreviewStandard& dlg, UIControl* control) {
+    ASSERT_NE(control, nullptr);
     const Rect r = control->HostRect();
     QTest::mouseClick(dlg.Host(), Qt::LeftButton, {},
                       QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+inline void ClickControl(CQVRPreviewStandard& dlg, int id) {
+    UIControl* control = dlg.FindControl(id);
+    ASSERT_NE(control, nullptr) << id;
+    ClickControl(dlg, control);
 }
 
 // The data dialogs answered from the test.

@@ -1,10 +1,10 @@
 #pragma once
 
-// Whole journeys in the designer as the program starts it: the application object with its
-// main window, the program's own print dialog, and the modal dialogs answered from timers as
-// a user would answer them. Only the message sink, the file pickers and the clock are the
-// test's. Also a pseudo-terminal that stands in for a printer's device file, and a reader of
-// the barcodes in a ZPL II stream.
+// The print journeys in the designer as the program starts it: the application object with
+// its main window, the program's own print dialog, and the modal dialogs answered from timers
+// as a user would answer them. Only the message sink, the file pickers and the clock are the
+// test's. Also the label they print and a reader of the barcodes in its ZPL II stream.
+#include "EntryJourneySupport.h"
 #include "FrameTestSupport.h"
 
 #include "canvas/ui/UIControls.h"
@@ -15,8 +15,8 @@
 #include "model/DBarcode.h"
 #include "model/IniFile.h"
 #include "shell/DesignerApp.h"
-#include "shell/QuickPrintRunner.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WhenModal.h"
 #include "tests/common/ZxingOracle.h"
 #include "tests/jobs/PrintDialogTestSupport.h"
 #include "tests/print/test_zpl_reader.h"
@@ -24,102 +24,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
-#include <algorithm>
-#include <atomic>
 #include <deque>
-#include <fcntl.h>
-#include <functional>
-#include <mutex>
-#include <poll.h>
-#include <termios.h>
-#include <thread>
-#include <unistd.h>
 
 namespace journey {
 
 using namespace vantrix;
-
-// Answers the modal dialogs of a journey: a step waits until a dialog with its object name is
-// the active modal widget (steps of one name in the order given) and then runs its action
-// from the event loop, so
-// an action may open further modal dialogs that later steps answer. A dialog whose action
-// is still running is not answered again. After the time limit every modal dialog is
-// rejected, so a journey that goes wrong fails instead of hanging.
-class ModalDriver : public QObject {
-public:
-    using Action = std::function<void(QWidget*)>;
-
-    explicit ModalDriver(int limitMs = 60000) : limitMs_(limitMs) {
-        poll_.setInterval(10);
-        connect(&poll_, &QTimer::timeout, this, [this] { tick(); });
-        poll_.start();
-        clock_.start();
-    }
-    ~ModalDriver() override { poll_.stop(); }
-
-    void Expect(const QString& objectName, Action action) {
-        steps_.push_back({objectName, std::move(action)});
-    }
-    // Names of the steps not reached, for a failure text.
-    QStringList Pending() const {
-        QStringList names;
-        for (const Step& s : steps_)
-            names << s.name;
-        return names;
-    }
-    bool timedOut = false;
-
-private:
-    struct Step {
-        QString name;
-        Action action;
-    };
-
-    void tick() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (clock_.elapsed() > limitMs_) {
-            if (!timedOut)
-                ADD_FAILURE() << "modal dialogs left unanswered; pending: "
-                              << Pending().join(',').toStdString();
-            timedOut = true;
-            steps_.clear();
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            return;
-        }
-        if (!modal || !modal->isVisible() || running_.contains(modal))
-            return;
-        const auto step = std::find_if(steps_.begin(), steps_.end(), [modal](const Step& s) {
-            return s.name == modal->objectName();
-        });
-        if (step == steps_.end())
-            return;
-        Action action = std::move(step->action);
-        steps_.erase(step);
-        running_.append(modal);
-        QPointer<QWidget> target(modal);
-        QTimer::singleShot(0, this, [this, target, action = std::move(action)] {
-            if (target)
-                action(target);
-            running_.removeAll(target.data());
-            running_.removeAll(nullptr);
-        });
-    }
-
-    QTimer poll_;
-    QElapsedTimer clock_;
-    int limitMs_;
-    std::deque<Step> steps_;
-    QList<QPointer<QWidget>> running_;
-};
 
 // Open and save pickers answered from a queue of paths (cancelled when it is empty).
 class QueuedPicker : public FilePicker {
@@ -145,43 +58,16 @@ private:
     }
 };
 
-// XDG folders of the user in a temporary folder, so the run leaves no trace in the profile.
-class XdgFolders {
-public:
-    XdgFolders() {
-        for (const char* name :
-             {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-            const QString path = dir_.path() + "/" + QString::fromLatin1(name).toLower();
-            QDir().mkpath(path);
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            saved_.push_back({name, qgetenv(name)});
-            qputenv(name, QFile::encodeName(path));
-        }
-    }
-    ~XdgFolders() {
-        for (const auto& [name, value] : saved_) {
-            if (value.isEmpty())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    }
+inline const QString kPrintJourneyLabelId = QStringLiteral("3C1A5E77-0B2D-4F18-9A61-7D2E4C8B9F01");
 
-private:
-    QTemporaryDir dir_;
-    std::vector<std::pair<const char*, QByteArray>> saved_;
-};
-
-inline const QString kJourneyLabelId = QStringLiteral("3C1A5E77-0B2D-4F18-9A61-7D2E4C8B9F01");
-
-// A ZPL II label for the journeys: a text bound to "名称", a Code 128 bound to "编号" sent
+// The ZPL II label of the print journeys: a text bound to "名称", a Code 128 bound to "编号" sent
 // as a native field and marked as the key, and a QR Code bound to "名称" sent as a graphic.
-inline QByteArray JourneyLabel() {
+inline QByteArray PrintJourneyLabel() {
     DPaper paper;
     paper.labelWidth = 8000;
     paper.labelHeight = 5000;
     paper.backgroundColor = 0xFFFFFF;
-    paper.labelId = kJourneyLabelId;
+    paper.labelId = kPrintJourneyLabelId;
     paper.printerLanguage = QStringLiteral("ZPLII");
     ElementMap elements;
     auto add = [&elements](std::unique_ptr<DElement> e) {
@@ -214,39 +100,35 @@ inline QByteArray JourneyLabel() {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// The application started as the program starts it (the welcome dialog answered), with the
-// program's print dialog and the test's message sink, pickers and clock.
+// The application started as the program starts it (the welcome dialog answered) in
+// folders of the test's own, with the program's print dialog and the test's message sink,
+// pickers and clock.
 struct Designer {
-    XdgFolders xdg;
-    shelltest::ProgramFolder folder;
+    ChildFolders folders;
+    InFolders inFolders{folders};
     frametest::TempSettings settings;
     shelltest::RecordingPrompt prompt;
     shelltest::FakeClock clock;
     QueuedPicker picker;
-    QuickPrintDialogRunner printDialog;
-    ModalDriver modals;
+    shelltest::ProgramPrintDialog printDialog;
     CQVRStandardApp app;
     CMainFrameStandard* frame = nullptr;
 
-    Designer() { SetPrintDialog(&printDialog); }
     ~Designer() {
         if (frame)
             for (CQVRClientView* view : frame->Views())
                 view->GetDocument()->Canvas().MarkSaved();
         app.ExitInstance();
-        SetPrintDialog(nullptr);
     }
 
     // Starts the designer from a whole program folder (the build's quick-entry library beside
     // it); false when its main window did not come up.
     bool Start() {
-        const QString library = QStringLiteral("libQVRDataPrint.so");
-        EXPECT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/../shell/" + library,
-                                folder.path(library)))
-            << "the quick-entry library is built with the program";
+        const QString library = QStringLiteral("/libQVRDataPrint.so");
+        EXPECT_TRUE(QFile::copy(QVR_BUILT_PROGRAM_DIR + library, folders.program() + library));
         CQVRStandardDoc::ResetNewLabelCounter();
-        modals.Expect(QStringLiteral("500"),
-                      [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+        testsupport::WhenModal(QStringLiteral("500"),
+                               [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
         if (!app.InitInstance({}))
             return false;
         frame = dynamic_cast<CMainFrameStandard*>(app.MainWindow());
@@ -274,10 +156,10 @@ struct Designer {
         Set("DEFAULT", "PrintPortType", type);
         Set("DEFAULT", "PrintInterval", "0");
     }
-    // The journey label saved in the user label folder; its path.
-    QString SaveJourneyLabel() const {
-        const QString path = folder.path("Files/UserLabels/货架标签.zlf");
-        shelltest::WriteBytes(path, JourneyLabel());
+    // The print journeys' label saved in the user label folder; its path.
+    QString SaveLabel() const {
+        const QString path = folders.program() + "/Files/UserLabels/货架标签.zlf";
+        shelltest::WriteBytes(path, PrintJourneyLabel());
         return path;
     }
 };
@@ -304,13 +186,6 @@ inline QStringList FailedItems(const CQVRPreviewStandard& dialog) {
     return out;
 }
 
-// Clicks a drawn control of the quick-print dialog through its host widget.
-inline void ClickDrawn(CQVRPreviewStandard& dialog, UIControl* control) {
-    ASSERT_NE(control, nullptr);
-    const Rect r = control->HostRect();
-    QTest::mouseClick(dialog.Host(), Qt::LeftButton, {},
-                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-}
 // Clicks the increment arrow of a drawn up-down.
 inline void ClickIncrement(CQVRPreviewStandard& dialog, UINumericUpDown* upDown) {
     const Rect r = upDown->HostRect();
@@ -318,9 +193,6 @@ inline void ClickIncrement(CQVRPreviewStandard& dialog, UINumericUpDown* upDown)
     QTest::mouseClick(
         dialog.Host(), Qt::LeftButton, {},
         QPoint(r.left + (box.left + box.right) / 2, r.top + (box.top + box.bottom) / 2));
-}
-inline void ClickDrawn(CQVRPreviewStandard& dialog, int id) {
-    ClickDrawn(dialog, dialog.FindControl(id));
 }
 
 // Types text as a user would: ASCII through key presses, everything else as an input
@@ -427,26 +299,26 @@ struct PrintRun {
 
 // "打印" and then "取消" in the quick-print dialog, with what it showed.
 inline void PrintAndClose(CQVRPreviewStandard& dialog, PrintRun& run) {
-    ClickDrawn(dialog, CQVRPreviewStandard::kPrint);
+    printtest::ClickControl(dialog, CQVRPreviewStandard::kPrint);
     run.status = dialog.StatusText();
     run.failed = FailedItems(dialog);
-    ClickDrawn(dialog, CQVRPreviewStandard::kCancel);
+    printtest::ClickControl(dialog, CQVRPreviewStandard::kCancel);
 }
 
 // The print command on the active label: "设置数据源" with the rows typed in, the copies
 // arrow clicked `moreCopies` times, then "打印" and "取消".
 inline void PrintManualRows(Designer& designer, const std::vector<std::vector<QString>>& rows,
                             int moreCopies, PrintRun& run) {
-    designer.modals.Expect("503", [&designer, &rows, moreCopies, &run](QWidget* w) {
+    testsupport::WhenModal("503", [&rows, moreCopies, &run](QWidget* w) {
         auto& dialog = *static_cast<CQVRPreviewStandard*>(w);
         run.port = dialog.PortText();
-        designer.modals.Expect("13448", [&rows, &run](QWidget* data) {
+        testsupport::WhenModal("13448", [&rows, &run](QWidget* data) {
             auto* edits = Find<QTableWidget>(data, "14026");
             for (int r = 0; r < edits->rowCount(); ++r)
                 run.fieldNames << edits->item(r, 0)->text();
             TypeManualRows(data, rows);
         });
-        ClickDrawn(dialog, CQVRPreviewStandard::kSetDataSource);
+        printtest::ClickControl(dialog, CQVRPreviewStandard::kSetDataSource);
         run.total = dialog.TotalText();
         for (int i = 0; i < moreCopies; ++i)
             ClickIncrement(dialog, dialog.copies);
@@ -454,82 +326,8 @@ inline void PrintManualRows(Designer& designer, const std::vector<std::vector<QS
         PrintAndClose(dialog, run);
     });
     designer.Command(32802);
-    EXPECT_TRUE(designer.modals.Pending().isEmpty());
     EXPECT_EQ(designer.prompt.messages, QStringList()) << "no message box on the way";
 }
-
-// A pseudo-terminal in raw mode: its slave is the device file a printer port writes to, and
-// a reader thread keeps what arrives on the master side.
-class PtyDevice {
-public:
-    PtyDevice() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
-            return;
-        const char* name = ::ptsname(master_);
-        if (!name)
-            return;
-        path_ = QString::fromLocal8Bit(name);
-        // Kept open, so the terminal never hangs up between the port's writes.
-        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        termios mode{};
-        if (slave_ < 0 || ::tcgetattr(slave_, &mode) != 0)
-            return;
-        ::cfmakeraw(&mode);
-        if (::tcsetattr(slave_, TCSANOW, &mode) != 0)
-            return;
-        reader_ = std::thread([this] { read(); });
-        ready_ = true;
-    }
-    ~PtyDevice() {
-        stop_ = true;
-        if (reader_.joinable())
-            reader_.join();
-        if (slave_ >= 0)
-            ::close(slave_);
-        if (master_ >= 0)
-            ::close(master_);
-    }
-    bool ready() const { return ready_; }
-    const QString& path() const { return path_; }
-    QByteArray bytes() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return bytes_;
-    }
-    // Waits until `count` labels (each ends with its "^PQ" quantity) have arrived; gives what
-    // arrived.
-    QByteArray WaitForLabels(int count, int timeoutMs = 10000) const {
-        QElapsedTimer t;
-        t.start();
-        while (bytes().count("^PQ") < count && t.elapsed() < timeoutMs)
-            QThread::msleep(20);
-        return bytes();
-    }
-
-private:
-    void read() {
-        char buffer[4096];
-        while (!stop_) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0)
-                continue;
-            std::lock_guard<std::mutex> lock(mutex_);
-            bytes_.append(buffer, n);
-        }
-    }
-
-    int master_ = -1;
-    int slave_ = -1;
-    QString path_;
-    bool ready_ = false;
-    std::atomic<bool> stop_{false};
-    std::thread reader_;
-    mutable std::mutex mutex_;
-    QByteArray bytes_;
-};
 
 // "key" of every row of a label's print log, in insert order, through the sqlite3 shell.
 inline QStringList PrintLogKeys(const QString& labelId) {

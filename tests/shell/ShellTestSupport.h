@@ -5,6 +5,7 @@
 #include "model/DLabel.h"
 #include "model/DShapes.h"
 #include "model/LabelFile.h"
+#include "shell/QuickPrintRunner.h"
 #include "shell/ShellServices.h"
 
 #include <QDir>
@@ -54,6 +55,13 @@ public:
     ~RecordingPrintDialog() override { SetPrintDialog(nullptr); }
     void Run(const PrintJobRecord& job, QWidget*) override { jobs.push_back(job); }
     std::vector<PrintJobRecord> jobs;
+};
+
+// The program's quick-print dialog, installed while it lives.
+class ProgramPrintDialog : public QuickPrintDialogRunner {
+public:
+    ProgramPrintDialog() { SetPrintDialog(this); }
+    ~ProgramPrintDialog() override { SetPrintDialog(nullptr); }
 };
 
 // The paper wizard answering OK with a 60 x 40 mm label and a new id.

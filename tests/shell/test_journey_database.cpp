@@ -45,13 +45,13 @@ void Choose(QWidget* dialog, const char* id, const QString& text) {
 // the name; the dialog is closed with its close box.
 void AddDataSource(Designer& designer, const QString& database, const QString& name,
                    QStringList& listed) {
-    designer.modals.Expect("15036", [&designer, database, name, &listed](QWidget* manager) {
-        designer.modals.Expect("connectionDialog", [&designer, database](QWidget* connection) {
+    testsupport::WhenModal("15036", [&designer, database, name, &listed](QWidget* manager) {
+        testsupport::WhenModal("connectionDialog", [&designer, database](QWidget* connection) {
             designer.picker.paths.push_back(database);
             Click(connection, "browse");
             Click(connection, "1");
         });
-        designer.modals.Expect("15029", [name](QWidget* names) {
+        testsupport::WhenModal("15029", [name](QWidget* names) {
             auto* edit = Find<QLineEdit>(names, "15063");
             TypeText(edit, name);
             Click(names, "1");
@@ -69,16 +69,16 @@ void AddDataSource(Designer& designer, const QString& database, const QString& n
 // the name; the manager is closed with its close box.
 void AddDataSet(Designer& designer, const QString& source, const QString& sql, const QString& name,
                 QStringList& tables, QStringList& listed) {
-    designer.modals.Expect("15020", [&designer, source, sql, name, &tables,
+    testsupport::WhenModal("15020", [&designer, source, sql, name, &tables,
                                      &listed](QWidget* manager) {
-        designer.modals.Expect("15053", [&designer, source, sql, name, &tables](QWidget* editor) {
+        testsupport::WhenModal("15053", [&designer, source, sql, name, &tables](QWidget* editor) {
             Choose(editor, "15052", source);
             auto* tableList = Find<QListWidget>(editor, "15036");
             for (int r = 0; r < tableList->count(); ++r)
                 tables << tableList->item(r)->text();
             auto* text = Find<QPlainTextEdit>(editor, "14024");
             TypeText(text, sql);
-            designer.modals.Expect("15029", [name](QWidget* names) {
+            testsupport::WhenModal("15029", [name](QWidget* names) {
                 TypeText(Find<QLineEdit>(names, "15063"), name);
                 Click(names, "1");
             });
@@ -100,18 +100,17 @@ void AddDataSet(Designer& designer, const QString& source, const QString& sql, c
 // turning "关键词重复不打印" on first when asked.
 void PrintWithScheme(Designer& designer, const std::function<void(QWidget*)>& scheme,
                      bool checkUnique, PrintRun& run) {
-    designer.modals.Expect("15031", scheme);
-    designer.modals.Expect("503", [&run, checkUnique](QWidget* w) {
+    testsupport::WhenModal("15031", scheme);
+    testsupport::WhenModal("503", [&run, checkUnique](QWidget* w) {
         auto& dialog = *static_cast<CQVRPreviewStandard*>(w);
         run.total = dialog.TotalText();
         run.uniqueShown = dialog.uniqueKeyBox->visible && dialog.uniqueKeyLabel->visible;
         if (checkUnique)
-            ClickDrawn(dialog, dialog.uniqueKeyBox);
+            printtest::ClickControl(dialog, dialog.uniqueKeyBox);
         run.uniqueChecked = dialog.uniqueKeyBox->IsChecked();
         PrintAndClose(dialog, run);
     });
     designer.Command(32802);
-    EXPECT_TRUE(designer.modals.Pending().isEmpty());
     EXPECT_EQ(designer.prompt.messages, QStringList()) << "no message box on the way";
 }
 
@@ -125,7 +124,7 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
     printtest::PrinterPeer printer;
 
     Designer designer;
-    const QString labelPath = designer.SaveJourneyLabel();
+    const QString labelPath = designer.SaveLabel();
     designer.SetPort("NETWORK1", "NETWORK");
     designer.Set("NETWORK1", "Address", "127.0.0.1");
     designer.Set("NETWORK1", "Port", QString::number(printer.port()));
@@ -150,7 +149,7 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
 
     // The label's binding comes from outside the designer.
     ASSERT_TRUE(QDir().mkpath(GetSolutionDir()));
-    CIniFile solution(GetSolutionDir() + "/" + kJourneyLabelId + ".ini");
+    CIniFile solution(GetSolutionDir() + "/" + kPrintJourneyLabelId + ".ini");
     const QString binding = QStringLiteral("默认方案");
     solution.WriteString(binding, "DataSet", GetDataSetDir() + "/商品.json");
     solution.WriteString(binding, "MappingCount", "2");
@@ -170,7 +169,7 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
             Choose(scheme, "15081", "等于");
             TypeText(Find<QLineEdit>(scheme, "15080"), QStringLiteral("水果"));
             Click(scheme, "15083");
-            designer.modals.Expect("15029", [](QWidget* names) {
+            testsupport::WhenModal("15029", [](QWidget* names) {
                 TypeText(Find<QLineEdit>(names, "15063"), QStringLiteral("水果"));
                 Click(names, "1");
             });
@@ -192,7 +191,7 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
         EXPECT_EQ(labels[0].code128, QStringList{kFruitCodes[int(i)]});
         EXPECT_EQ(labels[0].qrCodes, QStringList{kFruitNames[int(i)]});
     }
-    EXPECT_EQ(PrintLogKeys(kJourneyLabelId), kFruitCodes);
+    EXPECT_EQ(PrintLogKeys(kPrintJourneyLabelId), kFruitCodes);
 
     // Second run: the saved scheme again; every key is in the log, nothing is sent.
     PrintRun second;
@@ -217,7 +216,7 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
               QStringList({"0: 关键词已存在！", "1: 关键词已存在！", "2: 关键词已存在！",
                            "3: 关键词已存在！", "4: 关键词已存在！"}));
     EXPECT_EQ(printer.jobs().size(), 5u);
-    EXPECT_EQ(PrintLogKeys(kJourneyLabelId), kFruitCodes);
+    EXPECT_EQ(PrintLogKeys(kPrintJourneyLabelId), kFruitCodes);
 }
 
 } // namespace

@@ -30,18 +30,6 @@ using testsupport::WhenModal;
 
 namespace {
 
-// The quick-print window on a copy of the job, as the program installs it.
-class QuickPrintDialogRunner : public PrintDialogRunner {
-public:
-    QuickPrintDialogRunner() { SetPrintDialog(this); }
-    ~QuickPrintDialogRunner() override { SetPrintDialog(nullptr); }
-    void Run(const PrintJobRecord& job, QWidget*) override {
-        PrintJobRecord copy = job;
-        CQVRPreviewStandard dialog(&copy);
-        dialog.exec();
-    }
-};
-
 void Press(QWidget* form, const char* name) {
     auto* button = form->findChild<QPushButton*>(QLatin1String(name));
     ASSERT_NE(button, nullptr) << name;
@@ -62,7 +50,7 @@ TEST(EntryJourney, QuickEntryRowsPrintThroughTheDesigner) {
     frametest::TempSettings settings;
     shelltest::RecordingPrompt prompt;
     shelltest::FakeClock clock;
-    QuickPrintDialogRunner printDialog;
+    shelltest::ProgramPrintDialog printDialog;
     DevicePort port;
     ASSERT_FALSE(port.path().isEmpty()) << "no pseudo-terminal";
     port.SelectIn(GetAppIniPath());

@@ -10,10 +10,10 @@ using namespace journey;
 namespace {
 
 TEST(Journey, ManualRowsToAPrinterDeviceAsZpl) {
-    PtyDevice device;
-    ASSERT_TRUE(device.ready()) << "no pseudo-terminal";
+    DevicePort device;
+    ASSERT_FALSE(device.path().isEmpty()) << "no pseudo-terminal";
     Designer designer;
-    const QString labelPath = designer.SaveJourneyLabel();
+    const QString labelPath = designer.SaveLabel();
     designer.SetPort(device.path(), "LPT");
     ASSERT_TRUE(designer.Start());
     ASSERT_TRUE(designer.OpenLabel(labelPath));
@@ -33,7 +33,7 @@ TEST(Journey, ManualRowsToAPrinterDeviceAsZpl) {
     EXPECT_EQ(run.status, "打印完成！总计：6 成功：6 失败：0");
     EXPECT_EQ(run.failed, QStringList());
 
-    const std::vector<ZplLabel> labels = ReadZplLabels(device.WaitForLabels(6));
+    const std::vector<ZplLabel> labels = ReadZplLabels(device.WaitFor("^PQ", 6));
     ASSERT_EQ(labels.size(), 6u);
     for (size_t i = 0; i < labels.size(); ++i) {
         SCOPED_TRACE(i);

@@ -28,7 +28,7 @@ TEST(Journey, RowsThroughTheSystemSpoolerAsPdfPages) {
     ASSERT_TRUE(cups.ready()) << "the test cupsd must start";
 
     Designer designer;
-    const QString labelPath = designer.SaveJourneyLabel();
+    const QString labelPath = designer.SaveLabel();
     designer.SetPort(testsupport::CupsTestServer::kQueue, "LOCAL");
     ASSERT_TRUE(designer.Start());
     ASSERT_TRUE(designer.OpenLabel(labelPath));
