@@ -11,9 +11,12 @@
 #include "model/IniFile.h"
 #include "shell/AboutBox.h"
 #include "shell/AutoSaveSettings.h"
+#include "shell/CloudListDlg.h"
+#include "shell/CloudStorage.h"
 #include "shell/DesignView.h"
 #include "shell/FieldPane.h"
 #include "shell/FrameCommandTexts.h"
+#include "shell/InstallationId.h"
 #include "shell/LabelLibraryPane.h"
 #include "shell/PicturePane.h"
 #include "shell/PropertiesPane.h"
@@ -685,9 +688,18 @@ void CMainFrame::RunCommand(int id) {
             textTool_->showMenu();
         break;
     case 32803:
+        break; // the proof print comes with its own dialog
     case 32954:
+        if (CQVRClientView* view = ActiveView())
+            UploadDocumentToCloud(view->GetDocument()->Canvas(), view->GetDocument()->Name(), this,
+                                  GetMachineId(), CloudEndpointFromSettings());
+        break;
     case 32956:
-        break; // the proof print and the cloud storage come with their own dialogs
+        // A fetched label opens from the cache and so has no file path of its own.
+        RunCloudListDialog(this, &GetMachineId, [this](const QString& path) {
+            return OpenDocumentFile(path) != nullptr;
+        });
+        break;
     default:
         if (IsDocumentCommand(id))
             runOnActive(id);
@@ -700,9 +712,13 @@ void CMainFrame::UpdateCommandStates() {
     CQVRClientView* view = ActiveView();
     // Without a label the document's buttons have no one to answer them.
     for (auto& [id, action] : actions_) {
-        if (IsDocumentCommand(id) || id == 32837 || id == 32817 || id == 32803 || id == 32954)
+        if (IsDocumentCommand(id) || id == 32837 || id == 32817 || id == 32803)
             action->setEnabled(view != nullptr);
     }
+    // The cloud commands need the service's address from the settings file.
+    const bool cloud = CloudCommandsEnabled(CloudEndpointFromSettings());
+    actions_[32954]->setEnabled(cloud && view != nullptr);
+    actions_[32956]->setEnabled(cloud);
     for (int id : {57602, 57603, 57648, 32952})
         actions_[id]->setEnabled(view != nullptr);
     for (QWidget* w : {static_cast<QWidget*>(fontName_), static_cast<QWidget*>(fontSize_),
@@ -951,9 +967,8 @@ void CMainFrame::ShowFillColor(int32_t color) {
 }
 
 CMainFrameStandard::CMainFrameStandard(QWidget* parent) : CMainFrame(parent) {
-    // The print log and the cloud storage are not part of the program yet.
+    // The print log is not part of the program yet.
     Action(32929)->setEnabled(false);
-    Action(32956)->setEnabled(false);
 }
 
 void CMainFrameStandard::ShowPrintLog() {}

@@ -52,6 +52,14 @@ struct RealSaveDialog {
     }
 };
 
+// The installation identifier in a temporary config folder.
+struct TempConfig {
+    QTemporaryDir dir;
+    QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    TempConfig() { qputenv("XDG_CONFIG_HOME", dir.path().toUtf8()); }
+    ~TempConfig() { qputenv("XDG_CONFIG_HOME", saved); }
+};
+
 } // namespace
 
 TEST(FrameWiring, NewLabelIsSavedThroughTheSaveLabelDialog) {
@@ -104,4 +112,64 @@ TEST(FrameWiring, NewLabelIsSavedThroughTheSaveLabelDialog) {
     f.frame.RunCommand(32800);
     EXPECT_TRUE(f.frame.ActiveView()->GetDocument()->Canvas().filePath.isEmpty());
     EXPECT_EQ(QDir(users + "/食品").entryList(QDir::Files).size(), 2);
+}
+
+TEST(FrameWiring, CloudCommandsNeedTheServiceAndOpenAFetchedLabelWithoutPath) {
+    TempConfig config;
+    FrameFixture f;
+    shelltest::ScriptedSaveLabel saveDialog;
+    CloudTestServer server;
+    ASSERT_TRUE(server.Start());
+    QAction* upload = f.frame.Action(32954);
+    QAction* list = f.frame.Action(32956);
+
+    // No service address: both off, with or without a label.
+    f.frame.UpdateCommandStates();
+    EXPECT_FALSE(list->isEnabled());
+    ASSERT_NE(f.frame.NewDocument(), nullptr);
+    EXPECT_FALSE(upload->isEnabled());
+    f.frame.CloseActiveDocument();
+    shelltest::WriteBytes(GetAppIniPath(), QStringLiteral("[DEFAULT]\nCloudHost=127.0.0.1\n"
+                                                          "CloudPort=%1\nCloudCaFile=%2\n")
+                                               .arg(server.port())
+                                               .arg(server.caFile())
+                                               .toUtf8());
+    f.frame.UpdateCommandStates();
+    EXPECT_TRUE(list->isEnabled());
+    EXPECT_FALSE(upload->isEnabled()); // no label
+
+    server.Answer("/GetStorageInfo.ashx", 200,
+                  R"({"ret":0,"msg":"","data":{"Labels":[{"FID":"F7","FName":"云标签"}]}})");
+    server.Answer("/GetLabelFile.ashx", 200, shelltest::SampleLabelBytes());
+    WhenModal("3075", [](QWidget* modal) {
+        modal->findChild<QTableWidget*>("3088")->setCurrentCell(0, 0);
+        ButtonOf(modal, "3091")->click();
+    });
+    f.frame.RunCommand(32956);
+
+    ASSERT_NE(f.frame.ActiveView(), nullptr) << f.prompt.messages.join('|').toStdString();
+    CQVRStandardDoc* doc = f.frame.ActiveView()->GetDocument();
+    EXPECT_EQ(doc->Name(), "云标签");
+    EXPECT_TRUE(doc->Canvas().filePath.isEmpty());
+    EXPECT_EQ(doc->Canvas().elements.size(), 3u);
+    EXPECT_FALSE(doc->IsModified());
+    const QJsonArray requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.at(1)["form"].toObject()["LabelId"].toArray(), QJsonArray{"F7"});
+    EXPECT_EQ(requests.at(1)["form"].toObject()["MachineId"].toArray(), QJsonArray{GetMachineId()});
+
+    // Without a path of its own the label must be saved before it can be uploaded.
+    EXPECT_TRUE(upload->isEnabled());
+    f.frame.RunCommand(32954);
+    EXPECT_EQ(f.prompt.messages, QStringList{"请选保存标签！"});
+    EXPECT_EQ(server.Requests().size(), 2);
+    saveDialog.folder = f.folder.path("Files/UserLabels");
+    f.frame.RunCommand(32800);
+    EXPECT_EQ(saveDialog.presets, QStringList{"新建标签"});
+    ASSERT_FALSE(doc->Canvas().filePath.isEmpty());
+    server.Answer("/SaveLabel.ashx", 200, R"({"ret":0,"msg":""})");
+    f.frame.RunCommand(32954);
+    ASSERT_EQ(server.Requests().size(), 3);
+    EXPECT_EQ(server.Requests().at(2)["path"].toString(), "/SaveLabel.ashx");
+    EXPECT_EQ(f.prompt.statuses.last(), "[09:05:07] 标签上传到云端成功！");
 }
