@@ -7,6 +7,7 @@
 #include "canvas/dialogs/PenStyleComboBox.h"
 #include "data/DataSetDlg.h"
 #include "data/DataSourceDlg.h"
+#include "jobs/LogDlg.h"
 #include "model/DataFolders.h"
 #include "model/IniFile.h"
 #include "shell/AboutBox.h"
@@ -688,7 +689,9 @@ void CMainFrame::RunCommand(int id) {
             textTool_->showMenu();
         break;
     case 32803:
-        break; // the proof print comes with its own dialog
+        if (CQVRClientView* view = ActiveView())
+            view->GetDocument()->ProofPrint();
+        break;
     case 32954:
         if (CQVRClientView* view = ActiveView())
             UploadDocumentToCloud(view->GetDocument()->Canvas(), view->GetDocument()->Name(), this,
@@ -966,11 +969,14 @@ void CMainFrame::ShowFillColor(int32_t color) {
     fillColor_->SetColor(color);
 }
 
-CMainFrameStandard::CMainFrameStandard(QWidget* parent) : CMainFrame(parent) {
-    // The print log is not part of the program yet.
-    Action(32929)->setEnabled(false);
-}
+CMainFrameStandard::CMainFrameStandard(QWidget* parent) : CMainFrame(parent) {}
 
-void CMainFrameStandard::ShowPrintLog() {}
+void CMainFrameStandard::ShowPrintLog() {
+    // Reprinted rows go to the program's quick-print dialog.
+    CLogLocalDlg::SetQuickPrintHook(
+        [](const PrintJobRecord& job) { PrintDialog().Run(job, nullptr); });
+    CLogLocalDlg dialog;
+    dialog.exec();
+}
 
 } // namespace vantrix

@@ -60,6 +60,27 @@ struct TempConfig {
     ~TempConfig() { qputenv("XDG_CONFIG_HOME", saved); }
 };
 
+// Answers every save picker with one path.
+struct SavePicker : FilePicker {
+    SavePicker() { SetPicker(this); }
+    ~SavePicker() override { SetPicker(nullptr); }
+    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString SaveFile(QWidget*, const QString&, const QString&, const QString& proposed) override {
+        proposals << proposed;
+        return answer;
+    }
+    QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    QString answer;
+    QStringList proposals;
+};
+
+void Sqlite(const QString& db, const QString& sql) {
+    const auto r = testsupport::runProcess(QStringLiteral("sqlite3"), {db, sql});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+}
+
 } // namespace
 
 TEST(FrameWiring, NewLabelIsSavedThroughTheSaveLabelDialog) {
@@ -172,4 +193,115 @@ TEST(FrameWiring, CloudCommandsNeedTheServiceAndOpenAFetchedLabelWithoutPath) {
     ASSERT_EQ(server.Requests().size(), 3);
     EXPECT_EQ(server.Requests().at(2)["path"].toString(), "/SaveLabel.ashx");
     EXPECT_EQ(f.prompt.statuses.last(), "[09:05:07] 标签上传到云端成功！");
+}
+
+TEST(FrameWiring, ProofPrintDrawsTheDesignedLabelIntoAPicture) {
+    FrameFixture f;
+    SavePicker picker;
+    f.frame.UpdateCommandStates();
+    EXPECT_FALSE(f.frame.Action(32803)->isEnabled());
+    ASSERT_NE(f.frame.NewDocument(), nullptr);
+    EXPECT_TRUE(f.frame.Action(32803)->isEnabled());
+    UIBaseCanvas& canvas = f.Canvas();
+    canvas.paper.backgroundColor = 0xFFFFFF;
+    Add(canvas, Box(canvas, 0, 0, 3000, 4000)).fillColor = 0; // left half black
+    canvas.PushUndo(3);
+
+    picker.answer = f.folder.path("proof.png");
+    WhenModal("13335", [](QWidget* modal) {
+        modal->findChild<QRadioButton*>("13267")->setChecked(true);
+        modal->findChild<QCheckBox*>("13231")->setChecked(true);
+        ButtonOf(modal, "1")->click();
+    });
+    f.frame.RunCommand(32803);
+    EXPECT_TRUE(f.prompt.messages.isEmpty()) << f.prompt.messages.join('|').toStdString();
+    EXPECT_EQ(f.prompt.statuses.count("[09:05:07] 打印成功！"), 1);
+    EXPECT_EQ(picker.proposals, QStringList{"新建标签.png"});
+    const QImage proof(picker.answer);
+    const int dpi = canvas.paper.EffectiveDpi();
+    ASSERT_EQ(proof.size(), QSize(MulDiv(6000, dpi, 2540), MulDiv(4000, dpi, 2540)));
+    EXPECT_EQ(QColor(proof.pixel(proof.width() / 4, proof.height() / 2)), QColor(Qt::black));
+    EXPECT_EQ(QColor(proof.pixel(proof.width() * 3 / 4, proof.height() / 2)), QColor(Qt::white));
+    // The choice is kept; closing the dialog reports nothing.
+    EXPECT_EQ(SettingsFile().PrintType(), 2);
+    WhenModal("13335", [](QWidget* modal) {
+        EXPECT_TRUE(modal->findChild<QRadioButton*>("13267")->isChecked());
+        ButtonOf(modal, "2")->click();
+    });
+    f.frame.RunCommand(32803);
+    EXPECT_EQ(f.prompt.statuses.count("[09:05:07] 打印成功！"), 1);
+}
+
+TEST(FrameWiring, PrintLogReprintsThroughTheQuickPrintDialog) {
+    ASSERT_TRUE(testsupport::haveProgram(QStringLiteral("sqlite3")));
+    FrameFixture f;
+    shelltest::RecordingPrintDialog printDialog;
+    const QByteArray label = shelltest::SampleLabelBytes();
+    shelltest::WriteBytes(GetUserLabelsDir() + "/A.zlf", label);
+    ASSERT_TRUE(QDir().mkpath(GetLogsDir()));
+    const QString db = GetLogsDir() + "/11111111-2222-3333-4444-555555555555.db";
+    Sqlite(db, kPrintLogCreateTable + ";");
+    Sqlite(db, QStringLiteral("INSERT INTO b_LogDetail (FTime, FTimeStr, FKey, FData) VALUES "
+                              "(%1, datetime(%1, 'unixepoch'), 'k1', '{\"名称\" : \"一\"}');")
+                   .arg(static_cast<qint64>(std::time(nullptr))));
+
+    // The log is a command of the frame, with or without a label open.
+    f.frame.UpdateCommandStates();
+    ASSERT_TRUE(f.frame.Action(32929)->isEnabled());
+    int rows = -1;
+    WhenModal("14122", [&rows](QWidget* modal) {
+        auto* tree = modal->findChild<QTreeWidget*>("14121");
+        const auto items = tree->findItems("A", Qt::MatchExactly | Qt::MatchRecursive);
+        if (!items.isEmpty())
+            tree->setCurrentItem(items.first());
+        ButtonOf(modal, "14116")->click();
+        auto* list = modal->findChild<QTreeWidget*>("14113");
+        rows = list->topLevelItemCount();
+        if (rows > 0)
+            list->topLevelItem(0)->setSelected(true);
+        ButtonOf(modal, "14117")->click();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    f.frame.Action(32929)->trigger();
+
+    EXPECT_TRUE(f.prompt.messages.isEmpty()) << f.prompt.messages.join('|').toStdString();
+    EXPECT_EQ(rows, 1);
+    ASSERT_EQ(printDialog.jobs.size(), 1u);
+    EXPECT_EQ(printDialog.jobs[0].kind, 1);
+    EXPECT_EQ(printDialog.jobs[0].labelBytes, label);
+    Json::Value data;
+    ASSERT_TRUE(Json::Reader().parse(printDialog.jobs[0].printData, data));
+    ASSERT_TRUE(data.isArray());
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0]["名称"].asString(), "一");
+}
+
+TEST(FrameWiring, QuickPrintPortButtonRunsThePrintSettings) {
+    shelltest::ProgramFolder folder;
+    shelltest::RecordingPrompt prompt;
+    PrintJobRecord job;
+    job.kind = 1;
+    job.labelBytes = shelltest::SampleLabelBytes();
+    CQVRPreviewStandard dialog(&job);
+    dialog.OnInitDialog();
+    UIControl* portButton = dialog.FindControl(CQVRPreviewStandard::kChangePort);
+    ASSERT_NE(portButton, nullptr);
+
+    // Cancel keeps the port; OK with a printer chosen shows and stores it.
+    WhenModal("13374", [](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    const QString before = dialog.PortText();
+    dialog.OnClick(portButton);
+    EXPECT_EQ(dialog.PortText(), before);
+    WhenModal("13374", [](QWidget* modal) {
+        auto* printers = modal->findChild<QTreeWidget*>("13012");
+        auto* row = new QTreeWidgetItem(printers, {"Proof-Printer", "LOCAL", "禁用"});
+        printers->clearSelection();
+        printers->setCurrentItem(row);
+        row->setSelected(true);
+        static_cast<QDialog*>(modal)->accept();
+    });
+    dialog.OnClick(portButton);
+    EXPECT_EQ(dialog.PortText(), "Proof-Printer");
+    EXPECT_EQ(SettingsFile().PrintPort(), "Proof-Printer");
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
 }
