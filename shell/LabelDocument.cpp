@@ -188,6 +188,7 @@ bool CQVRStandardDoc::SaveLabel() {
     canvas_->MarkSaved();
     Frame().RefreshUserLabels();
     ShowStatusMessage(QStringLiteral("保存成功！"));
+    Frame().AddRecentFile(choice->path);
     setName(choice->name);
     lastSaveTick_ = Clock().Tick();
     labelPath_ = choice->path;

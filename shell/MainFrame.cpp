@@ -56,6 +56,12 @@ namespace {
 constexpr char kLookKey[] = "ApplicationLook";
 const QString kProgramTitle = QStringLiteral("Lumetta标准版");
 constexpr char kStateKey[] = "MainFrame/State";
+// The recent files as "Recent File List/File1" to "File4", menu commands 57616 to 57619.
+constexpr int kRecentFileCount = 4;
+constexpr int kFirstRecentFileId = 57616;
+QString RecentFileKey(int index) {
+    return QStringLiteral("Recent File List/File%1").arg(index + 1);
+}
 
 // The panes: caption, id, left or right side.
 struct PaneInfo {
@@ -359,6 +365,26 @@ void CMainFrame::buildActions() {
     textToolMenu_->addAction(actions_[32913]);
     textToolMenu_->addAction(actions_[32914]);
 
+    // Menu 119: the design view's edit menu.
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName(QStringLiteral("119"));
+    for (int id : {32815, 32816, 33817, 32814, 0, 32906, 32907}) {
+        if (id == 0)
+            contextMenu_->addSeparator();
+        else
+            contextMenu_->addAction(actions_[id]);
+    }
+
+    for (int i = 0; i < kRecentFileCount; ++i)
+        makeAction(kFirstRecentFileId + i, {}, [this, i] { openRecentFile(i); });
+    QSettings settings;
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const QString path = settings.value(RecentFileKey(i)).toString();
+        if (!path.isEmpty() && !recentFiles_.contains(path))
+            recentFiles_ << path;
+    }
+    showRecentFiles();
+
     for (auto& [id, action] : actions_)
         addAction(action); // shortcuts work while the menus are hidden
 }
@@ -412,6 +438,9 @@ void CMainFrame::showMenusFor(bool labelOpen) {
     actions_[32956]->setText(labelOpen ? QStringLiteral("打开云端标签")
                                        : QStringLiteral("打开云端标签(C)"));
     fileMenu_->addAction(actions_[32956]);
+    fileMenu_->addSeparator();
+    for (int i = 0; i < kRecentFileCount; ++i)
+        fileMenu_->addAction(actions_[kFirstRecentFileId + i]);
     fileMenu_->addSeparator();
     fileMenu_->addAction(actions_[57665]);
 
@@ -920,6 +949,49 @@ void CMainFrame::RefreshFieldPane() {
     fieldPane_->RefreshFieldList();
     Q_EMIT fieldPaneRefilled();
     UpdateCommandStates();
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+    recentFiles_.removeAll(path);
+    recentFiles_.prepend(path);
+    while (recentFiles_.size() > kRecentFileCount)
+        recentFiles_.removeLast();
+    showRecentFiles();
+}
+
+void CMainFrame::showRecentFiles() {
+    QSettings settings;
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* action = actions_[kFirstRecentFileId + i];
+        const bool used = i < recentFiles_.size();
+        action->setVisible(used);
+        if (used) {
+            // "&1 /path/name.zlf": the ampersands of the path are shown as they are.
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                QString(recentFiles_[i]).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+            settings.setValue(RecentFileKey(i), recentFiles_[i]);
+        } else {
+            settings.remove(RecentFileKey(i));
+        }
+    }
+}
+
+void CMainFrame::openRecentFile(int index) {
+    if (index < 0 || index >= recentFiles_.size())
+        return;
+    const QString path = recentFiles_[index];
+    // A file that no longer opens leaves the list.
+    if (!OpenDocumentFile(path)) {
+        recentFiles_.removeAll(path);
+        showRecentFiles();
+    }
+}
+
+void CMainFrame::ShowContextMenu(QWidget* view, const QPoint& screenPoint) {
+    if (view != ActiveView())
+        return;
+    UpdateCommandStates();
+    contextMenu_->popup(screenPoint);
 }
 
 void CMainFrame::RefreshUserLabels() {

@@ -305,3 +305,76 @@ TEST(FrameWiring, QuickPrintPortButtonRunsThePrintSettings) {
     EXPECT_EQ(SettingsFile().PrintPort(), "Proof-Printer");
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
 }
+
+TEST(FrameWiring, RightButtonUpInTheViewShowsTheEditMenu) {
+    FrameFixture f;
+    CQVRClientView* view = f.frame.NewDocument();
+    ASSERT_NE(view, nullptr);
+    QStringList names;
+    for (QAction* a : f.frame.ContextMenu()->actions())
+        names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
+    EXPECT_EQ(names.join(' '), "32815 32816 33817 32814 | 32906 32907");
+
+    // Nothing selected: the menu still comes, with cut and delete off.
+    QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(40, 30));
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup, f.frame.ContextMenu());
+    EXPECT_FALSE(f.frame.Action(32815)->isEnabled());
+    EXPECT_FALSE(f.frame.Action(32814)->isEnabled());
+    popup->close();
+    // With a selection the edit commands are on.
+    UIBaseCanvas& canvas = f.Canvas();
+    Select(canvas, {&Add(canvas, Box(canvas, 100, 100, 900, 900))});
+    QTest::mouseRelease(view, Qt::RightButton, {}, QPoint(40, 30));
+    ASSERT_EQ(QApplication::activePopupWidget(), f.frame.ContextMenu());
+    EXPECT_TRUE(f.frame.Action(32815)->isEnabled());
+    EXPECT_TRUE(f.frame.Action(32814)->isEnabled());
+    f.frame.ContextMenu()->close();
+    // The left button still goes to the canvas, not to the menu.
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST(FrameWiring, RecentFilesAreKeptForTheNextStart) {
+    FrameFixture f;
+    shelltest::ScriptedSaveLabel saveDialog;
+    const QString users = f.folder.path("Files/UserLabels");
+    QStringList paths;
+    for (const char* name : {"a", "b&c", "d", "e"}) {
+        paths << users + "/" + name + ".zlf";
+        shelltest::WriteBytes(paths.last(), shelltest::SampleLabelBytes());
+        ASSERT_NE(f.frame.OpenDocumentFile(paths.last()), nullptr);
+    }
+    EXPECT_EQ(f.frame.RecentFiles(), (QStringList{paths[3], paths[2], paths[1], paths[0]}));
+    // A new label's first save joins the list; the oldest leaves it.
+    ASSERT_NE(f.frame.NewDocument(), nullptr);
+    saveDialog.folder = users;
+    saveDialog.name = QStringLiteral("新");
+    f.frame.RunCommand(32800);
+    const QString saved = users + "/新.zlf";
+    EXPECT_EQ(f.frame.RecentFiles(), (QStringList{saved, paths[3], paths[2], paths[1]}));
+    // Opening a listed file again moves it to the top.
+    ASSERT_NE(f.frame.OpenDocumentFile(paths[1]), nullptr);
+    EXPECT_EQ(f.frame.RecentFiles(), (QStringList{paths[1], saved, paths[3], paths[2]}));
+
+    // The next start shows them in the file menu; a file gone meanwhile leaves the list.
+    ASSERT_TRUE(QFile::remove(paths[3]));
+    CMainFrameStandard next;
+    EXPECT_EQ(next.RecentFiles(), f.frame.RecentFiles());
+    QStringList texts;
+    for (QAction* a : next.menuBar()->actions().first()->menu()->actions())
+        if (a->isVisible() && a->objectName().startsWith("5761"))
+            texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&1 " + QString(paths[1]).replace("&", "&&"), "&2 " + saved,
+                                  "&3 " + paths[3], "&4 " + paths[2]}));
+    next.Action(57616 + 2)->trigger();
+    EXPECT_EQ(next.RecentFiles(), (QStringList{paths[1], saved, paths[2]}));
+    const qsizetype views = next.Views().size();
+    next.Action(57616 + 2)->trigger();
+    ASSERT_EQ(next.Views().size(), views + 1);
+    EXPECT_EQ(next.ActiveView()->GetDocument()->Canvas().filePath, paths[2]);
+    EXPECT_EQ(next.RecentFiles().first(), paths[2]);
+    for (CQVRClientView* view : next.Views())
+        view->GetDocument()->Canvas().MarkSaved();
+}
