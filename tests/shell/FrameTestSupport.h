@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ShellTestSupport.h"
+#include "tests/common/WhenModal.h"
 
 #include "canvas/UIBaseCanvas.h"
 #include "model/DLabel.h"
@@ -10,13 +11,9 @@
 #include "shell/DesignView.h"
 #include "shell/MainFrame.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <functional>
-#include <memory>
 
 namespace frametest {
 
@@ -89,28 +86,6 @@ inline std::unique_ptr<DLabelSingleline> Text(UIBaseCanvas& c, int x, int y) {
     return text;
 }
 
-// Runs `act` on the modal window named `name` once it is up; a window that never comes is a
-// failure, and whatever is modal then is closed, so a test cannot hang.
-inline void WhenModal(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    auto polls = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, polls, name, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == name) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-            return;
-        }
-        if (++*polls > 2000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window " << name.toStdString();
-            while (QWidget* open = QApplication::activeModalWidget())
-                open->close();
-        }
-    });
-    timer->start(5);
-}
+using testsupport::WhenModal;
 
 } // namespace frametest
