@@ -196,6 +196,18 @@ std::function<bool(const QString&)>& CMainFrame::HelpOpener() {
     return opener;
 }
 
+std::function<bool(const QUrl&)>& CMainFrame::WebOpener() {
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& page) {
+        return QDesktopServices::openUrl(page);
+    };
+    return opener;
+}
+
+const QUrl& CMainFrame::TutorialPage() {
+    static const QUrl page(QStringLiteral("https://www.corvane.example/video/"));
+    return page;
+}
+
 CMainFrame::CMainFrame(QWidget* parent) : DesignerWindow(parent) {
     look_ = ReadApplicationLook();
     if (look_ >= 215 && look_ <= 218)
@@ -306,7 +318,8 @@ void CMainFrame::buildActions() {
     makeAction(32929, QStringLiteral("打印日志(&L)"), [this] { ShowPrintLog(); });
     makeAction(32943, QStringLiteral("帮助手册(&H)"), [this] { openHelp(); });
     makeAction(32941, QStringLiteral("视频教程(&V)"), [] {
-        // The tutorial page has no address yet.
+        // A browser that does not start is not reported.
+        WebOpener()(TutorialPage());
     });
     makeAction(32947, QStringLiteral("插件管理(&E)"), [this] {
         AddinManagerDialog dialog(GetProgramFilePath(), this);

@@ -16,6 +16,7 @@ class QDockWidget;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QUrl;
 
 namespace vantrix {
 
@@ -68,6 +69,9 @@ public:
 
     // How the help file is opened; tests replace it.
     static std::function<bool(const QString& path)>& HelpOpener();
+    // How the tutorial page is opened in the browser; tests replace it.
+    static std::function<bool(const QUrl& page)>& WebOpener();
+    static const QUrl& TutorialPage();
 
     // FormatControls
     QString FontNameText() const override;

@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <json/reader.h>
@@ -377,4 +378,20 @@ TEST(FrameWiring, RecentFilesAreKeptForTheNextStart) {
     EXPECT_EQ(next.RecentFiles().first(), paths[2]);
     for (CQVRClientView* view : next.Views())
         view->GetDocument()->Canvas().MarkSaved();
+}
+
+TEST(FrameWiring, TutorialOpensTheWebPageAndReportsNoFailure) {
+    FrameFixture f;
+    QList<QUrl> opened;
+    auto keep = CMainFrame::WebOpener();
+    CMainFrame::WebOpener() = [&opened](const QUrl& page) {
+        opened << page;
+        return false; // no browser
+    };
+    f.frame.Action(32941)->trigger();
+    CMainFrame::WebOpener() = keep;
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0], CMainFrame::TutorialPage());
+    EXPECT_EQ(opened[0].scheme(), "https");
+    EXPECT_TRUE(f.prompt.messages.isEmpty());
 }
