@@ -2,6 +2,7 @@
 #include "jobs/QuickPrintDlg.h"
 #include "shell/DesignerApp.h"
 #include "shell/DesignerWindow.h"
+#include "shell/LibraryDialogs.h"
 #include "shell/ShellServices.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     SetPrompt(&prompt);
     QuickPrintDialogRunner printDialog;
     SetPrintDialog(&printDialog);
+    LabelEditorRunner saveDialog;
+    SetSaveLabelDialog(&saveDialog);
     CQVRStandardApp designer;
     int result = 0;
     const bool started = designer.InitInstance(app.arguments().mid(1));
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
         result = app.exec();
     }
     const int exitCode = designer.ExitInstance();
+    SetSaveLabelDialog(nullptr);
     SetPrintDialog(nullptr);
     SetPrompt(nullptr);
     // A run that ended in start-up (install, uninstall, preview) exits with its own status.
