@@ -1,6 +1,7 @@
 #include "canvas/UserPrompt.h"
 #include "shell/DesignerApp.h"
 #include "shell/DesignerWindow.h"
+#include "shell/LibraryDialogs.h"
 #include "shell/QuickPrintRunner.h"
 #include "shell/ShellServices.h"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     SetPrompt(&prompt);
     QuickPrintDialogRunner printDialog;
     SetPrintDialog(&printDialog);
+    LabelEditorRunner saveDialog;
+    SetSaveLabelDialog(&saveDialog);
     CQVRStandardApp designer;
     int result = 0;
     const bool started = designer.InitInstance(app.arguments().mid(1));
@@ -41,6 +44,7 @@ int main(int argc, char** argv) {
         result = app.exec();
     }
     const int exitCode = designer.ExitInstance();
+    SetSaveLabelDialog(nullptr);
     SetPrintDialog(nullptr);
     SetPrompt(nullptr);
     // A run that ended in start-up (install, uninstall, preview) exits with its own status.
