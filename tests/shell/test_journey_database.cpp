@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -217,6 +218,26 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
                            "3: 关键词已存在！", "4: 关键词已存在！"}));
     EXPECT_EQ(printer.jobs().size(), 5u);
     EXPECT_EQ(PrintLogKeys(kPrintJourneyLabelId), kFruitCodes);
+
+    // The print log of the window lists the five keys of the label.
+    QStringList logged;
+    testsupport::WhenModal("14122", [&logged](QWidget* log) {
+        auto* tree = Find<QTreeWidget>(log, "14121");
+        const QList<QTreeWidgetItem*> labels =
+            tree->findItems("货架标签", Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(labels.size(), 1);
+        tree->scrollToItem(labels[0]);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(labels[0]).center());
+        Click(log, "14116");
+        auto* list = Find<QTreeWidget>(log, "14113");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            logged << list->topLevelItem(i)->text(1);
+        log->close();
+    });
+    designer.Command(32929);
+    EXPECT_EQ(logged, kFruitCodes);
+    EXPECT_EQ(designer.prompt.messages, QStringList());
 }
 
 } // namespace
