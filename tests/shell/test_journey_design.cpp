@@ -1,0 +1,155 @@
+// Design and file: a new label through the paper dialog, a text, a Code 128 bound to "编号",
+// a QR Code bound to "名称", a box and a table added with the insert commands and their
+// wizards, saved through the save-label dialog, closed, reopened and saved again.
+#include "JourneySupport.h"
+
+#include "canvas/DataBindingItem.h"
+#include "canvas/UIBaseCanvas.h"
+
+#include <QSpinBox>
+
+using namespace journey;
+
+namespace {
+
+QStringList Bindings(UIBaseCanvas& canvas) {
+    DataBindingList bound;
+    canvas.CollectDataBindings(bound);
+    QStringList lines;
+    for (const DataBindingItem& b : bound)
+        lines << QStringLiteral("%1 %2 %3").arg(b.elementId).arg(b.kind).arg(b.fieldName);
+    return lines;
+}
+
+} // namespace
+
+TEST(Journey, DesignAndFile) {
+    Designer d;
+    d.NewLabel(QStringLiteral("100"), QStringLiteral("150"));
+    UIBaseCanvas& canvas = d.Canvas();
+    EXPECT_EQ(canvas.paper.labelWidth, 10000);
+    EXPECT_EQ(canvas.paper.labelHeight, 15000);
+    EXPECT_EQ(canvas.paper.dpi, 203);
+    EXPECT_EQ(canvas.paper.printerLanguage, QStringLiteral("ZPLII"));
+    EXPECT_FALSE(canvas.paper.labelId.isEmpty());
+
+    const QPoint centre = d.Active()->rect().center();
+    auto place = [&](int dx, int dy) { return centre + QPoint(dx, dy); };
+
+    // A single-line text from the text tool's menu entry and its dialog.
+    {
+        ModalAnswer text(QStringLiteral("13250"), [](QDialog& w) {
+            Type(w, "13204", QStringLiteral("品名：样品"));
+            Click(w, "1");
+        });
+        d.Command(32913);
+        d.ClickAt(place(-60, -120));
+        EXPECT_TRUE(text.Answered());
+    }
+    // A Code 128 bound to "编号".
+    {
+        ModalAnswer barcode(QStringLiteral("13251"), [](QDialog& w) {
+            Click(w, "13220");
+            Type(w, "13222", QStringLiteral("编号"));
+            if (auto* content = Child<QPlainTextEdit>(w, "13221"))
+                TypeInto(content, QStringLiteral("A0001"));
+            Click(w, "1");
+        });
+        d.Command(32839);
+        d.ClickAt(place(-60, -60));
+        EXPECT_TRUE(barcode.Answered());
+    }
+    // A QR Code bound to "名称".
+    {
+        ModalAnswer code(QStringLiteral("13380"), [](QDialog& w) {
+            Click(w, "13220");
+            Type(w, "13222", QStringLiteral("名称"));
+            if (auto* content = Child<QPlainTextEdit>(w, "13221"))
+                TypeInto(content, QStringLiteral("样品"));
+            Click(w, "1");
+        });
+        d.Command(32840);
+        d.ClickAt(place(-60, 20));
+        EXPECT_TRUE(code.Answered());
+    }
+    // A box drawn with the rectangle tool.
+    d.Command(32832);
+    d.DragFrom(place(20, 20), place(70, 60));
+    // A table of three rows and two columns.
+    {
+        ModalAnswer table(QStringLiteral("15017"), [](QDialog& w) {
+            if (auto* rows = Child<QSpinBox>(w, "14105"))
+                rows->setValue(3);
+            if (auto* columns = Child<QSpinBox>(w, "14106"))
+                columns->setValue(2);
+            Click(w, "1");
+        });
+        d.Command(32835);
+        d.ClickAt(place(0, 100));
+        EXPECT_TRUE(table.Answered());
+    }
+    EXPECT_TRUE(d.prompt.messages.isEmpty()) << d.prompt.messages.join('\n').toStdString();
+
+    const QStringList designed = Describe(canvas.elements);
+    ASSERT_EQ(designed.size(), 5) << designed.join('\n').toStdString();
+    const QString all = designed.join('\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("text=品名：样品 field=\n")) ||
+                all.contains(QStringLiteral("text=品名：样品 field= ")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("code=Code 128:A0001 field=编号")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("code=QR Code:样品 field=名称"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("table=3x"))) << all.toStdString();
+    int boxes = 0;
+    for (const auto& [id, e] : canvas.elements)
+        boxes += e->GetKind() == ElementKind::Box;
+    EXPECT_EQ(boxes, 1);
+    const QStringList bindings = Bindings(canvas);
+    EXPECT_EQ(bindings.size(), 2) << bindings.join('\n').toStdString();
+    EXPECT_TRUE(d.Active()->GetDocument()->IsModified());
+
+    // Save: the save-label dialog proposes the new label's name in "我的标签".
+    QString presetName;
+    {
+        ModalAnswer save(QStringLiteral("474"), [&presetName](QDialog& w) {
+            if (auto* name = Child<QLineEdit>(w, "1003"))
+                presetName = name->text();
+            Type(w, "1003", QStringLiteral("价签一"));
+            Click(w, "1");
+        });
+        d.Command(32800);
+        EXPECT_TRUE(save.Answered());
+    }
+    EXPECT_EQ(presetName, QStringLiteral("新建标签"));
+    const QString path = d.folder.path("Files/UserLabels/价签一.zlf");
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(d.Active()->GetDocument()->IsModified());
+    EXPECT_EQ(d.Active()->GetDocument()->Name(), QStringLiteral("价签一"));
+    EXPECT_TRUE(d.prompt.statuses.last().endsWith(QStringLiteral("保存成功！")))
+        << d.prompt.statuses.join('\n').toStdString();
+    const QByteArray firstBytes = shelltest::ReadBytes(path);
+    const QString labelId = canvas.paper.labelId;
+
+    // Close: nothing is asked, the label is saved.
+    d.Command(57602);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.frame->Views().isEmpty());
+    EXPECT_TRUE(d.prompt.messages.isEmpty()) << d.prompt.messages.join('\n').toStdString();
+
+    // Reopen through the open command: the same elements, bindings and paper.
+    ASSERT_NE(d.Open(path), nullptr);
+    UIBaseCanvas& reopened = d.Canvas();
+    EXPECT_EQ(Describe(reopened.elements), designed);
+    EXPECT_EQ(Bindings(reopened), bindings);
+    EXPECT_EQ(reopened.paper.labelWidth, 10000);
+    EXPECT_EQ(reopened.paper.labelHeight, 15000);
+    EXPECT_EQ(reopened.paper.dpi, 203);
+    EXPECT_EQ(reopened.paper.printerLanguage, QStringLiteral("ZPLII"));
+    EXPECT_EQ(reopened.paper.labelId, labelId);
+    EXPECT_EQ(d.Active()->GetDocument()->Name(), QStringLiteral("价签一"));
+
+    // A second save writes to the same file, byte for byte, without asking.
+    d.Command(32800);
+    EXPECT_EQ(shelltest::ReadBytes(path), firstBytes);
+    EXPECT_TRUE(d.prompt.messages.isEmpty()) << d.prompt.messages.join('\n').toStdString();
+}
