@@ -1,0 +1,134 @@
+// Editing: 120 edits with the keyboard and the toolbars, undo to the limit and redo back to
+// the same label; three elements copied from one open label and pasted into another.
+#include "JourneySupport.h"
+
+#include "canvas/UICanvas.h"
+
+using namespace journey;
+
+namespace {
+
+// Clicks over the label's window, as a user looking for it would, until the one element of
+// `kind` is selected.
+void ClickOn(Designer& d, ElementKind kind) {
+    UIBaseCanvas& canvas = d.Canvas();
+    const QRect area = d.Active()->rect();
+    for (int y = area.top() + 5; y < area.bottom(); y += 6)
+        for (int x = area.left() + 5; x < area.right(); x += 6) {
+            d.ClickAt(QPoint(x, y));
+            if (canvas.selectionMap.size() == 1 &&
+                canvas.selectionMap.begin()->second->GetKind() == kind)
+                return;
+        }
+}
+
+QList<ElementKind> Kinds(const ElementMap& elements) {
+    QList<ElementKind> kinds;
+    for (const auto& [id, e] : elements)
+        kinds << e->GetKind();
+    return kinds;
+}
+
+} // namespace
+
+TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
+    Designer d;
+    const QString first = d.folder.path("Files/UserLabels/价格标签.zlf");
+    shelltest::WriteBytes(first, shelltest::SampleLabelBytes());
+    CQVRClientView* source = d.Open(first);
+    ASSERT_NE(source, nullptr);
+    UIBaseCanvas& canvas = d.Canvas();
+    ASSERT_EQ(canvas.elements.size(), 3u);
+
+    // The text is picked with the mouse; then 120 edits, each one step of the history.
+    ClickOn(d, ElementKind::SingleLineText);
+    ASSERT_EQ(canvas.selectionMap.size(), 1u);
+    ASSERT_EQ(canvas.selectionMap.begin()->second->GetKind(), ElementKind::SingleLineText);
+    std::vector<QByteArray> states{Encoded(canvas)};
+    for (int i = 0; i < 120; ++i) {
+        switch (i % 4) {
+        case 0:
+            QTest::keyClick(source, Qt::Key_Right);
+            break;
+        case 1:
+            d.Command(32852); // bold
+            break;
+        case 2:
+            QTest::keyClick(source, Qt::Key_Down);
+            break;
+        default:
+            d.Command(32853); // italic
+            break;
+        }
+        states.push_back(Encoded(canvas));
+        ASSERT_NE(states.back(), states[states.size() - 2]) << "edit " << i << " changed nothing";
+    }
+    EXPECT_TRUE(source->GetDocument()->IsModified());
+    const QByteArray edited = states.back();
+
+    // Undo as far as the history goes: a hundred steps back, each to the state before its
+    // edit; at the oldest kept state undo changes nothing.
+    int undone = 0;
+    for (QByteArray now = edited;; ++undone) {
+        d.Command(32807);
+        const QByteArray after = Encoded(canvas);
+        if (after == now || undone > 200)
+            break;
+        now = after;
+        ASSERT_EQ(now, states[states.size() - 2 - static_cast<size_t>(undone)])
+            << "after undo " << undone + 1;
+    }
+    EXPECT_EQ(undone, static_cast<int>(UIBaseCanvas::kMaxUndoSnapshots));
+
+    // Redo back to the newest state; one more redo changes nothing.
+    int redone = 0;
+    for (QByteArray now = Encoded(canvas);; ++redone) {
+        d.Command(32808);
+        const QByteArray after = Encoded(canvas);
+        if (after == now || redone > 200)
+            break;
+        now = after;
+    }
+    EXPECT_EQ(redone, undone);
+    EXPECT_EQ(Encoded(canvas), edited);
+    EXPECT_TRUE(source->GetDocument()->IsModified());
+    EXPECT_TRUE(d.prompt.messages.isEmpty()) << d.prompt.messages.join('\n').toStdString();
+
+    // Copy all three elements of the first label ...
+    QTest::keyClick(source, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(canvas.selectionMap.size(), 3u);
+    d.Command(32816);
+    ElementMap copied;
+    for (const auto& [id, e] : canvas.elements)
+        copied[id] = e->Clone();
+
+    // ... and paste them into a second open label, made with the paper dialog.
+    CQVRClientView* target = d.NewLabel(QStringLiteral("80"), QStringLiteral("60"));
+    ASSERT_NE(target, source);
+    UIBaseCanvas& other = d.Canvas();
+    ASSERT_TRUE(other.elements.empty());
+    d.Command(33817);
+    ASSERT_EQ(other.elements.size(), 3u);
+    EXPECT_EQ(Kinds(other.elements), Kinds(copied));
+    EXPECT_EQ(other.selectionMap.size(), 3u);
+    EXPECT_TRUE(target->GetDocument()->IsModified());
+    // The pasted elements are the copied ones, moved by the paste offset of the new paper.
+    const int offset = PasteOffset(other.paper.EffectiveDpi());
+    for (auto& [id, e] : copied)
+        e->Offset(offset, offset);
+    QStringList expected = Describe(copied);
+    QStringList pasted = Describe(other.elements);
+    // Ids are the new label's own: compare without them.
+    for (QStringList* list : {&expected, &pasted})
+        for (QString& line : *list)
+            line = line.section(' ', 1);
+    EXPECT_EQ(pasted, expected);
+
+    // The first label is as it was, and one undo in the second takes the paste back.
+    d.Activate(source);
+    EXPECT_EQ(Encoded(d.Canvas()), edited);
+    d.Activate(target);
+    d.Command(32807);
+    EXPECT_TRUE(other.elements.empty());
+    EXPECT_TRUE(d.prompt.messages.isEmpty()) << d.prompt.messages.join('\n').toStdString();
+}
