@@ -1,14 +1,16 @@
 // Design and file: a new label through the paper dialog, a text, a Code 128 bound to "编号",
 // a QR Code bound to "名称", a box and a table added with the insert commands and their
 // wizards, saved through the save-label dialog, closed, reopened and saved again.
-#include "JourneySupport.h"
+#include "DesignJourneySupport.h"
 
 #include "canvas/DataBindingItem.h"
 #include "canvas/UIBaseCanvas.h"
 
+#include <QDockWidget>
 #include <QSpinBox>
+#include <QTreeWidget>
 
-using namespace journey;
+using namespace designjourney;
 
 namespace {
 
@@ -107,6 +109,13 @@ TEST(Journey, DesignAndFile) {
     const QStringList bindings = Bindings(canvas);
     EXPECT_EQ(bindings.size(), 2) << bindings.join('\n').toStdString();
     EXPECT_TRUE(d.Active()->GetDocument()->IsModified());
+    // The field pane lists both bound fields.
+    auto* fields = d.frame->findChild<QTreeWidget*>(QStringLiteral("191"));
+    ASSERT_NE(fields, nullptr);
+    for (const char* name : {"编号", "名称"})
+        EXPECT_FALSE(fields->findItems(QString::fromUtf8(name), Qt::MatchRecursive, 0).isEmpty() &&
+                     fields->findItems(QString::fromUtf8(name), Qt::MatchRecursive, 1).isEmpty())
+            << name;
 
     // Save: the save-label dialog proposes the new label's name in "我的标签".
     QString presetName;
@@ -127,6 +136,12 @@ TEST(Journey, DesignAndFile) {
     EXPECT_EQ(d.Active()->GetDocument()->Name(), QStringLiteral("价签一"));
     EXPECT_TRUE(d.prompt.statuses.last().endsWith(QStringLiteral("保存成功！")))
         << d.prompt.statuses.join('\n').toStdString();
+    // The "我的标签" pane lists the new label.
+    auto* userLabels = d.frame->findChild<QDockWidget*>(QStringLiteral("133"));
+    ASSERT_NE(userLabels, nullptr);
+    auto* tree = userLabels->findChild<QTreeWidget*>(QStringLiteral("194"));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_FALSE(tree->findItems(QStringLiteral("价签一"), Qt::MatchRecursive).isEmpty());
     const QByteArray firstBytes = shelltest::ReadBytes(path);
     const QString labelId = canvas.paper.labelId;
 

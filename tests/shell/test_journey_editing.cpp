@@ -1,10 +1,10 @@
 // Editing: 120 edits with the keyboard and the toolbars, undo to the limit and redo back to
 // the same label; three elements copied from one open label and pasted into another.
-#include "JourneySupport.h"
+#include "DesignJourneySupport.h"
 
 #include "canvas/UICanvas.h"
 
-using namespace journey;
+using namespace designjourney;
 
 namespace {
 

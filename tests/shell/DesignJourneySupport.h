@@ -31,7 +31,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-namespace journey {
+namespace designjourney {
 
 using namespace vantrix;
 
@@ -139,7 +139,10 @@ struct Designer {
     CQVRStandardApp app;
     CMainFrame* frame = nullptr;
 
-    Designer() {
+    // `prepare` fills the program folder before the program starts.
+    explicit Designer(const std::function<void(shelltest::ProgramFolder&)>& prepare = {}) {
+        if (prepare)
+            prepare(folder);
         for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             qputenv(name, (xdg.path() + "/" + name).toUtf8());
         // The program folder holds the quick-entry library as an installed one does.
@@ -248,4 +251,4 @@ inline QByteArray Encoded(UIBaseCanvas& canvas) {
     return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-} // namespace journey
+} // namespace designjourney
