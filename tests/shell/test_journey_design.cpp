@@ -163,8 +163,22 @@ TEST(Journey, DesignAndFile) {
     EXPECT_EQ(reopened.paper.labelId, labelId);
     EXPECT_EQ(d.Active()->GetDocument()->Name(), QStringLiteral("价签一"));
 
+    EXPECT_EQ(d.frame->windowTitle(), QStringLiteral("价签一 - Lumetta标准版"));
+
     // A second save writes to the same file, byte for byte, without asking.
     d.Command(32800);
     EXPECT_EQ(shelltest::ReadBytes(path), firstBytes);
     EXPECT_TRUE(d.prompt.messages.isEmpty()) << d.prompt.messages.join('\n').toStdString();
+
+    // A change, then close without saving it: the file keeps the saved label.
+    d.Command(32818);
+    QTest::keyClick(d.Active(), Qt::Key_Right);
+    ASSERT_TRUE(d.Active()->GetDocument()->IsModified());
+    d.prompt.answers.push_back(UserPrompt::Answer::No);
+    d.Command(57602);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(d.prompt.messages,
+              QStringList{QStringLiteral("设计器中的标签已改变，是否保存更改？")});
+    EXPECT_TRUE(d.frame->Views().isEmpty());
+    EXPECT_EQ(shelltest::ReadBytes(path), firstBytes);
 }

@@ -4,6 +4,8 @@
 
 #include "canvas/UICanvas.h"
 
+#include <QTreeWidget>
+
 using namespace designjourney;
 
 namespace {
@@ -97,7 +99,7 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
     // Copy all three elements of the first label ...
     QTest::keyClick(source, Qt::Key_A, Qt::ControlModifier);
     ASSERT_EQ(canvas.selectionMap.size(), 3u);
-    d.Command(32816);
+    QTest::keyClick(source, Qt::Key_C, Qt::ControlModifier);
     ElementMap copied;
     for (const auto& [id, e] : canvas.elements)
         copied[id] = e->Clone();
@@ -107,7 +109,7 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
     ASSERT_NE(target, source);
     UIBaseCanvas& other = d.Canvas();
     ASSERT_TRUE(other.elements.empty());
-    d.Command(33817);
+    QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(other.elements.size(), 3u);
     EXPECT_EQ(Kinds(other.elements), Kinds(copied));
     EXPECT_EQ(other.selectionMap.size(), 3u);
@@ -123,6 +125,12 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
         for (QString& line : *list)
             line = line.section(' ', 1);
     EXPECT_EQ(pasted, expected);
+    // The field pane shows the pasted text's field for the second label.
+    auto* fields = d.frame->findChild<QTreeWidget*>(QStringLiteral("191"));
+    ASSERT_NE(fields, nullptr);
+    ASSERT_EQ(fields->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = fields->topLevelItem(0);
+    EXPECT_TRUE(row->text(0) == QStringLiteral("名称") || row->text(1) == QStringLiteral("名称"));
 
     // The first label is as it was, and one undo in the second takes the paste back.
     d.Activate(source);
