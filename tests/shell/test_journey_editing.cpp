@@ -1,5 +1,6 @@
 // Editing: 120 edits with the keyboard and the toolbars, undo to the limit and redo back to
-// the same label; three elements copied from one open label and pasted into another.
+// the same label; the paper edited with a double click; three elements copied from one open
+// label and pasted into another.
 #include "DesignJourneySupport.h"
 
 #include "canvas/UICanvas.h"
@@ -109,6 +110,28 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
     ASSERT_NE(target, source);
     UIBaseCanvas& other = d.Canvas();
     ASSERT_TRUE(other.elements.empty());
+
+    // A double click on the empty paper edits it in the paper dialog; undo and redo follow.
+    QString shownWidth;
+    {
+        ModalAnswer paper(QStringLiteral("13259"), [&shownWidth](QDialog& w) {
+            if (auto* width = Child<QLineEdit>(w, "14107"))
+                shownWidth = width->text();
+            Type(w, "14108", QStringLiteral("70"));
+            Click(w, "1");
+        });
+        QTest::mouseDClick(target, Qt::LeftButton, {}, target->rect().center());
+        EXPECT_TRUE(paper.Answered());
+    }
+    EXPECT_EQ(shownWidth, QStringLiteral("80.00"));
+    EXPECT_EQ(other.paper.labelHeight, 7000);
+    EXPECT_EQ(other.paper.labelWidth, 8000);
+    EXPECT_TRUE(target->GetDocument()->IsModified());
+    d.Command(32807);
+    EXPECT_EQ(other.paper.labelHeight, 6000);
+    EXPECT_FALSE(target->GetDocument()->IsModified());
+    d.Command(32808);
+    EXPECT_EQ(other.paper.labelHeight, 7000);
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(other.elements.size(), 3u);
     EXPECT_EQ(Kinds(other.elements), Kinds(copied));
@@ -138,5 +161,6 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
     d.Activate(target);
     d.Command(32807);
     EXPECT_TRUE(other.elements.empty());
+    EXPECT_EQ(other.paper.labelHeight, 7000);
     EXPECT_TRUE(d.prompt.messages.isEmpty()) << d.prompt.messages.join('\n').toStdString();
 }
