@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -174,6 +175,18 @@ struct Designer {
         ASSERT_NE(action, nullptr) << id;
         ASSERT_TRUE(action->isEnabled()) << id;
         action->trigger();
+    }
+
+    // The field names the field pane lists, in its order.
+    QStringList FieldPaneNames() const {
+        QStringList names;
+        auto* tree = frame->findChild<QTreeWidget*>(QStringLiteral("191"));
+        EXPECT_NE(tree, nullptr);
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+            for (int column = 0; column < tree->columnCount(); ++column)
+                if (!tree->topLevelItem(i)->text(column).isEmpty())
+                    names << tree->topLevelItem(i)->text(column);
+        return names;
     }
 
     CQVRClientView* Active() const { return frame->ActiveView(); }

@@ -23,6 +23,21 @@ QStringList Bindings(UIBaseCanvas& canvas) {
     return lines;
 }
 
+// A code through its insert command and wizard, bound to `field` with `content`.
+void InsertCode(Designer& d, int command, const char* wizard, const QString& field,
+                const QString& content, const QPoint& at) {
+    ModalAnswer answer(QString::fromLatin1(wizard), [&](QDialog& w) {
+        Click(w, "13220");
+        Type(w, "13222", field);
+        if (auto* edit = Child<QPlainTextEdit>(w, "13221"))
+            TypeInto(edit, content);
+        Click(w, "1");
+    });
+    d.Command(command);
+    d.ClickAt(at);
+    EXPECT_TRUE(answer.Answered()) << wizard;
+}
+
 } // namespace
 
 TEST(Journey, DesignAndFile) {
@@ -48,32 +63,9 @@ TEST(Journey, DesignAndFile) {
         d.ClickAt(place(-60, -120));
         EXPECT_TRUE(text.Answered());
     }
-    // A Code 128 bound to "编号".
-    {
-        ModalAnswer barcode(QStringLiteral("13251"), [](QDialog& w) {
-            Click(w, "13220");
-            Type(w, "13222", QStringLiteral("编号"));
-            if (auto* content = Child<QPlainTextEdit>(w, "13221"))
-                TypeInto(content, QStringLiteral("A0001"));
-            Click(w, "1");
-        });
-        d.Command(32839);
-        d.ClickAt(place(-60, -60));
-        EXPECT_TRUE(barcode.Answered());
-    }
-    // A QR Code bound to "名称".
-    {
-        ModalAnswer code(QStringLiteral("13380"), [](QDialog& w) {
-            Click(w, "13220");
-            Type(w, "13222", QStringLiteral("名称"));
-            if (auto* content = Child<QPlainTextEdit>(w, "13221"))
-                TypeInto(content, QStringLiteral("样品"));
-            Click(w, "1");
-        });
-        d.Command(32840);
-        d.ClickAt(place(-60, 20));
-        EXPECT_TRUE(code.Answered());
-    }
+    // A Code 128 bound to "编号" and a QR Code bound to "名称".
+    InsertCode(d, 32839, "13251", QStringLiteral("编号"), QStringLiteral("A0001"), place(-60, -60));
+    InsertCode(d, 32840, "13380", QStringLiteral("名称"), QStringLiteral("样品"), place(-60, 20));
     // A box drawn with the rectangle tool.
     d.Command(32832);
     d.DragFrom(place(20, 20), place(70, 60));
@@ -110,12 +102,7 @@ TEST(Journey, DesignAndFile) {
     EXPECT_EQ(bindings.size(), 2) << bindings.join('\n').toStdString();
     EXPECT_TRUE(d.Active()->GetDocument()->IsModified());
     // The field pane lists both bound fields.
-    auto* fields = d.frame->findChild<QTreeWidget*>(QStringLiteral("191"));
-    ASSERT_NE(fields, nullptr);
-    for (const char* name : {"编号", "名称"})
-        EXPECT_FALSE(fields->findItems(QString::fromUtf8(name), Qt::MatchRecursive, 0).isEmpty() &&
-                     fields->findItems(QString::fromUtf8(name), Qt::MatchRecursive, 1).isEmpty())
-            << name;
+    EXPECT_EQ(d.FieldPaneNames(), (QStringList{QStringLiteral("编号"), QStringLiteral("名称")}));
 
     // Save: the save-label dialog proposes the new label's name in "我的标签".
     QString presetName;

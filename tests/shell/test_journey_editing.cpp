@@ -5,8 +5,6 @@
 
 #include "canvas/UICanvas.h"
 
-#include <QTreeWidget>
-
 using namespace designjourney;
 
 namespace {
@@ -149,11 +147,7 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
             line = line.section(' ', 1);
     EXPECT_EQ(pasted, expected);
     // The field pane shows the pasted text's field for the second label.
-    auto* fields = d.frame->findChild<QTreeWidget*>(QStringLiteral("191"));
-    ASSERT_NE(fields, nullptr);
-    ASSERT_EQ(fields->topLevelItemCount(), 1);
-    const QTreeWidgetItem* row = fields->topLevelItem(0);
-    EXPECT_TRUE(row->text(0) == QStringLiteral("名称") || row->text(1) == QStringLiteral("名称"));
+    EXPECT_EQ(d.FieldPaneNames(), QStringList{QStringLiteral("名称")});
 
     // The first label is as it was, and one undo in the second takes the paste back.
     d.Activate(source);
