@@ -9,18 +9,39 @@ using namespace designjourney;
 
 namespace {
 
-// Clicks over the label's window, as a user looking for it would, until the one element of
-// `kind` is selected.
-void ClickOn(Designer& d, ElementKind kind) {
+// The window point over a point of the paper in model units.
+QPoint WindowPointOf(const UIBaseCanvas& canvas, const QPoint& units) {
+    QPoint origin;
+    canvas.PointToRoot(origin, 0, 0);
+    const double pixelsPerUnit = canvas.paper.EffectiveDpi() / 2540.0 * canvas.zoom;
+    return origin + QPoint(canvas.viewRect.left + canvas.paperRect.left +
+                               static_cast<int>(units.x() * pixelsPerUnit),
+                           canvas.viewRect.top + canvas.paperRect.top +
+                               static_cast<int>(units.y() * pixelsPerUnit));
+}
+
+// Clicks the middle of the one element of `kind`, as a user picking it would; the point.
+QPoint ClickOn(Designer& d, ElementKind kind) {
     UIBaseCanvas& canvas = d.Canvas();
-    const QRect area = d.Active()->rect();
-    for (int y = area.top() + 5; y < area.bottom(); y += 6)
-        for (int x = area.left() + 5; x < area.right(); x += 6) {
-            d.ClickAt(QPoint(x, y));
-            if (canvas.selectionMap.size() == 1 &&
-                canvas.selectionMap.begin()->second->GetKind() == kind)
-                return;
+    for (const auto& [id, e] : canvas.elements)
+        if (e->GetKind() == kind) {
+            Rect r = e->GetRect();
+            // A text is hit where its letters are.
+            if (auto* text = dynamic_cast<const DLabel*>(e.get()))
+                r = Rect{text->x + text->measuredOffsetX, text->y + text->measuredOffsetY,
+                         text->x + text->measuredOffsetX + text->measuredWidth,
+                         text->y + text->measuredOffsetY + text->measuredHeight};
+            const QPoint at =
+                WindowPointOf(canvas, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            d.ClickAt(at);
+            EXPECT_EQ(canvas.selectionMap.size(), 1u);
+            EXPECT_TRUE(canvas.selectionMap.size() == 1 &&
+                        canvas.selectionMap.begin()->second == e.get())
+                << "the click missed kind " << static_cast<int>(kind);
+            return at;
         }
+    ADD_FAILURE() << "no element of kind " << static_cast<int>(kind);
+    return {};
 }
 
 QList<ElementKind> Kinds(const ElementMap& elements) {
@@ -149,10 +170,35 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
     // The field pane shows the pasted text's field for the second label.
     EXPECT_EQ(d.FieldPaneNames(), QStringList{QStringLiteral("名称")});
 
-    // The first label is as it was, and one undo in the second takes the paste back.
+    // A double click on the pasted barcode opens its wizard; bound to "货号" it shows in the
+    // field pane.
+    d.ClickAt(
+        WindowPointOf(other, QPoint(other.paper.labelWidth - 200, other.paper.labelHeight - 200)));
+    ASSERT_TRUE(other.selectionMap.empty());
+    const QPoint barcodeAt = ClickOn(d, ElementKind::Barcode);
+    QString shownContent;
+    {
+        ModalAnswer wizard(QStringLiteral("13251"), [&shownContent](QDialog& w) {
+            if (auto* content = Child<QPlainTextEdit>(w, "13221"))
+                shownContent = content->toPlainText();
+            Click(w, "13220");
+            Type(w, "13222", QStringLiteral("货号"));
+            Click(w, "1");
+        });
+        QTest::mouseDClick(target, Qt::LeftButton, {}, barcodeAt);
+        EXPECT_TRUE(wizard.Answered());
+    }
+    EXPECT_EQ(shownContent, QStringLiteral("12345678"));
+    EXPECT_EQ(d.FieldPaneNames(), (QStringList{QStringLiteral("名称"), QStringLiteral("货号")}));
+
+    // The first label is as it was; in the second, undo takes the binding back, then the
+    // paste.
     d.Activate(source);
     EXPECT_EQ(Encoded(d.Canvas()), edited);
     d.Activate(target);
+    d.Command(32807);
+    EXPECT_EQ(d.FieldPaneNames(), QStringList{QStringLiteral("名称")});
+    EXPECT_EQ(other.elements.size(), 3u);
     d.Command(32807);
     EXPECT_TRUE(other.elements.empty());
     EXPECT_EQ(other.paper.labelHeight, 7000);
