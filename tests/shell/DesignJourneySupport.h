@@ -230,6 +230,17 @@ struct Designer {
     }
 };
 
+// The window point over a point of the paper in model units.
+inline QPoint WindowPointOf(const UIBaseCanvas& canvas, const QPoint& units) {
+    QPoint origin;
+    canvas.PointToRoot(origin, 0, 0);
+    const double pixelsPerUnit = canvas.paper.EffectiveDpi() / 2540.0 * canvas.zoom;
+    return origin + QPoint(canvas.viewRect.left + canvas.paperRect.left +
+                               static_cast<int>(units.x() * pixelsPerUnit),
+                           canvas.viewRect.top + canvas.paperRect.top +
+                               static_cast<int>(units.y() * pixelsPerUnit));
+}
+
 // One line per element in element order: kind, place and the values a journey checks.
 inline QStringList Describe(const ElementMap& elements) {
     QStringList lines;

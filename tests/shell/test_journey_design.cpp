@@ -9,6 +9,8 @@
 #include <QDockWidget>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <cstdlib>
+#include <map>
 
 using namespace designjourney;
 
@@ -50,8 +52,8 @@ TEST(Journey, DesignAndFile) {
     EXPECT_EQ(canvas.paper.printerLanguage, QStringLiteral("ZPLII"));
     EXPECT_FALSE(canvas.paper.labelId.isEmpty());
 
-    const QPoint centre = d.Active()->rect().center();
-    auto place = [&](int dx, int dy) { return centre + QPoint(dx, dy); };
+    // Places are picked on the paper in model units (1/100 mm).
+    auto place = [&canvas](int x, int y) { return WindowPointOf(canvas, QPoint(x, y)); };
 
     // A single-line text from the text tool's menu entry and its dialog.
     {
@@ -60,15 +62,17 @@ TEST(Journey, DesignAndFile) {
             Click(w, "1");
         });
         d.Command(32913);
-        d.ClickAt(place(-60, -120));
+        d.ClickAt(place(1000, 1000));
         EXPECT_TRUE(text.Answered());
     }
     // A Code 128 bound to "编号" and a QR Code bound to "名称".
-    InsertCode(d, 32839, "13251", QStringLiteral("编号"), QStringLiteral("A0001"), place(-60, -60));
-    InsertCode(d, 32840, "13380", QStringLiteral("名称"), QStringLiteral("样品"), place(-60, 20));
+    InsertCode(d, 32839, "13251", QStringLiteral("编号"), QStringLiteral("A0001"),
+               place(1000, 3000));
+    InsertCode(d, 32840, "13380", QStringLiteral("名称"), QStringLiteral("样品"),
+               place(1000, 6000));
     // A box drawn with the rectangle tool.
     d.Command(32832);
-    d.DragFrom(place(20, 20), place(70, 60));
+    d.DragFrom(place(5000, 6000), place(9000, 9000));
     // A table of three rows and two columns.
     {
         ModalAnswer table(QStringLiteral("15017"), [](QDialog& w) {
@@ -79,25 +83,48 @@ TEST(Journey, DesignAndFile) {
             Click(w, "1");
         });
         d.Command(32835);
-        d.ClickAt(place(0, 100));
+        d.ClickAt(place(1000, 11000));
         EXPECT_TRUE(table.Answered());
     }
     EXPECT_TRUE(d.prompt.messages.isEmpty()) << d.prompt.messages.join('\n').toStdString();
 
     const QStringList designed = Describe(canvas.elements);
     ASSERT_EQ(designed.size(), 5) << designed.join('\n').toStdString();
-    const QString all = designed.join('\n');
-    EXPECT_TRUE(all.contains(QStringLiteral("text=品名：样品 field=\n")) ||
-                all.contains(QStringLiteral("text=品名：样品 field= ")))
-        << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("code=Code 128:A0001 field=编号")))
-        << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("code=QR Code:样品 field=名称"))) << all.toStdString();
-    EXPECT_TRUE(all.contains(QStringLiteral("table=3x"))) << all.toStdString();
-    int boxes = 0;
+    // Each element is where it was put, to a screen pixel.
+    const int pixel = static_cast<int>(2540.0 / (canvas.paper.dpi * canvas.zoom)) + 1;
+    auto near = [pixel](int a, int b) { return std::abs(a - b) <= pixel; };
+    std::map<ElementKind, const DElement*> byKind;
     for (const auto& [id, e] : canvas.elements)
-        boxes += e->GetKind() == ElementKind::Box;
-    EXPECT_EQ(boxes, 1);
+        byKind[e->GetKind()] = e.get();
+    ASSERT_EQ(byKind.size(), 5u) << designed.join('\n').toStdString();
+    const struct {
+        ElementKind kind;
+        int x, y;
+    } places[] = {{ElementKind::SingleLineText, 1000, 1000},
+                  {ElementKind::Barcode, 1000, 3000},
+                  {ElementKind::Barcode2D, 1000, 6000},
+                  {ElementKind::Box, 5000, 6000},
+                  {ElementKind::Table, 100, 100}}; // a new table starts at the corner
+    for (const auto& p : places) {
+        const DElement* e = byKind[p.kind];
+        EXPECT_TRUE(near(e->x, p.x) && near(e->y, p.y))
+            << static_cast<int>(p.kind) << " at " << e->x << "," << e->y;
+    }
+    const Rect box = byKind[ElementKind::Box]->GetRect();
+    EXPECT_TRUE(near(box.right, 9000) && near(box.bottom, 9000)) << box.right << "," << box.bottom;
+    const auto* text = static_cast<const DLabel*>(byKind[ElementKind::SingleLineText]);
+    EXPECT_EQ(text->text, QStringLiteral("品名：样品"));
+    EXPECT_TRUE(text->dataFieldName.isEmpty());
+    const auto* barcode = static_cast<const DBarcode*>(byKind[ElementKind::Barcode]);
+    EXPECT_EQ(barcode->symbology, QStringLiteral("Code 128"));
+    EXPECT_EQ(barcode->text, QStringLiteral("A0001"));
+    EXPECT_EQ(barcode->dataFieldName, QStringLiteral("编号"));
+    const auto* code = static_cast<const DBarcode2D*>(byKind[ElementKind::Barcode2D]);
+    EXPECT_EQ(code->symbology, QStringLiteral("QR Code"));
+    EXPECT_EQ(code->text, QStringLiteral("样品"));
+    EXPECT_EQ(code->dataFieldName, QStringLiteral("名称"));
+    const auto* table = static_cast<const DTable*>(byKind[ElementKind::Table]);
+    EXPECT_EQ(table->GetRowCount(), 3);
     const QStringList bindings = Bindings(canvas);
     EXPECT_EQ(bindings.size(), 2) << bindings.join('\n').toStdString();
     EXPECT_TRUE(d.Active()->GetDocument()->IsModified());

@@ -9,17 +9,6 @@ using namespace designjourney;
 
 namespace {
 
-// The window point over a point of the paper in model units.
-QPoint WindowPointOf(const UIBaseCanvas& canvas, const QPoint& units) {
-    QPoint origin;
-    canvas.PointToRoot(origin, 0, 0);
-    const double pixelsPerUnit = canvas.paper.EffectiveDpi() / 2540.0 * canvas.zoom;
-    return origin + QPoint(canvas.viewRect.left + canvas.paperRect.left +
-                               static_cast<int>(units.x() * pixelsPerUnit),
-                           canvas.viewRect.top + canvas.paperRect.top +
-                               static_cast<int>(units.y() * pixelsPerUnit));
-}
-
 // Clicks the middle of the one element of `kind`, as a user picking it would; the point.
 QPoint ClickOn(Designer& d, ElementKind kind) {
     UIBaseCanvas& canvas = d.Canvas();
