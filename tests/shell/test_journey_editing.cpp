@@ -5,6 +5,9 @@
 
 #include "canvas/UICanvas.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 using namespace designjourney;
 
 namespace {
@@ -56,8 +59,10 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
     ASSERT_EQ(canvas.selectionMap.size(), 1u);
     ASSERT_EQ(canvas.selectionMap.begin()->second->GetKind(), ElementKind::SingleLineText);
     std::vector<QByteArray> states{Encoded(canvas)};
+    auto* fontSize = d.frame->findChild<QComboBox*>(QStringLiteral("32851"));
+    ASSERT_NE(fontSize, nullptr);
     for (int i = 0; i < 120; ++i) {
-        switch (i % 4) {
+        switch (i % 5) {
         case 0:
             QTest::keyClick(source, Qt::Key_Right);
             break;
@@ -67,8 +72,14 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
         case 2:
             QTest::keyClick(source, Qt::Key_Down);
             break;
-        default:
+        case 3:
             d.Command(32853); // italic
+            break;
+        default:
+            // A size typed into the font-size box, 10 to 33.
+            fontSize->lineEdit()->selectAll();
+            QTest::keyClicks(fontSize->lineEdit(), QString::number(10 + i / 5));
+            QTest::keyClick(fontSize->lineEdit(), Qt::Key_Return);
             break;
         }
         states.push_back(Encoded(canvas));
@@ -90,6 +101,8 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
             << "after undo " << undone + 1;
     }
     EXPECT_EQ(undone, static_cast<int>(UIBaseCanvas::kMaxUndoSnapshots));
+    // Twenty edits are left, the last size typed among them 13.
+    EXPECT_EQ(fontSize->currentText(), QStringLiteral("13"));
 
     // Redo back to the newest state; one more redo changes nothing.
     int redone = 0;
@@ -101,6 +114,8 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
         now = after;
     }
     EXPECT_EQ(redone, undone);
+    // The font toolbar shows the text's last typed size again.
+    EXPECT_EQ(fontSize->currentText(), QStringLiteral("33"));
     EXPECT_EQ(Encoded(canvas), edited);
     EXPECT_TRUE(source->GetDocument()->IsModified());
     EXPECT_TRUE(d.prompt.messages.isEmpty()) << d.prompt.messages.join('\n').toStdString();
