@@ -4,35 +4,48 @@
 #include "DesignJourneySupport.h"
 
 #include "canvas/UICanvas.h"
+#include "shell/PropertiesPane.h"
+#include "shell/PropertyGrid.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTreeView>
 
 using namespace designjourney;
 
 namespace {
 
-// Clicks the middle of the one element of `kind`, as a user picking it would; the point.
+// Clicks the one element of `kind` where it shows on top, as a user picking it would; the
+// point.
 QPoint ClickOn(Designer& d, ElementKind kind) {
     UIBaseCanvas& canvas = d.Canvas();
-    for (const auto& [id, e] : canvas.elements)
-        if (e->GetKind() == kind) {
-            Rect r = e->GetRect();
-            // A text is hit where its letters are.
-            if (auto* text = dynamic_cast<const DLabel*>(e.get()))
-                r = Rect{text->x + text->measuredOffsetX, text->y + text->measuredOffsetY,
-                         text->x + text->measuredOffsetX + text->measuredWidth,
-                         text->y + text->measuredOffsetY + text->measuredHeight};
-            const QPoint at =
-                WindowPointOf(canvas, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-            d.ClickAt(at);
-            EXPECT_EQ(canvas.selectionMap.size(), 1u);
-            EXPECT_TRUE(canvas.selectionMap.size() == 1 &&
-                        canvas.selectionMap.begin()->second == e.get())
-                << "the click missed kind " << static_cast<int>(kind);
-            return at;
-        }
-    ADD_FAILURE() << "no element of kind " << static_cast<int>(kind);
+    // A click on empty paper first, so that nothing selected is dragged.
+    const QPoint corner(canvas.paper.labelWidth - 50, canvas.paper.labelHeight - 50);
+    if (!canvas.HitTestElement(corner))
+        d.ClickAt(WindowPointOf(canvas, corner));
+    for (const auto& [id, e] : canvas.elements) {
+        if (e->GetKind() != kind)
+            continue;
+        Rect r = e->GetRect();
+        // A text is hit where its letters are.
+        if (auto* text = dynamic_cast<const DLabel*>(e.get()))
+            r = Rect{text->x + text->measuredOffsetX, text->y + text->measuredOffsetY,
+                     text->x + text->measuredOffsetX + text->measuredWidth,
+                     text->y + text->measuredOffsetY + text->measuredHeight};
+        for (int j = 1; j < 8; ++j)
+            for (int i = 1; i < 8; ++i) {
+                const QPoint units(r.left + r.Width() * i / 8, r.top + r.Height() * j / 8);
+                if (canvas.HitTestElement(units) != e.get())
+                    continue;
+                const QPoint at = WindowPointOf(canvas, units);
+                d.ClickAt(at);
+                EXPECT_TRUE(canvas.selectionMap.size() == 1 &&
+                            canvas.selectionMap.begin()->second == e.get())
+                    << "the click missed kind " << static_cast<int>(kind);
+                return at;
+            }
+    }
+    ADD_FAILURE() << "no element of kind " << static_cast<int>(kind) << " shows";
     return {};
 }
 
@@ -176,9 +189,6 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
 
     // A double click on the pasted barcode opens its wizard; bound to "货号" it shows in the
     // field pane.
-    d.ClickAt(
-        WindowPointOf(other, QPoint(other.paper.labelWidth - 200, other.paper.labelHeight - 200)));
-    ASSERT_TRUE(other.selectionMap.empty());
     const QPoint barcodeAt = ClickOn(d, ElementKind::Barcode);
     QString shownContent;
     {
@@ -195,11 +205,35 @@ TEST(Journey, EditingUndoRedoAndPasteBetweenLabels) {
     EXPECT_EQ(shownContent, QStringLiteral("12345678"));
     EXPECT_EQ(d.FieldPaneNames(), (QStringList{QStringLiteral("名称"), QStringLiteral("货号")}));
 
-    // The first label is as it was; in the second, undo takes the binding back, then the
-    // paste.
+    // The pasted text picked and moved in the properties pane: X typed in millimetres.
+    ClickOn(d, ElementKind::SingleLineText);
+    const int pastedX = other.selectionMap.begin()->second->x;
+    PropertyGrid* grid = d.frame->Properties()->Grid();
+    const QModelIndex xRow = grid->ValueIndex(QStringLiteral("X"));
+    ASSERT_TRUE(xRow.isValid());
+    grid->Tree()->setCurrentIndex(xRow);
+    if (!grid->Tree()->indexWidget(xRow))
+        grid->Tree()->edit(xRow);
+    auto* xEdit = qobject_cast<QLineEdit*>(grid->Tree()->indexWidget(xRow));
+    ASSERT_NE(xEdit, nullptr);
+    xEdit->selectAll();
+    QTest::keyClicks(xEdit, QStringLiteral("12.5"));
+    QTest::keyClick(xEdit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(other.selectionMap.begin()->second->x, 1250);
+
+    // The first label is as it was; in the second, undo takes the move back, then the
+    // binding, then the paste.
     d.Activate(source);
     EXPECT_EQ(Encoded(d.Canvas()), edited);
     d.Activate(target);
+    d.Command(32807);
+    for (const auto& [id, e] : other.elements) {
+        if (e->GetKind() == ElementKind::SingleLineText) {
+            EXPECT_EQ(e->x, pastedX);
+        }
+    }
+    EXPECT_EQ(d.FieldPaneNames(), (QStringList{QStringLiteral("名称"), QStringLiteral("货号")}));
     d.Command(32807);
     EXPECT_EQ(d.FieldPaneNames(), QStringList{QStringLiteral("名称")});
     EXPECT_EQ(other.elements.size(), 3u);
