@@ -5,6 +5,7 @@
 #include "data/CDataDlg.h"
 #include "data/QuerySchemeDlg.h"
 #include "data/RowFormDlgs.h"
+#include "jobs/PrintSetting.h"
 #include "jobs/SettingsFile.h"
 #include "jobs/UIBasePrint.h"
 #include "model/IniFile.h"
@@ -50,10 +51,11 @@ bool WidgetQuickPrintDialogs::RunRowList(std::vector<FieldTexts>& rows) {
     return true;
 }
 
-std::optional<QString> WidgetQuickPrintDialogs::RunPortSetting(const QString&) {
-    // The print settings dialog is not part of this program yet; the port stays as the
-    // settings file names it.
-    return std::nullopt;
+std::optional<QString> WidgetQuickPrintDialogs::RunPortSetting(const QString& currentPort) {
+    CPrintSetting dialog(1, currentPort);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.portName();
 }
 
 // ---- The dialog ----

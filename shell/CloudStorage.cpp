@@ -3,9 +3,9 @@
 #include "canvas/UIBaseCanvas.h"
 #include "canvas/UserPrompt.h"
 #include "model/LabelFile.h"
+#include "shell/ShellServices.h"
 
 #include <QSaveFile>
-#include <QTime>
 
 #include <vector>
 
@@ -101,9 +101,7 @@ void OnCloudUploadResult(const QByteArray& body) {
         Prompt().Message(verdict.message);
         return;
     }
-    const QTime now = QTime::currentTime();
-    Prompt().Status(QString::asprintf("[%02d:%02d:%02d] ", now.hour(), now.minute(), now.second()) +
-                    QStringLiteral("标签上传到云端成功！"));
+    ShowStatusMessage(QStringLiteral("标签上传到云端成功！"));
 }
 
 void UploadLabelToCloud(const QString& labelId, const QString& labelName,

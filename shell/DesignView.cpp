@@ -8,11 +8,13 @@
 #include "shell/QuickEntryLibrary.h"
 #include "shell/ShellServices.h"
 
+#include <QContextMenuEvent>
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImageReader>
 #include <QMimeData>
+#include <QMouseEvent>
 
 namespace vantrix {
 
@@ -73,6 +75,21 @@ CQVRClientView::CQVRClientView(QWidget* parent) : UIHostWidget(parent) {
 CQVRClientView::~CQVRClientView() {
     autoSaveTimer_.stop();
     document_.reset();
+}
+
+void CQVRClientView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        Frame().ShowContextMenu(this, event->globalPosition().toPoint());
+        return;
+    }
+    UIHostWidget::mouseReleaseEvent(event);
+}
+
+void CQVRClientView::contextMenuEvent(QContextMenuEvent* event) {
+    // A mouse's menu request is answered on the button's release.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        Frame().ShowContextMenu(this, event->globalPos());
+    event->accept();
 }
 
 void CQVRClientView::OnViewTimer(unsigned id) {

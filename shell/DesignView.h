@@ -38,6 +38,9 @@ public:
     void DropPath(std::shared_ptr<const PathPointList> path, const QPoint& screenPoint);
 
 protected:
+    // The right button's release shows the edit menu; so does the keyboard's menu key.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

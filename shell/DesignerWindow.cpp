@@ -112,6 +112,7 @@ CQVRClientView* DesignerWindow::OpenDocumentFile(const QString& path) {
         return nullptr;
     CQVRClientView* raw = view.release();
     addView(raw);
+    AddRecentFile(path);
     return raw;
 }
 

@@ -4,6 +4,7 @@
 #include "canvas/UICanvas.h"
 #include "canvas/UserPrompt.h"
 #include "canvas/ui/UIHostWidget.h"
+#include "jobs/PrintWizard.h"
 #include "model/DBarcode.h"
 #include "model/DImage.h"
 #include "model/DLabel.h"
@@ -188,6 +189,7 @@ bool CQVRStandardDoc::SaveLabel() {
     canvas_->MarkSaved();
     Frame().RefreshUserLabels();
     ShowStatusMessage(QStringLiteral("保存成功！"));
+    Frame().AddRecentFile(choice->path);
     setName(choice->name);
     lastSaveTick_ = Clock().Tick();
     labelPath_ = choice->path;
@@ -235,6 +237,20 @@ void CQVRStandardDoc::PrintLabel() {
         return;
     canvas_->BuildSamplePrintData(job.printData);
     RunPrintDialog(job);
+}
+
+void CQVRStandardDoc::ProofPrint() {
+    const UIBaseCanvas& canvas = *canvas_;
+    auto render = [&canvas](QByteArray& png) {
+        std::vector<char> bytes;
+        if (!canvas.RenderToImage(bytes))
+            return false;
+        png = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        return true;
+    };
+    CPrintWizard wizard(1, name_, canvas, render, 1, &view_);
+    if (wizard.exec() == QDialog::Accepted)
+        ShowStatusMessage(QStringLiteral("打印成功！"));
 }
 
 void CQVRStandardDoc::QuickInput(const QuickEntryHost& host) {

@@ -67,6 +67,8 @@ public:
     bool SaveLabel();
     void SaveLabelAs();
     void PrintLabel();
+    // The proof-print dialog on the label as designed; "打印成功！" when it closes with OK.
+    void ProofPrint();
     bool PackPrintJob(PrintJobRecord& job);
     void RunPrintDialog(const PrintJobRecord& job);
     // Runs the quick-entry form; its rows reach the view through host.deliverRows.

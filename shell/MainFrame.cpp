@@ -7,13 +7,17 @@
 #include "canvas/dialogs/PenStyleComboBox.h"
 #include "data/DataSetDlg.h"
 #include "data/DataSourceDlg.h"
+#include "jobs/LogDlg.h"
 #include "model/DataFolders.h"
 #include "model/IniFile.h"
 #include "shell/AboutBox.h"
 #include "shell/AutoSaveSettings.h"
+#include "shell/CloudListDlg.h"
+#include "shell/CloudStorage.h"
 #include "shell/DesignView.h"
 #include "shell/FieldPane.h"
 #include "shell/FrameCommandTexts.h"
+#include "shell/InstallationId.h"
 #include "shell/LabelLibraryPane.h"
 #include "shell/PicturePane.h"
 #include "shell/PropertiesPane.h"
@@ -52,6 +56,12 @@ namespace {
 constexpr char kLookKey[] = "ApplicationLook";
 const QString kProgramTitle = QStringLiteral("Lumetta标准版");
 constexpr char kStateKey[] = "MainFrame/State";
+// The recent files as "Recent File List/File1" to "File4", menu commands 57616 to 57619.
+constexpr int kRecentFileCount = 4;
+constexpr int kFirstRecentFileId = 57616;
+QString RecentFileKey(int index) {
+    return QStringLiteral("Recent File List/File%1").arg(index + 1);
+}
 
 // The panes: caption, id, left or right side.
 struct PaneInfo {
@@ -186,6 +196,18 @@ std::function<bool(const QString&)>& CMainFrame::HelpOpener() {
     return opener;
 }
 
+std::function<bool(const QUrl&)>& CMainFrame::WebOpener() {
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& page) {
+        return QDesktopServices::openUrl(page);
+    };
+    return opener;
+}
+
+const QUrl& CMainFrame::TutorialPage() {
+    static const QUrl page(QStringLiteral("https://www.corvane.example/video/"));
+    return page;
+}
+
 CMainFrame::CMainFrame(QWidget* parent) : DesignerWindow(parent) {
     look_ = ReadApplicationLook();
     if (look_ >= 215 && look_ <= 218)
@@ -296,7 +318,8 @@ void CMainFrame::buildActions() {
     makeAction(32929, QStringLiteral("打印日志(&L)"), [this] { ShowPrintLog(); });
     makeAction(32943, QStringLiteral("帮助手册(&H)"), [this] { openHelp(); });
     makeAction(32941, QStringLiteral("视频教程(&V)"), [] {
-        // The tutorial page has no address yet.
+        // A browser that does not start is not reported.
+        WebOpener()(TutorialPage());
     });
     makeAction(32947, QStringLiteral("插件管理(&E)"), [this] {
         AddinManagerDialog dialog(GetProgramFilePath(), this);
@@ -355,6 +378,26 @@ void CMainFrame::buildActions() {
     textToolMenu_->addAction(actions_[32913]);
     textToolMenu_->addAction(actions_[32914]);
 
+    // Menu 119: the design view's edit menu.
+    contextMenu_ = new QMenu(this);
+    contextMenu_->setObjectName(QStringLiteral("119"));
+    for (int id : {32815, 32816, 33817, 32814, 0, 32906, 32907}) {
+        if (id == 0)
+            contextMenu_->addSeparator();
+        else
+            contextMenu_->addAction(actions_[id]);
+    }
+
+    for (int i = 0; i < kRecentFileCount; ++i)
+        makeAction(kFirstRecentFileId + i, {}, [this, i] { openRecentFile(i); });
+    QSettings settings;
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const QString path = settings.value(RecentFileKey(i)).toString();
+        if (!path.isEmpty() && !recentFiles_.contains(path))
+            recentFiles_ << path;
+    }
+    showRecentFiles();
+
     for (auto& [id, action] : actions_)
         addAction(action); // shortcuts work while the menus are hidden
 }
@@ -408,6 +451,9 @@ void CMainFrame::showMenusFor(bool labelOpen) {
     actions_[32956]->setText(labelOpen ? QStringLiteral("打开云端标签")
                                        : QStringLiteral("打开云端标签(C)"));
     fileMenu_->addAction(actions_[32956]);
+    fileMenu_->addSeparator();
+    for (int i = 0; i < kRecentFileCount; ++i)
+        fileMenu_->addAction(actions_[kFirstRecentFileId + i]);
     fileMenu_->addSeparator();
     fileMenu_->addAction(actions_[57665]);
 
@@ -685,9 +731,20 @@ void CMainFrame::RunCommand(int id) {
             textTool_->showMenu();
         break;
     case 32803:
+        if (CQVRClientView* view = ActiveView())
+            view->GetDocument()->ProofPrint();
+        break;
     case 32954:
+        if (CQVRClientView* view = ActiveView())
+            UploadDocumentToCloud(view->GetDocument()->Canvas(), view->GetDocument()->Name(), this,
+                                  GetMachineId(), CloudEndpointFromSettings());
+        break;
     case 32956:
-        break; // the proof print and the cloud storage come with their own dialogs
+        // A fetched label opens from the cache and so has no file path of its own.
+        RunCloudListDialog(this, &GetMachineId, [this](const QString& path) {
+            return OpenDocumentFile(path) != nullptr;
+        });
+        break;
     default:
         if (IsDocumentCommand(id))
             runOnActive(id);
@@ -700,9 +757,13 @@ void CMainFrame::UpdateCommandStates() {
     CQVRClientView* view = ActiveView();
     // Without a label the document's buttons have no one to answer them.
     for (auto& [id, action] : actions_) {
-        if (IsDocumentCommand(id) || id == 32837 || id == 32817 || id == 32803 || id == 32954)
+        if (IsDocumentCommand(id) || id == 32837 || id == 32817 || id == 32803)
             action->setEnabled(view != nullptr);
     }
+    // The cloud commands need the service's address from the settings file.
+    const bool cloud = CloudCommandsEnabled(CloudEndpointFromSettings());
+    actions_[32954]->setEnabled(cloud && view != nullptr);
+    actions_[32956]->setEnabled(cloud);
     for (int id : {57602, 57603, 57648, 32952})
         actions_[id]->setEnabled(view != nullptr);
     for (QWidget* w : {static_cast<QWidget*>(fontName_), static_cast<QWidget*>(fontSize_),
@@ -903,6 +964,49 @@ void CMainFrame::RefreshFieldPane() {
     UpdateCommandStates();
 }
 
+void CMainFrame::AddRecentFile(const QString& path) {
+    recentFiles_.removeAll(path);
+    recentFiles_.prepend(path);
+    while (recentFiles_.size() > kRecentFileCount)
+        recentFiles_.removeLast();
+    showRecentFiles();
+}
+
+void CMainFrame::showRecentFiles() {
+    QSettings settings;
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* action = actions_[kFirstRecentFileId + i];
+        const bool used = i < recentFiles_.size();
+        action->setVisible(used);
+        if (used) {
+            // "&1 /path/name.zlf": the ampersands of the path are shown as they are.
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                QString(recentFiles_[i]).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+            settings.setValue(RecentFileKey(i), recentFiles_[i]);
+        } else {
+            settings.remove(RecentFileKey(i));
+        }
+    }
+}
+
+void CMainFrame::openRecentFile(int index) {
+    if (index < 0 || index >= recentFiles_.size())
+        return;
+    const QString path = recentFiles_[index];
+    // A file that no longer opens leaves the list.
+    if (!OpenDocumentFile(path)) {
+        recentFiles_.removeAll(path);
+        showRecentFiles();
+    }
+}
+
+void CMainFrame::ShowContextMenu(QWidget* view, const QPoint& screenPoint) {
+    if (view != ActiveView())
+        return;
+    UpdateCommandStates();
+    contextMenu_->popup(screenPoint);
+}
+
 void CMainFrame::RefreshUserLabels() {
     userLabels_->RefreshTree();
 }
@@ -950,12 +1054,14 @@ void CMainFrame::ShowFillColor(int32_t color) {
     fillColor_->SetColor(color);
 }
 
-CMainFrameStandard::CMainFrameStandard(QWidget* parent) : CMainFrame(parent) {
-    // The print log and the cloud storage are not part of the program yet.
-    Action(32929)->setEnabled(false);
-    Action(32956)->setEnabled(false);
-}
+CMainFrameStandard::CMainFrameStandard(QWidget* parent) : CMainFrame(parent) {}
 
-void CMainFrameStandard::ShowPrintLog() {}
+void CMainFrameStandard::ShowPrintLog() {
+    // Reprinted rows go to the program's quick-print dialog.
+    CLogLocalDlg::SetQuickPrintHook(
+        [](const PrintJobRecord& job) { PrintDialog().Run(job, nullptr); });
+    CLogLocalDlg dialog;
+    dialog.exec();
+}
 
 } // namespace vantrix

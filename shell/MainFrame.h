@@ -16,6 +16,7 @@ class QDockWidget;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QUrl;
 
 namespace vantrix {
 
@@ -68,6 +69,9 @@ public:
 
     // How the help file is opened; tests replace it.
     static std::function<bool(const QString& path)>& HelpOpener();
+    // How the tutorial page is opened in the browser; tests replace it.
+    static std::function<bool(const QUrl& page)>& WebOpener();
+    static const QUrl& TutorialPage();
 
     // FormatControls
     QString FontNameText() const override;
@@ -94,6 +98,13 @@ public:
     void RefreshUserLabels() override;
     // The caption shows the label's name before the program's.
     void SetTitle(QWidget* view, const QString& title) override;
+    void AddRecentFile(const QString& path) override;
+    void ShowContextMenu(QWidget* view, const QPoint& screenPoint) override;
+
+    // The edit menu 119 of the design view (not shown).
+    QMenu* ContextMenu() const { return contextMenu_; }
+    // The recent files, most recent first (at most four).
+    const QStringList& RecentFiles() const { return recentFiles_; }
 
 Q_SIGNALS:
     void fieldPaneRefilled();
@@ -121,6 +132,8 @@ private:
     void openHelp();
     void showWindowList();
     void runOnActive(int id);
+    void showRecentFiles();
+    void openRecentFile(int index);
 
     std::map<int, QAction*> actions_;
     QActionGroup* looks_ = nullptr;
@@ -134,6 +147,8 @@ private:
     QMenu* helpMenu_ = nullptr;
     QMenu* tabMenu_ = nullptr;
     QMenu* textToolMenu_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
+    QStringList recentFiles_;
     CFontNameBox* fontName_ = nullptr;
     CFontSizeBox* fontSize_ = nullptr;
     CColorMenuButton* fontColor_ = nullptr;

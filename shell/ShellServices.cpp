@@ -5,9 +5,6 @@
 #include "canvas/UserPrompt.h"
 #include "canvas/ui/UIControl.h"
 #include "jobs/PaperWizard.h"
-#include "model/DataFolders.h"
-
-#include <QInputDialog>
 
 namespace vantrix {
 
@@ -29,21 +26,10 @@ public:
     }
 };
 
-// Until the save-label dialog exists: a name in the user labels folder.
-class DefaultSaveLabel : public SaveLabelRunner {
+// The default while the program has installed no save-label dialog: nothing is saved.
+class NoSaveLabel : public SaveLabelRunner {
 public:
-    std::optional<SaveLabelChoice> Run(const QString& presetName, QWidget* parent) override {
-        bool ok = false;
-        const QString name =
-            QInputDialog::getText(parent, QStringLiteral("保存标签"), QStringLiteral("标签名称："),
-                                  QLineEdit::Normal, presetName, &ok);
-        SaveLabelChoice choice;
-        choice.categoryFolder = GetUserLabelsDir();
-        if (!ok || !ChildPath(choice.categoryFolder, name + QStringLiteral(".zlf"), choice.path))
-            return std::nullopt;
-        choice.name = name;
-        return choice;
-    }
+    std::optional<SaveLabelChoice> Run(const QString&, QWidget*) override { return std::nullopt; }
 };
 
 // The default while the program has installed no print dialog: nothing is printed.
@@ -60,7 +46,7 @@ template <class T, class D> struct Slot {
 
 Slot<ShellClock, SystemClock> g_clock;
 Slot<PaperWizardRunner, DialogPaperWizard> g_wizard;
-Slot<SaveLabelRunner, DefaultSaveLabel> g_saveLabel;
+Slot<SaveLabelRunner, NoSaveLabel> g_saveLabel;
 Slot<PrintDialogRunner, NoPrintDialog> g_print;
 Slot<FrameHooks, FrameHooks> g_frame;
 

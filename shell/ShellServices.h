@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+class QPoint;
 class QWidget;
 
 namespace vantrix {
@@ -62,6 +63,12 @@ public:
     virtual void RefreshFieldPane() {}
     virtual void RefreshUserLabels() {}
     virtual void SetTitle(QWidget* view, const QString& title) { (void)view, (void)title; }
+    // A label file opened or first saved: first in the recent-file list.
+    virtual void AddRecentFile(const QString& path) { (void)path; }
+    // The view's edit menu at a screen point.
+    virtual void ShowContextMenu(QWidget* view, const QPoint& screenPoint) {
+        (void)view, (void)screenPoint;
+    }
 };
 
 // The process-wide services; the program installs its own, tests install fakes. Null

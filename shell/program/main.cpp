@@ -2,6 +2,7 @@
 #include "jobs/QuickPrintDlg.h"
 #include "shell/DesignerApp.h"
 #include "shell/DesignerWindow.h"
+#include "shell/LibraryDialogs.h"
 #include "shell/ShellServices.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     SetPrompt(&prompt);
     QuickPrintDialogRunner printDialog;
     SetPrintDialog(&printDialog);
+    LabelEditorRunner saveDialog;
+    SetSaveLabelDialog(&saveDialog);
     CQVRStandardApp designer;
     int result = 0;
     if (designer.InitInstance(app.arguments().mid(1))) {
@@ -55,6 +58,7 @@ int main(int argc, char** argv) {
         result = app.exec();
     }
     designer.ExitInstance();
+    SetSaveLabelDialog(nullptr);
     SetPrintDialog(nullptr);
     SetPrompt(nullptr);
     return result;

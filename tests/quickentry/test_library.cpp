@@ -1,6 +1,7 @@
 // The real libQVRDataPrint.so, loaded with QLibrary as the designer loads it and driven by
 // object names while its form runs modally.
 #include "quickentry/QVRDataPrint.h"
+#include "tests/common/WhenModal.h"
 #include "tests/quickentry/FormDriver.h"
 #include "tests/quickentry/QuickEntryTestSupport.h"
 
@@ -20,31 +21,7 @@
 
 namespace {
 
-// Runs `act` on the next modal window whose class or object name is `name`, from the event
-// loop of whatever modal loop is running then. Gives up (closing modals) after many polls, so
-// a broken form cannot hang the test.
-void WhenModal(const QString& name, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer;
-    auto polls = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, polls, name, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && (modal->objectName() == name ||
-                      QLatin1String(modal->metaObject()->className()) == name)) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-            return;
-        }
-        if (++*polls > 3000) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window " << name.toStdString();
-            while (QWidget* open = QApplication::activeModalWidget())
-                open->close();
-        }
-    });
-    timer->start(5);
-}
+using testsupport::WhenModal;
 
 QPushButton* Button(QWidget* form, const char* name) {
     auto* b = form->findChild<QPushButton*>(QLatin1String(name));

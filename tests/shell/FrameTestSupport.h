@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ShellTestSupport.h"
+#include "tests/common/WhenModal.h"
 
 #include "canvas/UIBaseCanvas.h"
 #include "model/DLabel.h"
@@ -84,5 +85,7 @@ inline std::unique_ptr<DLabelSingleline> Text(UIBaseCanvas& c, int x, int y) {
     text->text = QStringLiteral("品名");
     return text;
 }
+
+using testsupport::WhenModal;
 
 } // namespace frametest

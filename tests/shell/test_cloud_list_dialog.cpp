@@ -4,8 +4,8 @@
 #include "model/DPaper.h"
 #include "model/LabelFile.h"
 #include "tests/data/Screenshot.h"
-#include "tests/shell/CloudTestPrompt.h"
 #include "tests/shell/CloudTestServer.h"
+#include "tests/shell/ShellTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace vantrix;
+using shelltest::RecordingPrompt;
 
 namespace {
 
@@ -189,11 +190,11 @@ TEST(CloudListDialog, DeleteAsksAndRefills) {
     CBackupDlg dlg(f.Services());
     dlg.OnRefresh();
     dlg.list()->setCurrentCell(2, 0);
-    prompt.answer = UserPrompt::Answer::No;
+    prompt.answers = {UserPrompt::Answer::No};
     dlg.OnDelete();
     EXPECT_EQ(prompt.messages, QStringList{"您确定要删除云端标签[标签三]吗？"});
     EXPECT_EQ(f.server.Requests().size(), 1);
-    prompt.answer = UserPrompt::Answer::Yes;
+    prompt.answers = {UserPrompt::Answer::Yes};
     dlg.OnDelete();
     ASSERT_EQ(f.server.Requests().size(), 2);
     const QJsonObject request = f.server.Requests().at(1).toObject();
@@ -205,6 +206,7 @@ TEST(CloudListDialog, DeleteAsksAndRefills) {
     f.server.Answer("/RemoveLabel.ashx", 200, R"({"ret":5,"msg":"没有此标签"})");
     dlg.list()->setCurrentCell(0, 0);
     prompt.messages.clear();
+    prompt.answers = {UserPrompt::Answer::Yes};
     dlg.OnDelete();
     EXPECT_EQ(prompt.messages, (QStringList{"您确定要删除云端标签[a/b]吗？", "没有此标签"}));
     EXPECT_EQ(dlg.list()->rowCount(), 1);

@@ -3,8 +3,8 @@
 #include "model/LabelFile.h"
 #include "tests/canvas/CanvasTestSupport.h"
 
-#include "tests/shell/CloudTestPrompt.h"
 #include "tests/shell/CloudTestServer.h"
+#include "tests/shell/ShellTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace vantrix;
+using shelltest::RecordingPrompt;
 
 namespace {
 
@@ -60,6 +61,7 @@ TEST(CloudStorage, UploadReachesTheServiceAsFiveParts) {
     CloudTestServer server;
     ASSERT_TRUE(server.Start());
     RecordingPrompt prompt;
+    shelltest::FakeClock clock;
     QWidget mainWindow;
     QByteArray label("ZLF\0label\r\n--bytes\xfe", 19);
     UploadLabelToCloud(QStringLiteral("GUID-1"), QStringLiteral("标签"), label, &mainWindow,
@@ -84,9 +86,7 @@ TEST(CloudStorage, UploadReachesTheServiceAsFiveParts) {
         EXPECT_EQ(parts.at(i)["hex"].toString().toLatin1(), values.at(i).toHex());
     }
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
-    ASSERT_EQ(prompt.statuses.size(), 1);
-    EXPECT_TRUE(prompt.statuses.at(0).endsWith("] 标签上传到云端成功！"));
-    EXPECT_EQ(prompt.statuses.at(0).size(), 11 + 10);
+    EXPECT_EQ(prompt.statuses, QStringList{"[09:05:07] 标签上传到云端成功！"});
 
     // A second upload gets another boundary; a refusal shows the service's text as it is.
     server.Answer("/SaveLabel.ashx", 200, R"({"ret":3,"msg":"<b>满</b>"})");
