@@ -5,7 +5,6 @@
 #include "DesignJourneySupport.h"
 #include "tests/common/TestSupport.h"
 
-#include "jobs/PrintWizard.h"
 #include "jobs/QuickPrintDlg.h"
 
 #include <QDir>
@@ -109,23 +108,13 @@ void ShowAndGrab() {
     GrabInsert(d, 32835, "15017", QStringLiteral("table_wizard"), at);
     GrabInsert(d, 32841, "15209", QStringLiteral("word_art_wizard"), at);
 
-    // The proof-print dialog over the label being designed.
+    // The proof-print dialog of the label being designed.
     {
-        CPrintWizard proof(
-            1, d.Active()->GetDocument()->Name(), canvas,
-            [&canvas](QByteArray& png) {
-                std::vector<char> bytes;
-                if (!canvas.RenderToImage(bytes))
-                    return false;
-                png = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-                return true;
-            },
-            1, d.Active());
         ModalAnswer grab(QStringLiteral("13335"), [](QDialog& w) {
             Grab(w, QStringLiteral("proof_print"));
             w.reject();
         });
-        proof.exec();
+        d.Command(32803);
         EXPECT_TRUE(grab.Answered());
     }
 
