@@ -1,8 +1,9 @@
 #include "data/DataLinkFile.h"
 
+#include "model/FileWriting.h"
+
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace vantrix {
@@ -31,14 +32,8 @@ QByteArray EncodeDataLinkFile(const QString& connectionString) {
 }
 
 bool WriteDataLinkFile(const QString& path, const QString& connectionString) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = EncodeDataLinkFile(connectionString);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return WriteFileReplacing(path, EncodeDataLinkFile(connectionString),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString DataLinkTextFromBytes(const QByteArray& bytes, DataLinkReading reading) {

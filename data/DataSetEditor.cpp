@@ -1,8 +1,6 @@
 #include "data/DataSetEditor.h"
 
 #include "canvas/UserPrompt.h"
-#include "data/ConnectionDialog.h"
-#include "data/NameEntry.h"
 #include "data/db/Database.h"
 
 #include <QButtonGroup>
@@ -370,43 +368,6 @@ QString DataSetEditorModel::FieldInsertText() const {
 
 namespace {
 
-class DialogConnectionPrompter : public ConnectionPrompter {
-public:
-    explicit DialogConnectionPrompter(QWidget* parent) : parent_(parent) {}
-    std::optional<QString> PromptNew() override {
-        ConnectionDialog dialog(parent_);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dialog.Model().connectionString;
-    }
-    bool PromptEdit(QString& connectionString) override {
-        ConnectionDialog dialog(parent_);
-        dialog.Model().connectionString = connectionString.trimmed();
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-        connectionString = dialog.Model().connectionString;
-        return true;
-    }
-
-private:
-    QWidget* parent_;
-};
-
-class DialogNamePrompter : public NamePrompter {
-public:
-    explicit DialogNamePrompter(QWidget* parent) : parent_(parent) {}
-    std::optional<QString> AskName(const QMap<QString, int>& taken) override {
-        CFileNameDlg dialog(parent_);
-        dialog.Model().taken = taken;
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dialog.Model().name;
-    }
-
-private:
-    QWidget* parent_;
-};
-
 QPushButton* AddButton(QWidget* parent, const char* id, const QString& text) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(id));
@@ -425,11 +386,11 @@ CDataSetEditorDlg::CDataSetEditorDlg(const DataSetEditorRequest& request, QWidge
         runner = ownRunner_.get();
     }
     if (!connections) {
-        ownConnections_ = std::make_unique<DialogConnectionPrompter>(this);
+        ownConnections_ = MakeDialogConnectionPrompter(this);
         connections = ownConnections_.get();
     }
     if (!names) {
-        ownNames_ = std::make_unique<DialogNamePrompter>(this);
+        ownNames_ = MakeDialogNamePrompter(this);
         names = ownNames_.get();
     }
     runner_ = runner;

@@ -3,12 +3,12 @@
 #include "canvas/UserPrompt.h"
 #include "model/DataFolders.h"
 #include "model/Encoding.h"
+#include "model/FileWriting.h"
 #include "model/JsonWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <json/reader.h>
 #include <json/value.h>
@@ -116,8 +116,7 @@ DataSetWrite SaveDataSetFile(const QString& folder, const QString& connectionStr
     QString path = filePath;
     if (path.isEmpty() && !ChildPath(folder, name + QStringLiteral(".json"), path))
         return DataSetWrite::WriteFailed;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!WriteFileReplacing(path, bytes))
         return DataSetWrite::WriteFailed;
     return DataSetWrite::Ok;
 }

@@ -175,10 +175,15 @@ private:
 
 class DialogNamePrompter : public NamePrompter {
 public:
-    explicit DialogNamePrompter(QWidget* parent) : parent_(parent) {}
+    DialogNamePrompter(QWidget* parent, bool sectionNames)
+        : parent_(parent), sectionNames_(sectionNames) {}
     std::optional<QString> AskName(const QMap<QString, int>& taken) override {
         CFileNameDlg dialog(parent_);
         dialog.Model().taken = taken;
+        if (sectionNames_) {
+            dialog.Model().sectionName = true;
+            dialog.Edit()->SetSectionName(true);
+        }
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.Model().name;
@@ -186,19 +191,28 @@ public:
 
 private:
     QWidget* parent_;
+    bool sectionNames_;
 };
 
 } // namespace
+
+std::unique_ptr<ConnectionPrompter> MakeDialogConnectionPrompter(QWidget* parent) {
+    return std::make_unique<DialogConnectionPrompter>(parent);
+}
+
+std::unique_ptr<NamePrompter> MakeDialogNamePrompter(QWidget* parent, bool sectionNames) {
+    return std::make_unique<DialogNamePrompter>(parent, sectionNames);
+}
 
 CDataSourceDlg::CDataSourceDlg(const QString& folder, QWidget* parent,
                                ConnectionPrompter* connections, NamePrompter* names)
     : QDialog(parent), model_(folder), list_(new QTableWidget(this)) {
     if (!connections) {
-        ownConnections_ = std::make_unique<DialogConnectionPrompter>(this);
+        ownConnections_ = MakeDialogConnectionPrompter(this);
         connections = ownConnections_.get();
     }
     if (!names) {
-        ownNames_ = std::make_unique<DialogNamePrompter>(this);
+        ownNames_ = MakeDialogNamePrompter(this);
         names = ownNames_.get();
     }
     connections_ = connections;

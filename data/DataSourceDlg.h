@@ -36,6 +36,11 @@ public:
     virtual std::optional<QString> AskName(const QMap<QString, int>& taken) = 0;
 };
 
+// The prompters that show the connection dialog and the name dialog over `parent`; with
+// `sectionNames` the name must also do as an ini section name.
+std::unique_ptr<ConnectionPrompter> MakeDialogConnectionPrompter(QWidget* parent);
+std::unique_ptr<NamePrompter> MakeDialogNamePrompter(QWidget* parent, bool sectionNames = false);
+
 // The data source manager without widgets: the rows and the five commands. Messages and
 // questions go through Prompt().
 class DataSourceModel {

@@ -1,7 +1,6 @@
 #include "data/QuerySchemeDlg.h"
 
 #include "canvas/UserPrompt.h"
-#include "data/NameEntry.h"
 #include "data/SetEditor.h"
 #include "data/db/Database.h"
 #include "model/JsonWriter.h"
@@ -324,24 +323,6 @@ bool SolutionDialogModel::OnOK() {
 
 namespace {
 
-// Asks for a new scheme name with the name dialog; the name becomes a section name.
-class SchemeNamePrompter : public NamePrompter {
-public:
-    explicit SchemeNamePrompter(QWidget* parent) : parent_(parent) {}
-    std::optional<QString> AskName(const QMap<QString, int>& taken) override {
-        CFileNameDlg dialog(parent_);
-        dialog.Model().taken = taken;
-        dialog.Model().sectionName = true;
-        dialog.Edit()->SetSectionName(true);
-        if (dialog.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return dialog.Model().name;
-    }
-
-private:
-    QWidget* parent_;
-};
-
 // The scheme pictures: a sheet with a funnel, drawn at 32 and 16 pixels.
 QIcon SchemeIcon() {
     QIcon icon;
@@ -379,7 +360,7 @@ QComboBox* MakeList(QWidget* parent, const char* id, const QStringList& items = 
 CSolutionDlg::CSolutionDlg(const QString& solutionFilePath, QWidget* parent, NamePrompter* names)
     : QDialog(parent), model_(solutionFilePath) {
     if (!names) {
-        ownNames_ = std::make_unique<SchemeNamePrompter>(this);
+        ownNames_ = MakeDialogNamePrompter(this, true);
         names = ownNames_.get();
     }
     names_ = names;

@@ -4,6 +4,7 @@
 #include "canvas/UserPrompt.h"
 #include "jobs/PrintSetting.h"
 #include "jobs/SettingsFile.h"
+#include "model/FileWriting.h"
 #include "model/JsonWriter.h"
 #include "model/LabelFile.h"
 #include "print/PrintJob.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
@@ -175,8 +175,7 @@ bool CPrintWizard::PrintToImage() {
                                            QStringLiteral("PNG (*.png)"), title_ + ".png");
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+    if (!WriteFileReplacing(path, png)) {
         Prompt().Message(QStringLiteral("打印到图片失败！"));
         return false;
     }

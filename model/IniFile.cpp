@@ -1,12 +1,12 @@
 #include "model/IniFile.h"
 
 #include "model/Encoding.h"
+#include "model/FileWriting.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vantrix {
 
@@ -93,17 +93,10 @@ bool lookup(const QStringList& lines, const QString& section, const QString& key
 
 // Writes the lines with CR LF ends through a temporary file.
 bool writeLines(const QString& path, const QStringList& lines) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     QByteArray bytes = lines.join(QLatin1String("\r\n")).toUtf8();
     if (!lines.isEmpty())
         bytes += "\r\n";
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileReplacing(path, bytes);
 }
 
 } // namespace

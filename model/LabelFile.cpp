@@ -9,12 +9,12 @@
 #include "model/DTable.h"
 #include "model/DWordArt.h"
 #include "model/Encoding.h"
+#include "model/FileWriting.h"
 #include "model/ImageHelpers.h"
 #include "model/JsonWriter.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstring>
 #include <json/value.h>
@@ -917,14 +917,7 @@ bool CopyLabelFileWithNewId(const QString& sourcePath, const QString& targetPath
     std::memset(field, 0, zlf::kTextFieldSize);
     std::memcpy(field, guid.data(), guid.size());
 
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    if (target.write(bytes) != bytes.size()) {
-        target.cancelWriting();
-        return false;
-    }
-    return target.commit();
+    return WriteFileReplacing(targetPath, bytes);
 }
 
 bool ReadLabelIdFromFile(const QString& path, QString& id) {

@@ -2,10 +2,9 @@
 
 #include "canvas/UIBaseCanvas.h"
 #include "canvas/UserPrompt.h"
+#include "model/FileWriting.h"
 #include "model/LabelFile.h"
 #include "shell/ShellServices.h"
-
-#include <QSaveFile>
 
 #include <vector>
 
@@ -58,9 +57,7 @@ int CloudFetchWorker(void* param) {
         return 0;
     }
     // The earlier copy is replaced only by a complete reply.
-    QSaveFile file(p.path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(reply.body) != reply.body.size() ||
-        !file.commit()) {
+    if (!WriteFileReplacing(p.path, reply.body)) {
         ShowOn(p.owner, CloudCacheFileFailureText());
         return 0;
     }

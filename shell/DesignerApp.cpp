@@ -27,7 +27,7 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
         UninstallDesktopIntegration(UserDesktopFolders());
         return false;
     case StartMode::Preview:
-        RunPreview(commandLine_.labelFile(), commandLine_.dataFile());
+        exitCode_ = RunPreview(commandLine_.labelFile(), commandLine_.dataFile()) ? 0 : 1;
         return false;
     case StartMode::Normal:
     case StartMode::Open:
@@ -53,7 +53,7 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
 int CQVRStandardApp::ExitInstance() {
     window_.reset();
     QuickEntry().Unload();
-    return 0;
+    return exitCode_;
 }
 
 } // namespace vantrix

@@ -21,11 +21,14 @@ public:
     bool InitInstance(const QStringList& arguments);
     const CQVRCommandLineInfo& CommandLine() const { return commandLine_; }
     DesignerWindow* MainWindow() const { return window_.get(); }
+    // The run's exit status when it ended in InitInstance: 1 when the preview could not
+    // start (its message was shown), else 0.
     int ExitInstance();
 
 private:
     CQVRCommandLineInfo commandLine_;
     std::unique_ptr<DesignerWindow> window_;
+    int exitCode_ = 0;
 };
 
 } // namespace vantrix

@@ -1,6 +1,6 @@
 #include "shell/DesktopIntegration.h"
 
-#include "shell/FileWriting.h"
+#include "model/FileWriting.h"
 
 #include <QDir>
 #include <QFile>

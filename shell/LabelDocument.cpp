@@ -10,10 +10,10 @@
 #include "model/DLabel.h"
 #include "model/DataFolders.h"
 #include "model/Encoding.h"
+#include "model/FileWriting.h"
 #include "model/LabelFile.h"
 #include "shell/AutoSaveSettings.h"
 #include "shell/DesignerDialogs.h"
-#include "shell/FileWriting.h"
 #include "shell/QuickEntryLibrary.h"
 #include "shell/ShellServices.h"
 

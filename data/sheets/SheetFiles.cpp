@@ -2,9 +2,9 @@
 
 #include "data/sheets/XlsReader.h"
 #include "data/sheets/XlsxReader.h"
+#include "model/FileWriting.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <xlsxwriter.h>
 
@@ -133,11 +133,8 @@ SheetWriteResult WriteTextWorkbook(const QString& path, const QString& sheetName
         return SheetWriteResult::BuildFailed;
     }
     const QByteArray bytes = in.readAll();
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        error = out.errorString();
+    if (!WriteFileReplacing(path, bytes, {}, &error))
         return SheetWriteResult::ReplaceFailed;
-    }
     return SheetWriteResult::Ok;
 }
 

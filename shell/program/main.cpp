@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     SetSaveLabelDialog(&saveDialog);
     CQVRStandardApp designer;
     int result = 0;
-    if (designer.InitInstance(app.arguments().mid(1))) {
+    const bool started = designer.InitInstance(app.arguments().mid(1));
+    if (started) {
         DesignerWindow* window = designer.MainWindow();
         prompt.SetParent(window);
         prompt.SetStatusHandler(
@@ -57,9 +58,10 @@ int main(int argc, char** argv) {
             window);
         result = app.exec();
     }
-    designer.ExitInstance();
+    const int exitCode = designer.ExitInstance();
     SetSaveLabelDialog(nullptr);
     SetPrintDialog(nullptr);
     SetPrompt(nullptr);
-    return result;
+    // A run that ended in start-up (install, uninstall, preview) exits with its own status.
+    return started ? result : exitCode;
 }

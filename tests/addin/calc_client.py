@@ -46,6 +46,15 @@ def wait_for_call(calls, index):
         time.sleep(0.05)
 
 
+def close_and_end(doc, desktop):
+    """Closes the document without saving and ends soffice."""
+    doc.close(True)
+    try:
+        desktop.terminate()
+    except Exception:
+        pass  # the bridge goes away with soffice
+
+
 def menu_title(ctx):
     provider = ctx.ServiceManager.createInstanceWithContext(
         "com.sun.star.configuration.ConfigurationProvider", ctx)
@@ -107,11 +116,7 @@ def main():
         result["A6"] = sheet.getCellByPosition(0, 5).getString()
         result["callCount"] = len([f for f in os.listdir(calls) if f.endswith(".done")])
     finally:
-        doc.close(True)
-        try:
-            desktop.terminate()
-        except Exception:
-            pass  # the bridge goes away with soffice
+        close_and_end(doc, desktop)
     print(json.dumps(result, ensure_ascii=False))
 
 

@@ -253,4 +253,28 @@ TEST(CanvasView, PaintsEveryElementKindAndTheFrame) {
     EXPECT_EQ(image.pixel(2, c.zoomBar.top + 1), qRgb(0xED, 0xED, 0xED));
 }
 
+// Elements off the paper, up and left past the view, stay inside the view: the rulers and
+// the zoom bar paint as they do without them.
+TEST(CanvasView, ElementsOffThePaperLeaveTheRulersAlone) {
+    CanvasFixture f(900, 600, 6500, 4500);
+    UIBaseCanvas& c = *f.canvas;
+    const QImage plain = f.Paint();
+    auto box = std::make_unique<DBox>(&c.paper, QPoint(-5000, -5000), QPoint(2000, 2000));
+    box->fillColor = MakeColorRef(0xFF, 0, 0);
+    c.elements[box->GetId()] = std::move(box);
+    auto wide = std::make_unique<DBox>(&c.paper, QPoint(-50, -50), QPoint(60000, 60000));
+    wide->fillColor = MakeColorRef(0, 0, 0xFF);
+    c.elements[wide->GetId()] = std::move(wide);
+    c.SelectAll();
+    const QImage image = f.Paint();
+    const QRgb red = qRgb(0xFF, 0, 0);
+    ASSERT_EQ(image.pixel(c.viewRect.left + 1, c.viewRect.top + 1), red)
+        << "the box reaches the view";
+    for (const Rect& area : {c.horizontalRuler, c.verticalRuler, Rect{0, 0, 18, 18}, c.zoomBar,
+                             c.horizontalTrack, c.verticalTrack})
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                ASSERT_EQ(image.pixel(x, y), plain.pixel(x, y)) << "at " << x << "," << y;
+}
+
 } // namespace

@@ -3,6 +3,10 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -28,6 +32,42 @@ ProcessResult runProcess(const QString& program, const QStringList& args, const 
 
 bool haveProgram(const QString& program) {
     return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+QByteArray RunWithFileSizeLimit(qint64 limit, const std::function<QByteArray()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return "fork failed";
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        const QByteArray report =
+            ::setrlimit(RLIMIT_FSIZE, &rl) == 0 ? body() : QByteArray("setrlimit failed");
+        for (qsizetype done = 0; done < report.size();) {
+            const ssize_t n = ::write(fds[1], report.constData() + done,
+                                      static_cast<size_t>(report.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return report;
 }
 
 bool InXvfbChild() {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace testsupport {
 
@@ -19,6 +20,10 @@ ProcessResult runProcess(const QString& program, const QStringList& args,
 
 // True when `program` can be found on PATH.
 bool haveProgram(const QString& program);
+
+// Runs `body` in a forked child whose file size limit is `limit` bytes (SIGXFSZ ignored, so a
+// write past the limit fails instead of killing the child) and returns what the body returned.
+QByteArray RunWithFileSizeLimit(qint64 limit, const std::function<QByteArray()>& body);
 
 // The one check on a real X server: the test program runs itself again under
 // `xvfb-run -a` (1024 x 768 x 24, the xcb platform) with the gtest filter given and

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -29,6 +31,27 @@ inline void Save(QWidget* window, const QString& name) {
             if (!colours.contains(image.pixel(x, y)))
                 colours << image.pixel(x, y);
     EXPECT_GE(colours.size(), 3) << "window looks blank";
+}
+
+// Shows the window, saves it into $QVR_SCREENSHOT_DIR (else qvr-screens in the temporary
+// folder) and checks that it drew something besides its background.
+inline void Shoot(QWidget& window, const QString& name) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    const QImage image = window.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString dir = qEnvironmentVariableIsEmpty("QVR_SCREENSHOT_DIR")
+                            ? QDir::temp().filePath(QStringLiteral("qvr-screens"))
+                            : qEnvironmentVariable("QVR_SCREENSHOT_DIR");
+    QDir().mkpath(dir);
+    ASSERT_TRUE(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    int differing = 0;
+    const QRgb background = image.pixel(1, 1);
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            differing += image.pixel(x, y) != background;
+    EXPECT_GT(differing, 500) << name.toStdString();
 }
 
 } // namespace screenshot

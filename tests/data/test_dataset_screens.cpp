@@ -7,6 +7,7 @@
 #include "data/DataSetPreview.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/data/OdbcTestSupport.h"
+#include "tests/data/Screenshot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,31 +24,6 @@
 using namespace vantrix;
 
 namespace {
-
-QString ShotFolder() {
-    const QByteArray env = qgetenv("QVR_SCREENSHOT_DIR");
-    const QString dir = env.isEmpty() ? QDir::temp().filePath(QStringLiteral("qvr-screens"))
-                                      : QString::fromLocal8Bit(env);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// Shows the window, saves it and checks that it drew something besides its background.
-void Shoot(QWidget& window, const QString& name) {
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QApplication::processEvents();
-    const QImage image = window.grab().toImage();
-    ASSERT_FALSE(image.isNull());
-    const QString path = ShotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    ASSERT_TRUE(image.save(path));
-    int differing = 0;
-    const QRgb background = image.pixel(1, 1);
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2)
-            differing += image.pixel(x, y) != background;
-    EXPECT_GT(differing, 500) << name.toStdString();
-}
 
 TEST(DataSetScreens, EveryWindowOpensWithContent) {
     testsupport::OdbcSandbox sandbox;
@@ -81,9 +57,9 @@ TEST(DataSetScreens, EveryWindowOpensWithContent) {
         setenv("QVR_PROGRAM_DIR", sandbox.Path(QString()).toLocal8Bit().constData(), 1);
         CDataSetDlg dialog;
         unsetenv("QVR_PROGRAM_DIR");
-        Shoot(dialog, QStringLiteral("data_set_manager"));
+        screenshot::Shoot(dialog, QStringLiteral("data_set_manager"));
         dialog.ChooseView(DataSetManagerModel::kIconView);
-        Shoot(dialog, QStringLiteral("data_set_manager_icons"));
+        screenshot::Shoot(dialog, QStringLiteral("data_set_manager_icons"));
     }
     {
         CDataSetEditorDlg dialog({sources,
@@ -99,12 +75,12 @@ TEST(DataSetScreens, EveryWindowOpensWithContent) {
         ASSERT_TRUE(tables && tables->count() > 0);
         tables->setCurrentItem(
             tables->findItems(QStringLiteral("商品"), Qt::MatchExactly).value(0));
-        Shoot(dialog, QStringLiteral("data_set_editor"));
+        screenshot::Shoot(dialog, QStringLiteral("data_set_editor"));
     }
     {
         CDataSetPreviewDlg dialog(QStringLiteral("File Name=") + udl, sql);
         dialog.OnInitDialog();
-        Shoot(dialog, QStringLiteral("data_set_preview"));
+        screenshot::Shoot(dialog, QStringLiteral("data_set_preview"));
     }
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('\n').toStdString();
 }

@@ -1,29 +1,25 @@
 #pragma once
 // Labels made with the design model and the label writer, a TCP printer peer on 127.0.0.1,
 // the settings file and scripted data dialogs for the print list and quick-print tests.
+#include "canvas/ui/UIHostWidget.h"
 #include "jobs/QuickPrintDlg.h"
 #include "model/DBarcode.h"
 #include "model/DImage.h"
 #include "model/DLabel.h"
 #include "model/IniFile.h"
 #include "model/LabelFile.h"
+#include "tests/common/PrinterPeer.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
-#include <arpa/inet.h>
-#include <atomic>
-#include <cstring>
+#include <QTest>
 #include <deque>
 #include <functional>
-#include <mutex>
-#include <netinet/in.h>
+#include <gtest/gtest.h>
 #include <ostream>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 // Readable texts in test failures.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -136,88 +132,16 @@ private:
     QTemporaryDir dir_;
 };
 
-// A TCP label printer on 127.0.0.1: takes any number of jobs, one per connection, keeps
-// their data and answers each with the status and text the script gives (0 and
-// "打印成功！" by default).
-class PrinterPeer {
-public:
-    using Script = std::function<std::pair<int32_t, QByteArray>(int job)>;
+using testsupport::PrinterPeer;
 
-    explicit PrinterPeer(Script script = {}) : script_(std::move(script)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listen_, 8);
-        socklen_t len = sizeof addr;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~PrinterPeer() {
-        ::shutdown(listen_, SHUT_RDWR);
-        thread_.join();
-        ::close(listen_);
-    }
-    int port() const { return port_; }
-    std::vector<QByteArray> jobs() const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return jobs_;
-    }
-    void SetScript(Script script) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        script_ = std::move(script);
-    }
-
-private:
-    static bool readExactly(int fd, QByteArray& out, size_t size) {
-        out.clear();
-        char buf[4096];
-        while (static_cast<size_t>(out.size()) < size) {
-            ssize_t n = ::recv(
-                fd, buf, std::min<size_t>(sizeof buf, size - static_cast<size_t>(out.size())), 0);
-            if (n <= 0)
-                return false;
-            out.append(buf, n);
-        }
-        return true;
-    }
-    void serve() {
-        for (;;) {
-            int fd = ::accept(listen_, nullptr, nullptr);
-            if (fd < 0)
-                return;
-            QByteArray header, data;
-            if (readExactly(fd, header, 8)) {
-                uint32_t length;
-                std::memcpy(&length, header.constData() + 4, 4);
-                readExactly(fd, data, length);
-            }
-            int32_t status = 0;
-            QByteArray text = QByteArray("打印成功！");
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                const int job = static_cast<int>(jobs_.size());
-                jobs_.push_back(data);
-                if (script_)
-                    std::tie(status, text) = script_(job);
-            }
-            QByteArray reply(104, '\0');
-            std::memcpy(reply.data(), &status, 4);
-            std::memcpy(reply.data() + 4, text.constData(), std::min<size_t>(text.size(), 100));
-            ::send(fd, reply.constData(), 104, MSG_NOSIGNAL);
-            ::close(fd);
-        }
-    }
-
-    Script script_;
-    int listen_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    mutable std::mutex mutex_;
-    std::vector<QByteArray> jobs_;
-};
+// Clicks a drawn control of the quick-print window through its host widget, as a user would.
+inline void ClickControl(CQVRPreviewStandard& dlg, int id) {
+    UIControl* control = dlg.FindControl(id);
+    ASSERT_NE(control, nullptr) << id;
+    const Rect r = control->HostRect();
+    QTest::mouseClick(dlg.Host(), Qt::LeftButton, {},
+                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
 
 // The data dialogs answered from the test.
 class ScriptedDialogs : public QuickPrintDialogs {

@@ -23,7 +23,8 @@ protected:
         ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
         folder.SetNetworkPort(peer.port());
     }
-    std::unique_ptr<CQVRPreviewStandard> Open(const std::string& data, const LabelLayout& layout = {}) {
+    std::unique_ptr<CQVRPreviewStandard> Open(const std::string& data,
+                                              const LabelLayout& layout = {}) {
         job.kind = 1;
         job.labelBytes = MakeLabel(layout);
         job.printData = data;
@@ -118,8 +119,7 @@ TEST_F(PrintLoop, CopiesSendEveryPageTwice) {
 
 TEST_F(PrintLoop, PeerFailureIsRetriedAloneWithTheUniqueOption) {
     peer.SetScript([](int job) {
-        return job == 1 ? std::make_pair(int32_t{-7}, QByteArray("缺纸，请装纸"))
-                        : std::make_pair(int32_t{0}, QByteArray("打印成功！"));
+        return job == 1 ? PrinterPeer::Answer{-7, "缺纸，请装纸"} : PrinterPeer::Answer{};
     });
     auto dlg = Open(R"([{"name":"K1"},{"name":"K2"},{"name":"K3"}])");
     uniqueOn(*dlg);
@@ -155,8 +155,7 @@ TEST_F(PrintLoop, PeerFailureIsRetriedAloneWithTheUniqueOption) {
 
 TEST_F(PrintLoop, FailedCopyBesidePrintedCopyIsRetried) {
     peer.SetScript([](int job) {
-        return job == 1 ? std::make_pair(int32_t{-3}, QByteArray("卡纸"))
-                        : std::make_pair(int32_t{0}, QByteArray("打印成功！"));
+        return job == 1 ? PrinterPeer::Answer{-3, "卡纸"} : PrinterPeer::Answer{};
     });
     auto dlg = Open(R"([{"name":"K1"}])");
     uniqueOn(*dlg);

@@ -5,6 +5,7 @@
 #include "model/LabelFile.h"
 #include "print/Ports.h"
 #include "print/ZLFContext.h"
+#include "tests/common/PrinterPeer.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/data/Screenshot.h"
 #include "tests/jobs/JobsTestSupport.h"
@@ -20,93 +21,20 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
-#include <arpa/inet.h>
-#include <atomic>
-#include <cstring>
 #include <json/reader.h>
-#include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace vantrix;
 using jobstest::Child;
 
 namespace {
 
-// A network printer on 127.0.0.1 taking any number of jobs; job i is answered with
-// statuses[i] (0 when the list is shorter).
-class JobPrinter {
-public:
-    explicit JobPrinter(std::vector<int32_t> statuses) : statuses_(std::move(statuses)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listen_, 4);
-        socklen_t len = sizeof addr;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~JobPrinter() {
-        ::shutdown(listen_, SHUT_RDWR);
-        thread_.join();
-        ::close(listen_);
-    }
-    int port() const { return port_; }
-    std::vector<QByteArray> jobs() {
-        std::lock_guard lock(m_);
-        return jobs_;
-    }
-
-private:
-    static bool ReadExactly(int fd, QByteArray& out, size_t size) {
-        out.clear();
-        char buf[4096];
-        while (static_cast<size_t>(out.size()) < size) {
-            ssize_t n = ::recv(
-                fd, buf, std::min<size_t>(sizeof buf, size - static_cast<size_t>(out.size())), 0);
-            if (n <= 0)
-                return false;
-            out.append(buf, n);
-        }
-        return true;
-    }
-    void Serve() {
-        for (size_t i = 0;; ++i) {
-            int fd = ::accept(listen_, nullptr, nullptr);
-            if (fd < 0)
-                return;
-            QByteArray header, data;
-            if (ReadExactly(fd, header, 8)) {
-                uint32_t length;
-                std::memcpy(&length, header.constData() + 4, 4);
-                ReadExactly(fd, data, length);
-            }
-            {
-                std::lock_guard lock(m_);
-                jobs_.push_back(data);
-            }
-            const int32_t status = i < statuses_.size() ? statuses_[i] : 0;
-            QByteArray reply(kNetworkReplySize, '\0');
-            std::memcpy(reply.data(), &status, 4);
-            const QByteArray text = status == 0 ? "OK" : "缺纸";
-            std::memcpy(reply.data() + 4, text.constData(), static_cast<size_t>(text.size()));
-            ::send(fd, reply.constData(), reply.size(), MSG_NOSIGNAL);
-            ::close(fd);
-        }
-    }
-
-    std::vector<int32_t> statuses_;
-    int listen_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex m_;
-    std::vector<QByteArray> jobs_;
-};
+// A network printer whose job i is answered with statuses[i] (0 when the list is shorter).
+testsupport::PrinterPeer::Script Statuses(std::vector<int32_t> statuses) {
+    return [statuses = std::move(statuses)](int job) {
+        const int32_t status = job < static_cast<int>(statuses.size()) ? statuses[job] : 0;
+        return testsupport::PrinterPeer::Answer{status, status == 0 ? "OK" : "缺纸"};
+    };
+}
 
 class ProofPrint : public ::testing::Test {
 protected:
@@ -162,7 +90,7 @@ bool RenderPng(QByteArray& png) {
 
 TEST_F(ProofPrint, ThreeStampedProofsOneSecondApart) {
     testsupport::ScriptedPrompt prompt;
-    JobPrinter printer({});
+    testsupport::PrinterPeer printer(Statuses({}));
     UseNetworkPort(printer.port());
     CPrintWizard dlg(1, "样张", paper, elements, &RenderPng);
     dlg.show();
@@ -185,7 +113,7 @@ TEST_F(ProofPrint, ThreeStampedProofsOneSecondApart) {
 
 TEST_F(ProofPrint, AFailedSecondProofSendsNoThird) {
     testsupport::ScriptedPrompt prompt;
-    JobPrinter printer({0, 7, 0});
+    testsupport::PrinterPeer printer(Statuses({0, 7, 0}));
     UseNetworkPort(printer.port());
     CPrintWizard dlg(1, "样张", paper, elements, &RenderPng, 3);
     dlg.show();
@@ -207,7 +135,7 @@ TEST_F(ProofPrint, SheetOfSixSendsSixEmptyRecordsAndClosesWhenAsked) {
     DPaper single;
     EXPECT_EQ(ProofSampleData(single), "");
 
-    JobPrinter printer({});
+    testsupport::PrinterPeer printer(Statuses({}));
     UseNetworkPort(printer.port());
     CPrintWizard dlg(1, "样张", paper, elements, &RenderPng);
     dlg.show();

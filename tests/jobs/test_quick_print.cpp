@@ -15,15 +15,6 @@ using namespace printtest;
 
 namespace {
 
-// Clicks a drawn control through the host widget, as a user would.
-void ClickControl(CQVRPreviewStandard& dlg, int id) {
-    UIControl* control = dlg.FindControl(id);
-    ASSERT_NE(control, nullptr) << id;
-    const Rect r = control->HostRect();
-    QTest::mouseClick(dlg.Host(), Qt::LeftButton, {},
-                      QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-}
-
 class QuickPrint : public ::testing::Test {
 protected:
     std::unique_ptr<CQVRPreviewStandard> Open(const std::string& data, int kind = 1,

@@ -1,11 +1,11 @@
 #include "print/Ports.h"
+#include "tests/common/PrinterPeer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <atomic>
-#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -71,89 +71,8 @@ private:
     QString slave_;
 };
 
-enum class PeerMode { Reply, SplitReply, CloseWithoutReply, Silent };
-
-// A network printer on 127.0.0.1 that checks the header and answers as told.
-class FakePrinter {
-public:
-    FakePrinter(PeerMode mode, int32_t status, QByteArray text)
-        : mode_(mode), status_(status), text_(std::move(text)) {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listen_, 1);
-        socklen_t len = sizeof addr;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~FakePrinter() {
-        stop_ = true;
-        ::shutdown(listen_, SHUT_RDWR);
-        thread_.join();
-        ::close(listen_);
-    }
-    int port() const { return port_; }
-    QByteArray header() const { return header_; }
-    QByteArray data() const { return data_; }
-
-private:
-    bool readExactly(int fd, QByteArray& out, size_t size) {
-        out.clear();
-        char buf[4096];
-        while (static_cast<size_t>(out.size()) < size) {
-            ssize_t n = ::recv(
-                fd, buf, std::min<size_t>(sizeof buf, size - static_cast<size_t>(out.size())), 0);
-            if (n <= 0)
-                return false;
-            out.append(buf, n);
-        }
-        return true;
-    }
-    void serve() {
-        int fd = ::accept(listen_, nullptr, nullptr);
-        if (fd < 0)
-            return;
-        if (readExactly(fd, header_, 8)) {
-            uint32_t length;
-            std::memcpy(&length, header_.constData() + 4, 4);
-            readExactly(fd, data_, length);
-        }
-        QByteArray reply(104, '\0');
-        std::memcpy(reply.data(), &status_, 4);
-        std::memcpy(reply.data() + 4, text_.constData(), std::min<size_t>(text_.size(), 100));
-        switch (mode_) {
-        case PeerMode::Reply:
-            ::send(fd, reply.constData(), 104, MSG_NOSIGNAL);
-            break;
-        case PeerMode::SplitReply:
-            ::send(fd, reply.constData(), 10, MSG_NOSIGNAL);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ::send(fd, reply.constData() + 10, 94, MSG_NOSIGNAL);
-            break;
-        case PeerMode::CloseWithoutReply:
-            ::send(fd, reply.constData(), 50, MSG_NOSIGNAL);
-            break;
-        case PeerMode::Silent:
-            while (!stop_)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            break;
-        }
-        ::close(fd);
-    }
-
-    PeerMode mode_;
-    int32_t status_;
-    QByteArray text_;
-    int listen_ = -1;
-    int port_ = 0;
-    std::thread thread_;
-    std::atomic<bool> stop_{false};
-    QByteArray header_;
-    QByteArray data_;
-};
+using testsupport::PrinterPeer;
+using PeerMode = PrinterPeer::Mode;
 
 } // namespace
 
@@ -271,16 +190,17 @@ TEST(NetworkPort, PrinterReplies) {
         {PeerMode::Silent, 0, "", -88, "获取打印结果异常！"},
     };
     for (const auto& c : cases) {
-        FakePrinter printer(c.mode, c.status, QByteArray(c.text));
+        PrinterPeer printer([&c](int) { return PrinterPeer::Answer{c.status, c.text, c.mode}; });
         // A short reply wait only where the peer stays silent; load must not fail the others.
         NetworkTimeouts quick{5000, 5000, c.mode == PeerMode::Silent ? 500 : 10000};
         PortResult r = SendToNetworkPrinter("127.0.0.1", printer.port(), samplePage(), quick);
         EXPECT_EQ(r.code, c.code) << c.text;
         EXPECT_EQ(r.message, QString::fromUtf8(c.message)) << c.text;
         if (c.mode == PeerMode::Reply) {
-            EXPECT_EQ(printer.header().left(1), QByteArray("\x1B"));
-            EXPECT_EQ(printer.header().mid(2, 2), QByteArray::fromHex("1027"));
-            EXPECT_EQ(printer.data(), samplePage());
+            ASSERT_EQ(printer.jobs().size(), 1u);
+            EXPECT_EQ(printer.headers()[0].left(1), QByteArray("\x1B"));
+            EXPECT_EQ(printer.headers()[0].mid(2, 2), QByteArray::fromHex("1027"));
+            EXPECT_EQ(printer.jobs()[0], samplePage());
         }
     }
 }

@@ -7,14 +7,11 @@
 #include "model/Encoding.h"
 #include "shell/DesignView.h"
 #include "shell/DesignerWindow.h"
+#include "tests/common/TestSupport.h"
 
 #include <QJsonDocument>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <csignal>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace vantrix;
 using namespace shelltest;
@@ -193,7 +190,7 @@ TEST_F(Document, CloseQuestion) {
     EXPECT_EQ(window.MdiArea()->subWindowList().size(), 0);
 }
 
-// Saves in a child whose file size limit stops the write; reports the messages on a pipe.
+// Saves in a child whose file size limit stops the write; the child reports the messages.
 TEST_F(Document, AFailingWriteKeepsTheOldFile) {
     const QString path = Put("Files/UserLabels/a.zlf", label);
     ASSERT_TRUE(Doc().OnOpenDocument(path));
@@ -202,31 +199,13 @@ TEST_F(Document, AFailingWriteKeepsTheOldFile) {
     auto text = std::make_unique<DLabelMultiline>(&canvas.paper);
     text->text = QString(4000, QChar(0x4E2D));
     canvas.AddElement(std::move(text));
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{static_cast<rlim_t>(label.size()), static_cast<rlim_t>(label.size())};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    const QByteArray report = testsupport::RunWithFileSizeLimit(label.size(), [&] {
         const bool saved = Doc().SaveLabel();
         const bool modified = Doc().IsModified();
-        const QByteArray report = (prompt.messages.join('|') + (saved ? "|saved" : "|failed") +
-                                   (modified ? "|modified" : "|clean"))
-                                      .toUtf8();
-        (void)!::write(fds[1], report.constData(), static_cast<size_t>(report.size()));
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+        return (prompt.messages.join('|') + (saved ? "|saved" : "|failed") +
+                (modified ? "|modified" : "|clean"))
+            .toUtf8();
+    });
     EXPECT_EQ(QString::fromUtf8(report), "保存失败：写入文件出错！|failed|modified");
     EXPECT_EQ(ReadBytes(path), label);
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), QStringList{"a.zlf"});

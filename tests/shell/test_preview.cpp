@@ -68,6 +68,8 @@ TEST_F(Preview, TheCasesOfTheRequest) {
             c.dataExists ? OwnDataFile(c.dataBytes) : QDir::tempPath() + "/ZLFmissing.tmp";
         CQVRStandardApp app;
         EXPECT_FALSE(app.InitInstance({"Preview", labelPath, dataPath}));
+        // The program's exit status: a request that could not be shown is a failure.
+        EXPECT_EQ(app.ExitInstance(), c.message.isEmpty() ? 0 : 1);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
             ASSERT_EQ(dialog.jobs.size(), 1u);
