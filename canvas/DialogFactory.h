@@ -60,7 +60,8 @@ public:
                                               const DPaper& paper) = 0;
 };
 
-// Runs the real dialogs. The paper dialog is not in this library yet: it answers Cancel.
+// Runs the real dialogs. The paper dialog lives in a higher layer: here it answers Cancel,
+// and the designer installs a factory that runs it.
 class WidgetDialogFactory : public DialogFactory {
 public:
     std::optional<TableWizardValues> TableWizard(QWidget* parent,

@@ -13,6 +13,7 @@
 #include "model/FileWriting.h"
 #include "model/LabelFile.h"
 #include "shell/AutoSaveSettings.h"
+#include "shell/DesignerDialogs.h"
 #include "shell/QuickEntryLibrary.h"
 #include "shell/ShellServices.h"
 
@@ -41,7 +42,7 @@ bool IsPathBelow(const QString& path, const QString& folder) {
 }
 
 CQVRStandardDoc::CQVRStandardDoc(UIHostWidget& view) : view_(view) {
-    auto canvas = std::make_unique<UICanvas>(&view.Manager());
+    auto canvas = std::make_unique<UICanvas>(&view.Manager(), &DesignerDialogs());
     canvas->notifyWhileDragging = false;
     canvas_ = canvas.get();
     canvas_->mouseMoveListener = this;
