@@ -1,11 +1,10 @@
 #pragma once
 
-// The print journeys in the designer as the program starts it: the application object with
-// its main window, the program's own print dialog, and the modal dialogs answered from timers
-// as a user would answer them. Only the message sink, the file pickers and the clock are the
-// test's. Also the label they print and a reader of the barcodes in its ZPL II stream.
+// The print journeys: the designer as the program starts it (with the program's own print
+// dialog), the quick-print dialog driven through its drawn controls and the data dialogs it
+// opens, the label they print and a reader of the barcodes in its ZPL II stream.
+#include "DesignJourneySupport.h"
 #include "EntryJourneySupport.h"
-#include "FrameTestSupport.h"
 
 #include "canvas/ui/UIControls.h"
 #include "canvas/ui/UIHostWidget.h"
@@ -33,30 +32,6 @@
 namespace journey {
 
 using namespace vantrix;
-
-// Open and save pickers answered from a queue of paths (cancelled when it is empty).
-class QueuedPicker : public FilePicker {
-public:
-    QueuedPicker() { SetPicker(this); }
-    ~QueuedPicker() override { SetPicker(nullptr); }
-    QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
-        return next();
-    }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
-        return next();
-    }
-    QString ChooseFolder(QWidget*, const QString&, const QString&) override { return next(); }
-    std::deque<QString> paths;
-
-private:
-    QString next() {
-        if (paths.empty())
-            return {};
-        QString path = paths.front();
-        paths.pop_front();
-        return path;
-    }
-};
 
 inline const QString kPrintJourneyLabelId = QStringLiteral("3C1A5E77-0B2D-4F18-9A61-7D2E4C8B9F01");
 
@@ -100,79 +75,31 @@ inline QByteArray PrintJourneyLabel() {
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// The application started as the program starts it (the welcome dialog answered) in
-// folders of the test's own, with the program's print dialog and the test's message sink,
-// pickers and clock.
-struct Designer {
-    ChildFolders folders;
-    InFolders inFolders{folders};
-    frametest::TempSettings settings;
-    shelltest::RecordingPrompt prompt;
-    shelltest::FakeClock clock;
-    QueuedPicker picker;
+using designjourney::Child;
+using designjourney::Click;
+using designjourney::TypeInto;
+
+// The designer as the program starts it, with the program's own print dialog.
+struct Designer : designjourney::Designer {
     shelltest::ProgramPrintDialog printDialog;
-    CQVRStandardApp app;
-    CMainFrameStandard* frame = nullptr;
-
-    ~Designer() {
-        if (frame)
-            for (CQVRClientView* view : frame->Views())
-                view->GetDocument()->Canvas().MarkSaved();
-        app.ExitInstance();
-    }
-
-    // Starts the designer from a whole program folder (the build's quick-entry library beside
-    // it); false when its main window did not come up.
-    bool Start() {
-        const QString library = QStringLiteral("/libQVRDataPrint.so");
-        EXPECT_TRUE(QFile::copy(QVR_BUILT_PROGRAM_DIR + library, folders.program() + library));
-        CQVRStandardDoc::ResetNewLabelCounter();
-        testsupport::WhenModal(QStringLiteral("500"),
-                               [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
-        if (!app.InitInstance({}))
-            return false;
-        frame = dynamic_cast<CMainFrameStandard*>(app.MainWindow());
-        return frame && QTest::qWaitForWindowExposed(frame);
-    }
-    // A menu command of the main window, as a click on its menu item.
-    void Command(int id) {
-        QAction* action = frame->Action(id);
-        ASSERT_NE(action, nullptr) << id;
-        ASSERT_TRUE(action->isEnabled()) << id;
-        action->trigger();
-    }
-    // Opens a label file through "打开" and its picker.
-    bool OpenLabel(const QString& path) {
-        picker.paths.push_back(path);
-        Command(57601);
-        return frame->ActiveView() && frame->ActiveView()->GetDocument()->Canvas().filePath == path;
-    }
-    void Set(const QString& section, const QString& key, const QString& value) const {
-        CIniFile(GetAppIniPath()).WriteString(section, key, value);
-    }
-    // The port the print dialog prints to, without a pause between items.
-    void SetPort(const QString& name, const QString& type) const {
-        Set("DEFAULT", "PrintPort", name);
-        Set("DEFAULT", "PrintPortType", type);
-        Set("DEFAULT", "PrintInterval", "0");
-    }
-    // The print journeys' label saved in the user label folder; its path.
-    QString SaveLabel() const {
-        const QString path = folders.program() + "/Files/UserLabels/货架标签.zlf";
-        shelltest::WriteBytes(path, PrintJourneyLabel());
-        return path;
-    }
 };
 
-template <typename T> T* Find(QWidget* parent, const char* id) {
-    T* w = parent->findChild<T*>(QString::fromLatin1(id));
-    EXPECT_NE(w, nullptr) << "no control " << id << " in " << parent->objectName().toStdString();
-    return w;
+// A key of the program's settings file.
+inline void SetProgramSetting(const QString& section, const QString& key, const QString& value) {
+    CIniFile(GetAppIniPath()).WriteString(section, key, value);
 }
-
-inline void Click(QWidget* parent, const char* id) {
-    if (auto* button = Find<QAbstractButton>(parent, id))
-        QTest::mouseClick(button, Qt::LeftButton);
+// The port the print dialog prints to, without a pause between items.
+inline void SetPort(const QString& name, const QString& type) {
+    SetProgramSetting("DEFAULT", "PrintPort", name);
+    SetProgramSetting("DEFAULT", "PrintPortType", type);
+    SetProgramSetting("DEFAULT", "PrintInterval", "0");
+}
+// The print journeys' label saved in the user label folder and opened through "打开".
+inline bool OpenPrintJourneyLabel(Designer& designer) {
+    const QString path = designer.folder.path("Files/UserLabels/货架标签.zlf");
+    shelltest::WriteBytes(path, PrintJourneyLabel());
+    CQVRClientView* view = designer.Open(path);
+    return view && view->GetDocument()->Canvas().filePath == path;
 }
 
 // The messages of the print list's items that failed, "item: message".
@@ -195,20 +122,6 @@ inline void ClickIncrement(CQVRPreviewStandard& dialog, UINumericUpDown* upDown)
         QPoint(r.left + (box.left + box.right) / 2, r.top + (box.top + box.bottom) / 2));
 }
 
-// Types text as a user would: ASCII through key presses, everything else as an input
-// method's commit (the way Chinese reaches a widget).
-inline void TypeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
-            QTest::keyClick(widget, static_cast<char>(c.unicode()));
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(QString(c));
-            QCoreApplication::sendEvent(widget, &commit);
-        }
-    }
-}
-
 // Types `text` into the in-place editor of cell (row, column), opened by a click on the
 // cell, and ends the edit with Enter.
 inline void TypeIntoCell(QTableWidget* table, int row, int column, const QString& text) {
@@ -222,7 +135,7 @@ inline void TypeIntoCell(QTableWidget* table, int row, int column, const QString
             editor = e;
     ASSERT_NE(editor, nullptr) << "no editor opened on " << row << "," << column;
     editor->selectAll();
-    TypeText(editor, text);
+    TypeInto(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the delegate commits and closes from a queued call
 }
@@ -230,15 +143,15 @@ inline void TypeIntoCell(QTableWidget* table, int row, int column, const QString
 // Rows typed into the manual-entry page of "打印数据设置" (13448), one "添加" per row, then
 // "确定". Each row gives the values in the order of the edit list's field names.
 inline void TypeManualRows(QWidget* dialog, const std::vector<std::vector<QString>>& rows) {
-    auto* edits = Find<QTableWidget>(dialog, "14026");
+    auto* edits = Child<QTableWidget>(*dialog, "14026");
     ASSERT_NE(edits, nullptr);
     for (const auto& row : rows) {
         ASSERT_EQ(static_cast<size_t>(edits->rowCount()), row.size());
         for (size_t i = 0; i < row.size(); ++i)
             TypeIntoCell(edits, static_cast<int>(i), 1, row[i]);
-        Click(dialog, "14027");
+        Click(*dialog, "14027");
     }
-    Click(dialog, "1");
+    Click(*dialog, "1");
 }
 
 // What one ZPL II label of a stream carries: the data of its native Code 128 fields and the
@@ -313,7 +226,7 @@ inline void PrintManualRows(Designer& designer, const std::vector<std::vector<QS
         auto& dialog = *static_cast<CQVRPreviewStandard*>(w);
         run.port = dialog.PortText();
         testsupport::WhenModal("13448", [&rows, &run](QWidget* data) {
-            auto* edits = Find<QTableWidget>(data, "14026");
+            auto* edits = Child<QTableWidget>(*data, "14026");
             for (int r = 0; r < edits->rowCount(); ++r)
                 run.fieldNames << edits->item(r, 0)->text();
             TypeManualRows(data, rows);

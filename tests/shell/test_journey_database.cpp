@@ -36,7 +36,7 @@ QByteArray GoodsSql() {
 }
 
 void Choose(QWidget* dialog, const char* id, const QString& text) {
-    auto* box = Find<QComboBox>(dialog, id);
+    auto* box = Child<QComboBox>(*dialog, id);
     const int index = box->findText(text);
     ASSERT_GE(index, 0) << text.toStdString() << " not in " << id;
     box->setCurrentIndex(index);
@@ -48,17 +48,17 @@ void AddDataSource(Designer& designer, const QString& database, const QString& n
                    QStringList& listed) {
     testsupport::WhenModal("15036", [&designer, database, name, &listed](QWidget* manager) {
         testsupport::WhenModal("connectionDialog", [&designer, database](QWidget* connection) {
-            designer.picker.paths.push_back(database);
-            Click(connection, "browse");
-            Click(connection, "1");
+            designer.prompt.files.push_back(database);
+            Click(*connection, "browse");
+            Click(*connection, "1");
         });
         testsupport::WhenModal("15029", [name](QWidget* names) {
-            auto* edit = Find<QLineEdit>(names, "15063");
-            TypeText(edit, name);
-            Click(names, "1");
+            auto* edit = Child<QLineEdit>(*names, "15063");
+            TypeInto(edit, name);
+            Click(*names, "1");
         });
-        Click(manager, "15097");
-        auto* list = Find<QTableWidget>(manager, "15101");
+        Click(*manager, "15097");
+        auto* list = Child<QTableWidget>(*manager, "15101");
         for (int r = 0; r < list->rowCount(); ++r)
             listed << list->item(r, 0)->text() + "|" + list->item(r, 1)->text();
         manager->close();
@@ -74,18 +74,18 @@ void AddDataSet(Designer& designer, const QString& source, const QString& sql, c
                                      &listed](QWidget* manager) {
         testsupport::WhenModal("15053", [&designer, source, sql, name, &tables](QWidget* editor) {
             Choose(editor, "15052", source);
-            auto* tableList = Find<QListWidget>(editor, "15036");
+            auto* tableList = Child<QListWidget>(*editor, "15036");
             for (int r = 0; r < tableList->count(); ++r)
                 tables << tableList->item(r)->text();
-            auto* text = Find<QPlainTextEdit>(editor, "14024");
-            TypeText(text, sql);
+            auto* text = Child<QPlainTextEdit>(*editor, "14024");
+            TypeInto(text, sql);
             testsupport::WhenModal("15029", [name](QWidget* names) {
-                TypeText(Find<QLineEdit>(names, "15063"), name);
-                Click(names, "1");
+                TypeInto(Child<QLineEdit>(*names, "15063"), name);
+                Click(*names, "1");
             });
-            Click(editor, "15060");
+            Click(*editor, "15060");
         });
-        Click(manager, "15073");
+        Click(*manager, "15073");
         for (QAbstractItemView* view : manager->findChildren<QAbstractItemView*>()) {
             if (view->objectName() != "15045")
                 continue;
@@ -125,11 +125,10 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
     printtest::PrinterPeer printer;
 
     Designer designer;
-    const QString labelPath = designer.SaveLabel();
-    designer.SetPort("NETWORK1", "NETWORK");
-    designer.Set("NETWORK1", "Address", "127.0.0.1");
-    designer.Set("NETWORK1", "Port", QString::number(printer.port()));
-    ASSERT_TRUE(designer.Start());
+    SetPort("NETWORK1", "NETWORK");
+    SetProgramSetting("NETWORK1", "Address", "127.0.0.1");
+    SetProgramSetting("NETWORK1", "Port", QString::number(printer.port()));
+    ASSERT_NE(designer.frame, nullptr);
 
     QStringList listed;
     AddDataSource(designer, database, QStringLiteral("商品库"), listed);
@@ -159,7 +158,7 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
     solution.WriteString(binding, "ElementName1", "名称");
     solution.WriteString(binding, "FieldName1", "name");
 
-    ASSERT_TRUE(designer.OpenLabel(labelPath));
+    ASSERT_TRUE(OpenPrintJourneyLabel(designer));
 
     // First run: one condition, saved as the scheme "水果", five rows printed.
     PrintRun first;
@@ -168,14 +167,14 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
         [&designer](QWidget* scheme) {
             Choose(scheme, "15082", "category");
             Choose(scheme, "15081", "等于");
-            TypeText(Find<QLineEdit>(scheme, "15080"), QStringLiteral("水果"));
-            Click(scheme, "15083");
+            TypeInto(Child<QLineEdit>(*scheme, "15080"), QStringLiteral("水果"));
+            Click(*scheme, "15083");
             testsupport::WhenModal("15029", [](QWidget* names) {
-                TypeText(Find<QLineEdit>(names, "15063"), QStringLiteral("水果"));
-                Click(names, "1");
+                TypeInto(Child<QLineEdit>(*names, "15063"), QStringLiteral("水果"));
+                Click(*names, "1");
             });
-            Click(scheme, "15089");
-            Click(scheme, "1");
+            Click(*scheme, "15089");
+            Click(*scheme, "1");
         },
         true, first);
     EXPECT_EQ(first.total, "总计：5 张标签");
@@ -200,13 +199,13 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
     PrintWithScheme(
         designer,
         [&conditions](QWidget* scheme) {
-            auto* list = Find<QListWidget>(scheme, "15087");
+            auto* list = Child<QListWidget>(*scheme, "15087");
             const QList<QListWidgetItem*> items = list->findItems("水果", Qt::MatchExactly);
             ASSERT_EQ(items.size(), 1);
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                               list->visualItemRect(items[0]).center());
-            conditions = Find<QTableWidget>(scheme, "15088")->rowCount();
-            Click(scheme, "1");
+            conditions = Child<QTableWidget>(*scheme, "15088")->rowCount();
+            Click(*scheme, "1");
         },
         false, second);
     EXPECT_EQ(conditions, 1);
@@ -222,15 +221,15 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
     // The print log of the window lists the five keys of the label.
     QStringList logged;
     testsupport::WhenModal("14122", [&logged](QWidget* log) {
-        auto* tree = Find<QTreeWidget>(log, "14121");
+        auto* tree = Child<QTreeWidget>(*log, "14121");
         const QList<QTreeWidgetItem*> labels =
             tree->findItems("货架标签", Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(labels.size(), 1);
         tree->scrollToItem(labels[0]);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                           tree->visualItemRect(labels[0]).center());
-        Click(log, "14116");
-        auto* list = Find<QTreeWidget>(log, "14113");
+        Click(*log, "14116");
+        auto* list = Child<QTreeWidget>(*log, "14113");
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             logged << list->topLevelItem(i)->text(1);
         log->close();

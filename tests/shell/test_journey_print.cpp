@@ -13,10 +13,9 @@ TEST(Journey, ManualRowsToAPrinterDeviceAsZpl) {
     DevicePort device;
     ASSERT_FALSE(device.path().isEmpty()) << "no pseudo-terminal";
     Designer designer;
-    const QString labelPath = designer.SaveLabel();
-    designer.SetPort(device.path(), "LPT");
-    ASSERT_TRUE(designer.Start());
-    ASSERT_TRUE(designer.OpenLabel(labelPath));
+    SetPort(device.path(), "LPT");
+    ASSERT_NE(designer.frame, nullptr);
+    ASSERT_TRUE(OpenPrintJourneyLabel(designer));
 
     const std::vector<std::vector<QString>> rows{
         {QStringLiteral("苹果 A-1"), QStringLiteral("NO-0001")},

@@ -28,10 +28,9 @@ TEST(Journey, RowsThroughTheSystemSpoolerAsPdfPages) {
     ASSERT_TRUE(cups.ready()) << "the test cupsd must start";
 
     Designer designer;
-    const QString labelPath = designer.SaveLabel();
-    designer.SetPort(testsupport::CupsTestServer::kQueue, "LOCAL");
-    ASSERT_TRUE(designer.Start());
-    ASSERT_TRUE(designer.OpenLabel(labelPath));
+    SetPort(testsupport::CupsTestServer::kQueue, "LOCAL");
+    ASSERT_NE(designer.frame, nullptr);
+    ASSERT_TRUE(OpenPrintJourneyLabel(designer));
 
     const std::vector<std::vector<QString>> rows{
         {QStringLiteral("苹果 A-1"), QStringLiteral("NO-0001")},
