@@ -13,21 +13,15 @@
 #include "jobs/UIBasePrint.h"
 #include "model/DBarcode.h"
 #include "model/IniFile.h"
-#include "shell/DesignerApp.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WhenModal.h"
 #include "tests/common/ZxingOracle.h"
 #include "tests/jobs/PrintDialogTestSupport.h"
 #include "tests/print/test_zpl_reader.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QDialog>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
-#include <deque>
 
 namespace journey {
 
@@ -45,11 +39,7 @@ inline QByteArray PrintJourneyLabel() {
     paper.labelId = kPrintJourneyLabelId;
     paper.printerLanguage = QStringLiteral("ZPLII");
     ElementMap elements;
-    auto add = [&elements](std::unique_ptr<DElement> e) {
-        DElement& ref = *e;
-        elements[ref.GetId()] = std::move(e);
-        return &ref;
-    };
+    auto add = [&elements](std::unique_ptr<DElement> e) { elements[e->GetId()] = std::move(e); };
     auto text = std::make_unique<DLabelSingleline>(&paper);
     text->SetText(QStringLiteral("品名"));
     text->SetRect(Rect{300, 200, 4000, 700});
@@ -70,9 +60,7 @@ inline QByteArray PrintJourneyLabel() {
     qr->printAsGraphic = true;
     qr->dataFieldName = QStringLiteral("名称");
     add(std::move(qr));
-    std::vector<char> bytes;
-    EncodeZLFLabel(&paper, elements, bytes);
-    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return zlfsamples::Encode(paper, elements);
 }
 
 using designjourney::Child;
