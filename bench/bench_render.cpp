@@ -18,17 +18,15 @@ namespace {
 const char kCode128Text[] = "QVR-LABEL-0123456789";
 const char kQrText[] = "https://example.com/label/0123456789?lot=A17&qty=250";
 
-// Module width 2 dots for both: zint draws 2 pixels per module at scale 1.
+// Module width 2 dots for both: zint draws 2 pixels per module at scale 1. The bitmap as the
+// print path makes it, straight from the bars.
 void Ours1D(benchmark::State& state, bool showText) {
     const QString text = QString::fromLatin1(kCode128Text);
     for (auto _ : state) {
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        QSize size;
-        if (!BuildBarcodePath(path, size, "Code 128", text, 2, 100, 1, showText, false, 2.0f,
-                              nullptr))
+        QImage image = RenderBarcodeBitmap("Code 128", text, 2, 100, 1, showText, false, 2.0f,
+                                           nullptr, 0xFF000000u, 0xFFFFFFFFu);
+        if (image.isNull())
             state.SkipWithError("Code 128 refused");
-        QImage image = RenderPathToBitmap(path, size, 0, 0xFF000000u, 0xFFFFFFFFu);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
