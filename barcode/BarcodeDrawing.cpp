@@ -15,7 +15,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,11 +54,12 @@ void AddRect(QPainterPath& path, int64_t x, int64_t y, int64_t w, int64_t h) {
     path.addRect(QRectF(double(x), double(y), double(w), double(h)));
 }
 
-// A glyph outline placed in dots, with its coverage once a bitmap has needed it.
+// A glyph outline placed in dots (even-odd), with its coverage once a bitmap has needed it.
 struct PlacedGlyph {
     QPainterPath outline;
-    mutable bool rasterized = false;
+    mutable bool sized = false;
     mutable bool masked = false; // false: too large for a mask, drawn as a path
+    mutable bool rasterized = false;
     mutable ParityRaster::Mask mask;
 };
 
@@ -107,25 +107,22 @@ public:
         raster_.AddRect(x, y, x + w, y + h);
     }
     void Glyph(const std::shared_ptr<const PlacedGlyph>& glyph) override {
-        if (!glyph->rasterized) {
-            QPainterPath outline = glyph->outline;
-            outline.setFillRule(Qt::OddEvenFill);
-            const QRectF bounds = outline.controlPointRect();
+        if (!glyph->sized) {
+            const QRectF bounds = glyph->outline.controlPointRect();
             // Glyphs far out or huge go the path way, clipped to the image.
             constexpr double kLimit = 1e6, kMaxArea = 4e6;
             glyph->masked =
                 std::fabs(bounds.left()) < kLimit && std::fabs(bounds.right()) < kLimit &&
                 std::fabs(bounds.top()) < kLimit && std::fabs(bounds.bottom()) < kLimit &&
                 (bounds.width() + 3) * (bounds.height() + 3) < kMaxArea;
-            if (glyph->masked)
-                glyph->mask = ParityRaster::Rasterize(outline);
-            glyph->rasterized = true;
+            glyph->sized = true;
         }
-        if (glyph->masked)
-            raster_.AddMask(glyph->mask);
-        else
+        if (!glyph->masked) {
             raster_.AddPath(glyph->outline);
-        glyphs_.push_back(glyph); // keeps the mask alive until Finish
+            return;
+        }
+        raster_.AddMask(glyph->mask); // filled in by Finish when new
+        glyphs_.push_back(glyph);     // keeps the mask alive until Finish
     }
     void Stroke(const QRectF& rect) override {
         QPainterPath stroke;
@@ -133,7 +130,22 @@ public:
         raster_.AddPath(stroke);
     }
 
-    QImage Finish(const QSize& size) { return raster_.Finish(size); }
+    QImage Finish(const QSize& size) {
+        // New glyphs are rasterized together (one painter for all of them).
+        std::vector<std::pair<const QPainterPath*, ParityRaster::Mask*>> fresh;
+        for (const auto& glyph : glyphs_) {
+            if (!glyph->rasterized) {
+                fresh.emplace_back(&glyph->outline, &glyph->mask);
+                glyph->rasterized = true;
+            }
+        }
+        if (!ParityRaster::RasterizeAll(fresh)) {
+            for (const auto& glyph : glyphs_)
+                glyph->rasterized = false;
+            return QImage();
+        }
+        return raster_.Finish(size);
+    }
 
 private:
     uint32_t fillArgb_ = 0, backgroundArgb_ = 0;
@@ -272,7 +284,7 @@ public:
 private:
     // Per thread, so plain tables do; each is emptied when full.
     static constexpr size_t kMaxTexts = 1024;
-    static constexpr size_t kMaxPlaced = 4096;
+    static constexpr size_t kMaxPlaced = 1024;
 
     struct BoundsKey {
         QString text;
@@ -333,6 +345,7 @@ private:
         t.scale(scale, scale);
         auto placed = std::make_shared<PlacedGlyph>();
         placed->outline = t.map(GlyphPath(glyph));
+        placed->outline.setFillRule(Qt::OddEvenFill);
         if (placed_.size() >= kMaxPlaced)
             placed_.clear();
         placed_.emplace(key, placed);

@@ -5,11 +5,7 @@
 #include "barcode/ParityRaster.h"
 
 #include <QPainter>
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace vantrix {
 

@@ -151,11 +151,43 @@ void ParityRaster::AddMask(const Mask& mask) {
     masks_.push_back(&mask);
 }
 
-ParityRaster::Mask ParityRaster::Rasterize(const QPainterPath& path) {
-    Mask mask;
-    if (!RasterizeInto(mask, path, MaskArea(path)))
-        mask.width = mask.height = 0;
-    return mask;
+bool ParityRaster::RasterizeAll(const std::vector<std::pair<const QPainterPath*, Mask*>>& paths) {
+    int width = 0, height = 0;
+    std::vector<QRect> areas;
+    areas.reserve(paths.size());
+    for (const auto& [path, mask] : paths) {
+        areas.push_back(MaskArea(*path));
+        width = std::max(width, areas.back().width());
+        height = std::max(height, areas.back().height());
+    }
+    if (width == 0 || height == 0)
+        return true;
+    // One scratch image for all: each path is drawn at its top-left corner, inside its area.
+    QImage image(width, height, QImage::Format_Grayscale8);
+    if (image.isNull())
+        return false;
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const QRect& area = areas[i];
+        Mask& mask = *paths[i].second;
+        mask.x = area.x(), mask.y = area.y();
+        mask.width = area.width(), mask.height = area.height();
+        mask.bits.assign(size_t(area.width()) * size_t(area.height()), 0);
+        if (area.isEmpty())
+            continue;
+        for (int y = 0; y < area.height(); ++y)
+            std::memset(bits + y * stride, 0, size_t(area.width()));
+        painter.resetTransform();
+        painter.translate(-area.x(), -area.y());
+        painter.fillPath(*paths[i].first, QBrush(Qt::white));
+        for (int y = 0; y < area.height(); ++y)
+            std::memcpy(mask.bits.data() + size_t(y) * size_t(area.width()), bits + y * stride,
+                        size_t(area.width()));
+    }
+    return true;
 }
 
 QImage ParityRaster::Finish(const QSize& size) {

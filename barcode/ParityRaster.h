@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QSize>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vantrix {
@@ -37,8 +38,9 @@ public:
     // be had.
     QImage Finish(const QSize& size);
 
-    // The coverage of `path` (even-odd, not antialiased) in a mask around its control points.
-    static Mask Rasterize(const QPainterPath& path);
+    // The coverage of each path (its own fill rule, not antialiased) in a mask around its
+    // control points, all with one painter. False when memory fails.
+    static bool RasterizeAll(const std::vector<std::pair<const QPainterPath*, Mask*>>& paths);
 
 private:
     struct Rect {
