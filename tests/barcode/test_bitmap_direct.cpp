@@ -3,29 +3,20 @@
 #include "barcode/BarcodeDrawing.h"
 #include "barcode/BarcodeFrontEnd.h"
 
+#include "tests/barcode/FontTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <cstring>
 
 using namespace vantrix;
+using fonttest::Font;
 
 namespace {
 
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
-LogFontW Font(const char16_t* face, int step, int weight, bool italic, bool underline,
-              bool strikeOut) {
-    LogFontW f;
-    f.lfHeight = step;
-    f.lfWeight = weight;
-    f.lfItalic = italic;
-    f.lfUnderline = underline;
-    f.lfStrikeOut = strikeOut;
-    f.setFaceName(face);
-    return f;
-}
 
 struct Settings {
     QString symbology;
