@@ -2,12 +2,14 @@
 
 #include "barcode/DataMatrix.h"
 #include "barcode/FontResolver.h"
+#include "barcode/ParityRaster.h"
 #include "barcode/Pdf417.h"
 #include "barcode/QrEncoder.h"
 #include "barcode/Rounding.h"
 
 #include <QFont>
 #include <QHash>
+#include <QHashFunctions>
 #include <QRawFont>
 #include <QTransform>
 #include <QtEndian>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace vantrix {
@@ -50,6 +53,105 @@ void ResetPath(QPainterPath& path, size_t rects = 0) {
 void AddRect(QPainterPath& path, int64_t x, int64_t y, int64_t w, int64_t h) {
     path.addRect(QRectF(double(x), double(y), double(w), double(h)));
 }
+
+// A glyph outline placed in dots (even-odd), with its coverage once a bitmap has needed it.
+struct PlacedGlyph {
+    QPainterPath outline;
+    mutable bool sized = false;
+    mutable bool masked = false; // false: too large for a mask, drawn as a path
+    mutable bool rasterized = false;
+    mutable ParityRaster::Mask mask;
+};
+
+// Where a 1D family draws: a path, or a bitmap drawn straight (rectangles as pixel runs,
+// glyphs from their cached coverage).
+class BarSink {
+public:
+    virtual ~BarSink() = default;
+    // Starts over; room for `rects` rectangles.
+    virtual void Reset(size_t rects) = 0;
+    virtual void Rect(int64_t x, int64_t y, int64_t w, int64_t h) = 0;
+    virtual void Glyph(const std::shared_ptr<const PlacedGlyph>& glyph) = 0;
+    // Underline and strike-out strokes.
+    virtual void Stroke(const QRectF& rect) = 0;
+};
+
+class PathSink final : public BarSink {
+public:
+    explicit PathSink(QPainterPath& path) : path_(path) {}
+    void Reset(size_t rects) override { ResetPath(path_, rects); }
+    void Rect(int64_t x, int64_t y, int64_t w, int64_t h) override { AddRect(path_, x, y, w, h); }
+    void Glyph(const std::shared_ptr<const PlacedGlyph>& glyph) override {
+        path_.addPath(glyph->outline);
+    }
+    void Stroke(const QRectF& rect) override { path_.addRect(rect); }
+
+private:
+    QPainterPath& path_;
+};
+
+// The pixels RenderPathToBitmap makes of the same drawing: even-odd parity is the same
+// whichever order and grouping the subpaths are rasterized in.
+class BitmapSink final : public BarSink {
+public:
+    BitmapSink(uint32_t fillArgb, uint32_t backgroundArgb)
+        : fillArgb_(fillArgb), backgroundArgb_(backgroundArgb), raster_(fillArgb, backgroundArgb) {}
+
+    void Reset(size_t rects) override {
+        raster_ = ParityRaster(fillArgb_, backgroundArgb_);
+        if (rects > 0 && rects < size_t(kMaxBarcodeExtent))
+            raster_.Reserve(rects);
+        glyphs_.clear();
+    }
+    void Rect(int64_t x, int64_t y, int64_t w, int64_t h) override {
+        raster_.AddRect(x, y, x + w, y + h);
+    }
+    void Glyph(const std::shared_ptr<const PlacedGlyph>& glyph) override {
+        if (!glyph->sized) {
+            const QRectF bounds = glyph->outline.controlPointRect();
+            // Glyphs far out or huge go the path way, clipped to the image.
+            constexpr double kLimit = 1e6, kMaxArea = 4e6;
+            glyph->masked =
+                std::fabs(bounds.left()) < kLimit && std::fabs(bounds.right()) < kLimit &&
+                std::fabs(bounds.top()) < kLimit && std::fabs(bounds.bottom()) < kLimit &&
+                (bounds.width() + 3) * (bounds.height() + 3) < kMaxArea;
+            glyph->sized = true;
+        }
+        if (!glyph->masked) {
+            raster_.AddPath(glyph->outline);
+            return;
+        }
+        raster_.AddMask(glyph->mask); // filled in by Finish when new
+        glyphs_.push_back(glyph);     // keeps the mask alive until Finish
+    }
+    void Stroke(const QRectF& rect) override {
+        QPainterPath stroke;
+        stroke.addRect(rect);
+        raster_.AddPath(stroke);
+    }
+
+    QImage Finish(const QSize& size) {
+        // New glyphs are rasterized together (one painter for all of them).
+        std::vector<std::pair<const QPainterPath*, ParityRaster::Mask*>> fresh;
+        for (const auto& glyph : glyphs_) {
+            if (!glyph->rasterized) {
+                fresh.emplace_back(&glyph->outline, &glyph->mask);
+                glyph->rasterized = true;
+            }
+        }
+        if (!ParityRaster::RasterizeAll(fresh)) {
+            for (const auto& glyph : glyphs_)
+                glyph->rasterized = false;
+            return QImage();
+        }
+        return raster_.Finish(size);
+    }
+
+private:
+    uint32_t fillArgb_ = 0, backgroundArgb_ = 0;
+    ParityRaster raster_;
+    std::vector<std::shared_ptr<const PlacedGlyph>> glyphs_;
+};
 
 // ---- text ---------------------------------------------------------------------------------
 
@@ -138,47 +240,89 @@ public:
     // Em size at which one line of text is `height` dots high.
     double EmFromHeight(double height) const { return em_ * height / lineSpacing_; }
 
-    // Adds `text` with its top-left layout corner at (x, y), near alignment.
-    void AddText(QPainterPath& out, const QString& text, double x, double y, double emSize) const {
+    // Draws `text` with its top-left layout corner at (x, y), near alignment.
+    void AddText(BarSink& out, const QString& text, double x, double y, double emSize) const {
         if (text.isEmpty())
             return;
         const double scale = emSize / em_;
         const double baseline = y + ascent_ * scale;
-        const QList<quint32> glyphs = raw_.glyphIndexesForString(text);
-        const QList<QPointF> advances = raw_.advancesForGlyphIndexes(glyphs);
+        const QList<quint32>& glyphs = GlyphIndexes(text);
         double pen = 0;
-        for (int i = 0; i < glyphs.size(); ++i) {
-            const QPainterPath& glyph = GlyphPath(glyphs[i]);
-            if (!glyph.isEmpty()) {
-                QTransform t;
-                t.translate(x + pen, baseline);
-                t.scale(scale, scale);
-                out.addPath(t.map(glyph));
-            }
-            pen += advances[i].x() * scale;
+        for (quint32 glyph : glyphs) {
+            if (!GlyphPath(glyph).isEmpty())
+                out.Glyph(Place(glyph, x + pen, baseline, scale));
+            pen += GlyphAdvance(glyph) * scale;
         }
         if (underline_)
-            out.addRect(QRectF(x, baseline + underlinePos_ * scale, pen, lineThickness_ * scale));
+            out.Stroke(QRectF(x, baseline + underlinePos_ * scale, pen, lineThickness_ * scale));
         if (strikeOut_)
-            out.addRect(QRectF(x, baseline - strikePos_ * scale, pen, strikeThickness_ * scale));
+            out.Stroke(QRectF(x, baseline - strikePos_ * scale, pen, strikeThickness_ * scale));
     }
 
     double Advance(const QString& text, double emSize) const {
-        const QList<QPointF> advances =
-            raw_.advancesForGlyphIndexes(raw_.glyphIndexesForString(text));
         double sum = 0;
-        for (const QPointF& a : advances)
-            sum += a.x();
+        for (quint32 glyph : GlyphIndexes(text))
+            sum += GlyphAdvance(glyph);
         return sum * emSize / em_;
     }
 
     QRectF Bounds(const QString& text, double emSize) const {
+        const BoundsKey key{text, emSize};
+        const auto it = bounds_.find(key);
+        if (it != bounds_.end())
+            return it->second;
         QPainterPath scratch;
-        AddText(scratch, text, 0, 0, emSize);
-        return scratch.boundingRect();
+        PathSink sink(scratch);
+        AddText(sink, text, 0, 0, emSize);
+        const QRectF bounds = scratch.boundingRect();
+        if (bounds_.size() >= kMaxTexts)
+            bounds_.clear();
+        bounds_.emplace(key, bounds);
+        return bounds;
     }
 
 private:
+    // Per thread, so plain tables do; each is emptied when full.
+    static constexpr size_t kMaxTexts = 1024;
+    static constexpr size_t kMaxPlaced = 1024;
+
+    struct BoundsKey {
+        QString text;
+        double em;
+        bool operator==(const BoundsKey&) const = default;
+    };
+    struct PlacedKey {
+        quint32 glyph;
+        double x, y, scale;
+        bool operator==(const PlacedKey&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const BoundsKey& k) const { return qHash(k.text, qHash(k.em)); }
+        size_t operator()(const PlacedKey& k) const {
+            return qHashMulti(0, k.glyph, k.x, k.y, k.scale);
+        }
+    };
+
+    const QList<quint32>& GlyphIndexes(const QString& text) const {
+        auto it = glyphIndexes_.find(text);
+        if (it == glyphIndexes_.end()) {
+            if (glyphIndexes_.size() >= kMaxTexts)
+                glyphIndexes_.clear();
+            it = glyphIndexes_.emplace(text, raw_.glyphIndexesForString(text)).first;
+        }
+        return it->second;
+    }
+
+    // Advances are separate (no kerning), so each glyph's is its own.
+    double GlyphAdvance(quint32 glyph) const {
+        auto it = advances_.find(glyph);
+        if (it == advances_.end()) {
+            const QList<QPointF> advance = raw_.advancesForGlyphIndexes(QList<quint32>{glyph});
+            it = advances_.emplace(glyph, advance.isEmpty() ? 0.0 : advance[0].x()).first;
+        }
+        return it->second;
+    }
+
     const QPainterPath& GlyphPath(quint32 glyph) const {
         auto it = glyphPaths_.find(glyph);
         if (it == glyphPaths_.end()) {
@@ -189,8 +333,31 @@ private:
         return *it;
     }
 
+    // The glyph outline translated to (x, y) and scaled from font units.
+    std::shared_ptr<const PlacedGlyph> Place(quint32 glyph, double x, double y,
+                                             double scale) const {
+        const PlacedKey key{glyph, x, y, scale};
+        auto it = placed_.find(key);
+        if (it != placed_.end())
+            return it->second;
+        QTransform t;
+        t.translate(x, y);
+        t.scale(scale, scale);
+        auto placed = std::make_shared<PlacedGlyph>();
+        placed->outline = t.map(GlyphPath(glyph));
+        placed->outline.setFillRule(Qt::OddEvenFill);
+        if (placed_.size() >= kMaxPlaced)
+            placed_.clear();
+        placed_.emplace(key, placed);
+        return placed;
+    }
+
     QRawFont raw_;
     mutable QHash<quint32, QPainterPath> glyphPaths_;
+    mutable std::unordered_map<quint32, double> advances_;
+    mutable std::unordered_map<QString, QList<quint32>> glyphIndexes_;
+    mutable std::unordered_map<BoundsKey, QRectF, KeyHash> bounds_;
+    mutable std::unordered_map<PlacedKey, std::shared_ptr<const PlacedGlyph>, KeyHash> placed_;
     bool valid_ = false;
     bool underline_ = false;
     bool strikeOut_ = false;
@@ -218,8 +385,8 @@ QList<QString> SplitCharacters(const QString& text) {
 }
 
 // The human-readable line of the module and wide/narrow families: band top y, width w.
-void PlaceText(QPainterPath& path, const QString& text, int alignment, double w, double y,
-               int fontHeight, const LogFontW* font) {
+void PlaceText(BarSink& out, const QString& text, int alignment, double w, double y, int fontHeight,
+               const LogFontW* font) {
     if (alignment < 0 || alignment > 3 || text.isEmpty())
         return;
     const std::shared_ptr<const TextFont> loaded = TextFont::For(font);
@@ -238,7 +405,7 @@ void PlaceText(QPainterPath& path, const QString& text, int alignment, double w,
         const double gap = (w - inkSum) / double(chars.size() - 1);
         double c = 0;
         for (int k = 0; k < chars.size(); ++k) {
-            tf.AddText(path, chars[k], std::trunc(c - bounds[k].x()), std::trunc(y), em);
+            tf.AddText(out, chars[k], std::trunc(c - bounds[k].x()), std::trunc(y), em);
             c = c + gap + bounds[k].width();
         }
         return;
@@ -249,7 +416,7 @@ void PlaceText(QPainterPath& path, const QString& text, int alignment, double w,
         x = (w - b.width()) * 0.5 - b.x();
     else if (alignment == 2)
         x = w - b.width() - b.x();
-    tf.AddText(path, text, x, y, em);
+    tf.AddText(out, text, x, y, em);
 }
 
 // ---- EAN / UPC ----------------------------------------------------------------------------
@@ -267,8 +434,8 @@ struct EanLayout {
     std::vector<std::pair<int, int>> guards; // full-height module ranges
 };
 
-bool BuildEanFamily(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
-                    int a, int b, bool showText, const LogFontW* font, const EanLayout& layout,
+bool BuildEanFamily(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a,
+                    int b, bool showText, const LogFontW* font, const EanLayout& layout,
                     const std::vector<DigitCell>& cells) {
     if (!ModuleWidthOk(a) || b < 1)
         return false;
@@ -282,7 +449,7 @@ bool BuildEanFamily(QPainterPath& path, QSize& size, const QString& text, const 
     if (!ExtentOk(width, height))
         return false;
 
-    ResetPath(path);
+    out.Reset(0);
     size = QSize(int(width), int(height));
     for (int64_t i = 0; i < n; ++i) {
         if (pattern[int(i)] != u'1')
@@ -290,7 +457,7 @@ bool BuildEanFamily(QPainterPath& path, QSize& size, const QString& text, const 
         bool guard = false;
         for (const auto& [first, last] : layout.guards)
             guard = guard || (i >= first && i <= last);
-        AddRect(path, x0 + a * i, 0, a, guard ? h : h - g);
+        out.Rect(x0 + a * i, 0, a, guard ? h : h - g);
     }
     if (!showText)
         return true;
@@ -310,7 +477,7 @@ bool BuildEanFamily(QPainterPath& path, QSize& size, const QString& text, const 
         else if (cell.rawEm)
             em = double(f);
         const double x = double(cell.x * a) + (cellWidth - tf.Advance(digit, em)) * 0.5;
-        tf.AddText(path, digit, x, cellTop, em);
+        tf.AddText(out, digit, x, cellTop, em);
     }
     return true;
 }
@@ -342,9 +509,10 @@ int BarcodeFontHeight(int a, const LogFontW* font) {
     return a * step;
 }
 
-bool BuildModuleBars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
-                     int a, int b, int textAlignment, bool showText, bool textAbove,
-                     const LogFontW* font) {
+namespace {
+
+bool ModuleBars(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a,
+                int b, int textAlignment, bool showText, bool textAbove, const LogFontW* font) {
     if (!ModuleWidthOk(a) || b < 1)
         return false;
     const int64_t n = pattern.size();
@@ -355,19 +523,19 @@ bool BuildModuleBars(QPainterPath& path, QSize& size, const QString& text, const
     if (!ExtentOk(width, band.height))
         return false;
 
-    ResetPath(path, size_t(pattern.count(u'1')));
+    out.Reset(size_t(pattern.count(u'1')));
     size = QSize(int(width), int(band.height));
     if (showText)
-        PlaceText(path, text, textAlignment, double(width), double(band.textY), int(f), font);
+        PlaceText(out, text, textAlignment, double(width), double(band.textY), int(f), font);
     for (int64_t i = 0; i < n; ++i)
         if (pattern[int(i)] == u'1')
-            AddRect(path, a * i, band.barTop, a, h);
+            out.Rect(a * i, band.barTop, a, h);
     return true;
 }
 
-bool BuildWideNarrowBars(QPainterPath& path, QSize& size, const QString& text,
-                         const QString& pattern, int a, int b, int textAlignment, bool showText,
-                         bool textAbove, const LogFontW* font, float wideRatio) {
+bool WideNarrowBars(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a,
+                    int b, int textAlignment, bool showText, bool textAbove, const LogFontW* font,
+                    float wideRatio) {
     if (!ModuleWidthOk(a) || b < 1 || !std::isfinite(wideRatio) || wideRatio < 1.0f)
         return false;
     const double wide = double(a) * double(wideRatio);
@@ -386,80 +554,170 @@ bool BuildWideNarrowBars(QPainterPath& path, QSize& size, const QString& text,
     if (!ExtentOk(width, band.height))
         return false;
 
-    ResetPath(path);
+    out.Reset(0);
     size = QSize(int(width), int(band.height));
     if (showText)
-        PlaceText(path, text, textAlignment, double(width), double(band.textY), int(f), font);
+        PlaceText(out, text, textAlignment, double(width), double(band.textY), int(f), font);
     int64_t x = 0;
     for (int i = 0; i < pattern.size(); ++i) {
         const int64_t w = pattern[i] == u'1' ? wd : a;
         if (i % 2 == 0)
-            AddRect(path, x, band.barTop, w, h);
+            out.Rect(x, band.barTop, w, h);
         x += w;
     }
     return true;
 }
 
-bool BuildEAN8Bars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
-                   int a, int b, bool showText, const LogFontW* font) {
+bool EAN8Bars(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a, int b,
+              bool showText, const LogFontW* font) {
     std::vector<DigitCell> cells;
     for (int k = 0; k < 4; ++k) {
         cells.push_back({k, 3 + 7 * k, false, false});
         cells.push_back({4 + k, 36 + 7 * k, false, false});
     }
-    return BuildEanFamily(path, size, text, pattern, a, b, showText, font,
+    return BuildEanFamily(out, size, text, pattern, a, b, showText, font,
                           {0, 0, {{0, 2}, {31, 35}, {64, 66}}}, cells);
 }
 
-bool BuildEAN13Bars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
-                    int a, int b, bool showText, const LogFontW* font) {
+bool EAN13Bars(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a, int b,
+               bool showText, const LogFontW* font) {
     std::vector<DigitCell> cells{{0, 0, false, false}};
     for (int k = 0; k < 6; ++k) {
         cells.push_back({1 + k, 10 + 7 * k, false, false});
         cells.push_back({7 + k, 56 + 7 * k, false, false});
     }
-    return BuildEanFamily(path, size, text, pattern, a, b, showText, font,
+    return BuildEanFamily(out, size, text, pattern, a, b, showText, font,
                           {7, 7, {{0, 2}, {45, 49}, {92, 94}}}, cells);
 }
 
-bool BuildUPCABars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
-                   int a, int b, bool showText, const LogFontW* font) {
+bool UPCABars(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a, int b,
+              bool showText, const LogFontW* font) {
     std::vector<DigitCell> cells{{0, 0, true, false},
                                  {11, int64_t(pattern.size()) + 7, true, false}};
     for (int k = 0; k < 5; ++k) {
         cells.push_back({1 + k, 17 + 7 * k, false, true});
         cells.push_back({6 + k, 57 + 7 * k, false, true});
     }
-    return BuildEanFamily(path, size, text, pattern, a, b, showText, font,
+    return BuildEanFamily(out, size, text, pattern, a, b, showText, font,
                           {7, 14, {{0, 9}, {45, 49}, {85, 94}}}, cells);
 }
 
-bool BuildUPCEBars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
-                   int a, int b, bool showText, const LogFontW* font) {
+bool UPCEBars(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a, int b,
+              bool showText, const LogFontW* font) {
     std::vector<DigitCell> cells{{0, 0, true, false},
                                  {7, int64_t(pattern.size()) + 7, true, false}};
     for (int k = 0; k < 6; ++k)
         cells.push_back({1 + k, 10 + 7 * k, false, false});
-    return BuildEanFamily(path, size, text, pattern, a, b, showText, font,
+    return BuildEanFamily(out, size, text, pattern, a, b, showText, font,
                           {7, 14, {{0, 2}, {45, 50}}}, cells);
 }
 
-bool BuildPostNetBars(QPainterPath& path, QSize& size, const QString& pattern, int a) {
+bool PostNetBars(BarSink& out, QSize& size, const QString& pattern, int a) {
     if (!ModuleWidthOk(a))
         return false;
     const int64_t l = pattern.size();
     const int64_t width = l > 0 ? a * (2 * l - 1) : 0;
     if (!ExtentOk(width, 9 * int64_t(a)))
         return false;
-    ResetPath(path);
+    out.Reset(0);
     size = QSize(int(width), 9 * a);
     for (int64_t k = 0; k < l; ++k) {
         if (pattern[int(k)] == u'1')
-            AddRect(path, 2 * a * k, 0, a, 9 * a);
+            out.Rect(2 * a * k, 0, a, 9 * a);
         else
-            AddRect(path, 2 * a * k, 5 * a, a, 4 * a);
+            out.Rect(2 * a * k, 5 * a, a, 4 * a);
     }
     return true;
+}
+
+// Runs the family's drawing into `out`.
+bool DrawBars(BarSink& out, QSize& size, BarFamily family, const QString& text,
+              const QString& pattern, int a, int b, int textAlignment, bool showText,
+              bool textAbove, const LogFontW* font, float wideRatio) {
+    switch (family) {
+    case BarFamily::Module:
+        return ModuleBars(out, size, text, pattern, a, b, textAlignment, showText, textAbove, font);
+    case BarFamily::WideNarrow:
+        return WideNarrowBars(out, size, text, pattern, a, b, textAlignment, showText, textAbove,
+                              font, wideRatio);
+    case BarFamily::EAN8:
+        return EAN8Bars(out, size, text, pattern, a, b, showText, font);
+    case BarFamily::EAN13:
+        return EAN13Bars(out, size, text, pattern, a, b, showText, font);
+    case BarFamily::UPCA:
+        return UPCABars(out, size, text, pattern, a, b, showText, font);
+    case BarFamily::UPCE:
+        return UPCEBars(out, size, text, pattern, a, b, showText, font);
+    case BarFamily::PostNet:
+        return PostNetBars(out, size, pattern, a);
+    }
+    return false;
+}
+
+} // namespace
+
+bool BuildModuleBars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                     int a, int b, int textAlignment, bool showText, bool textAbove,
+                     const LogFontW* font) {
+    PathSink out(path);
+    return ModuleBars(out, size, text, pattern, a, b, textAlignment, showText, textAbove, font);
+}
+
+bool BuildWideNarrowBars(QPainterPath& path, QSize& size, const QString& text,
+                         const QString& pattern, int a, int b, int textAlignment, bool showText,
+                         bool textAbove, const LogFontW* font, float wideRatio) {
+    PathSink out(path);
+    return WideNarrowBars(out, size, text, pattern, a, b, textAlignment, showText, textAbove, font,
+                          wideRatio);
+}
+
+bool BuildEAN8Bars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                   int a, int b, bool showText, const LogFontW* font) {
+    PathSink out(path);
+    return EAN8Bars(out, size, text, pattern, a, b, showText, font);
+}
+
+bool BuildEAN13Bars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                    int a, int b, bool showText, const LogFontW* font) {
+    PathSink out(path);
+    return EAN13Bars(out, size, text, pattern, a, b, showText, font);
+}
+
+bool BuildUPCABars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                   int a, int b, bool showText, const LogFontW* font) {
+    PathSink out(path);
+    return UPCABars(out, size, text, pattern, a, b, showText, font);
+}
+
+bool BuildUPCEBars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
+                   int a, int b, bool showText, const LogFontW* font) {
+    PathSink out(path);
+    return UPCEBars(out, size, text, pattern, a, b, showText, font);
+}
+
+bool BuildPostNetBars(QPainterPath& path, QSize& size, const QString& pattern, int a) {
+    PathSink out(path);
+    return PostNetBars(out, size, pattern, a);
+}
+
+bool BuildBars(QPainterPath& path, QSize& size, BarFamily family, const QString& text,
+               const QString& pattern, int a, int b, int textAlignment, bool showText,
+               bool textAbove, const LogFontW* font, float wideRatio) {
+    PathSink out(path);
+    return DrawBars(out, size, family, text, pattern, a, b, textAlignment, showText, textAbove,
+                    font, wideRatio);
+}
+
+QImage RenderBarsToBitmap(BarFamily family, const QString& text, const QString& pattern, int a,
+                          int b, int textAlignment, bool showText, bool textAbove,
+                          const LogFontW* font, float wideRatio, uint32_t fillArgb,
+                          uint32_t backgroundArgb) {
+    BitmapSink out(fillArgb, backgroundArgb);
+    QSize size;
+    if (!DrawBars(out, size, family, text, pattern, a, b, textAlignment, showText, textAbove, font,
+                  wideRatio))
+        return QImage();
+    return out.Finish(size);
 }
 
 bool DrawQrMatrix(QPainterPath& path, QSize& size,

@@ -2,6 +2,7 @@
 
 #include "barcode/LogFont.h"
 
+#include <QImage>
 #include <QPainterPath>
 #include <QSize>
 #include <QString>
@@ -35,6 +36,20 @@ bool BuildUPCABars(QPainterPath& path, QSize& size, const QString& text, const Q
 bool BuildUPCEBars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
                    int a, int b, bool showText, const LogFontW* font);
 bool BuildPostNetBars(QPainterPath& path, QSize& size, const QString& pattern, int a);
+
+// The families above by name; wideRatio is used by WideNarrow only, text and font not by
+// PostNet.
+enum class BarFamily { Module, WideNarrow, EAN8, EAN13, UPCA, UPCE, PostNet };
+bool BuildBars(QPainterPath& path, QSize& size, BarFamily family, const QString& text,
+               const QString& pattern, int a, int b, int textAlignment, bool showText,
+               bool textAbove, const LogFontW* font, float wideRatio);
+// The bitmap RenderPathToBitmap (BarcodeFrontEnd.h) makes of BuildBars' path, drawn straight:
+// bars as pixel runs, glyphs from a per-thread cache of their coverage. A null image when
+// BuildBars would return false or the bitmap would be null.
+QImage RenderBarsToBitmap(BarFamily family, const QString& text, const QString& pattern, int a,
+                          int b, int textAlignment, bool showText, bool textAbove,
+                          const LogFontW* font, float wideRatio, uint32_t fillArgb,
+                          uint32_t backgroundArgb);
 
 // 2D symbols: encode the text (as UTF-8) and draw the module matrix. Module width a and
 // height b below 1 count as 1. False when the encoder fails or a limit is exceeded.

@@ -2,13 +2,10 @@
 
 #include "barcode/BarcodeDrawing.h"
 #include "barcode/LinearCodes.h"
+#include "barcode/ParityRaster.h"
 
 #include <QPainter>
-#include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <string>
-#include <vector>
 
 namespace vantrix {
 
@@ -40,7 +37,7 @@ namespace {
 
 enum class Charset { Codabar, Code11, Code39, Ascii127, Ascii95, Ascii32To127, Digits };
 
-enum class Family { Module, WideNarrow, EAN8, EAN13, UPCA, UPCE, PostNet };
+using Family = BarFamily;
 
 // Runs the symbology's encoder with add-check; false when it refuses the text.
 using EncodeFn = bool (*)(std::u16string& text, std::u16string& pattern);
@@ -133,75 +130,41 @@ bool InCharset(Charset set, char16_t c) {
     return false;
 }
 
-// A subpath [begin, end) that is an axis-aligned rectangle on whole dots, as addRect makes.
-struct WholeRect {
-    bool valid = false;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-};
-
-WholeRect AsWholeRect(const QPainterPath& path, int begin, int end) {
-    WholeRect r;
-    if (end - begin != 5)
-        return r;
-    QPointF p[5];
-    for (int k = 0; k < 5; ++k) {
-        const QPainterPath::Element& e = path.elementAt(begin + k);
-        if (k > 0 && !e.isLineTo())
-            return r;
-        p[k] = QPointF(e.x, e.y);
-        if (!(std::fabs(e.x) <= 1e9 && std::fabs(e.y) <= 1e9) || e.x != double(int64_t(e.x)) ||
-            e.y != double(int64_t(e.y)))
-            return r;
-    }
-    if (p[4] != p[0])
-        return r;
-    const bool horizontalFirst = p[1].y() == p[0].y() && p[2].x() == p[1].x() &&
-                                 p[3].y() == p[2].y() && p[0].x() == p[3].x();
-    const bool verticalFirst = p[1].x() == p[0].x() && p[2].y() == p[1].y() &&
-                               p[3].x() == p[2].x() && p[0].y() == p[3].y();
-    if (!horizontalFirst && !verticalFirst)
-        return r;
-    r.x0 = int(std::min(p[0].x(), p[2].x()));
-    r.x1 = int(std::max(p[0].x(), p[2].x()));
-    r.y0 = int(std::min(p[0].y(), p[2].y()));
-    r.y1 = int(std::max(p[0].y(), p[2].y()));
-    r.valid = true;
-    return r;
-}
-
-// Source-over of a solid colour on an opaque or translucent background, unpremultiplied.
-QRgb BlendOver(QRgb fill, QRgb background) {
-    const int fa = qAlpha(fill), ba = qAlpha(background);
-    if (fa == 255 || ba == 0)
-        return fill;
-    if (fa == 0)
-        return background;
-    const double sa = fa / 255.0, da = ba / 255.0 * (1 - sa);
-    const double oa = sa + da;
-    auto channel = [&](int s, int d) { return int(std::lround((s * sa + d * da) / oa)); };
-    return qRgba(channel(qRed(fill), qRed(background)), channel(qGreen(fill), qGreen(background)),
-                 channel(qBlue(fill), qBlue(background)), int(std::lround(oa * 255)));
-}
-
-// Copies the subpath [begin, end) of `from` into `to`.
-void AppendSubpath(QPainterPath& to, const QPainterPath& from, int begin, int end) {
-    for (int k = begin; k < end; ++k) {
-        const QPainterPath::Element& e = from.elementAt(k);
-        if (e.isMoveTo()) {
-            to.moveTo(e.x, e.y);
-        } else if (e.isLineTo()) {
-            to.lineTo(e.x, e.y);
-        } else if (e.isCurveTo() && k + 2 < end) {
-            const QPainterPath::Element& c2 = from.elementAt(k + 1);
-            const QPainterPath::Element& ep = from.elementAt(k + 2);
-            to.cubicTo(e.x, e.y, c2.x, c2.y, ep.x, ep.y);
-            k += 2;
-        }
-    }
-}
-
 bool Is2DName(const QString& name, int index) {
     return name.compare(QString::fromUtf16(Barcode2DNames[index]), Qt::CaseInsensitive) == 0;
+}
+
+// A 1D text through its symbology's encoder: the pattern, and the text the drawing shows
+// (the encoder's with a check digit for EAN/UPC, else the given one).
+struct EncodedBars {
+    Family family = Family::Module;
+    QString pattern;
+    QString shown;
+};
+
+bool EncodeBars(EncodedBars& out, const QString& symbology, const QString& text, int moduleWidth,
+                int barHeight, float wideRatio) {
+    const Symbology* s = FindSymbology(symbology);
+    if (!s)
+        return false;
+    // Settings are checked before encoding; the drawing checks them again with the extent.
+    if (moduleWidth < 1 || moduleWidth > kMaxModuleWidth)
+        return false;
+    if (s->family != Family::PostNet && (barHeight < 1 || barHeight > kMaxBarcodeExtent))
+        return false;
+    if (s->family == Family::WideNarrow && !(wideRatio >= 1.0f && wideRatio <= kMaxBarcodeExtent))
+        return false;
+
+    std::u16string working = text.toStdU16String();
+    std::u16string pattern;
+    if (!s->encode(working, pattern) || pattern.empty())
+        return false;
+    out.family = s->family;
+    out.pattern = QString::fromStdU16String(pattern);
+    const bool eanFamily = s->family == Family::EAN8 || s->family == Family::EAN13 ||
+                           s->family == Family::UPCA || s->family == Family::UPCE;
+    out.shown = eanFamily ? QString::fromStdU16String(working) : text;
+    return true;
 }
 
 } // namespace
@@ -239,58 +202,30 @@ bool IsValidBarcodeChar(const QString& symbology, int currentLength, char16_t ch
 bool BuildBarcodePath(QPainterPath& path, QSize& size, const QString& symbology,
                       const QString& text, int moduleWidth, int barHeight, int textAlignment,
                       bool showText, bool textAbove, float wideRatio, const LogFontW* font) {
-    const Symbology* s = FindSymbology(symbology);
-    if (!s)
+    EncodedBars bars;
+    if (!EncodeBars(bars, symbology, text, moduleWidth, barHeight, wideRatio))
         return false;
-    // Settings are checked before encoding; the drawing checks them again with the extent.
-    if (moduleWidth < 1 || moduleWidth > kMaxModuleWidth)
-        return false;
-    if (s->family != Family::PostNet && (barHeight < 1 || barHeight > kMaxBarcodeExtent))
-        return false;
-    if (s->family == Family::WideNarrow && !(wideRatio >= 1.0f && wideRatio <= kMaxBarcodeExtent))
-        return false;
-
-    std::u16string working = text.toStdU16String();
-    std::u16string pattern;
-    if (!s->encode(working, pattern) || pattern.empty())
-        return false;
-    const QString bars = QString::fromStdU16String(pattern);
-    const QString shown = QString::fromStdU16String(working);
-
     // Draw into a scratch path so that a refusal leaves the caller's path as it was.
     QPainterPath built;
     QSize builtSize;
-    bool ok = false;
-    switch (s->family) {
-    case Family::Module:
-        ok = BuildModuleBars(built, builtSize, text, bars, moduleWidth, barHeight, textAlignment,
-                             showText, textAbove, font);
-        break;
-    case Family::WideNarrow:
-        ok = BuildWideNarrowBars(built, builtSize, text, bars, moduleWidth, barHeight,
-                                 textAlignment, showText, textAbove, font, wideRatio);
-        break;
-    case Family::EAN8:
-        ok = BuildEAN8Bars(built, builtSize, shown, bars, moduleWidth, barHeight, showText, font);
-        break;
-    case Family::EAN13:
-        ok = BuildEAN13Bars(built, builtSize, shown, bars, moduleWidth, barHeight, showText, font);
-        break;
-    case Family::UPCA:
-        ok = BuildUPCABars(built, builtSize, shown, bars, moduleWidth, barHeight, showText, font);
-        break;
-    case Family::UPCE:
-        ok = BuildUPCEBars(built, builtSize, shown, bars, moduleWidth, barHeight, showText, font);
-        break;
-    case Family::PostNet:
-        ok = BuildPostNetBars(built, builtSize, bars, moduleWidth);
-        break;
-    }
-    if (!ok)
+    if (!BuildBars(built, builtSize, bars.family, bars.shown, bars.pattern, moduleWidth, barHeight,
+                   textAlignment, showText, textAbove, font, wideRatio))
         return false;
     path.swap(built);
     size = builtSize;
     return true;
+}
+
+QImage RenderBarcodeBitmap(const QString& symbology, const QString& text, int moduleWidth,
+                           int barHeight, int textAlignment, bool showText, bool textAbove,
+                           float wideRatio, const LogFontW* font, uint32_t fillArgb,
+                           uint32_t backgroundArgb) {
+    EncodedBars bars;
+    if (!EncodeBars(bars, symbology, text, moduleWidth, barHeight, wideRatio))
+        return QImage();
+    return RenderBarsToBitmap(bars.family, bars.shown, bars.pattern, moduleWidth, barHeight,
+                              textAlignment, showText, textAbove, font, wideRatio, fillArgb,
+                              backgroundArgb);
 }
 
 bool BuildBarcode2DPath(QPainterPath& path, QSize& size, const QString& symbology,
@@ -311,108 +246,21 @@ QImage RenderPathToBitmap(const QPainterPath& path, const QSize& size, int /*res
     if (size.width() <= 0 || size.height() <= 0 || size.width() > kMaxBarcodeExtent ||
         size.height() > kMaxBarcodeExtent)
         return QImage();
-    QImage image(size, QImage::Format_ARGB32);
-    if (image.isNull())
-        return QImage();
-    image.fill(backgroundArgb);
     if (path.fillRule() != Qt::OddEvenFill) {
+        QImage image(size, QImage::Format_ARGB32);
+        if (image.isNull())
+            return QImage();
+        image.fill(backgroundArgb);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing, false);
         painter.fillPath(path, QBrush(QColor::fromRgba(fillArgb)));
         return image;
     }
-
     // Qt's aliased rasterizer slows down sharply with many subpaths, and a barcode path is
-    // mostly whole-dot rectangles. Even-odd coverage is kept in the image itself: starting
-    // from the uniform background, every covering subpath toggles a pixel between the
-    // background and the ink colour. Rectangles are toggled here; the other subpaths (glyphs,
-    // decorations) are rasterized by QPainter into a mask first.
-    const int w = size.width(), h = size.height();
-    const QRgb background = backgroundArgb;
-    const QRgb ink = BlendOver(fillArgb, backgroundArgb);
-    const QRgb flip = background ^ ink;
-    uchar* const bits = image.bits(); // detaches once; scanLine() would check every call
-    const qsizetype stride = image.bytesPerLine();
-    auto line = [&](int y) { return reinterpret_cast<QRgb*>(bits + y * stride); };
-    // Even-odd coverage is a parity, so the other subpaths may be rasterized in small groups
-    // (Qt's time grows much faster than the number of subpaths in one fill).
-    constexpr int kSubpathsPerGroup = 8;
-    std::vector<QPainterPath> groups;
-    int inGroup = kSubpathsPerGroup;
-    std::vector<WholeRect> rects;
-    const int count = path.elementCount();
-    for (int i = 0; i < count;) {
-        int end = i + 1;
-        while (end < count && !path.elementAt(end).isMoveTo())
-            ++end;
-        WholeRect r = AsWholeRect(path, i, end);
-        if (r.valid) {
-            r.x0 = std::clamp(r.x0, 0, w), r.x1 = std::clamp(r.x1, 0, w);
-            r.y0 = std::clamp(r.y0, 0, h), r.y1 = std::clamp(r.y1, 0, h);
-            if (r.x0 < r.x1 && r.y0 < r.y1)
-                rects.push_back(r);
-        } else {
-            if (inGroup == kSubpathsPerGroup) {
-                groups.emplace_back();
-                groups.back().setFillRule(Qt::OddEvenFill);
-                inGroup = 0;
-            }
-            AppendSubpath(groups.back(), path, i, end);
-            ++inGroup;
-        }
-        i = end;
-    }
-
-    // Rows between two consecutive rectangle edges are alike: draw the first, copy it.
-    std::vector<int> edges;
-    edges.reserve(rects.size() * 2);
-    for (const WholeRect& r : rects) {
-        edges.push_back(r.y0);
-        edges.push_back(r.y1);
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    std::sort(rects.begin(), rects.end(),
-              [](const WholeRect& a, const WholeRect& b) { return a.y0 < b.y0; });
-    std::vector<const WholeRect*> active;
-    size_t next = 0;
-    for (size_t k = 0; k + 1 < edges.size(); ++k) {
-        const int top = edges[k], bottom = edges[k + 1];
-        std::erase_if(active, [top](const WholeRect* r) { return r->y1 <= top; });
-        while (next < rects.size() && rects[next].y0 <= top)
-            active.push_back(&rects[next++]);
-        if (active.empty())
-            continue;
-        QRgb* first = line(top);
-        for (const WholeRect* r : active)
-            for (int x = r->x0; x < r->x1; ++x)
-                first[x] ^= flip;
-        for (int y = top + 1; y < bottom; ++y)
-            std::memcpy(line(y), first, size_t(w) * sizeof(QRgb));
-    }
-    for (const QPainterPath& group : groups) {
-        const QRect area =
-            group.controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, w, h);
-        if (area.isEmpty())
-            continue;
-        QImage mask(area.size(), QImage::Format_Grayscale8);
-        if (mask.isNull())
-            return QImage();
-        mask.fill(0);
-        QPainter painter(&mask);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.translate(-area.x(), -area.y());
-        painter.fillPath(group, QBrush(Qt::white));
-        painter.end();
-        for (int y = 0; y < area.height(); ++y) {
-            const uchar* src = mask.constScanLine(y);
-            QRgb* row = line(y + area.y()) + area.x();
-            for (int x = 0; x < area.width(); ++x)
-                if (src[x])
-                    row[x] ^= flip;
-        }
-    }
-    return image;
+    // mostly whole-dot rectangles: see ParityRaster.
+    ParityRaster raster(fillArgb, backgroundArgb);
+    raster.AddPath(path);
+    return raster.Finish(size);
 }
 
 } // namespace vantrix

@@ -42,6 +42,14 @@ bool BuildBarcodePath(QPainterPath& path, QSize& size, const QString& symbology,
                       const QString& text, int moduleWidth, int barHeight, int textAlignment,
                       bool showText, bool textAbove, float wideRatio, const LogFontW* font);
 
+// The bitmap RenderPathToBitmap makes of BuildBarcodePath's drawing, drawn straight into the
+// image (much faster where only a bitmap is needed). A null image where BuildBarcodePath
+// returns false or RenderPathToBitmap returns a null image.
+QImage RenderBarcodeBitmap(const QString& symbology, const QString& text, int moduleWidth,
+                           int barHeight, int textAlignment, bool showText, bool textAbove,
+                           float wideRatio, const LogFontW* font, uint32_t fillArgb,
+                           uint32_t backgroundArgb);
+
 // Builds the module drawing of "QR Code", "PDF 417" or "Data Matrix". Module sizes in dots
 // (below 1 counts as 1). The QR arguments go unchanged to the QR encoder: error level 0-3,
 // version 0 (smallest) or 1-40, auto-extent, mask -1 (automatic) or 0-7.

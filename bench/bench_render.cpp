@@ -18,23 +18,47 @@ namespace {
 const char kCode128Text[] = "QVR-LABEL-0123456789";
 const char kQrText[] = "https://example.com/label/0123456789?lot=A17&qty=250";
 
-// Module width 2 dots for both: zint draws 2 pixels per module at scale 1.
+// Module width 2 dots for both: zint draws 2 pixels per module at scale 1. The bitmap as the
+// print path makes it, straight from the bars.
 void Ours1D(benchmark::State& state, bool showText) {
     const QString text = QString::fromLatin1(kCode128Text);
     for (auto _ : state) {
-        QPainterPath path;
-        path.setFillRule(Qt::OddEvenFill);
-        QSize size;
-        if (!BuildBarcodePath(path, size, "Code 128", text, 2, 100, 1, showText, false, 2.0f,
-                              nullptr))
+        QImage image = RenderBarcodeBitmap("Code 128", text, 2, 100, 1, showText, false, 2.0f,
+                                           nullptr, 0xFF000000u, 0xFFFFFFFFu);
+        if (image.isNull())
             state.SkipWithError("Code 128 refused");
-        QImage image = RenderPathToBitmap(path, size, 0, 0xFF000000u, 0xFFFFFFFFu);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
 
-void Zint(benchmark::State& state, int symbology, const char* text, bool showText) {
+// A new value for every label of a job: a fixed prefix and a number in letters and digits,
+// so that the glyphs move with the value and most of them miss the glyph cache.
+std::string CounterText(int n) {
+    std::string digits;
+    for (unsigned v = unsigned(n) * 7919u; v > 0 || digits.empty(); v /= 36)
+        digits.insert(digits.begin(), "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[v % 36]);
+    return std::string(kCode128Text, 10) + digits;
+}
+
+void Ours1DCounter(benchmark::State& state) {
+    int counter = 0;
     for (auto _ : state) {
+        const QString text = QString::fromStdString(CounterText(++counter));
+        QImage image = RenderBarcodeBitmap("Code 128", text, 2, 100, 1, true, false, 2.0f, nullptr,
+                                           0xFF000000u, 0xFFFFFFFFu);
+        if (image.isNull())
+            state.SkipWithError("Code 128 refused");
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void Zint(benchmark::State& state, int symbology, const char* text, bool showText,
+          bool counter = false) {
+    std::string value = text;
+    int count = 0;
+    for (auto _ : state) {
+        if (counter)
+            value = CounterText(++count);
         zint_symbol* symbol = ZBarcode_Create();
         symbol->symbology = symbology;
         symbol->scale = 1.0f;
@@ -44,7 +68,7 @@ void Zint(benchmark::State& state, int symbology, const char* text, bool showTex
         else
             symbol->height = 50.0f; // 100 pixels
         const int rc = ZBarcode_Encode_and_Buffer(
-            symbol, reinterpret_cast<const unsigned char*>(text), int(std::strlen(text)), 0);
+            symbol, reinterpret_cast<const unsigned char*>(value.data()), int(value.size()), 0);
         if (rc >= ZINT_ERROR)
             state.SkipWithError(symbol->errtxt);
         benchmark::DoNotOptimize(symbol->bitmap);
@@ -63,6 +87,13 @@ void BM_Code128Text_Ours(benchmark::State& state) {
 }
 void BM_Code128Text_Zint(benchmark::State& state) {
     Zint(state, BARCODE_CODE128, kCode128Text, true);
+}
+
+void BM_Code128Counter_Ours(benchmark::State& state) {
+    Ours1DCounter(state);
+}
+void BM_Code128Counter_Zint(benchmark::State& state) {
+    Zint(state, BARCODE_CODE128, kCode128Text, true, true);
 }
 
 void BM_QrCode_Ours(benchmark::State& state) {
@@ -85,6 +116,8 @@ BENCHMARK(BM_Code128_Ours);
 BENCHMARK(BM_Code128_Zint);
 BENCHMARK(BM_Code128Text_Ours);
 BENCHMARK(BM_Code128Text_Zint);
+BENCHMARK(BM_Code128Counter_Ours);
+BENCHMARK(BM_Code128Counter_Zint);
 BENCHMARK(BM_QrCode_Ours);
 BENCHMARK(BM_QrCode_Zint);
 
@@ -100,11 +133,11 @@ public:
 
     void PrintRatios() const {
         std::printf("\nours / zint (time per symbol, lower is faster for us):\n");
-        for (const char* name : {"Code128", "Code128Text", "QrCode"}) {
+        for (const char* name : {"Code128", "Code128Text", "Code128Counter", "QrCode"}) {
             const double ours = Time(std::string("BM_") + name + "_Ours");
             const double zint = Time(std::string("BM_") + name + "_Zint");
             if (ours > 0 && zint > 0)
-                std::printf("  %-12s %.2f\n", name, ours / zint);
+                std::printf("  %-14s %.2f\n", name, ours / zint);
         }
     }
 

@@ -43,6 +43,7 @@ ratios = [
     ("datamatrix-planned/zxing-writer", "datamatrix", "BM_Ours_Planned", "BM_ZxingWriter"),
     ("code128-render/zint", "render", "BM_Code128_Ours", "BM_Code128_Zint"),
     ("code128-render-text/zint", "render", "BM_Code128Text_Ours", "BM_Code128Text_Zint"),
+    ("code128-render-counter/zint", "render", "BM_Code128Counter_Ours", "BM_Code128Counter_Zint"),
     ("qr-render/zint", "render", "BM_QrCode_Ours", "BM_QrCode_Zint"),
     ("qr-encode/zint", "qr", "BM_QrEncoder", "BM_Zint"),
     ("qr-encode/zxing-writer", "qr", "BM_QrEncoder", "BM_ZxingWriter"),

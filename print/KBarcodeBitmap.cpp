@@ -15,13 +15,9 @@ constexpr uint32_t kWhite = 0xFFFFFFFF;
 QImage KBarcode::CreateBitmap() const {
     if (content.isEmpty() || symbology.isEmpty() || moduleWidth <= 0 || barHeight <= 0)
         return {};
-    QPainterPath path;
-    path.setFillRule(Qt::OddEvenFill);
-    QSize size;
-    if (!BuildBarcodePath(path, size, symbology, content, moduleWidth, barHeight, textAlign,
-                          showText, textAbove, wideRatio, customFont ? &textFont : nullptr))
-        return {};
-    return RenderPathToBitmap(path, size, 0, kBlack, kWhite);
+    return RenderBarcodeBitmap(symbology, content, moduleWidth, barHeight, textAlign, showText,
+                               textAbove, wideRatio, customFont ? &textFont : nullptr, kBlack,
+                               kWhite);
 }
 
 QImage KBarcode2D::CreateBitmap() const {

@@ -1,26 +1,17 @@
 // The human-readable line, checked by relations between its ink and the drawing.
 #include "barcode/BarcodeDrawing.h"
 
+#include "tests/barcode/FontTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QRectF>
 #include <vector>
 
 using namespace vantrix;
+using fonttest::Font;
 
 namespace {
-
-LogFontW Font(const char16_t* face, int step = 9, int weight = FW_NORMAL, bool italic = false,
-              bool underline = false, bool strikeOut = false) {
-    LogFontW f;
-    f.lfHeight = step;
-    f.lfWeight = weight;
-    f.lfItalic = italic;
-    f.lfUnderline = underline;
-    f.lfStrikeOut = strikeOut;
-    f.setFaceName(face);
-    return f;
-}
 
 // Ink of the text alone: an all-light pattern draws no bars.
 QRectF TextInk(const QString& text, int modules, int a, int alignment, bool above,
