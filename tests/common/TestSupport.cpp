@@ -13,6 +13,9 @@ namespace testsupport {
 ProcessResult runProcess(const QString& program, const QStringList& args, const QByteArray& input) {
     ProcessResult result;
     QProcess process;
+    // Its own process group, so a time-out also ends what it started (xvfb-run's server and
+    // child).
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(program, args);
     if (!process.waitForStarted(10000))
         return result;
@@ -20,6 +23,7 @@ ProcessResult runProcess(const QString& program, const QStringList& args, const 
         process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000)) {
+        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
         process.kill();
         process.waitForFinished();
         return result;
