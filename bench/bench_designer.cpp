@@ -9,16 +9,20 @@
 //                               one repaint of the canvas holding a label of 1 000 elements,
 //                               against the print context's page render of the same label
 #include "tests/canvas/CanvasTestSupport.h"
-#include "tests/jobs/PrintDialogTestSupport.h"
 
 #include "canvas/ui/UIHostWidget.h"
+#include "jobs/QuickPrintDlg.h"
 #include "jobs/UIBasePrint.h"
+#include "model/IniFile.h"
+#include "model/LabelFile.h"
 #include "print/ZLFContext.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QPixmap>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -41,13 +45,61 @@ std::string Rows(int count) {
     return json + "]";
 }
 
-// The quick-print job: a key text and a Code 128 drawn as a graphic, with `count` rows.
+// A temporary program folder: the settings file and the print logs.
+class ProgramFolder {
+public:
+    ProgramFolder() {
+        qputenv("QVR_PROGRAM_DIR", dir_.path().toLocal8Bit());
+        QDir(dir_.path()).mkpath(QStringLiteral("Files/Logs"));
+    }
+    ~ProgramFolder() { qunsetenv("QVR_PROGRAM_DIR"); }
+    void Set(const QString& section, const QString& key, const QString& value) const {
+        CIniFile(GetAppIniPath()).WriteString(section, key, value);
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The quick-print dialog's own dialogs; none is opened here.
+class NoDialogs : public QuickPrintDialogs {
+public:
+    std::optional<std::string> RunSolution(const QString&) override { return std::nullopt; }
+    std::optional<std::string> RunDataSource(const QStringList&) override { return std::nullopt; }
+    bool RunRowForm(FieldTexts&) override { return false; }
+    bool RunRowList(std::vector<FieldTexts>&) override { return false; }
+    std::optional<QString> RunPortSetting(const QString&) override { return std::nullopt; }
+};
+
+// The quick-print job: a 40 x 30 mm ZPL II label with an id (so every page is logged), a key
+// text bound to "name" and a Code 128 bound to "code" printed as a graphic; `count` rows.
 PrintJobRecord Job(int count) {
-    printtest::LabelLayout layout;
-    layout.code128 = true;
+    DPaper paper;
+    paper.labelWidth = 4000;
+    paper.labelHeight = 3000;
+    paper.backgroundColor = 0xFFFFFF;
+    paper.labelId = QStringLiteral("3D2B7C41-5E0A-4F6B-9C1D-8A7E2F304B59");
+    paper.printerLanguage = QStringLiteral("ZPLII");
+    ElementMap elements;
+    auto text = std::make_unique<DLabelSingleline>(&paper);
+    text->SetText(QStringLiteral("默认名称"));
+    text->SetRect(Rect{100, 100, 3000, 600});
+    text->dataFieldName = QStringLiteral("name");
+    text->keyword = true;
+    elements[text->GetId()] = std::move(text);
+    auto code = std::make_unique<DBarcode>(&paper);
+    code->SetProperties(QStringLiteral("DESIGNED-1"), QStringLiteral("Code 128"), 2, 1000, 1, 2.0f,
+                        false, false, false, false, false, nullptr);
+    code->x = 200;
+    code->y = 900;
+    code->printAsGraphic = true;
+    code->dataFieldName = QStringLiteral("code");
+    elements[code->GetId()] = std::move(code);
+    std::vector<char> bytes;
+    EncodeZLFLabel(&paper, elements, bytes);
     PrintJobRecord job;
     job.kind = 1;
-    job.labelBytes = printtest::MakeLabel(layout);
+    job.labelBytes = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
     job.printData = Rows(count);
     return job;
 }
@@ -66,13 +118,13 @@ std::vector<std::string> PageTexts(const PrintJobRecord& job) {
 }
 
 void BM_PrintLoop(benchmark::State& state) {
-    printtest::ProgramFolder folder;
+    ProgramFolder folder;
     folder.Set("DEFAULT", "PrintPort", kNullPort);
     folder.Set("DEFAULT", "PrintPortType", "LPT");
     folder.Set("DEFAULT", "PrintInterval", "0");
     const int rows = static_cast<int>(state.range(0));
     const PrintJobRecord job = Job(rows);
-    printtest::ScriptedDialogs dialogs;
+    NoDialogs dialogs;
     const QString done = QStringLiteral("打印完成！总计：%1 成功：%1 失败：0").arg(rows);
     for (auto _ : state) {
         state.PauseTiming();
@@ -111,9 +163,9 @@ BENCHMARK(BM_PrintLoop)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ContextAlone)->Arg(10000)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_OpenQuickPrint(benchmark::State& state) {
-    printtest::ProgramFolder folder;
+    ProgramFolder folder;
     const PrintJobRecord job = Job(static_cast<int>(state.range(0)));
-    printtest::ScriptedDialogs dialogs;
+    NoDialogs dialogs;
     for (auto _ : state) {
         CQVRPreviewStandard dlg(const_cast<PrintJobRecord*>(&job), nullptr, &dialogs);
         dlg.OnInitDialog();
