@@ -68,3 +68,32 @@ for label, program, name, per_run in [
           % (label, per_run * 1e9 / t(program, name),
              per_run * 1e9 / cpu[("bench_" + program, name)]))
 PY
+
+# The designer against the print context: the print loop, opening the quick-print dialog and
+# the canvas repaint (3 repetitions; the print loop runs once: it pauses 40 ms per label, so one
+# run takes minutes).
+if [ ! -x "$BIN/bench_designer" ]; then
+    echo "missing $BIN/bench_designer (configure with -DQVR_BENCH=ON and build it)" >&2
+    exit 1
+fi
+"$BIN/bench_designer" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$OUT/designer.out" --benchmark_out_format=json >/dev/null 2>&1
+python3 - "$OUT/designer.out" <<'PY'
+import json, re, sys
+
+median = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = re.sub(r"/repeats:[0-9]+", "", b["run_name"])
+    # A benchmark run once has no aggregates: its one run stands for the median.
+    if b.get("aggregate_name") == "median" or b.get("run_type") == "iteration":
+        median.setdefault(name, b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]])
+for label, ours, theirs in [
+    ("print-loop-10000/context", "BM_PrintLoop/10000/iterations:1", "BM_ContextAlone/10000/iterations:1"),
+    ("quick-print-open-100000/100", "BM_OpenQuickPrint/100000", "BM_OpenQuickPrint/100"),
+    ("canvas-repaint-1000/page-render", "BM_CanvasRepaint", "BM_PageRender"),
+]:
+    if ours in median and theirs in median:
+        print("%s %.2f" % (label, median[ours] / median[theirs]))
+    else:
+        print("%s missing" % label)
+PY

@@ -380,7 +380,7 @@ float UIBaseCanvas::RulerStepPixels() const {
 void UIBaseCanvas::PaintContent(QPainter* dc, const Rect& rect) {
     if (rect.IsEmpty())
         return;
-    QImage frame(rect.Width(), rect.Height(), QImage::Format_RGB888);
+    QImage frame(rect.Width(), rect.Height(), QImage::Format_RGB32);
     if (frame.isNull())
         return;
     frame.fill(QColor::fromRgb(kFrameGrey));
@@ -416,7 +416,7 @@ float UIBaseCanvas::PaintHorizontalRuler(QPainter& g) {
     horizontalStep = SaturateToInt32(static_cast<int64_t>(stepMm) * 100);
     if (w <= 0 || h <= 0)
         return RulerStepPixels();
-    QImage ruler(w, h, QImage::Format_RGB888);
+    QImage ruler(w, h, QImage::Format_RGB32);
     ruler.fill(Qt::white);
     {
         QPainter r(&ruler);
@@ -457,7 +457,7 @@ float UIBaseCanvas::PaintVerticalRuler(QPainter& g) {
     verticalStep = SaturateToInt32(static_cast<int64_t>(stepMm) * 100);
     if (w <= 0 || h <= 0)
         return RulerStepPixels();
-    QImage ruler(w, h, QImage::Format_RGB888);
+    QImage ruler(w, h, QImage::Format_RGB32);
     ruler.fill(Qt::white);
     {
         QPainter r(&ruler);
@@ -523,7 +523,7 @@ void UIBaseCanvas::PaintPaper(QPainter& g, float stepX, float stepY) {
     const float s = Scale();
     const int pw = RoundToInt(paper.labelWidth * static_cast<double>(s));
     const int ph = RoundToInt(paper.labelHeight * static_cast<double>(s));
-    QImage view(viewRect.Width(), viewRect.Height(), QImage::Format_RGB888);
+    QImage view(viewRect.Width(), viewRect.Height(), QImage::Format_RGB32);
     if (view.isNull())
         return;
     view.fill(QColor::fromRgb(kFrameGrey));

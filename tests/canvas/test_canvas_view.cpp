@@ -277,4 +277,38 @@ TEST(CanvasView, ElementsOffThePaperLeaveTheRulersAlone) {
                 ASSERT_EQ(image.pixel(x, y), plain.pixel(x, y)) << "at " << x << "," << y;
 }
 
+TEST(CanvasView, ViewShowsTheElementsExactlyAsDrawnOnATrueColourBitmap) {
+    // The view buffer's pixel format must not change a colour, antialiased edges included:
+    // the same elements drawn on a 24-bit bitmap at the paper's place are the reference.
+    CanvasFixture f(900, 600, 10000, 7000);
+    UIBaseCanvas& c = *f.canvas;
+    canvastest::AddEveryElementKind(c);
+    const QImage painted =
+        f.Paint()
+            .copy(c.viewRect.left, c.viewRect.top, c.viewRect.Width(), c.viewRect.Height())
+            .convertToFormat(QImage::Format_RGB888);
+    QImage expected(c.viewRect.Width(), c.viewRect.Height(), QImage::Format_RGB888);
+    expected.fill(QColor(0xC0, 0xC0, 0xC0));
+    {
+        QPainter g(&expected);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.translate(c.paperRect.left, c.paperRect.top);
+        const float s = c.Scale();
+        const int pw = static_cast<int>(std::lround(c.paper.labelWidth * double(s)));
+        const int ph = static_cast<int>(std::lround(c.paper.labelHeight * double(s)));
+        g.fillRect(0, 0, pw, ph, Qt::white);
+        for (const auto& [id, e] : c.elements)
+            e->Draw(g, false, s);
+        g.setPen(QPen(Qt::black, 1));
+        g.setBrush(Qt::NoBrush);
+        g.drawPath(PaperOutline(pw, ph, 0));
+    }
+    ASSERT_EQ(painted.size(), expected.size());
+    int different = 0;
+    for (int y = 0; y < painted.height(); ++y)
+        for (int x = 0; x < painted.width(); ++x)
+            different += painted.pixel(x, y) != expected.pixel(x, y);
+    EXPECT_EQ(different, 0);
+}
+
 } // namespace
