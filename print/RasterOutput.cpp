@@ -46,6 +46,16 @@ public:
     void Bytes(const uint8_t* bytes, size_t count) {
         static constexpr char kDigits[] = "0123456789ABCDEF";
         for (size_t i = 0; i < count; ++i) {
+            // A stretch of bytes continuing the run (mostly 00 or FF) is counted at once.
+            if (run_ > 0 && bytes[i] == runByte_) {
+                const size_t end = SameBytesEnd(bytes, i, count);
+                const auto digits = 2 * static_cast<int64_t>(end - i);
+                if (run_ <= kMaxRun - digits) {
+                    run_ += digits;
+                    i = end - 1;
+                    continue;
+                }
+            }
             const char high = kDigits[bytes[i] >> 4], low = kDigits[bytes[i] & 0x0F];
             if (high == digit_ && low == digit_ && run_ <= kMaxRun - 2) {
                 run_ += 2; // the common case: a byte continuing a run of 00 or FF
@@ -73,9 +83,27 @@ private:
         Finish();
         digit_ = d;
         run_ = 1;
+        const int value = d <= '9' ? d - '0' : d - 'A' + 10;
+        runByte_ = static_cast<uint8_t>(value << 4 | value);
+    }
+    // The index after the bytes from `i` on that equal bytes[i], eight at a time.
+    static size_t SameBytesEnd(const uint8_t* bytes, size_t i, size_t count) {
+        const uint8_t value = bytes[i];
+        const uint64_t eight = 0x0101010101010101ull * value;
+        size_t j = i + 1;
+        for (; j + 8 <= count; j += 8) {
+            uint64_t v;
+            std::memcpy(&v, bytes + j, sizeof v);
+            if (v != eight)
+                break;
+        }
+        while (j < count && bytes[j] == value)
+            ++j;
+        return j;
     }
     std::string& out_;
     char digit_ = 0;
+    uint8_t runByte_ = 0; // the byte of two digit_ digits
     int64_t run_ = 0;
 };
 

@@ -204,7 +204,7 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     // conversion turns it into a dark box with light glyphs.
     const bool boxOnly = inverse && !areaInverse;
     if (boxOnly)
-        bitmap->fill(Qt::black);
+        FillBlack(*bitmap);
     else
         FillWhite(*bitmap);
     QPainter painter(bitmap.get());
