@@ -4,6 +4,9 @@
 
 #include <QImageReader>
 #include <QPainter>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -74,38 +77,96 @@ QImage LumaReadable(const QImage& image) {
     return image;
 }
 
-// Luma of every pixel, rows one after the other.
-std::vector<uint8_t> LumaPlane(const QImage& source) {
-    const QImage image = LumaReadable(source);
-    const int width = image.width(), height = image.height();
-    std::vector<uint8_t> lumas(static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y)
-        RowLuma(image.constScanLine(y), image.format(), width,
-                lumas.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
-    return lumas;
-}
-
-// Counts into four tables in turn, so that long runs of one value do not wait on each other;
-// eight white values in a row are counted at once.
-std::array<int, 256> Histogram(const uint8_t* values, size_t count) {
-    std::array<std::array<int, 256>, 4> part{};
-    int white = 0;
-    size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        if (Load64(values + i) == kAllSet) {
-            white += 8;
-            continue;
-        }
-        for (size_t k = 0; k < 8; ++k)
-            ++part[k & 3][values[i + k]];
+// Luma of every pixel by rows: a Grayscale8 bitmap's own rows, otherwise a plane of rows
+// worked out once.
+class LumaRows {
+public:
+    explicit LumaRows(const QImage& source) : image_(LumaReadable(source)) {
+        if (image_.format() == QImage::Format_Grayscale8)
+            return;
+        const size_t width = static_cast<size_t>(image_.width());
+        plane_.resize(width * static_cast<size_t>(image_.height()));
+        for (int y = 0; y < image_.height(); ++y)
+            RowLuma(image_.constScanLine(y), image_.format(), image_.width(),
+                    plane_.data() + static_cast<size_t>(y) * width);
     }
-    for (; i < count; ++i)
-        ++part[0][values[i]];
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+    const uint8_t* Row(int y) const {
+        if (plane_.empty())
+            return image_.constScanLine(y);
+        return plane_.data() + static_cast<size_t>(y) * static_cast<size_t>(image_.width());
+    }
+
+private:
+    QImage image_; // shares the source's pixels
+    std::vector<uint8_t> plane_;
+};
+
+// 256-bin histogram of every luma. Counts into four tables in turn, so that long runs of one
+// value do not wait on each other; eight white values in a row are counted at once.
+std::array<int, 256> Histogram(const LumaRows& rows) {
+    std::array<std::array<int, 256>, 4> part{};
+    int64_t white = 0;
+    const size_t count = static_cast<size_t>(rows.width());
+    for (int y = 0; y < rows.height(); ++y) {
+        const uint8_t* values = rows.Row(y);
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            if (Load64(values + i) == kAllSet) {
+                white += 8;
+                continue;
+            }
+            for (size_t k = 0; k < 8; ++k)
+                ++part[k & 3][values[i + k]];
+        }
+        for (; i < count; ++i)
+            ++part[0][values[i]];
+    }
     std::array<int, 256> bins{};
     for (int k = 0; k < 256; ++k)
         bins[k] = part[0][k] + part[1][k] + part[2][k] + part[3][k];
-    bins[255] += white;
+    bins[255] += static_cast<int>(white);
     return bins;
+}
+
+#if defined(__SSE2__)
+// The bits of a byte in the opposite order.
+constexpr std::array<uint8_t, 256> kReversedBits = [] {
+    std::array<uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        int r = 0;
+        for (int b = 0; b < 8; ++b)
+            r |= ((v >> b) & 1) << (7 - b);
+        table[static_cast<size_t>(v)] = static_cast<uint8_t>(r);
+    }
+    return table;
+}();
+#endif
+
+// Packs the lumas of a row, sixteen at a time, as bits (1 = below `threshold`, 1..255; the
+// leftmost pixel in the most significant bit) xor `invert`. Returns how many pixels it
+// packed, a multiple of 16; the caller packs the rest.
+int PackDark(const uint8_t* row, int width, int threshold, uint8_t invert, uchar* line) {
+    int x = 0;
+#if defined(__SSE2__)
+    // luma < threshold  <=>  min(luma, threshold - 1) == luma
+    const __m128i below = _mm_set1_epi8(static_cast<char>(threshold - 1));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i lumas = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const int mask =
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(lumas, below), lumas)); // bit k: pixel k
+        line[x / 8] = kReversedBits[static_cast<size_t>(mask & 0xFF)] ^ invert;
+        line[x / 8 + 1] = kReversedBits[static_cast<size_t>(mask >> 8)] ^ invert;
+    }
+#else
+    (void)row;
+    (void)width;
+    (void)threshold;
+    (void)invert;
+    (void)line;
+#endif
+    return x;
 }
 
 int64_t AllocationLimitBytes() {
@@ -169,8 +230,7 @@ void FillBlack(QImage& image) {
 std::array<int, 256> LumaHistogram(const QImage& bitmap) {
     if (bitmap.isNull())
         return {};
-    const std::vector<uint8_t> lumas = LumaPlane(bitmap);
-    return Histogram(lumas.data(), lumas.size());
+    return Histogram(LumaRows(bitmap));
 }
 
 int OtsuThresholdFromHistogram(std::array<int, 256> bins) {
@@ -296,23 +356,21 @@ RasterBitmap ConvertToMonochrome(RasterBitmap source, bool darkIsOne) {
     mono->setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
 
     // Luma is computed once per pixel and serves both the histogram and the bits.
-    const std::vector<uint8_t> lumas = LumaPlane(*source);
+    const LumaRows lumas(*source);
     source.reset();
-    const int threshold = OtsuThresholdFromHistogram(Histogram(lumas.data(), lumas.size()));
+    const int threshold = OtsuThresholdFromHistogram(Histogram(lumas));
 
     // Bits beyond the width keep the background a new bitmap gets.
     std::memset(mono->bits(), darkIsOne ? 0x00 : 0xFF, static_cast<size_t>(mono->sizeInBytes()));
     const uint8_t invert = darkIsOne ? 0x00 : 0xFF;
     for (int y = 0; y < height; ++y) {
         uchar* line = mono->scanLine(y);
-        const uint8_t* row = lumas.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        int x = 0;
+        const uint8_t* row = lumas.Row(y);
+        int x = PackDark(row, width, threshold, invert, line);
         for (; x + 8 <= width; x += 8) {
             uint8_t dark = 0;
-            // White is never below the threshold (at most 255).
-            if (Load64(row + x) != kAllSet)
-                for (int k = 0; k < 8; ++k)
-                    dark = static_cast<uint8_t>((dark << 1) | (row[x + k] < threshold ? 1 : 0));
+            for (int k = 0; k < 8; ++k)
+                dark = static_cast<uint8_t>((dark << 1) | (row[x + k] < threshold ? 1 : 0));
             line[x / 8] = dark ^ invert;
         }
         if (x < width) {
