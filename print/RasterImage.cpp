@@ -144,12 +144,14 @@ constexpr std::array<uint8_t, 256> kReversedBits = [] {
 }();
 #endif
 
-// Packs the lumas of a row, sixteen at a time, as bits (1 = below `threshold`, 1..255; the
-// leftmost pixel in the most significant bit) xor `invert`. Returns how many pixels it
-// packed, a multiple of 16; the caller packs the rest.
+// Packs the lumas of a row, sixteen at a time, as bits (1 = below `threshold`; the leftmost
+// pixel in the most significant bit) xor `invert`. Returns how many pixels it packed, a
+// multiple of 16; the caller packs the rest.
 int PackDark(const uint8_t* row, int width, int threshold, uint8_t invert, uchar* line) {
     int x = 0;
 #if defined(__SSE2__)
+    if (threshold < 1 || threshold > 256)
+        return 0; // outside 1..256 no byte compare says it; rare, left to the caller
     // luma < threshold  <=>  min(luma, threshold - 1) == luma
     const __m128i below = _mm_set1_epi8(static_cast<char>(threshold - 1));
     for (; x + 16 <= width; x += 16) {
