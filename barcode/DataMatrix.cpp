@@ -1,7 +1,6 @@
 #include "barcode/DataMatrix.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <map>

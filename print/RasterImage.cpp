@@ -104,7 +104,7 @@ private:
 };
 
 // 256-bin histogram of every luma. Counts into four tables in turn, so that long runs of one
-// value do not wait on each other; eight white values in a row are counted at once.
+// value do not wait on each other; sixteen white values in a row are counted at once.
 std::array<int, 256> Histogram(const LumaRows& rows) {
     std::array<std::array<int, 256>, 4> part{};
     int64_t white = 0;
@@ -112,12 +112,12 @@ std::array<int, 256> Histogram(const LumaRows& rows) {
     for (int y = 0; y < rows.height(); ++y) {
         const uint8_t* values = rows.Row(y);
         size_t i = 0;
-        for (; i + 8 <= count; i += 8) {
-            if (Load64(values + i) == kAllSet) {
-                white += 8;
+        for (; i + 16 <= count; i += 16) {
+            if ((Load64(values + i) & Load64(values + i + 8)) == kAllSet) {
+                white += 16;
                 continue;
             }
-            for (size_t k = 0; k < 8; ++k)
+            for (size_t k = 0; k < 16; ++k)
                 ++part[k & 3][values[i + k]];
         }
         for (; i < count; ++i)
