@@ -95,9 +95,9 @@ private:
     size_t PendingRoom() const { return static_cast<size_t>(run_ / 400) + 3; }
     // Makes room for `room` more letters and returns where they go; Commit ends the writing.
     char* Reserve(size_t room) {
-        used_ = out_.size();
-        out_.resize(used_ + room);
-        return out_.data() + used_;
+        const size_t used = out_.size();
+        out_.resize(used + room);
+        return out_.data() + used;
     }
     void Commit(char* end) { out_.resize(static_cast<size_t>(end - out_.data())); }
 
@@ -137,7 +137,6 @@ private:
         return j;
     }
     std::string& out_;
-    size_t used_ = 0;
     char digit_ = 0;
     uint8_t runByte_ = 0; // the byte of two digit_ digits
     int64_t run_ = 0;
