@@ -164,16 +164,21 @@ unsigned char Randomise255(int value, long position) {
     return static_cast<unsigned char>(v <= 255 ? v : v - 256);
 }
 
+// A capacity no data reaches: the encoder then takes no end-of-symbol shortcut and stops
+// before padding.
+constexpr int kUnbounded = 1 << 30;
+
 class CodewordEncoder {
 public:
     CodewordEncoder(std::vector<unsigned char>& out, int capacity, std::string_view modes,
-                    int length, const unsigned char* data)
-        : out_(out), capacity_(capacity), modes_(modes), length_(length), data_(data) {}
+                    int length, const unsigned char* data, bool quiet = false)
+        : out_(out), capacity_(capacity), modes_(modes), length_(length), data_(data),
+          quiet_(quiet) {}
 
     DataMatrixFit Run(int* dataLength) {
         out_.clear();
         if (static_cast<long>(modes_.size()) < length_) {
-            std::fprintf(stderr, "Encoding string too short\n");
+            Report("Encoding string too short\n");
             return DataMatrixFit::Error;
         }
         while (pos_ < length_) {
@@ -197,7 +202,7 @@ public:
                 Base256Run();
                 break;
             default:
-                std::fprintf(stderr, "Unknown encoding %c\n", modes_[pos_]);
+                Report("Unknown encoding %c\n", modes_[pos_]);
                 return DataMatrixFit::Error;
             }
             if (!ok)
@@ -207,6 +212,8 @@ public:
             return DataMatrixFit::NoRoom;
         if (dataLength)
             *dataLength = static_cast<int>(out_.size());
+        if (capacity_ == kUnbounded)
+            return DataMatrixFit::Fits;
         if (Remaining() > 0 && IsTripletMode(mode_))
             Put(kUnlatch);
         if (Remaining() > 0)
@@ -222,6 +229,12 @@ public:
     }
 
 private:
+    // Error messages go to standard error unless quiet.
+    template <typename... Args> void Report(const char* format, Args... args) const {
+        if (!quiet_)
+            std::fprintf(stderr, format, args...);
+    }
+
     long Remaining() const { return static_cast<long>(capacity_) - static_cast<long>(out_.size()); }
     void Put(unsigned char c) { out_.push_back(c); }
     void PutRandomised(int value) {
@@ -275,20 +288,24 @@ private:
 
     bool TripletRun(int mode) {
         const int end = RunEnd(mode);
-        std::vector<unsigned char> values;
-        std::vector<size_t> charStart;
+        std::vector<unsigned char>& values = values_;
+        std::vector<size_t>& charStart = charStart_;
+        values.clear();
+        charStart.clear();
+        values.reserve(static_cast<size_t>(end - pos_) * 4);
+        charStart.reserve(static_cast<size_t>(end - pos_));
         for (int j = pos_; j < end; ++j) {
             const unsigned char c = data_[j];
             charStart.push_back(values.size());
             if (mode == kX12) {
                 const int v = X12Value(c);
                 if (v < 0) {
-                    std::fprintf(stderr, "Cannot encode char 0x%02X in X12\n", c);
+                    Report("Cannot encode char 0x%02X in X12\n", c);
                     return false;
                 }
                 values.push_back(static_cast<unsigned char>(v));
             } else if (!AppendC40TextValues(c, mode == kText, values)) {
-                std::fprintf(stderr, "Could not encode 0x%02X, should not happen\n", c);
+                Report("Could not encode 0x%02X, should not happen\n", c);
                 return false;
             }
         }
@@ -341,7 +358,7 @@ private:
         const int end = RunEnd(kEdifact);
         for (int j = pos_; j < end; ++j) {
             if (!IsEdifact(data_[j])) {
-                std::fprintf(stderr, "Cannot encode 0x%02X in EDIFACT\n", data_[j]);
+                Report("Cannot encode 0x%02X in EDIFACT\n", data_[j]);
                 return false;
             }
         }
@@ -405,6 +422,9 @@ private:
     int mode_ = kAscii;
     int asciiUntil_ = 0; // bytes before this index are encoded in ASCII whatever their letter
     bool tooLong_ = false;
+    bool quiet_;
+    std::vector<unsigned char> values_; // scratch of TripletRun
+    std::vector<size_t> charStart_;     // scratch of TripletRun
 };
 
 // GF(256) with the field polynomial 0x12D.
@@ -450,26 +470,34 @@ std::vector<unsigned char> Generator(int n) {
     return g;
 }
 
-// Logarithms of the generator's coefficients, made once per error correction size.
-struct GeneratorLogs {
-    std::vector<unsigned char> coefficients;
-    std::vector<int> logs;
-    bool anyZero = false; // never for the symbol sizes; then the plain multiply is used
+// Every product f * g[i + 1] of the generator of degree n, n bytes per factor f, made once per
+// error correction size.
+struct GeneratorProducts {
+    int degree = 0;
+    std::vector<unsigned char> table; // 256 rows of `degree` products
+
+    const unsigned char* Row(unsigned char factor) const {
+        return table.data() + static_cast<size_t>(factor) * static_cast<size_t>(degree);
+    }
 };
 
-const GeneratorLogs& GeneratorLogsOf(int n) {
+const GeneratorProducts& GeneratorProductsOf(int n) {
     static std::mutex mutex;
-    static std::map<int, GeneratorLogs> made;
+    static std::map<int, GeneratorProducts> made;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = made.find(n);
     if (it == made.end()) {
-        GeneratorLogs g;
-        g.coefficients = Generator(n);
-        for (unsigned char c : g.coefficients) {
-            g.logs.push_back(Field().log[c]);
-            g.anyZero = g.anyZero || c == 0;
-        }
-        it = made.emplace(n, std::move(g)).first;
+        const GaloisField& gf = Field();
+        const std::vector<unsigned char> g = Generator(n);
+        GeneratorProducts products;
+        products.degree = n;
+        products.table.resize(256 * static_cast<size_t>(n));
+        for (int f = 0; f < 256; ++f)
+            for (int i = 0; i < n; ++i)
+                products.table[static_cast<size_t>(f) * static_cast<size_t>(n) +
+                               static_cast<size_t>(i)] =
+                    gf.Mul(static_cast<unsigned char>(f), g[static_cast<size_t>(i) + 1]);
+        it = made.emplace(n, std::move(products)).first;
     }
     return it->second;
 }
@@ -517,14 +545,8 @@ public:
         }
     }
 
-    bool Dark(int row, int col, const std::vector<unsigned char>& codewords) const {
-        const int v = cells_[row * ncol_ + col];
-        if (v < 10)
-            return v == 1;
-        const size_t index = static_cast<size_t>(v / 10 - 1);
-        const int bit = v % 10;
-        return index < codewords.size() && (codewords[index] >> (8 - bit)) & 1;
-    }
+    // 0 unset, 1 fixed dark, 2 fixed light, or 10 * codeword number + bit number.
+    int Cell(int row, int col) const { return cells_[row * ncol_ + col]; }
 
 private:
     void Module(int row, int col, int chr, int bit) {
@@ -594,15 +616,25 @@ private:
     std::vector<int> cells_;
 };
 
-std::vector<unsigned char> BuildGrid(const DataMatrixSize& size,
-                                     const std::vector<unsigned char>& codewords) {
+// A symbol size's fixed modules (finder patterns, the unfilled corner) and where each bit of
+// each codeword goes, made once per size.
+struct GridLayout {
+    static constexpr uint32_t kNoModule = UINT32_MAX;
+    std::vector<unsigned char> fixed; // the grid with only the fixed dark modules set
+    // Per codeword, the grid index of its bits from the most significant on.
+    std::vector<std::array<uint32_t, 8>> bits;
+};
+
+GridLayout MakeGridLayout(const DataMatrixSize& size) {
     const int w = size.columns;
     const int h = size.rows;
     const int regionH = (h - 2 * size.regionRows) / size.regionRows;
     const int regionW = (w - 2 * size.regionColumns) / size.regionColumns;
-    std::vector<unsigned char> grid(static_cast<size_t>(w) * h, 0);
+    GridLayout layout;
+    layout.fixed.assign(static_cast<size_t>(w) * h, 0);
     // y counts from the top of the symbol; the grid stores the bottom row first.
-    auto set = [&](int x, int y) { grid[static_cast<size_t>(h - 1 - y) * w + x] = 1; };
+    auto index = [&](int x, int y) { return static_cast<size_t>(h - 1 - y) * w + x; };
+    auto set = [&](int x, int y) { layout.fixed[index(x, y)] = 1; };
     for (int ry = 0; ry < size.regionRows; ++ry) {
         for (int rx = 0; rx < size.regionColumns; ++rx) {
             const int top = ry * (regionH + 2);
@@ -622,10 +654,51 @@ std::vector<unsigned char> BuildGrid(const DataMatrixSize& size,
     const int mapRows = regionH * size.regionRows;
     const int mapCols = regionW * size.regionColumns;
     const Placement placement(mapRows, mapCols);
-    for (int r = 0; r < mapRows; ++r)
-        for (int c = 0; c < mapCols; ++c)
-            if (placement.Dark(r, c, codewords))
-                set(c + 2 * (c / regionW) + 1, r + 2 * (r / regionH) + 1);
+    for (int r = 0; r < mapRows; ++r) {
+        for (int c = 0; c < mapCols; ++c) {
+            const int x = c + 2 * (c / regionW) + 1;
+            const int y = r + 2 * (r / regionH) + 1;
+            const int v = placement.Cell(r, c);
+            if (v == 1) {
+                set(x, y);
+            } else if (v >= 10) {
+                const size_t codeword = static_cast<size_t>(v / 10 - 1);
+                if (layout.bits.size() <= codeword) {
+                    std::array<uint32_t, 8> none;
+                    none.fill(GridLayout::kNoModule);
+                    layout.bits.resize(codeword + 1, none);
+                }
+                layout.bits[codeword][static_cast<size_t>(v % 10 - 1)] =
+                    static_cast<uint32_t>(index(x, y));
+            }
+        }
+    }
+    return layout;
+}
+
+const GridLayout& GridLayoutOf(const DataMatrixSize& size) {
+    static std::mutex mutex;
+    static std::map<const DataMatrixSize*, GridLayout> made;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = made.find(&size);
+    if (it == made.end())
+        it = made.emplace(&size, MakeGridLayout(size)).first;
+    return it->second;
+}
+
+std::vector<unsigned char> BuildGrid(const DataMatrixSize& size,
+                                     const std::vector<unsigned char>& codewords) {
+    const GridLayout& layout = GridLayoutOf(size);
+    std::vector<unsigned char> grid = layout.fixed;
+    const size_t count = std::min(codewords.size(), layout.bits.size());
+    for (size_t k = 0; k < count; ++k) {
+        const std::array<uint32_t, 8>& cells = layout.bits[k];
+        const unsigned value = codewords[k];
+        for (int b = 0; b < 8; ++b)
+            if (cells[static_cast<size_t>(b)] != GridLayout::kNoModule)
+                grid[cells[static_cast<size_t>(b)]] =
+                    static_cast<unsigned char>((value >> (7 - b)) & 1);
+    }
     return grid;
 }
 
@@ -655,29 +728,20 @@ void ComputeDataMatrixEcc(std::vector<unsigned char>& codewords, const DataMatri
     const int eccSize = size.eccBlockSize;
     codewords.resize(capacity);
     codewords.resize(static_cast<size_t>(capacity) + static_cast<size_t>(blocks) * eccSize, 0);
-    const GaloisField& gf = Field();
-    const GeneratorLogs& g = GeneratorLogsOf(eccSize);
-    std::vector<unsigned char> ecc(eccSize);
+    const GeneratorProducts& g = GeneratorProductsOf(eccSize);
+    // Two remainders in turn, so that the step reads one and writes the other.
+    std::vector<unsigned char> buffers(2 * static_cast<size_t>(eccSize));
     for (int b = 0; b < blocks; ++b) {
-        std::fill(ecc.begin(), ecc.end(), 0);
+        unsigned char* ecc = buffers.data();
+        unsigned char* next = ecc + eccSize;
+        std::fill(buffers.begin(), buffers.end(), 0);
         for (int k = b; k < capacity; k += blocks) {
-            const unsigned char factor = codewords[k] ^ ecc[0];
-            if (factor == 0) {
-                std::memmove(ecc.data(), ecc.data() + 1, static_cast<size_t>(eccSize - 1));
-                ecc[eccSize - 1] = 0;
-                continue;
-            }
-            if (g.anyZero) {
-                for (int i = 0; i + 1 < eccSize; ++i)
-                    ecc[i] = ecc[i + 1] ^ gf.Mul(factor, g.coefficients[i + 1]);
-                ecc[eccSize - 1] = gf.Mul(factor, g.coefficients[eccSize]);
-                continue;
-            }
-            // factor * g[i] as exp[log factor + log g[i]].
-            const unsigned char* exp = gf.exp + gf.log[factor];
+            // Shift the remainder by one and add factor * generator (all zero for factor 0).
+            const unsigned char* product = g.Row(codewords[k] ^ ecc[0]);
             for (int i = 0; i + 1 < eccSize; ++i)
-                ecc[i] = ecc[i + 1] ^ exp[g.logs[i + 1]];
-            ecc[eccSize - 1] = exp[g.logs[eccSize]];
+                next[i] = ecc[i + 1] ^ product[i];
+            next[eccSize - 1] = product[eccSize - 1];
+            std::swap(ecc, next);
         }
         for (int j = 0; j < eccSize; ++j)
             codewords[capacity + j * blocks + b] = ecc[j];
@@ -694,39 +758,55 @@ std::optional<std::string> PlanDataMatrixEncoding(int length, const unsigned cha
         return std::string();
     const int n = length;
     // cost 0: the mode cannot start there; rows at or past the end stay 0.
+    struct Continuation {
+        int total = 0;
+        int mode = -1;
+    };
     std::vector<std::array<int, kModeCount>> cost(n + 5), run(n + 5);
     for (auto& row : cost)
         row.fill(0);
     for (auto& row : run)
         row.fill(0);
 
-    struct Continuation {
-        int total = 0;
-        int mode = -1;
-    };
-    // Cheapest continuation at q; `extra(k)` is the switch cost to mode k.
-    auto cheapest = [&](int q, auto extra) {
+    // cost[q] with the modes that cannot start at q made too dear to be chosen; row q is
+    // filled once cost[q] is final.
+    constexpr int kUnreachable = 1 << 28;
+    std::vector<std::array<int, kModeCount>> reach(n + 5);
+    for (auto& row : reach)
+        row.fill(kUnreachable);
+    using Extras = std::array<int, kModeCount>;
+    // Cheapest continuation at q; `extra[k]` is the switch cost to mode k. The first mode of
+    // the lowest total wins.
+    auto cheapest = [&](int q, const Extras& extra) {
         Continuation best;
         if (q >= n)
             return best;
-        for (int k = 0; k < kModeCount; ++k) {
-            if (cost[q][k] == 0)
-                continue;
-            const int total = cost[q][k] + extra(k);
-            if (best.mode < 0 || total < best.total) {
-                best.total = total;
-                best.mode = k;
+        const std::array<int, kModeCount>& row = reach[q];
+        int bestTotal = row[0] + extra[0];
+        int bestMode = 0;
+        for (int k = 1; k < kModeCount; ++k) {
+            const int total = row[k] + extra[k];
+            if (total < bestTotal) {
+                bestTotal = total;
+                bestMode = k;
             }
+        }
+        if (bestTotal < kUnreachable) {
+            best.total = bestTotal;
+            best.mode = bestMode;
         }
         return best;
     };
     auto tripletExtra = [&](int from, int q) {
-        return [&, from, q](int k) {
-            if (exactEnd && k == kAscii && cost[q][kAscii] == 1)
-                return 0; // one last ASCII codeword needs no unlatch
-            return kSwitchCost[from][k];
-        };
+        Extras extra;
+        std::copy(std::begin(kSwitchCost[from]), std::end(kSwitchCost[from]), extra.begin());
+        if (exactEnd && cost[q][kAscii] == 1)
+            extra[kAscii] = 0; // one last ASCII codeword needs no unlatch
+        return extra;
     };
+    static constexpr Extras kAsciiExtra = {0, 1, 1, 1, 1, 2};
+    static constexpr Extras kEdifactOneExtra = {2, 3, 3, 3, 1 << 20, 4};
+    static constexpr Extras kEdifactFewExtra = {3, 4, 4, 4, 1 << 20, 5};
 
     for (int p = n - 1; p >= 0; --p) {
         const unsigned char c = data[p];
@@ -735,8 +815,7 @@ std::optional<std::string> PlanDataMatrixEncoding(int length, const unsigned cha
             const bool pair = p + 1 < n && IsDigit(c) && IsDigit(data[p + 1]);
             const int step = pair ? 2 : 1;
             const int own = pair ? 1 : (c >= 128 ? 2 : 1);
-            const Continuation next =
-                cheapest(p + step, [](int k) { return kSwitchCost[kAscii][k]; });
+            const Continuation next = cheapest(p + step, kAsciiExtra);
             cost[p][kAscii] = own + next.total;
             run[p][kAscii] = step + (next.mode == kAscii ? run[p + step][kAscii] : 0);
         }
@@ -788,23 +867,14 @@ std::optional<std::string> PlanDataMatrixEncoding(int length, const unsigned cha
                 }
                 Continuation next;
                 if (step == 1) {
-                    next = cheapest(q, [](int k) {
-                        static constexpr int add[] = {2, 3, 3, 3, 0, 4};
-                        return k == kEdifact ? 1 << 20 : add[k];
-                    });
+                    next = cheapest(q, kEdifactOneExtra);
                 } else if (step <= 3) {
-                    next = cheapest(q, [](int k) {
-                        static constexpr int add[] = {3, 4, 4, 4, 0, 5};
-                        return k == kEdifact ? 1 << 20 : add[k];
-                    });
+                    next = cheapest(q, kEdifactFewExtra);
                 } else {
-                    next = cheapest(q, [&](int k) {
-                        static constexpr int add[] = {4, 5, 5, 5, 3, 6};
-                        if (exactEnd && k == kAscii &&
-                            (cost[q][kAscii] == 1 || cost[q][kAscii] == 2))
-                            return 3;
-                        return add[k];
-                    });
+                    Extras extra = {4, 5, 5, 5, 3, 6};
+                    if (exactEnd && (cost[q][kAscii] == 1 || cost[q][kAscii] == 2))
+                        extra[kAscii] = 3;
+                    next = cheapest(q, extra);
                 }
                 if (next.mode < 0 || next.total >= (1 << 20))
                     continue;
@@ -818,13 +888,15 @@ std::optional<std::string> PlanDataMatrixEncoding(int length, const unsigned cha
         }
         // Base 256
         {
-            const Continuation next = cheapest(p + 1, [&](int k) {
-                return kSwitchCost[kBase256][k] +
-                       (k == kBase256 && cost[p + 1][kBase256] == 249 ? 1 : 0);
-            });
+            Extras extra = {0, 1, 1, 1, 1, 0};
+            if (cost[p + 1][kBase256] == 249)
+                extra[kBase256] = 1;
+            const Continuation next = cheapest(p + 1, extra);
             cost[p][kBase256] = 1 + next.total;
             run[p][kBase256] = 1 + (next.mode == kBase256 ? run[p + 1][kBase256] : 0);
         }
+        for (int k = 0; k < kModeCount; ++k)
+            reach[p][k] = cost[p][k] == 0 ? kUnreachable : cost[p][k];
     }
 
     std::string modes(static_cast<size_t>(n), 'A');
@@ -902,7 +974,17 @@ std::vector<unsigned char> EncodeDataMatrix(int* width, int* height,
     std::vector<unsigned char> codewords;
     int used = 0;
     if (!size) {
+        // The end-of-symbol shortcuts save a few codewords at most, so a size with fewer than
+        // the unshortened count minus that margin cannot hold the data: skip trying it.
+        constexpr int kMostShortcutSaving = 8;
+        int unshortened = 0;
+        const std::string_view modeString = modes.substr(0, modes.find('\0'));
+        if (CodewordEncoder(codewords, kUnbounded, modeString, length, data, true)
+                .Run(&unshortened) != DataMatrixFit::Fits)
+            unshortened = 0; // errors are reported by the size loop, as they come
         for (const DataMatrixSize& s : kDataMatrixSizes) {
+            if (s.dataCodewords + kMostShortcutSaving < unshortened)
+                continue;
             const DataMatrixFit fit =
                 EncodeDataMatrixCodewords(codewords, s.dataCodewords, modes, length, data, &used);
             if (fit == DataMatrixFit::Error)

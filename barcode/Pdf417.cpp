@@ -380,35 +380,50 @@ const std::vector<uint32_t>& NegatedCoefficients(int level) {
 void AppendErrorCorrection(Pdf417Params& p) {
     const int level = p.eccLevel >= 0 && p.eccLevel <= 8 ? p.eccLevel : 0;
     const std::vector<uint32_t>& a = NegatedCoefficients(level);
-    const int k = static_cast<int>(a.size());
-    std::vector<uint32_t> e(static_cast<size_t>(k), 0);
+    const size_t k = a.size();
+    // e - t1 * a mod 929 as e + t1 * (929 - a), left unreduced: entry j adds at most j + 1
+    // products below 929 * 929, under 2^32 for k <= 512. Only the entry feeding t1 and the
+    // results are reduced. Two buffers in turn, so that each step reads one and writes the
+    // other.
+    std::vector<uint32_t> buffers(2 * k, 0);
+    uint32_t* e = buffers.data();
+    uint32_t* next = e + k;
     for (int i = 0; i < p.codewordCount; ++i) {
-        const uint32_t t1 = (static_cast<uint32_t>(p.codewords[static_cast<size_t>(i)]) +
-                             e[static_cast<size_t>(k - 1)]) %
-                            929;
-        // e - t1 * a mod 929 as e + t1 * (929 - a): below 929 * 929, one remainder.
-        for (int j = k - 1; j >= 1; --j)
-            e[static_cast<size_t>(j)] =
-                (e[static_cast<size_t>(j - 1)] + t1 * a[static_cast<size_t>(j)]) % 929;
-        e[0] = t1 * a[0] % 929;
+        const uint32_t t1 =
+            (static_cast<uint32_t>(p.codewords[static_cast<size_t>(i)]) + e[k - 1] % 929) % 929;
+        next[0] = t1 * a[0];
+        for (size_t j = 1; j < k; ++j)
+            next[j] = e[j - 1] + t1 * a[j];
+        std::swap(e, next);
     }
-    for (int j = k - 1; j >= 0; --j)
+    for (size_t j = k; j-- > 0;)
         p.codewords[static_cast<size_t>(p.codewordCount++)] =
-            static_cast<int>((929 - e[static_cast<size_t>(j)]) % 929);
+            static_cast<int>((929 - e[j] % 929) % 929);
 }
 
-// Puts the low `bits` bits of the pattern, highest first, a byte's worth at a time.
-void PutBits(Pdf417Params& p, uint32_t pattern, int bits) {
-    while (bits > 0) {
-        const int used = p.bitPosition % 8;
-        const int take = std::min(bits, 8 - used);
-        const uint32_t chunk = (pattern >> (bits - take)) & ((1u << take) - 1u);
-        p.bitmap[static_cast<size_t>(p.bitPosition / 8)] |=
-            static_cast<unsigned char>(chunk << (8 - used - take));
-        p.bitPosition += take;
-        bits -= take;
+// Writes patterns into one row of the bitmap, highest bit first, a byte at a time.
+class RowWriter {
+public:
+    explicit RowWriter(unsigned char* row) : out_(row) {}
+    void Put(uint32_t pattern, int bits) {
+        pending_ = (pending_ << bits) | (pattern & ((1u << bits) - 1u));
+        count_ += bits;
+        while (count_ >= 8) {
+            count_ -= 8;
+            *out_++ = static_cast<unsigned char>(pending_ >> count_);
+        }
     }
-}
+    void Flush() {
+        if (count_ > 0)
+            *out_++ = static_cast<unsigned char>(pending_ << (8 - count_));
+        count_ = 0;
+    }
+
+private:
+    unsigned char* out_;
+    uint64_t pending_ = 0;
+    int count_ = 0; // bits of pending_ not yet written
+};
 
 void BuildPdf417Bitmap(Pdf417Params& p) {
     const Pdf417ClusterTable& patterns = Pdf417CodewordPatterns();
@@ -436,16 +451,19 @@ void BuildPdf417Bitmap(Pdf417Params& p) {
             break;
         }
         const auto& table = patterns[static_cast<size_t>(cluster)];
-        p.bitPosition = r * bytesPerRow * 8;
-        PutBits(p, kPdf417StartPattern, 17);
-        PutBits(p, table.at(static_cast<size_t>(left)), 17);
+        RowWriter row(p.bitmap.data() + static_cast<size_t>(r) * static_cast<size_t>(bytesPerRow));
+        row.Put(kPdf417StartPattern, 17);
+        row.Put(table.at(static_cast<size_t>(left)), 17);
         for (int c = 0; c < p.dataColumns; ++c) {
             const int cw = p.codewords.at(static_cast<size_t>(r * p.dataColumns + c));
-            PutBits(p, table.at(static_cast<size_t>(cw)), 17);
+            row.Put(table.at(static_cast<size_t>(cw)), 17);
         }
-        PutBits(p, table.at(static_cast<size_t>(right)), 17);
-        PutBits(p, kPdf417StopPattern, 18);
+        row.Put(table.at(static_cast<size_t>(right)), 17);
+        row.Put(kPdf417StopPattern, 18);
+        row.Flush();
     }
+    if (p.rowCount > 0)
+        p.bitPosition = (p.rowCount - 1) * bytesPerRow * 8 + p.moduleColumns;
     if (p.options & kPdf417InvertBitmap)
         for (unsigned char& byte : p.bitmap)
             byte = static_cast<unsigned char>(~byte);

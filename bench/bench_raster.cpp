@@ -1,10 +1,10 @@
 // A full 100 x 150 mm label at 203 dpi, rendered with text, reduced to one bit and written as
 // a compressed ZPL graphic and as PCX, against QImage::save to PNG of the same bitmap.
+#include "bench/FullLabel.h"
 #include "print/RasterOutput.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
-#include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -13,35 +13,8 @@ using namespace vantrix;
 
 namespace {
 
-constexpr int kWidth = 799;   // 100 mm at 203 dpi
-constexpr int kHeight = 1199; // 150 mm at 203 dpi
-
-LogFontW LabelFont(int height) {
-    LogFontW font;
-    font.lfHeight = height;
-    font.lfWeight = FW_NORMAL;
-    font.setFaceName(u"Arial");
-    return font;
-}
-
-QString LabelText() {
-    QString text;
-    for (int i = 1; i <= 24; ++i)
-        text += QStringLiteral("Line %1: SHIP TO 42 HARBOUR ROAD, UNIT %2, ORDER %3\n")
-                    .arg(i)
-                    .arg(i * 7)
-                    .arg(100000 + i * 313);
-    return text;
-}
-
 RasterBitmap RenderLabel() {
-    RasterBitmap label = RenderTextBitmap(LabelText(), LabelFont(46), kWidth, kHeight, 0, 0, false,
-                                          false, false, false);
-    QPainter painter(label.get());
-    painter.setPen(QPen(Qt::black, 4));
-    painter.drawRect(8, 8, kWidth - 16, kHeight - 16);
-    painter.end();
-    return label;
+    return benchlabel::RenderFullLabel();
 }
 
 const QImage& RenderedLabel() {

@@ -4,6 +4,9 @@
 
 #include <QImageReader>
 #include <QPainter>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,59 +17,158 @@ namespace vantrix {
 
 namespace {
 
-// PixelLuma of one row of an RGB888 or (A)RGB32 line. The division goes through float, which
-// gives the same whole number for every sum up to 255,500 and lets the compiler vectorise.
-void RowLuma(const uchar* line, bool rgb888, int width, uint8_t* out) {
+constexpr uint64_t kAllSet = ~uint64_t{0};
+
+uint64_t Load64(const uchar* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// PixelLuma of one row of an RGB888, (A)RGB32 or Grayscale8 line. Runs of eight white pixels
+// (most of a label) are written as 255 straight away; a grey pixel's luma is its value.
+void RowLuma(const uchar* line, QImage::Format format, int width, uint8_t* out) {
     auto luma = [](uint32_t r, uint32_t g, uint32_t b) {
+        if (r == g && g == b)
+            return static_cast<uint8_t>(r); // (1000 * v + 500) / 1000
         const uint32_t sum = b * 114 + g * 587 + r * 299 + 500;
-        return static_cast<uint8_t>(static_cast<int32_t>(static_cast<float>(sum) / 1000.0f));
+        return static_cast<uint8_t>(sum / 1000);
     };
-    if (rgb888) {
-        for (int x = 0; x < width; ++x) // red, green, blue in memory
+    if (format == QImage::Format_Grayscale8) {
+        std::memcpy(out, line, static_cast<size_t>(width));
+        return;
+    }
+    int x = 0;
+    if (format == QImage::Format_RGB888) {
+        for (; x + 8 <= width; x += 8) {
+            const uchar* p = line + 3 * x;
+            if ((Load64(p) & Load64(p + 8) & Load64(p + 16)) == kAllSet) {
+                std::memset(out + x, 0xFF, 8);
+                continue;
+            }
+            for (int k = 0; k < 8; ++k) // red, green, blue in memory
+                out[x + k] = luma(p[3 * k], p[3 * k + 1], p[3 * k + 2]);
+        }
+        for (; x < width; ++x)
             out[x] = luma(line[3 * x], line[3 * x + 1], line[3 * x + 2]);
         return;
     }
+    // Alpha is never looked at: its bytes are set before the test for white.
+    constexpr uint64_t kAlpha = 0xFF000000FF000000ull;
     const QRgb* pixels = reinterpret_cast<const QRgb*>(line);
-    for (int x = 0; x < width; ++x)
+    for (; x + 8 <= width; x += 8) {
+        const uchar* p = line + 4 * static_cast<size_t>(x);
+        if (((Load64(p) & Load64(p + 8) & Load64(p + 16) & Load64(p + 24)) | kAlpha) == kAllSet) {
+            std::memset(out + x, 0xFF, 8);
+            continue;
+        }
+        for (int k = x; k < x + 8; ++k)
+            out[k] = luma((pixels[k] >> 16) & 0xFF, (pixels[k] >> 8) & 0xFF, pixels[k] & 0xFF);
+    }
+    for (; x < width; ++x)
         out[x] = luma((pixels[x] >> 16) & 0xFF, (pixels[x] >> 8) & 0xFF, pixels[x] & 0xFF);
 }
 
 // The image in a format RowLuma reads.
 QImage LumaReadable(const QImage& image) {
     if (image.format() != QImage::Format_RGB888 && image.format() != QImage::Format_RGB32 &&
-        image.format() != QImage::Format_ARGB32)
+        image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_Grayscale8)
         return image.convertToFormat(QImage::Format_ARGB32);
     return image;
 }
 
-// Luma of every pixel, rows one after the other.
-std::vector<uint8_t> LumaPlane(const QImage& source) {
-    const QImage image = LumaReadable(source);
-    const int width = image.width(), height = image.height();
-    std::vector<uint8_t> lumas(static_cast<size_t>(width) * static_cast<size_t>(height));
-    const bool rgb888 = image.format() == QImage::Format_RGB888;
-    for (int y = 0; y < height; ++y)
-        RowLuma(image.constScanLine(y), rgb888, width,
-                lumas.data() + static_cast<size_t>(y) * static_cast<size_t>(width));
-    return lumas;
-}
-
-// Counts into four tables in turn, so that long runs of one value do not wait on each other.
-std::array<int, 256> Histogram(const uint8_t* values, size_t count) {
-    std::array<std::array<int, 256>, 4> part{};
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        ++part[0][values[i]];
-        ++part[1][values[i + 1]];
-        ++part[2][values[i + 2]];
-        ++part[3][values[i + 3]];
+// Luma of every pixel by rows: a Grayscale8 bitmap's own rows, otherwise a plane of rows
+// worked out once.
+class LumaRows {
+public:
+    explicit LumaRows(const QImage& source) : image_(LumaReadable(source)) {
+        if (image_.format() == QImage::Format_Grayscale8)
+            return;
+        const size_t width = static_cast<size_t>(image_.width());
+        plane_.resize(width * static_cast<size_t>(image_.height()));
+        for (int y = 0; y < image_.height(); ++y)
+            RowLuma(image_.constScanLine(y), image_.format(), image_.width(),
+                    plane_.data() + static_cast<size_t>(y) * width);
     }
-    for (; i < count; ++i)
-        ++part[0][values[i]];
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+    const uint8_t* Row(int y) const {
+        if (plane_.empty())
+            return image_.constScanLine(y);
+        return plane_.data() + static_cast<size_t>(y) * static_cast<size_t>(image_.width());
+    }
+
+private:
+    QImage image_; // shares the source's pixels
+    std::vector<uint8_t> plane_;
+};
+
+// 256-bin histogram of every luma. Counts into four tables in turn, so that long runs of one
+// value do not wait on each other; sixteen white values in a row are counted at once.
+std::array<int, 256> Histogram(const LumaRows& rows) {
+    std::array<std::array<int, 256>, 4> part{};
+    int64_t white = 0;
+    const size_t count = static_cast<size_t>(rows.width());
+    for (int y = 0; y < rows.height(); ++y) {
+        const uint8_t* values = rows.Row(y);
+        size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            if ((Load64(values + i) & Load64(values + i + 8)) == kAllSet) {
+                white += 16;
+                continue;
+            }
+            for (size_t k = 0; k < 16; ++k)
+                ++part[k & 3][values[i + k]];
+        }
+        for (; i < count; ++i)
+            ++part[0][values[i]];
+    }
     std::array<int, 256> bins{};
     for (int k = 0; k < 256; ++k)
         bins[k] = part[0][k] + part[1][k] + part[2][k] + part[3][k];
+    bins[255] += static_cast<int>(white);
     return bins;
+}
+
+#if defined(__SSE2__)
+// The bits of a byte in the opposite order.
+constexpr std::array<uint8_t, 256> kReversedBits = [] {
+    std::array<uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        int r = 0;
+        for (int b = 0; b < 8; ++b)
+            r |= ((v >> b) & 1) << (7 - b);
+        table[static_cast<size_t>(v)] = static_cast<uint8_t>(r);
+    }
+    return table;
+}();
+#endif
+
+// Packs the lumas of a row, sixteen at a time, as bits (1 = below `threshold`; the leftmost
+// pixel in the most significant bit) xor `invert`. Returns how many pixels it packed, a
+// multiple of 16; the caller packs the rest.
+int PackDark(const uint8_t* row, int width, int threshold, uint8_t invert, uchar* line) {
+    int x = 0;
+#if defined(__SSE2__)
+    if (threshold < 1 || threshold > 256)
+        return 0; // outside 1..256 no byte compare says it; rare, left to the caller
+    // luma < threshold  <=>  min(luma, threshold - 1) == luma
+    const __m128i below = _mm_set1_epi8(static_cast<char>(threshold - 1));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i lumas = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const int mask =
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(lumas, below), lumas)); // bit k: pixel k
+        line[x / 8] = kReversedBits[static_cast<size_t>(mask & 0xFF)] ^ invert;
+        line[x / 8 + 1] = kReversedBits[static_cast<size_t>(mask >> 8)] ^ invert;
+    }
+#else
+    (void)row;
+    (void)width;
+    (void)threshold;
+    (void)invert;
+    (void)line;
+#endif
+    return x;
 }
 
 int64_t AllocationLimitBytes() {
@@ -91,27 +193,46 @@ RasterBitmap NewRasterBitmap(int width, int height, QImage::Format format) {
     return bitmap;
 }
 
-void FillWhite(QImage& image) {
+namespace {
+
+// Fills row by row, which keeps large fills off Qt's thread pool; false for a format not
+// handled here. Black and white are whole bytes in every format handled.
+bool FillRows(QImage& image, bool white) {
     const QImage::Format format = image.format();
-    if (format != QImage::Format_RGB888 && format != QImage::Format_BGR888 &&
-        format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
-        format != QImage::Format_ARGB32_Premultiplied) {
-        image.fill(Qt::white);
-        return;
+    const size_t width = static_cast<size_t>(image.width());
+    if (format == QImage::Format_RGB888 || format == QImage::Format_BGR888 ||
+        format == QImage::Format_Grayscale8) {
+        const size_t rowBytes = width * static_cast<size_t>(image.depth() / 8);
+        for (int y = 0; y < image.height(); ++y)
+            std::memset(image.scanLine(y), white ? 0xFF : 0x00, rowBytes);
+        return true;
     }
-    // White is all bits set in every 24- and 32-bit working format; filling row by row keeps
-    // large fills off Qt's thread pool.
-    const size_t rowBytes =
-        static_cast<size_t>(image.width()) * static_cast<size_t>(image.depth() / 8);
-    for (int y = 0; y < image.height(); ++y)
-        std::memset(image.scanLine(y), 0xFF, rowBytes);
+    if (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+        format == QImage::Format_ARGB32_Premultiplied) {
+        const QRgb value = white ? 0xFFFFFFFFu : 0xFF000000u; // opaque
+        for (int y = 0; y < image.height(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), width, value);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void FillWhite(QImage& image) {
+    if (!FillRows(image, true))
+        image.fill(Qt::white);
+}
+
+void FillBlack(QImage& image) {
+    if (!FillRows(image, false))
+        image.fill(Qt::black);
 }
 
 std::array<int, 256> LumaHistogram(const QImage& bitmap) {
     if (bitmap.isNull())
         return {};
-    const std::vector<uint8_t> lumas = LumaPlane(bitmap);
-    return Histogram(lumas.data(), lumas.size());
+    return Histogram(LumaRows(bitmap));
 }
 
 int OtsuThresholdFromHistogram(std::array<int, 256> bins) {
@@ -237,17 +358,17 @@ RasterBitmap ConvertToMonochrome(RasterBitmap source, bool darkIsOne) {
     mono->setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
 
     // Luma is computed once per pixel and serves both the histogram and the bits.
-    const std::vector<uint8_t> lumas = LumaPlane(*source);
+    const LumaRows lumas(*source);
     source.reset();
-    const int threshold = OtsuThresholdFromHistogram(Histogram(lumas.data(), lumas.size()));
+    const int threshold = OtsuThresholdFromHistogram(Histogram(lumas));
 
     // Bits beyond the width keep the background a new bitmap gets.
     std::memset(mono->bits(), darkIsOne ? 0x00 : 0xFF, static_cast<size_t>(mono->sizeInBytes()));
     const uint8_t invert = darkIsOne ? 0x00 : 0xFF;
     for (int y = 0; y < height; ++y) {
         uchar* line = mono->scanLine(y);
-        const uint8_t* row = lumas.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        int x = 0;
+        const uint8_t* row = lumas.Row(y);
+        int x = PackDark(row, width, threshold, invert, line);
         for (; x + 8 <= width; x += 8) {
             uint8_t dark = 0;
             for (int k = 0; k < 8; ++k)

@@ -22,8 +22,10 @@ constexpr int PixelLuma(int red, int green, int blue) {
 // below 1 x 1 or the buffer would exceed Qt's image allocation limit. Not cleared.
 RasterBitmap NewRasterBitmap(int width, int height, QImage::Format format = QImage::Format_RGB888);
 
-// Fills the bitmap with white (the same as QImage::fill(Qt::white), without Qt's threads).
+// Fill the bitmap with white or black (the same as QImage::fill(Qt::white / Qt::black),
+// without Qt's threads).
 void FillWhite(QImage& image);
+void FillBlack(QImage& image);
 
 // 256-bin histogram of pixel luma.
 std::array<int, 256> LumaHistogram(const QImage& bitmap);

@@ -38,6 +38,24 @@ private:
     std::vector<uint8_t> row_;
 };
 
+// Writes AppendZplRepeatCount's letters at `p`, which has room for count / 400 + 2 of them;
+// returns the end.
+char* WriteZplRepeatCount(char* p, int count) {
+    if (count <= 1)
+        return p;
+    while (count > 0) {
+        if (count >= 20) {
+            const int twenties = std::min(count / 20, 20);
+            *p++ = static_cast<char>('g' + twenties - 1);
+            count -= twenties * 20;
+        } else {
+            *p++ = static_cast<char>('G' + count - 1);
+            count = 0;
+        }
+    }
+    return p;
+}
+
 // Writes bytes as upper-case hexadecimal digits compressed as CompressZplHex does, straight
 // from the bytes without the string of digits.
 class ZplHexWriter {
@@ -45,37 +63,82 @@ public:
     explicit ZplHexWriter(std::string& out) : out_(out) {}
     void Bytes(const uint8_t* bytes, size_t count) {
         static constexpr char kDigits[] = "0123456789ABCDEF";
+        // Room for the run still open, then at most two letters per byte: a run of n >= 2
+        // digits takes at most n letters.
+        char* p = Reserve(PendingRoom() + 2 * count);
         for (size_t i = 0; i < count; ++i) {
+            // A stretch of bytes continuing the run (mostly 00 or FF) is counted at once.
+            if (run_ > 0 && bytes[i] == runByte_) {
+                const size_t end = SameBytesEnd(bytes, i, count);
+                const auto digits = 2 * static_cast<int64_t>(end - i);
+                if (run_ <= kMaxRun - digits) {
+                    run_ += digits;
+                    i = end - 1;
+                    continue;
+                }
+            }
             const char high = kDigits[bytes[i] >> 4], low = kDigits[bytes[i] & 0x0F];
             if (high == digit_ && low == digit_ && run_ <= kMaxRun - 2) {
-                run_ += 2; // the common case: a byte continuing a run of 00 or FF
+                run_ += 2; // a byte continuing a run of 00 or FF
                 continue;
             }
-            Digit(high);
-            Digit(low);
+            p = Digit(p, high);
+            p = Digit(p, low);
         }
+        Commit(p);
     }
-    void Finish() {
-        if (run_ > 0) {
-            AppendZplRepeatCount(out_, static_cast<int>(run_));
-            out_.push_back(digit_);
-        }
-        run_ = 0;
-    }
+    void Finish() { Commit(Flush(Reserve(PendingRoom()))); }
 
 private:
     static constexpr int64_t kMaxRun = std::numeric_limits<int>::max();
-    void Digit(char d) {
+
+    size_t PendingRoom() const { return static_cast<size_t>(run_ / 400) + 3; }
+    // Makes room for `room` more letters and returns where they go; Commit ends the writing.
+    char* Reserve(size_t room) {
+        const size_t used = out_.size();
+        out_.resize(used + room);
+        return out_.data() + used;
+    }
+    void Commit(char* end) { out_.resize(static_cast<size_t>(end - out_.data())); }
+
+    char* Flush(char* p) {
+        if (run_ > 0) {
+            p = WriteZplRepeatCount(p, static_cast<int>(run_));
+            *p++ = digit_;
+        }
+        run_ = 0;
+        return p;
+    }
+    char* Digit(char* p, char d) {
         if (d == digit_ && run_ < kMaxRun) {
             ++run_;
-            return;
+            return p;
         }
-        Finish();
+        p = Flush(p);
         digit_ = d;
         run_ = 1;
+        const int value = d <= '9' ? d - '0' : d - 'A' + 10;
+        runByte_ = static_cast<uint8_t>(value << 4 | value);
+        return p;
+    }
+    // The index after the bytes from `i` on that equal bytes[i], eight at a time.
+    static size_t SameBytesEnd(const uint8_t* bytes, size_t i, size_t count) {
+        const uint8_t value = bytes[i];
+        const uint64_t eight = 0x0101010101010101ull * value;
+        size_t j = i + 1;
+        for (; j + 8 <= count; j += 8) {
+            uint64_t v;
+            std::memcpy(&v, bytes + j, sizeof v);
+            if (v != eight)
+                break;
+        }
+        while (j < count && bytes[j] == value)
+            ++j;
+        return j;
     }
     std::string& out_;
     char digit_ = 0;
+    uint8_t runByte_ = 0; // the byte of two digit_ digits
     int64_t run_ = 0;
 };
 
@@ -138,18 +201,9 @@ void HexEncodeBytes(std::string_view data, std::string& out) {
 }
 
 void AppendZplRepeatCount(std::string& out, int count) {
-    if (count <= 1)
-        return;
-    while (count > 0) {
-        if (count >= 20) {
-            const int twenties = std::min(count / 20, 20);
-            out.push_back(static_cast<char>('g' + twenties - 1));
-            count -= twenties * 20;
-        } else {
-            out.push_back(static_cast<char>('G' + count - 1));
-            count = 0;
-        }
-    }
+    const size_t used = out.size();
+    out.resize(used + static_cast<size_t>(std::max(count, 0) / 400) + 2);
+    out.resize(static_cast<size_t>(WriteZplRepeatCount(out.data() + used, count) - out.data()));
 }
 
 void CompressZplHex(std::string_view hex, std::string& out) {

@@ -180,7 +180,7 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
         const int h = TruncateToInt(measured.height());
         if (w <= 0 || h <= 0)
             return nullptr;
-        RasterBitmap bitmap = NewRasterBitmap(w, h);
+        RasterBitmap bitmap = NewRasterBitmap(w, h, QImage::Format_Grayscale8);
         if (!bitmap)
             return nullptr;
         FillWhite(*bitmap);
@@ -196,7 +196,7 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     flags |= singleLine ? Qt::AlignTop : VerticalAlignment(vAlign);
     if (!singleLine)
         flags |= Qt::TextWordWrap;
-    RasterBitmap bitmap = NewRasterBitmap(width, height);
+    RasterBitmap bitmap = NewRasterBitmap(width, height, QImage::Format_Grayscale8);
     if (!bitmap)
         return nullptr;
     const QRectF layout(0, 0, width, height);
@@ -204,7 +204,7 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     // conversion turns it into a dark box with light glyphs.
     const bool boxOnly = inverse && !areaInverse;
     if (boxOnly)
-        bitmap->fill(Qt::black);
+        FillBlack(*bitmap);
     else
         FillWhite(*bitmap);
     QPainter painter(bitmap.get());
