@@ -2,6 +2,7 @@
 
 #include "canvas/CanvasRounding.h"
 #include "canvas/DialogFactory.h"
+#include "canvas/PictureFile.h"
 #include "canvas/UserPrompt.h"
 #include "canvas/ui/UIHostWidget.h"
 #include "model/DBarcode.h"
@@ -16,7 +17,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QMimeData>
 #include <cmath>
 
@@ -320,18 +320,6 @@ bool UICanvas::InsertText(bool multiline, const QPoint& at) {
     return true;
 }
 
-std::shared_ptr<const QImage> UICanvas::loadPicture(const QString& path) {
-    QImageReader reader(path); // within Qt's allocation limit
-    reader.setAutoTransform(true);
-    auto picture = std::make_shared<QImage>();
-    if (!reader.read(picture.get()) || picture->isNull()) {
-        prompt().Message(QStringLiteral("图片加载失败！"), UserPrompt::Buttons::Ok,
-                         UserPrompt::Icon::Error);
-        return nullptr;
-    }
-    return picture;
-}
-
 QPoint UICanvas::pictureSize(const QImage& picture) const {
     QPoint size(picture.width(), picture.height());
     PixelSizeToUnits(size);
@@ -343,7 +331,7 @@ bool UICanvas::InsertImage(const QPoint& at) {
         picker().OpenFile(hostWindow(), QStringLiteral("打开"), kPictureFilter, QString());
     if (path.isEmpty())
         return false;
-    auto picture = loadPicture(path);
+    auto picture = LoadPicture(path, prompt());
     if (!picture)
         return false;
     pictureList.push_back(picture);

@@ -74,8 +74,6 @@ private:
     FilePicker& picker() const;
     UserPrompt& prompt() const;
     bool editText(DLabel& element, bool multiline);
-    // Loads a picture chosen by the user; null (after the message) when it does not load.
-    std::shared_ptr<const QImage> loadPicture(const QString& path);
     // A picture's pixel size in model units at the current zoom.
     QPoint pictureSize(const QImage& picture) const;
 

@@ -1,6 +1,7 @@
 #include "data/DataSetDlg.h"
 
 #include "canvas/UserPrompt.h"
+#include "data/DataListIcon.h"
 #include "data/DataSetEditor.h"
 #include "data/DataSetPreview.h"
 #include "model/DataFolders.h"
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -140,34 +140,6 @@ void DataSetManagerModel::OnPreview(DataSetDialogRunner& runner) {
 }
 
 namespace {
-
-// The data set picture: a small grid sheet, drawn at the size asked for (32 and 16).
-QPixmap DataSetPixmap(int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    const qreal unit = size / 16.0;
-    const QRectF sheet(1.5 * unit, 2.5 * unit, 13 * unit, 11 * unit);
-    p.setPen(QPen(QColor(40, 90, 60), unit));
-    p.setBrush(QColor(235, 248, 238));
-    p.drawRect(sheet);
-    p.fillRect(QRectF(sheet.left(), sheet.top(), sheet.width(), 3 * unit), QColor(70, 150, 95));
-    p.setPen(QPen(QColor(90, 150, 110), std::max(1.0, unit / 2)));
-    for (int i = 1; i < 3; ++i) {
-        const qreal y = sheet.top() + (3 + i * 8.0 / 3) * unit;
-        p.drawLine(QPointF(sheet.left(), y), QPointF(sheet.right(), y));
-    }
-    const qreal x = sheet.left() + 5 * unit;
-    p.drawLine(QPointF(x, sheet.top()), QPointF(x, sheet.bottom()));
-    return pixmap;
-}
-
-QIcon DataSetIcon() {
-    QIcon icon;
-    icon.addPixmap(DataSetPixmap(32));
-    icon.addPixmap(DataSetPixmap(16));
-    return icon;
-}
 
 class DialogDataSetRunner : public DataSetDialogRunner {
 public:
@@ -308,7 +280,7 @@ void CDataSetDlg::SelectionChanged(int row) {
 }
 
 void CDataSetDlg::ShowRows() {
-    static const QIcon icon = DataSetIcon();
+    static const QIcon icon = DataListIcon();
     const int selection = model_->selection;
     const QSignalBlocker block(report_->selectionModel());
     items_->removeRows(0, items_->rowCount());

@@ -1,6 +1,7 @@
 #include "data/QuerySchemeDlg.h"
 
 #include "canvas/UserPrompt.h"
+#include "data/DataListIcon.h"
 #include "data/SetEditor.h"
 #include "data/db/Database.h"
 #include "model/JsonWriter.h"
@@ -16,7 +17,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -323,30 +323,6 @@ bool SolutionDialogModel::OnOK() {
 
 namespace {
 
-// The scheme pictures: a sheet with a funnel, drawn at 32 and 16 pixels.
-QIcon SchemeIcon() {
-    QIcon icon;
-    for (int size : {16, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size / 16.0;
-        painter.setPen(QPen(QColor(0x40, 0x60, 0x90), s));
-        painter.setBrush(QColor(0xF4, 0xF8, 0xFF));
-        painter.drawRect(QRectF(1.5 * s, 0.5 * s, 10 * s, 14 * s));
-        painter.setBrush(QColor(0xE0, 0x9A, 0x20));
-        painter.setPen(QPen(QColor(0x80, 0x50, 0x10), s * 0.8));
-        QPolygonF funnel;
-        funnel << QPointF(6 * s, 7 * s) << QPointF(15.5 * s, 7 * s) << QPointF(12 * s, 11 * s)
-               << QPointF(12 * s, 15.5 * s) << QPointF(9.5 * s, 14 * s) << QPointF(9.5 * s, 11 * s);
-        painter.drawPolygon(funnel);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 QComboBox* MakeList(QWidget* parent, const char* id, const QStringList& items = {}) {
     auto* list = new QComboBox(parent);
     list->setObjectName(QLatin1String(id));
@@ -548,7 +524,7 @@ int CSolutionDlg::exec() {
 }
 
 void CSolutionDlg::ShowSchemes() {
-    static const QIcon icon = SchemeIcon();
+    static const QIcon icon = DataListIcon();
     const int selected = schemeList_->currentRow();
     const QSignalBlocker block(schemeList_);
     schemeList_->clear();

@@ -1,6 +1,7 @@
 // The properties pane: element chooser, toolbar and grid; edits go to the canvas.
 #include "shell/PropertiesPane.h"
 
+#include "canvas/PictureFile.h"
 #include "canvas/UIBaseCanvas.h"
 #include "canvas/UserPrompt.h"
 #include "model/DImage.h"
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
-#include <QImageReader>
 #include <QPainter>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -144,14 +144,9 @@ bool PropertiesPane::ApplyPicture(UIBaseCanvas& canvas, int elementId, const QSt
     const auto it = canvas.elements.find(elementId);
     if (it == canvas.elements.end() || it->second->GetKind() != ElementKind::Image)
         return false;
-    QImageReader reader(path); // within Qt's allocation limit
-    reader.setAutoTransform(true);
-    auto picture = std::make_shared<QImage>();
-    if (path.isEmpty() || !reader.read(picture.get()) || picture->isNull()) {
-        Prompt().Message(QStringLiteral("图片加载失败！"), UserPrompt::Buttons::Ok,
-                         UserPrompt::Icon::Error);
+    auto picture = LoadPicture(path, Prompt());
+    if (!picture)
         return false;
-    }
     canvas.pictureList.push_back(picture);
     static_cast<DImage&>(*it->second).picture = picture;
     canvas.PushUndo(3);

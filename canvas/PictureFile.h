@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+class QImage;
+
+namespace vantrix {
+
+class UserPrompt;
+
+// Reads a picture file for an image element; null (after telling `prompt`) when it does not load.
+std::shared_ptr<const QImage> LoadPicture(const QString& path, UserPrompt& prompt);
+
+} // namespace vantrix
