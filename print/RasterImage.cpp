@@ -103,15 +103,44 @@ private:
     std::vector<uint8_t> plane_;
 };
 
-// 256-bin histogram of every luma. Counts into four tables in turn, so that long runs of one
-// value do not wait on each other; sixteen white values in a row are counted at once.
+// 256-bin histogram of every luma. White and black, most of a label, are counted sixteen at a
+// time; only the grey values between are counted one by one, into four tables in turn so that
+// runs of one value do not wait on each other.
 std::array<int, 256> Histogram(const LumaRows& rows) {
     std::array<std::array<int, 256>, 4> part{};
     int64_t white = 0;
+    int64_t black = 0;
     const size_t count = static_cast<size_t>(rows.width());
     for (int y = 0; y < rows.height(); ++y) {
         const uint8_t* values = rows.Row(y);
         size_t i = 0;
+#if defined(__SSE2__)
+        // Per-byte counters of white and black (at most 255 steps between sums, so a row is
+        // summed in parts); blocks with a grey value are counted one by one.
+        const __m128i allSet = _mm_set1_epi8(static_cast<char>(0xFF));
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 16 <= count) {
+            __m128i whites = zero;
+            __m128i blacks = zero;
+            const size_t end = std::min(count - 15, i + 255 * 16);
+            for (; i < end; i += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+                const __m128i isWhite = _mm_cmpeq_epi8(v, allSet);
+                const __m128i isBlack = _mm_cmpeq_epi8(v, zero);
+                if (_mm_movemask_epi8(_mm_or_si128(isWhite, isBlack)) != 0xFFFF) {
+                    for (size_t k = 0; k < 16; ++k)
+                        ++part[k & 3][values[i + k]];
+                    continue;
+                }
+                whites = _mm_sub_epi8(whites, isWhite);
+                blacks = _mm_sub_epi8(blacks, isBlack);
+            }
+            const __m128i sums = _mm_sad_epu8(whites, zero);
+            const __m128i blackSums = _mm_sad_epu8(blacks, zero);
+            white += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+            black += _mm_cvtsi128_si32(blackSums) + _mm_cvtsi128_si32(_mm_srli_si128(blackSums, 8));
+        }
+#else
         for (; i + 16 <= count; i += 16) {
             if ((Load64(values + i) & Load64(values + i + 8)) == kAllSet) {
                 white += 16;
@@ -120,6 +149,7 @@ std::array<int, 256> Histogram(const LumaRows& rows) {
             for (size_t k = 0; k < 16; ++k)
                 ++part[k & 3][values[i + k]];
         }
+#endif
         for (; i < count; ++i)
             ++part[0][values[i]];
     }
@@ -127,6 +157,7 @@ std::array<int, 256> Histogram(const LumaRows& rows) {
     for (int k = 0; k < 256; ++k)
         bins[k] = part[0][k] + part[1][k] + part[2][k] + part[3][k];
     bins[255] += static_cast<int>(white);
+    bins[0] += static_cast<int>(black);
     return bins;
 }
 
