@@ -269,16 +269,30 @@ bool AppendPcxImage(RasterBitmap bitmap, std::vector<char>& out) {
 
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = rows.Get(y);
+        // At most two bytes per byte of the row, written through a pointer.
+        const size_t used = pcx.size();
+        pcx.resize(used + 2 * static_cast<size_t>(stride));
+        char* p = pcx.data() + used;
         int64_t x = 0;
         while (x < stride) {
+            const uint8_t value = row[x];
+            if (x + 1 == stride || row[x + 1] != value) {
+                // A single byte: the count of one only where the byte could pass for a count.
+                *p = static_cast<char>(0xC1);
+                p += value >= 0xC0 ? 1 : 0;
+                *p++ = static_cast<char>(value);
+                ++x;
+                continue;
+            }
             int64_t run = 1;
-            while (x + run < stride && run < 63 && row[x + run] == row[x])
+            while (x + run < stride && run < 63 && row[x + run] == value)
                 ++run;
-            if (run > 1 || row[x] >= 0xC0)
-                pcx.push_back(static_cast<char>(0xC0 | run));
-            pcx.push_back(static_cast<char>(row[x]));
+            if (run > 1 || value >= 0xC0)
+                *p++ = static_cast<char>(0xC0 | run);
+            *p++ = static_cast<char>(value);
             x += run;
         }
+        pcx.resize(static_cast<size_t>(p - pcx.data()));
     }
     return true;
 }
