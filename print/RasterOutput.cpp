@@ -1,5 +1,9 @@
 #include "print/RasterOutput.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -89,17 +93,79 @@ public:
     }
     void Finish() { Commit(Flush(Reserve(PendingRoom()))); }
 
+#if defined(__SSE2__)
+    // Bytes for a stream of fewer than kMaxRun digits in all, so that no run reaches the cap:
+    // the bytes are spelt out as digits, the places where the digit changes are marked in a
+    // bit set sixteen at a time, and each run is written from one marked place to the next.
+    void ShortStreamBytes(const uint8_t* bytes, size_t count) {
+        // The two digits of each byte, in memory order.
+        static constexpr std::array<std::array<char, 2>, 256> kPairs = [] {
+            constexpr char kDigits[] = "0123456789ABCDEF";
+            std::array<std::array<char, 2>, 256> pairs{};
+            for (size_t b = 0; b < 256; ++b)
+                pairs[b] = {kDigits[b >> 4], kDigits[b & 0x0F]};
+            return pairs;
+        }();
+        if (count == 0)
+            return;
+        const size_t n = 2 * count;
+        digits_.resize(n + 32);
+        char* spelt = digits_.data(); // a local pointer: stores through it alias nothing kept
+        for (size_t i = 0; i < count; ++i)
+            std::memcpy(spelt + 2 * i, &kPairs[bytes[i]], 2);
+        std::memset(spelt + n, 0, 32);
+        const char* d = spelt;
+        // Bit k: digit k differs from digit k + 1 (k < n - 1; the last run stays open).
+        changes_.assign((n + 63) / 64 + 1, 0);
+        for (size_t k = 0; k < n; k += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k + 1));
+            const uint64_t differ =
+                ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))) & 0xFFFF;
+            changes_[k / 64] |= differ << (k % 64);
+        }
+        changes_[(n - 1) / 64] &= ~(uint64_t{1} << ((n - 1) % 64));
+
+        char* p = Reserve(PendingRoom() + n);
+        if (run_ > 0 && d[0] != digit_)
+            p = Flush(p);
+        int64_t carried = run_; // the open run the first digits continue
+        size_t start = 0;
+        for (size_t w = 0; w < changes_.size(); ++w) {
+            for (uint64_t bits = changes_[w]; bits != 0; bits &= bits - 1) {
+                const size_t k = 64 * w + static_cast<size_t>(__builtin_ctzll(bits));
+                const int64_t length = static_cast<int64_t>(k - start + 1) + carried;
+                carried = 0;
+                if (length < 20) {
+                    *p = static_cast<char>('G' + length - 1);
+                    p += length > 1 ? 1 : 0;
+                } else {
+                    p = WriteZplRepeatCount(p, static_cast<int>(length));
+                }
+                *p++ = d[k];
+                start = k + 1;
+            }
+        }
+        SetRun(d[n - 1], static_cast<int64_t>(n - start) + carried);
+        Commit(p);
+    }
+#endif
+
 private:
     static constexpr int64_t kMaxRun = std::numeric_limits<int>::max();
 
-    size_t PendingRoom() const { return static_cast<size_t>(run_ / 400) + 3; }
+    size_t PendingRoom() const {
+        return static_cast<size_t>(run_ / 400) + 3;
+    }
     // Makes room for `room` more letters and returns where they go; Commit ends the writing.
     char* Reserve(size_t room) {
         const size_t used = out_.size();
         out_.resize(used + room);
         return out_.data() + used;
     }
-    void Commit(char* end) { out_.resize(static_cast<size_t>(end - out_.data())); }
+    void Commit(char* end) {
+        out_.resize(static_cast<size_t>(end - out_.data()));
+    }
 
     char* Flush(char* p) {
         if (run_ > 0) {
@@ -121,6 +187,12 @@ private:
         runByte_ = static_cast<uint8_t>(value << 4 | value);
         return p;
     }
+    void SetRun(char d, int64_t length) {
+        digit_ = d;
+        run_ = length;
+        const int value = d <= '9' ? d - '0' : d - 'A' + 10;
+        runByte_ = static_cast<uint8_t>(value << 4 | value);
+    }
     // The index after the bytes from `i` on that equal bytes[i], eight at a time.
     static size_t SameBytesEnd(const uint8_t* bytes, size_t i, size_t count) {
         const uint8_t value = bytes[i];
@@ -137,6 +209,8 @@ private:
         return j;
     }
     std::string& out_;
+    std::vector<char> digits_;      // a row spelt out, with room for the last loads
+    std::vector<uint64_t> changes_; // where the digit changes in digits_
     char digit_ = 0;
     uint8_t runByte_ = 0; // the byte of two digit_ digits
     int64_t run_ = 0;
@@ -231,6 +305,14 @@ bool AppendZplGraphic(RasterBitmap bitmap, std::string_view name, std::string& o
     out.append(name);
     out.append(header);
     ZplHexWriter hex(out);
+#if defined(__SSE2__)
+    if (2 * total < std::numeric_limits<int>::max()) {
+        for (int y = 0; y < bitmap->height(); ++y)
+            hex.ShortStreamBytes(rows.Get(y), rows.stride());
+        hex.Finish();
+        return true;
+    }
+#endif
     for (int y = 0; y < bitmap->height(); ++y)
         hex.Bytes(rows.Get(y), rows.stride());
     hex.Finish();

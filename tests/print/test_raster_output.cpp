@@ -189,6 +189,54 @@ TEST(ZplGraphic, HeaderOfASmallImageAndPadding) {
     EXPECT_TRUE(out.empty());
 }
 
+// The graphic's digits are the plain hex of all rows compressed as one stream: runs carry on
+// across rows, long runs take several letters, and lone digits none.
+TEST(ZplGraphic, DigitsAreTheCompressedHexOfAllRows) {
+    std::mt19937 random(38);
+    const auto check = [](int width, const std::vector<std::vector<uint8_t>>& rows) {
+        std::string plain;
+        for (const auto& row : rows)
+            HexEncodeBytes(std::string_view(reinterpret_cast<const char*>(row.data()), row.size()),
+                           plain);
+        std::string expected;
+        CompressZplHex(plain, expected);
+        std::string out;
+        ASSERT_TRUE(AppendZplGraphic(MonoFromBytes(width, rows), "G", out));
+        size_t body = 0; // after "~DGR:G,<total>,<stride>,"
+        for (int comma = 0; comma < 3; ++comma)
+            body = out.find(',', body) + 1;
+        EXPECT_EQ(out.substr(body), expected) << width << " x " << rows.size();
+    };
+    for (int width : {32, 64, 96, 800, 4096}) {
+        const size_t stride = static_cast<size_t>(width / 8);
+        for (int kind = 0; kind < 5; ++kind) {
+            std::vector<std::vector<uint8_t>> rows(7, std::vector<uint8_t>(stride));
+            for (auto& row : rows)
+                for (auto& byte : row) {
+                    const uint32_t r = random();
+                    switch (kind) {
+                    case 0:
+                        byte = 0;
+                        break; // one run
+                    case 1:
+                        byte = static_cast<uint8_t>(r);
+                        break; // mostly lone
+                    case 2:
+                        byte = r % 4 == 0 ? static_cast<uint8_t>(r >> 8) : 0;
+                        break;
+                    case 3:
+                        byte = static_cast<uint8_t>(r % 3 == 0 ? 0x0F : 0xF0);
+                        break;
+                    default:
+                        byte = static_cast<uint8_t>((r % 5 == 0 ? 0x11 : 0xFF));
+                        break;
+                    }
+                }
+            check(width, rows);
+        }
+    }
+}
+
 TEST(PcxImage, HeaderFields) {
     std::vector<char> out = {'x'};
     RasterBitmap mono = MonoFromBytes(64, {{0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}});
