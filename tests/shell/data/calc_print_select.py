@@ -16,7 +16,7 @@ from calc_client import PROTOCOL, area, close_and_end, connect, prop, wait_for_c
 
 def main():
     pipe, calls, sheet_json = sys.argv[1:4]
-    spec = json.loads(sheet_json)
+    wanted = json.loads(sheet_json)
     ctx = connect(pipe)
     smgr = ctx.ServiceManager
     desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
@@ -25,11 +25,11 @@ def main():
     result = {}
     try:
         sheet = doc.getSheets().getByIndex(0)
-        for r, texts in enumerate(spec["cells"]):
+        for r, texts in enumerate(wanted["cells"]):
             for c, text in enumerate(texts):
                 sheet.getCellByPosition(c, r).setString(text)
         ranges = doc.createInstance("com.sun.star.sheet.SheetCellRanges")
-        for r1, c1, r2, c2 in spec["select"]:
+        for r1, c1, r2, c2 in wanted["select"]:
             ranges.addRangeAddress(area(0, r1, c1, r2, c2), False)
         controller = doc.getCurrentController()
         controller.select(ranges)
@@ -37,7 +37,7 @@ def main():
         dispatcher.executeDispatch(controller.getFrame(), PROTOCOL + "PrintSelect", "", 0, ())
         wait_for_call(calls, 0)
         result["cells"] = [[sheet.getCellByPosition(c, r).getString() for c in range(len(texts))]
-                           for r, texts in enumerate(spec["cells"])]
+                           for r, texts in enumerate(wanted["cells"])]
     finally:
         close_and_end(doc, desktop)
     print(json.dumps(result, ensure_ascii=False))
