@@ -760,8 +760,17 @@ void CMainFrame::UpdateCommandStates() {
         if (IsDocumentCommand(id) || id == 32837 || id == 32817 || id == 32803)
             action->setEnabled(view != nullptr);
     }
-    // The cloud commands need the service's address from the settings file.
-    const bool cloud = CloudCommandsEnabled(CloudEndpointFromSettings());
+    // The cloud commands need the service's address from the settings file, read again only
+    // when the file has changed.
+    const QFileInfo settingsFile(GetAppIniPath());
+    const QDateTime stamp = settingsFile.exists() ? settingsFile.lastModified() : QDateTime();
+    const qint64 size = settingsFile.exists() ? settingsFile.size() : -1;
+    if (stamp != cloudSettingsStamp_ || size != cloudSettingsSize_ || stamp.isNull()) {
+        cloudSettingsStamp_ = stamp;
+        cloudSettingsSize_ = size;
+        cloudEnabled_ = CloudCommandsEnabled(CloudEndpointFromSettings());
+    }
+    const bool cloud = cloudEnabled_;
     actions_[32954]->setEnabled(cloud && view != nullptr);
     actions_[32956]->setEnabled(cloud);
     for (int id : {57602, 57603, 57648, 32952})

@@ -4,6 +4,7 @@
 #include "shell/DocumentCommands.h"
 #include "shell/UpdateRules.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QObject>
 #include <functional>
@@ -149,6 +150,10 @@ private:
     QMenu* textToolMenu_ = nullptr;
     QMenu* contextMenu_ = nullptr;
     QStringList recentFiles_;
+    // The settings file's time stamp and size when the cloud state was last read.
+    QDateTime cloudSettingsStamp_;
+    qint64 cloudSettingsSize_ = -1;
+    bool cloudEnabled_ = false;
     CFontNameBox* fontName_ = nullptr;
     CFontSizeBox* fontSize_ = nullptr;
     CColorMenuButton* fontColor_ = nullptr;
