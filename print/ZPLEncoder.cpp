@@ -118,15 +118,15 @@ char QrLevelLetter(int level) {
     }
 }
 
-// In Code 128 field data ">" starts an invocation (subset switch, FNC1...): a ">" of the
-// data goes as "><".
+// In Code 128 field data ">" starts an invocation (subset switch, FNC1...). A ">" of the data
+// goes as ">0", which invokes value 30, the ">" of subsets A and B ("><" would be value 62, "^").
 std::string EscapeCode128Invocations(const std::string& data) {
     std::string out;
-    out.reserve(data.size());
+    out.reserve(data.size() + 4);
     for (char c : data) {
         out.push_back(c);
         if (c == '>')
-            out.push_back('<');
+            out.push_back('0');
     }
     return out;
 }

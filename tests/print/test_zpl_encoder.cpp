@@ -381,10 +381,10 @@ TEST(ZplBarcodes, NativeFieldPerSymbology) {
         {"Code 128 A", "ABC", "^FO30,40^BY2^BCN,100,Y,,N,N^FD>9ABC^FS\r\n"},
         {"Code 128 B", "Abc", "^FO30,40^BY2^BCN,100,Y,,N,N^FD>:Abc^FS\r\n"},
         {"Code 128 C", "1234", "^FO30,40^BY2^BCN,100,Y,,N,N^FD>;1234^FS\r\n"},
-        // A ">" of the data is a ">" printed, never an invocation (subset switch, FNC1).
-        {"Code 128", ">;>8", "^FO30,40^BY2^BCN,100,Y,,N,N^FD><;><8^FS\r\n"},
-        {"Code 128 B", "a>b", "^FO30,40^BY2^BCN,100,Y,,N,N^FD>:a><b^FS\r\n"},
-        {"Code 128 A", "^>", "^FO30,40^BY2^BCN,100,Y,,N,N^FH_^FD>9_5E><^FS\r\n"},
+        // A ">" of the data is value 30 (">0"), never an invocation (subset switch, FNC1).
+        {"Code 128", ">;>8", "^FO30,40^BY2^BCN,100,Y,,N,N^FD>0;>08^FS\r\n"},
+        {"Code 128 B", "a>b", "^FO30,40^BY2^BCN,100,Y,,N,N^FD>:a>0b^FS\r\n"},
+        {"Code 128 A", "^>", "^FO30,40^BY2^BCN,100,Y,,N,N^FH_^FD>9_5E>0^FS\r\n"},
         {"Code 39", "A>B", "^FO30,40^BY2^B3N,N,100,Y,^FDA>B^FS\r\n"},
         {"EAN 8", "1234567", "^FO30,40^BY2^B8N,100,Y,^FD1234567^FS\r\n"},
         {"EAN 13", "690123456789", "^FO30,40^BY2^BEN,100,Y,^FD690123456789^FS\r\n"},
@@ -403,6 +403,39 @@ TEST(ZplBarcodes, NativeFieldPerSymbology) {
         auto b = Barcode(QString::fromUtf8(c.symbology), QString::fromUtf8(c.content));
         EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }), c.expected)
             << c.symbology;
+    }
+}
+
+// Values holding the characters that mean something to ZPL or to the Code 128 field read back
+// exactly, by the invocation table of the printer language rather than by our own writer.
+TEST(ZplBarcodes, Code128FieldReadsBackByInvocationTable) {
+    struct Case {
+        const char* symbology;
+        const char* content;
+        char start;
+    } cases[] = {
+        {"Code 128", "A>B", 'B'},
+        {"Code 128", ">", 'B'},
+        {"Code 128", ">>", 'B'},
+        {"Code 128", "a>0b", 'B'},
+        {"Code 128", "x><y", 'B'},
+        {"Code 128", ">;>8>9>:", 'B'},
+        {"Code 128", "^~_<\"\\", 'B'},
+        {"Code 128", "_5E_3E", 'B'},
+        {"Code 128", "^>~", 'B'},
+        {"Code 128 B", "a>b^c~d_e<f\"g\\h", 'B'},
+        {"Code 128 B", ">=>1", 'B'},
+        {"Code 128 A", "A>B^C_D<E\"F\\G", 'A'},
+        {"Code 128 A", ">", 'A'},
+    };
+    for (const Case& c : cases) {
+        auto b = Barcode(QString::fromUtf8(c.symbology), QString::fromUtf8(c.content));
+        const std::string body = Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); });
+        const zpltest::Code128Reading read = zpltest::ReadCode128Field(body);
+        ASSERT_TRUE(read.ok) << c.symbology << " " << c.content << ": " << read.error << " in "
+                             << body;
+        EXPECT_EQ(read.text, c.content) << c.symbology << " " << body;
+        EXPECT_EQ(read.start, c.start) << c.symbology << " " << body;
     }
 }
 

@@ -177,4 +177,79 @@ inline std::string UnescapeFieldHex(std::string_view data) {
     return out;
 }
 
+// The characters a ZPL printer reads from the first "^BC" field of `stream` in mode N, following
+// the ZPL II Code 128 invocation table: "^FH_" hex first, then ">" plus one character invokes a
+// value ("><" 62, ">0" 30, ">=" 94, ">1" 95, ">2".. ">8" 96..102, ">9" ">:" ">;" start A, B,
+// C); any other character is its own value in the current subset (B when no start code). Values
+// are read back as subset A or B characters; FNC, SHIFT and subset C are reported as errors, as
+// no data written here should produce them.
+struct Code128Reading {
+    bool ok = false;
+    std::string error;
+    char start = 'B';
+    std::string text;
+};
+
+inline Code128Reading ReadCode128Field(std::string_view stream) {
+    Code128Reading r;
+    const size_t bc = stream.find("^BC");
+    if (bc == std::string_view::npos) {
+        r.error = "no ^BC";
+        return r;
+    }
+    size_t fd = stream.find("^FD", bc);
+    const size_t fs = stream.find("^FS", bc);
+    if (fd == std::string_view::npos || fs == std::string_view::npos || fs < fd) {
+        r.error = "no ^FD..^FS";
+        return r;
+    }
+    const bool hex = stream.substr(bc, fd - bc).find("^FH_") != std::string_view::npos;
+    const std::string_view raw = stream.substr(fd + 3, fs - fd - 3);
+    const std::string data = hex ? UnescapeFieldHex(raw) : std::string(raw);
+    char subset = 'B';
+    auto fromValue = [&](int v) -> bool {
+        if (v < 0 || v > 95)
+            return false;
+        if (subset == 'A' && v >= 64)
+            r.text.push_back(static_cast<char>(v - 64));
+        else
+            r.text.push_back(static_cast<char>(v + 32));
+        return true;
+    };
+    for (size_t i = 0; i < data.size(); ++i) {
+        const char c = data[i];
+        if (c != '>') {
+            const auto byte = static_cast<unsigned char>(c);
+            const int v = byte >= 32 ? byte - 32 : byte + 64;
+            if (byte > 127 || (subset == 'B' && byte < 32) || (subset == 'A' && byte >= 96)) {
+                r.error = std::string("character outside subset ") + subset;
+                return r;
+            }
+            fromValue(v);
+            continue;
+        }
+        if (i + 1 >= data.size()) {
+            r.error = "'>' at the end of the data";
+            return r;
+        }
+        const char code = data[++i];
+        static const std::string_view kValues = "<0=1";
+        if (code == '<' || code == '0' || code == '=' || code == '1') {
+            const int values[] = {62, 30, 94, 95};
+            fromValue(values[kValues.find(code)]);
+        } else if ((code == '9' || code == ':' || code == ';') && i == 1) {
+            subset = r.start = code == '9' ? 'A' : code == ':' ? 'B' : 'C';
+            if (subset == 'C') {
+                r.error = "subset C";
+                return r;
+            }
+        } else {
+            r.error = std::string("invocation >") + code;
+            return r;
+        }
+    }
+    r.ok = true;
+    return r;
+}
+
 } // namespace zpltest

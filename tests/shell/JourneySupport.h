@@ -164,15 +164,11 @@ inline std::vector<ZplLabel> ReadZplLabels(const QByteArray& stream) {
         const std::string text = page.toStdString();
         for (size_t pos = text.find("^BC"); pos != std::string::npos;
              pos = text.find("^BC", pos + 3)) {
-            const size_t fd = text.find("^FD", pos);
-            const size_t fs = text.find("^FS", fd);
-            if (fd == std::string::npos || fs == std::string::npos)
-                break;
-            std::string data = text.substr(fd + 3, fs - fd - 3);
-            const bool hex = text.compare(fd - 4, 4, "^FH_") == 0;
-            // In Code 128 data "><" stands for ">".
-            QString value = QString::fromStdString(hex ? zpltest::UnescapeFieldHex(data) : data);
-            label.code128 << value.replace(QStringLiteral("><"), QStringLiteral(">"));
+            // Read as the printer reads it, by the ZPL II invocation table.
+            const zpltest::Code128Reading read =
+                zpltest::ReadCode128Field(std::string_view(text).substr(pos));
+            label.code128 << QString::fromStdString(read.ok ? read.text
+                                                            : "unreadable: " + read.error);
         }
         for (const zpltest::Graphic& g : zpltest::ReadGraphics(text)) {
             if (!g.ok)
