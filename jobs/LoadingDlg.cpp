@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QTimer>
 #include <system_error>
+#include <utility>
 
 namespace vantrix {
 
@@ -83,18 +84,27 @@ void CLoadingDlg::Tick() {
     }
 }
 
+void CLoadingDlg::RequestCancel() {
+    if (cancel_)
+        std::exchange(cancel_, nullptr)();
+}
+
 void CLoadingDlg::reject() {
     // The task still uses the caller's parameter: the dialog stays until it has ended.
-    if (worker_.joinable())
+    if (worker_.joinable()) {
+        RequestCancel();
         return;
+    }
     QDialog::reject();
 }
 
 void CLoadingDlg::closeEvent(QCloseEvent* event) {
-    if (worker_.joinable())
+    if (worker_.joinable()) {
+        RequestCancel();
         event->ignore();
-    else
+    } else {
         QDialog::closeEvent(event);
+    }
 }
 
 void CLoadingDlg::paintEvent(QPaintEvent*) {

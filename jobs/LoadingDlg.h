@@ -33,8 +33,9 @@ void ReportToUiThread(QObject* receiver, const std::function<void()>& report);
 
 // "正在同步云端..." and the like: a small borderless window that turns an animation while a
 // task runs on a worker thread, and closes with Accepted on the first timer tick after the
-// task has returned. Escape and closing are ignored while the task runs; the worker is
-// joined before exec() returns.
+// task has returned. While the task runs, Escape and closing only call the cancel handler
+// (when one is set) so that the task can end early; the worker is joined before exec()
+// returns.
 class CLoadingDlg : public QDialog {
 public:
     static constexpr int kTimerMs = 100;
@@ -47,6 +48,8 @@ public:
     int frameIndex() const { return frame_; }
     int frameCount() const { return static_cast<int>(frames_.size()); }
     bool workerRunning() const { return worker_.joinable(); }
+    // Called on the dialog's thread, once, for the first Escape or close while the task runs.
+    void SetCancel(std::function<void()> cancel) { cancel_ = std::move(cancel); }
 
     void reject() override;
 
@@ -58,6 +61,7 @@ protected:
 private:
     void Start();
     void Tick();
+    void RequestCancel();
 
     QString caption_;
     LoadingTask task_;
@@ -68,6 +72,7 @@ private:
     std::thread worker_;
     std::atomic<bool> done_{false};
     QTimer* timer_;
+    std::function<void()> cancel_;
 };
 
 } // namespace vantrix

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,26 @@ namespace {
 constexpr long kConnectTimeoutSeconds = 15;
 constexpr long kLowSpeedBytes = 1;
 constexpr long kLowSpeedSeconds = 30;
+
+// Ends the transfer on cancel and once it runs past its time limit, which grows with the
+// reply's announced length (or, without one, with what has arrived).
+struct TransferGuard {
+    const std::atomic<bool>* cancel;
+    CloudTimeLimits limits;
+    uint64_t sentBytes;
+    std::chrono::steady_clock::time_point start;
+};
+
+int CheckTransfer(void* context, curl_off_t downloadTotal, curl_off_t downloadNow, curl_off_t,
+                  curl_off_t) {
+    const auto* guard = static_cast<const TransferGuard*>(context);
+    if (guard->cancel && guard->cancel->load(std::memory_order_acquire))
+        return 1;
+    const curl_off_t received = std::max<curl_off_t>({downloadTotal, downloadNow, 0});
+    const auto limit =
+        CloudTimeLimit(guard->limits, guard->sentBytes, static_cast<uint64_t>(received));
+    return std::chrono::steady_clock::now() - guard->start > limit ? 1 : 0;
+}
 
 struct ReplySink {
     QByteArray* body;
@@ -63,8 +84,17 @@ CloudEndpoint CloudEndpointFromSettings(const QString& iniPath) {
     return endpoint;
 }
 
+std::chrono::milliseconds CloudTimeLimit(const CloudTimeLimits& limits, uint64_t sentBytes,
+                                         uint64_t receivedBytes) {
+    constexpr uint64_t kMaxBytes = uint64_t(1) << 40; // keeps the sum far from overflow
+    const uint64_t bytes = std::min(sentBytes, kMaxBytes) + std::min(receivedBytes, kMaxBytes);
+    const uint64_t rate = std::max<uint64_t>(limits.slowestBytesPerSecond, 1);
+    return limits.floor + std::chrono::milliseconds(bytes * 1000 / rate);
+}
+
 CloudHttpReply CloudPost(const CloudEndpoint& endpoint, const QString& path,
-                         const QString& headerLine, const QByteArray& body, size_t maxReplyBytes) {
+                         const QString& headerLine, const QByteArray& body,
+                         const std::atomic<bool>* cancel, size_t maxReplyBytes) {
     CloudHttpReply reply;
     if (!IsUsableHost(endpoint.host) || endpoint.port < 1 || endpoint.port > 65535 ||
         !path.startsWith(QLatin1Char('/')))
@@ -86,6 +116,11 @@ CloudHttpReply CloudPost(const CloudEndpoint& endpoint, const QString& path,
         headers.reset(grown);
     }
     ReplySink sink{&reply.body, maxReplyBytes};
+    const auto sent = static_cast<uint64_t>(body.size());
+    TransferGuard guard{cancel, endpoint.limits, sent, std::chrono::steady_clock::now()};
+    // The guard is checked about once a second; the library's own limit is the backstop.
+    const long long backstopMs =
+        CloudTimeLimit(endpoint.limits, sent, maxReplyBytes).count() + 2000;
 
     bool set = curl_easy_setopt(c, CURLOPT_URL, url.constData()) == CURLE_OK;
     set = set && curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
@@ -99,6 +134,10 @@ CloudHttpReply CloudPost(const CloudEndpoint& endpoint, const QString& path,
     set = set && curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds) == CURLE_OK;
     set = set && curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedBytes) == CURLE_OK;
     set = set && curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kLowSpeedSeconds) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(backstopMs)) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CheckTransfer) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_XFERINFODATA, &guard) == CURLE_OK;
+    set = set && curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     set = set && curl_easy_setopt(c, CURLOPT_POST, 1L) == CURLE_OK;
     set = set && curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.constData()) == CURLE_OK;
     set = set && curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE,

@@ -117,7 +117,8 @@ void CBackupDlg::OnRefresh() {
     param.endpoint = services_.endpoint;
     param.body = CloudFormBody(CloudRequest::List, id);
     param.onReply = [this](const QByteArray& body) { OnCloudListResponse(body); };
-    RunCloudWait(&CloudListWorker, &param, QStringLiteral("正在加载云端标签列表..."), this);
+    RunCloudWait(&CloudListWorker, &param, QStringLiteral("正在加载云端标签列表..."), this,
+                 &param.cancelled);
 }
 
 const CBackupInfo* CBackupDlg::SelectedLabel() {
@@ -161,7 +162,8 @@ void CBackupDlg::OnOpen() {
     param.endpoint = services_.endpoint;
     param.body = CloudFormBody(CloudRequest::Fetch, id, label->FID);
     param.onDownloaded = [this](const QString& path) { OnCloudLabelDownloaded(path); };
-    RunCloudWait(&CloudFetchWorker, &param, QStringLiteral("正在下载标签..."), this);
+    RunCloudWait(&CloudFetchWorker, &param, QStringLiteral("正在下载标签..."), this,
+                 &param.cancelled);
 }
 
 void CBackupDlg::OnCloudLabelDownloaded(const QString& path) {
@@ -199,7 +201,8 @@ void CBackupDlg::OnDelete() {
     param.endpoint = services_.endpoint;
     param.body = CloudFormBody(CloudRequest::Remove, id, label->FID);
     param.onReply = [this](const QByteArray& body) { OnCloudDeleteResponse(body); };
-    RunCloudWait(&CloudRemoveWorker, &param, QStringLiteral("正在删除云端标签..."), this);
+    RunCloudWait(&CloudRemoveWorker, &param, QStringLiteral("正在删除云端标签..."), this,
+                 &param.cancelled);
 }
 
 int RunCloudListDialog(QWidget* parent, std::function<QString()> machineId,

@@ -17,14 +17,24 @@ CloudWaitRunner& WaitRunner() {
     return runner;
 }
 
+ZLFStatus CheckLabelBytes(const QByteArray& bytes) {
+    DPaper paper;
+    ElementMap elements;
+    std::vector<std::shared_ptr<const QImage>> images;
+    std::vector<std::shared_ptr<const PathPointList>> paths;
+    return DecodeZLFLabel(bytes.constData(), static_cast<size_t>(bytes.size()), &paper, elements,
+                          images, paths, true);
+}
+
 void ShowOn(QObject* owner, const QString& text) {
     ReportToUiThread(owner, [&text] { Prompt().Message(text); });
 }
 
 // List and delete: a failure is shown, a 200 reply goes to the owner.
 int RunFormRequest(CloudRequestParam& param, CloudRequest request) {
-    const CloudHttpReply reply = CloudPost(param.endpoint, CloudRequestPath(request),
-                                           QString::fromLatin1(kFormContentType), param.body);
+    const CloudHttpReply reply =
+        CloudPost(param.endpoint, CloudRequestPath(request), QString::fromLatin1(kFormContentType),
+                  param.body, &param.cancelled);
     if (reply.outcome != CloudHttpReply::Outcome::Complete)
         ShowOn(param.owner, CloudNetworkFailureText(request));
     else if (reply.status != 200)
@@ -46,8 +56,9 @@ int CloudRemoveWorker(void* param) {
 
 int CloudFetchWorker(void* param) {
     auto& p = *static_cast<CloudRequestParam*>(param);
-    const CloudHttpReply reply = CloudPost(p.endpoint, CloudRequestPath(CloudRequest::Fetch),
-                                           QString::fromLatin1(kFormContentType), p.body);
+    const CloudHttpReply reply =
+        CloudPost(p.endpoint, CloudRequestPath(CloudRequest::Fetch),
+                  QString::fromLatin1(kFormContentType), p.body, &p.cancelled);
     if (reply.outcome != CloudHttpReply::Outcome::Complete) {
         ShowOn(p.owner, CloudNetworkFailureText(CloudRequest::Fetch));
         return 0;
@@ -56,7 +67,14 @@ int CloudFetchWorker(void* param) {
         ShowOn(p.owner, CloudFetchFailureText(reply.body));
         return 0;
     }
-    // The earlier copy is replaced only by a complete reply.
+    // The earlier copy is replaced only by a complete reply that reads as a label. The reader
+    // measures texts, so it runs on the owner's thread.
+    ZLFStatus status = ZLFStatus::Corrupt;
+    ReportToUiThread(p.owner, [&] { status = CheckLabelBytes(reply.body); });
+    if (status != ZLFStatus::Ok) {
+        ShowOn(p.owner, ZLFStatusText(status));
+        return 0;
+    }
     if (!WriteFileReplacing(p.path, reply.body)) {
         ShowOn(p.owner, CloudCacheFileFailureText());
         return 0;
@@ -69,7 +87,7 @@ int CloudFetchWorker(void* param) {
 int CloudUploadWorker(void* param) {
     auto& p = *static_cast<CloudUploadParam*>(param);
     const CloudHttpReply reply = CloudPost(p.endpoint, CloudRequestPath(CloudRequest::Upload),
-                                           p.payload.text, p.payload.bytes);
+                                           p.payload.text, p.payload.bytes, &p.cancelled);
     if (reply.outcome != CloudHttpReply::Outcome::Complete)
         ShowOn(p.owner, CloudNetworkFailureText(CloudRequest::Upload));
     else if (reply.status != 200)
@@ -83,12 +101,15 @@ void SetCloudWaitRunner(CloudWaitRunner runner) {
     WaitRunner() = std::move(runner);
 }
 
-void RunCloudWait(LoadingTask task, void* param, const QString& caption, QWidget* parent) {
+void RunCloudWait(LoadingTask task, void* param, const QString& caption, QWidget* parent,
+                  std::atomic<bool>* cancel) {
     if (WaitRunner()) {
-        WaitRunner()(task, param, caption, parent);
+        WaitRunner()(task, param, caption, parent, cancel);
         return;
     }
     CLoadingDlg dialog(task, param, caption, parent);
+    if (cancel)
+        dialog.SetCancel([cancel] { cancel->store(true, std::memory_order_release); });
     dialog.exec();
 }
 
@@ -113,7 +134,8 @@ void UploadLabelToCloud(const QString& labelId, const QString& labelName,
     param.owner = mainWindow;
     param.endpoint = endpoint;
     param.onReply = &OnCloudUploadResult;
-    RunCloudWait(&CloudUploadWorker, &param, QStringLiteral("正在同步云端..."), mainWindow);
+    RunCloudWait(&CloudUploadWorker, &param, QStringLiteral("正在同步云端..."), mainWindow,
+                 &param.cancelled);
 }
 
 void UploadDocumentToCloud(const UIBaseCanvas& canvas, const QString& documentName,

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 
 class QObject;
@@ -26,6 +27,7 @@ struct CloudRequestParam {
     QString path;    // fetch: the cache file
     std::function<void(const QByteArray&)> onReply;
     std::function<void(const QString&)> onDownloaded;
+    std::atomic<bool> cancelled{false}; // set by the wait dialog's Escape or close
 };
 
 // The upload: the payload (text = the extra header line, bytes = the multipart body) with
@@ -35,20 +37,24 @@ struct CloudUploadParam {
     QObject* owner = nullptr;
     CloudEndpoint endpoint;
     std::function<void(const QByteArray&)> onReply;
+    std::atomic<bool> cancelled{false};
 };
 
 // Wait-dialog tasks. Failures (network, status, cache file) are shown through the message
-// sink on the owner's thread; a good reply goes to the callback.
+// sink on the owner's thread; a good reply goes to the callback. A cancelled transfer is a
+// network failure. A fetched reply replaces the cache file only when it reads as a label.
 int CloudListWorker(void* param);
 int CloudFetchWorker(void* param);
 int CloudRemoveWorker(void* param);
 int CloudUploadWorker(void* param);
 
 // Runs a task behind the wait dialog; tests may replace it. Returns when the task is done.
-using CloudWaitRunner =
-    std::function<void(LoadingTask task, void* param, const QString& caption, QWidget* parent)>;
+// Escape or closing the dialog sets `cancel` and the dialog stays until the task returns.
+using CloudWaitRunner = std::function<void(LoadingTask task, void* param, const QString& caption,
+                                           QWidget* parent, std::atomic<bool>* cancel)>;
 void SetCloudWaitRunner(CloudWaitRunner runner); // empty restores CLoadingDlg
-void RunCloudWait(LoadingTask task, void* param, const QString& caption, QWidget* parent);
+void RunCloudWait(LoadingTask task, void* param, const QString& caption, QWidget* parent,
+                  std::atomic<bool>* cancel);
 
 // Judges an upload reply: success puts "[hh:mm:ss] 标签上传到云端成功！" in the status bar,
 // anything else is shown in a message box.

@@ -1,5 +1,6 @@
 #include "shell/CloudListDlg.h"
 
+#include "jobs/LoadingDlg.h"
 #include "model/DElement.h"
 #include "model/DPaper.h"
 #include "model/LabelFile.h"
@@ -7,12 +8,16 @@
 #include "tests/shell/CloudTestServer.h"
 #include "tests/shell/ShellTestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -158,16 +163,19 @@ TEST(CloudListDialog, OpenFetchesIntoTheCacheFolder) {
     EXPECT_FALSE(QFile::exists(f.temp.filePath("x.zlf")));
     EXPECT_EQ(f.server.Requests().at(1)["form"].toObject()["LabelId"].toArray(), QJsonArray{"F1"});
 
-    // A hostile file gets the reader's message and is not opened.
+    // A hostile file gets the reader's message, is not opened and leaves the cached copy as
+    // it was.
     f.opened.clear();
     dlg.setResult(QDialog::Rejected);
     f.server.Answer("/GetLabelFile.ashx", 200, "not a label at all");
     dlg.list()->setCurrentCell(2, 0);
-    dlg.OnOpen();
-    ASSERT_EQ(prompt.messages.size(), 1);
-    EXPECT_FALSE(prompt.messages.at(0).isEmpty());
+    QTest::mouseClick(dlg.findChild<QPushButton*>("3091"), Qt::LeftButton);
+    EXPECT_EQ(prompt.messages, QStringList{"标签文件已损坏！"});
     EXPECT_TRUE(f.opened.isEmpty());
     EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    QFile cached(QDir(folder).filePath("标签三.zlf"));
+    ASSERT_TRUE(cached.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cached.readAll(), LabelBytes());
 
     // A cache folder that cannot be made.
     prompt.messages.clear();
@@ -210,4 +218,36 @@ TEST(CloudListDialog, DeleteAsksAndRefills) {
     dlg.OnDelete();
     EXPECT_EQ(prompt.messages, (QStringList{"您确定要删除云端标签[a/b]吗？", "没有此标签"}));
     EXPECT_EQ(dlg.list()->rowCount(), 1);
+}
+
+// A list that trickles in keeps "正在加载云端标签列表..." up; Escape on the wait dialog ends
+// the transfer with the network message and the list stays as it was.
+TEST(CloudListDialog, EscapeOnTheWaitDialogCancelsASlowList) {
+    Fixture f;
+    ASSERT_TRUE(f.server.Start());
+    f.server.Answer("/GetStorageInfo.ashx", 200, kListReply);
+    RecordingPrompt prompt;
+    CBackupDlg dlg(f.Services());
+    dlg.OnRefresh();
+    ASSERT_EQ(dlg.list()->rowCount(), 3);
+    f.server.Answer("/GetStorageInfo.ashx", 200, kListReply, "slow");
+    QString caption;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* wait = dynamic_cast<CLoadingDlg*>(QApplication::activeModalWidget());
+        if (wait && wait->workerRunning()) {
+            poll.stop();
+            caption = wait->caption();
+            QTimer::singleShot(500, wait, [wait] { QTest::keyClick(wait, Qt::Key_Escape); });
+        }
+    });
+    poll.start();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(dlg.findChild<QPushButton*>("3089"), Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 30000); // the time limit would be a minute
+    EXPECT_EQ(caption, "正在加载云端标签列表...");
+    EXPECT_EQ(prompt.messages, QStringList{"获取云端标签列表失败：网络故障！"});
+    EXPECT_EQ(dlg.list()->rowCount(), 3);
 }

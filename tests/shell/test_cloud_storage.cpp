@@ -6,11 +6,16 @@
 #include "tests/shell/CloudTestServer.h"
 #include "tests/shell/ShellTestSupport.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -27,6 +32,16 @@ CloudEndpoint EndpointOf(const CloudTestServer& server) {
     return endpoint;
 }
 
+QByteArray LabelBytes(int32_t width) {
+    DPaper paper;
+    paper.labelWidth = width;
+    paper.labelHeight = 3000;
+    paper.labelId = QStringLiteral("AAAAAAAA-1111-2222-3333-444444444444");
+    std::vector<char> bytes;
+    EncodeZLFLabel(&paper, ElementMap(), bytes);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 QByteArray ReadFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -40,7 +55,7 @@ struct FormRun {
     bool replied = false;
 
     void Run(LoadingTask task, const CloudEndpoint& endpoint, const QByteArray& body,
-             const QString& path = {}) {
+             const QString& path = {}, const std::function<void(CLoadingDlg&)>& whileWaiting = {}) {
         CloudRequestParam param;
         param.owner = &owner;
         param.endpoint = endpoint;
@@ -51,7 +66,25 @@ struct FormRun {
             reply = bytes;
         };
         param.onDownloaded = [this](const QString& file) { downloaded = file; };
-        RunCloudWait(task, &param, QStringLiteral("正在加载云端标签列表..."), nullptr);
+        if (whileWaiting) {
+            // Once the wait dialog is up and its task runs, act on it as a person would.
+            QTimer poll;
+            poll.setInterval(50);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto* dialog = dynamic_cast<CLoadingDlg*>(QApplication::activeModalWidget());
+                if (dialog && dialog->workerRunning()) {
+                    poll.stop();
+                    QTimer::singleShot(500, dialog,
+                                       [dialog, &whileWaiting] { whileWaiting(*dialog); });
+                }
+            });
+            poll.start();
+            RunCloudWait(task, &param, QStringLiteral("正在加载云端标签列表..."), nullptr,
+                         &param.cancelled);
+            return;
+        }
+        RunCloudWait(task, &param, QStringLiteral("正在加载云端标签列表..."), nullptr,
+                     &param.cancelled);
     }
 };
 
@@ -167,14 +200,15 @@ TEST(CloudStorage, FetchKeepsTheEarlierCopyUnlessComplete) {
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier copy");
     }
-    const QByteArray label = QByteArray(100000, 'L');
+    const QByteArray label = LabelBytes(5000);
     const auto body = CloudFormBody(CloudRequest::Fetch, "MID", "F1");
     struct Case {
         QString mode;
         QByteArray answer;
     };
     const QByteArray huge(kMaxCloudReplyBytes + 1, 'h');
-    for (const Case& c : {Case{"cut", label}, Case{"normal", huge}, Case{"nolength", huge}}) {
+    const QByteArray longLabel = LabelBytes(5000) + QByteArray(100000, 'L');
+    for (const Case& c : {Case{"cut", longLabel}, Case{"normal", huge}, Case{"nolength", huge}}) {
         SCOPED_TRACE(c.mode.toStdString());
         prompt.messages.clear();
         server.Answer("/GetLabelFile.ashx", 200, c.answer, c.mode);
@@ -198,6 +232,140 @@ TEST(CloudStorage, FetchKeepsTheEarlierCopyUnlessComplete) {
     blocked.Run(&CloudFetchWorker, EndpointOf(server), body, temp.filePath("missing/x.zlf"));
     EXPECT_EQ(prompt.messages, QStringList{"获取标签文件失败：创建缓存文件出错！"});
     EXPECT_TRUE(blocked.downloaded.isEmpty());
+}
+
+// A reply of status 200 that is no label must not cost the good copy of the cache.
+TEST(CloudStorage, FetchedBytesMustReadAsALabelBeforeTheyReplaceTheCache) {
+    CloudTestServer server;
+    ASSERT_TRUE(server.Start());
+    RecordingPrompt prompt;
+    QTemporaryDir temp;
+    const QString cache = temp.filePath("标签.zlf");
+    const QByteArray good = LabelBytes(5000);
+    {
+        QFile earlier(cache);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write(good);
+    }
+    const auto body = CloudFormBody(CloudRequest::Fetch, "MID", "F1");
+    QByteArray truncated = LabelBytes(6000);
+    truncated.chop(3);
+    for (const QByteArray& bad : {QByteArray("<html>maintenance</html>"), QByteArray(), truncated,
+                                  QByteArray(R"({"ret":1,"msg":"no such label"})")}) {
+        SCOPED_TRACE(bad.left(40).toStdString());
+        prompt.messages.clear();
+        server.Answer("/GetLabelFile.ashx", 200, bad);
+        FormRun run;
+        run.Run(&CloudFetchWorker, EndpointOf(server), body, cache);
+        EXPECT_EQ(prompt.messages, QStringList{"标签文件已损坏！"});
+        EXPECT_TRUE(run.downloaded.isEmpty());
+        EXPECT_EQ(ReadFile(cache), good);
+        EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{"标签.zlf"});
+    }
+    // Another good label does replace it.
+    const QByteArray newer = LabelBytes(7000);
+    server.Answer("/GetLabelFile.ashx", 200, newer);
+    prompt.messages.clear();
+    FormRun run;
+    run.Run(&CloudFetchWorker, EndpointOf(server), body, cache);
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('|').toStdString();
+    EXPECT_EQ(run.downloaded, cache);
+    EXPECT_EQ(ReadFile(cache), newer);
+}
+
+TEST(CloudStorage, TimeLimitGrowsWithTheBodiesFromAFloor) {
+    using std::chrono::milliseconds;
+    struct Case {
+        uint64_t sent, received;
+        milliseconds expected;
+    } cases[] = {
+        {0, 0, milliseconds(60000)},
+        {200, 0, milliseconds(60024)},
+        {8192, 8192, milliseconds(62000)},
+        {0, kMaxCloudReplyBytes, milliseconds(60000 + 1024 * 1000)},
+        {UINT64_MAX, UINT64_MAX, milliseconds(60000 + (uint64_t(2) << 40) * 1000 / 8192)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CloudTimeLimit(CloudEndpoint{}.limits, c.sent, c.received), c.expected)
+            << c.sent << " " << c.received;
+    EXPECT_EQ(CloudTimeLimit({milliseconds(1500), 1 << 20}, 1 << 20, 1 << 20), milliseconds(3500));
+    EXPECT_EQ(CloudTimeLimit({milliseconds(0), 0}, 3, 0), milliseconds(3000)); // no zero rate
+}
+
+// A server that announces 100000 bytes and sends one every half second would keep each
+// request for half a day; every request ends at its time limit with the network message.
+TEST(CloudStorage, SlowServerRequestsEndAtTheirTimeLimit) {
+    CloudTestServer server;
+    ASSERT_TRUE(server.Start());
+    RecordingPrompt prompt;
+    QTemporaryDir temp;
+    const QString cache = temp.filePath("标签.zlf");
+    {
+        QFile earlier(cache);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier copy");
+    }
+    for (const char* path :
+         {"/GetStorageInfo.ashx", "/RemoveLabel.ashx", "/GetLabelFile.ashx", "/SaveLabel.ashx"})
+        server.Answer(path, 200, R"({"ret":0,"msg":""})", "slow");
+    CloudEndpoint endpoint = EndpointOf(server);
+    endpoint.limits = {std::chrono::milliseconds(1500), 1 << 20};
+    struct Case {
+        LoadingTask task;
+        CloudRequest request;
+        QString message;
+    } cases[] = {
+        {&CloudListWorker, CloudRequest::List, "获取云端标签列表失败：网络故障！"},
+        {&CloudRemoveWorker, CloudRequest::Remove, "获取云端标签列表失败：网络故障！"},
+        {&CloudFetchWorker, CloudRequest::Fetch, "获取标签文件失败：网络故障！"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        prompt.messages.clear();
+        QElapsedTimer clock;
+        clock.start();
+        FormRun run;
+        run.Run(c.task, endpoint, CloudFormBody(c.request, "MID", "F1"), cache);
+        // Far below the half day the server would take; the limit here is 1.6 s.
+        EXPECT_LT(clock.elapsed(), 30000);
+        EXPECT_EQ(prompt.messages, QStringList{c.message});
+        EXPECT_FALSE(run.replied);
+        EXPECT_TRUE(run.downloaded.isEmpty());
+    }
+    EXPECT_EQ(ReadFile(cache), "earlier copy");
+
+    prompt.messages.clear();
+    QElapsedTimer clock;
+    clock.start();
+    QWidget mainWindow;
+    UploadLabelToCloud("GUID-1", "标签", LabelBytes(5000), &mainWindow, "MID", endpoint);
+    EXPECT_LT(clock.elapsed(), 30000);
+    EXPECT_EQ(prompt.messages, QStringList{"操作失败：网络故障！"});
+    EXPECT_EQ(server.Requests().size(), 4);
+}
+
+// Escape or closing the wait dialog ends a transfer long before its time limit.
+TEST(CloudStorage, WaitDialogEscapeOrCloseCancelsTheTransfer) {
+    CloudTestServer server;
+    ASSERT_TRUE(server.Start());
+    RecordingPrompt prompt;
+    server.Answer("/GetStorageInfo.ashx", 200, R"({"ret":0,"msg":""})", "slow");
+    const std::function<void(CLoadingDlg&)> ways[] = {
+        [](CLoadingDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+        [](CLoadingDlg& dialog) { dialog.close(); },
+    };
+    for (const auto& way : ways) {
+        prompt.messages.clear();
+        QElapsedTimer clock;
+        clock.start();
+        FormRun run;
+        run.Run(&CloudListWorker, EndpointOf(server), CloudFormBody(CloudRequest::List, "MID"), {},
+                way);
+        // The time limit is a minute; a cancelled transfer ends within a few seconds.
+        EXPECT_LT(clock.elapsed(), 30000);
+        EXPECT_EQ(prompt.messages, QStringList{"获取云端标签列表失败：网络故障！"});
+        EXPECT_FALSE(run.replied);
+    }
 }
 
 TEST(CloudStorage, DocumentUploadNeedsASavedLabel) {

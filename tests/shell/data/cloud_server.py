@@ -5,7 +5,8 @@ Usage: cloud_server.py CERT KEY PLAN LOG
 Listens on a free port of 127.0.0.1 and prints the port. Every request is appended to LOG
 as one JSON line (path, content type, body in hex, the form or the multipart parts). The
 answer for a path comes from the JSON file PLAN, read on every request:
-{"/Path.ashx": {"status": 200, "body_hex": "...", "mode": "normal" | "cut" | "nolength"}}
+{"/Path.ashx": {"status": 200, "body_hex": "...", "mode": "normal" | "cut" | "nolength" | "slow"}}
+"slow" announces 100000 bytes and sends the body (then spaces) one byte every 0.5 s.
 """
 import email
 import email.policy
@@ -14,6 +15,7 @@ import json
 import socket
 import ssl
 import sys
+import time
 import urllib.parse
 
 CERT, KEY, PLAN, LOG = sys.argv[1:5]
@@ -54,6 +56,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
             self.end_headers()
             self.wfile.write(answer)
+            self.close_connection = True
+            return
+        if mode == "slow":
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.flush()
+            padded = answer + b" " * (100000 - len(answer))
+            try:
+                for i in range(len(padded)):
+                    self.wfile.write(padded[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(0.5)
+            except (OSError, ssl.SSLError):
+                pass
             self.close_connection = True
             return
         self.send_header("Content-Length", str(len(answer)))
