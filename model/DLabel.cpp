@@ -1,11 +1,11 @@
 #include "model/DLabel.h"
 
 #include "barcode/FontResolver.h"
+#include "model/TextLayout.h"
 
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -39,91 +39,6 @@ int32_t RoundToInt(double v) {
 int32_t AtLeastOne(int32_t v) {
     return v <= 0 ? 1 : v;
 }
-
-// Lines never wrap wider than this many reference pixels (keeps Qt's fixed-point in range).
-constexpr double kMaxLineWidth = 1.0e7;
-
-// Text laid out at the reference font size inside an area given in world units.
-class TextBlock {
-public:
-    // hAlign/vAlign: 0 near, 1 centre, 2 far. A zero-size area lays out at its top-left point
-    // and wraps only at line breaks.
-    TextBlock(const LogFontW& logFont, double lineHeight, const QString& text, const QRectF& area,
-              int hAlign, int vAlign, bool wrap)
-        : area_(area) {
-        QFont font;
-        valid_ = MakeTextFont(logFont, lineHeight, font, k_);
-        if (!valid_)
-            return;
-        QString laidOut = text;
-        laidOut.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-        laidOut.replace(QChar('\r'), QChar::LineSeparator);
-        laidOut.replace(QChar('\n'), QChar::LineSeparator);
-        layout_.setText(laidOut);
-        layout_.setFont(font);
-        const double areaWidth = area.width() / k_;
-        const double areaHeight = area.height() / k_;
-        const bool wrapping = wrap && area.width() > 0;
-        QTextOption option;
-        option.setWrapMode(wrapping ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                    : QTextOption::NoWrap);
-        layout_.setTextOption(option);
-        const double lineStep = QFontMetricsF(font).lineSpacing();
-        std::vector<QTextLine> lines;
-        layout_.beginLayout();
-        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
-            line.setLineWidth(wrapping ? std::min(areaWidth, kMaxLineWidth) : kMaxLineWidth);
-            line.setLeadingIncluded(true);
-            lines.push_back(line);
-        }
-        layout_.endLayout();
-        const double textHeight = lineStep * static_cast<double>(lines.size());
-        double top = 0;
-        if (vAlign == 1)
-            top = (areaHeight - textHeight) / 2;
-        else if (vAlign == 2)
-            top = areaHeight - textHeight;
-        double left = 0, right = 0;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const double w = lines[i].naturalTextWidth();
-            double lx = 0;
-            if (hAlign == 1)
-                lx = (areaWidth - w) / 2;
-            else if (hAlign == 2)
-                lx = areaWidth - w;
-            lines[i].setPosition(QPointF(lx, top + lineStep * static_cast<double>(i)));
-            if (i == 0 || lx < left)
-                left = lx;
-            if (i == 0 || lx + w > right)
-                right = lx + w;
-        }
-        box_ =
-            QRectF(area.x() + left * k_, area.y() + top * k_, (right - left) * k_, textHeight * k_);
-    }
-
-    // The text's box in world units.
-    QRectF box() const { return valid_ ? box_ : QRectF(); }
-
-    void draw(QPainter& g, const QColor& color, bool clip) const {
-        if (!valid_)
-            return;
-        g.save();
-        if (clip)
-            g.setClipRect(area_, Qt::IntersectClip);
-        g.translate(area_.topLeft());
-        g.scale(k_, k_);
-        g.setPen(color);
-        layout_.draw(&g, QPointF(0, 0));
-        g.restore();
-    }
-
-private:
-    QTextLayout layout_;
-    QRectF area_;
-    QRectF box_;
-    double k_ = 0; // world units per reference pixel
-    bool valid_ = false;
-};
 
 } // namespace
 
@@ -227,8 +142,12 @@ QRectF DLabel::MeasureBox(const QString& measured, const QRectF& area, int hAlig
 void DLabel::DrawText(QPainter& g, bool selected, float s, bool singleLine) const {
     const int xp = ToPixels(x, s), yp = ToPixels(y, s);
     const QRectF box(xp, yp, ToPixels(width, s), ToPixels(height, s));
-    const QRectF point(xp, yp, 0, 0);
-    const double lineHeight = static_cast<double>(font.lfHeight) * s;
+    // Laid out in model units, as Relayout measures, and mapped onto the pixel box: the lines
+    // break the same way at every zoom.
+    QTransform toPixels;
+    toPixels.translate(xp, yp);
+    toPixels.scale(s, s);
+    const double lineHeight = font.lfHeight;
 
     QColor ink;
     int64_t background;
@@ -245,27 +164,24 @@ void DLabel::DrawText(QPainter& g, bool selected, float s, bool singleLine) cons
     RotationScope rotate(g, rotation, QPointF(xp, yp));
     if (autoSize) {
         // Multi-line text measures within the box but draws at the point.
-        const TextBlock drawn(font, lineHeight, text, point, 0, 0, !singleLine);
+        const TextBlock drawn(font, lineHeight, text, QRectF(), 0, 0, !singleLine);
         if (background >= 0) {
-            // The box was measured in model units; rounding both sizes to pixels may leave it
-            // up to half a pixel and half a unit narrower than the text, which must not wrap.
-            const QRectF measureArea(box.x(), box.y(), box.width() + 0.5 + 0.5 * s + 1e-3,
-                                     box.height());
-            const QRectF filled =
-                singleLine ? drawn.box()
-                           : TextBlock(font, lineHeight, text, measureArea, 0, 0, true).box();
-            g.fillRect(filled, fill);
+            const QRectF filled = singleLine ? drawn.box()
+                                             : TextBlock(font, lineHeight, text,
+                                                         QRectF(0, 0, width, height), 0, 0, true)
+                                                   .box();
+            g.fillRect(toPixels.mapRect(filled), fill);
         }
         if (!text.isEmpty())
-            drawn.draw(g, ink, false);
+            drawn.draw(g, ink, toPixels);
     } else {
         const int vAlign = singleLine ? 0 : verticalAlignment;
-        const TextBlock drawn(font, lineHeight, text, box, horizontalAlignment, vAlign,
-                              !singleLine);
+        const TextBlock drawn(font, lineHeight, text, QRectF(0, 0, width, height),
+                              horizontalAlignment, vAlign, !singleLine);
         if (background >= 0)
-            g.fillRect(areaInverse ? box : drawn.box(), fill);
+            g.fillRect(areaInverse ? box : toPixels.mapRect(drawn.box()), fill);
         if (!text.isEmpty())
-            drawn.draw(g, ink, true);
+            drawn.draw(g, ink, toPixels, &box);
     }
     if (selected)
         DrawSelectionFrame(g, box);

@@ -23,4 +23,15 @@ QImage DecodePicture(const QByteArray& bytes);
 // painter's device.
 QFont MakeElementFont(const LogFontW& font, const QPaintDevice* device);
 
+// How a print-time text is laid out: in the designer's units when its design box is known,
+// else in dots with the font's height (dots) as the line height. `area` is the box at the
+// origin and `scale` the device pixels per layout unit.
+struct PrintTextUnits {
+    double lineHeight = 0;
+    QRectF area;
+    double scale = 1;
+};
+PrintTextUnits PrintTextUnitsOf(const LogFontW& font, int width, int height,
+                                const TextDesignBox& design);
+
 } // namespace vantrix

@@ -7,6 +7,7 @@
 #include "barcode/LogFont.h"
 #include "model/BasicTypes.h"
 #include "model/PathPoint.h"
+#include "model/TextLayout.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -231,7 +232,8 @@ public:
     int vAlign = 0; // 1 centre, 2 bottom, else top
     int32_t textColor = 0;
     int32_t backgroundColor = -1;
-    LogFontW font; // height in dots
+    LogFontW font;        // height in dots
+    TextDesignBox design; // as the designer measured it; lines break by it
     QString dataKey;
     QString text;         // text to print
     QString designedText; // as loaded; the format string when formatString is set

@@ -46,6 +46,14 @@ QFont MakeElementFont(const LogFontW& lf, const QPaintDevice* device) {
     return font;
 }
 
+PrintTextUnits PrintTextUnitsOf(const LogFontW& font, int width, int height,
+                                const TextDesignBox& design) {
+    if (design.IsSet())
+        return {static_cast<double>(design.lineHeight), QRectF(0, 0, design.width, design.height),
+                design.devicePerUnit};
+    return {static_cast<double>(font.lfHeight), QRectF(0, 0, width, height), 1.0};
+}
+
 // ---- KLabel ----
 
 KLabel::KLabel(int dpi, RecordReader& r) : KElement(kTypeLabel) {
@@ -72,6 +80,7 @@ KLabel::KLabel(int dpi, RecordReader& r) : KElement(kTypeLabel) {
     vAlign = r.I32(40);
     textColor = r.I32(28);
     backgroundColor = r.I32(32);
+    design = TextDesignBox{w, h, font.lfHeight, dpi / 2540.0};
     font.lfHeight = DotsFromHmm(dpi, font.lfHeight);
     dataKey = r.FixedText(136, 52);
     designedText = r.Text(212, r.I32(188));
@@ -102,46 +111,41 @@ void KLabel::Draw(QPainter& painter) {
     painter.save();
     if (rotation >= 1)
         RotateAbout(painter, x, y, rotation);
-    const QFont qfont = MakeElementFont(font, painter.device());
-    const QFontMetricsF metrics(qfont, painter.device());
-    const int hFlag = hAlign == 1 ? Qt::AlignHCenter : hAlign == 2 ? Qt::AlignRight : Qt::AlignLeft;
-    const int vFlag = vAlign == 1 ? Qt::AlignVCenter : vAlign == 2 ? Qt::AlignBottom : Qt::AlignTop;
+    const PrintTextUnits units = PrintTextUnitsOf(font, width, height, design);
+    QTransform toDevice;
+    toDevice.translate(x, y);
+    toDevice.scale(units.scale, units.scale);
     const QRectF box(x, y, width, height);
-    // At a point nothing wraps or clips: a layout box large enough for any text.
-    const QRectF atPoint(x, y, 1e6, 1e6);
-    QRectF layout;
-    int flags = 0;
     QRectF background;
     if (autoSize) {
-        layout = atPoint;
-        flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+        // At a point nothing wraps or clips.
+        const TextBlock drawn(font, units.lineHeight, text, QRectF(), 0, 0, !singleLine);
         if (singleLine) {
-            background = metrics.boundingRect(layout, flags, text);
+            background = toDevice.mapRect(drawn.box());
             background.setHeight(height);
         } else {
-            background =
-                metrics.boundingRect(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+            background = toDevice.mapRect(
+                TextBlock(font, units.lineHeight, text, units.area, 0, 0, true).box());
         }
+        if (back >= 0)
+            painter.fillRect(background, Opaque(back));
+        drawn.draw(painter, Opaque(fore), toDevice, nullptr, false);
     } else {
-        layout = box;
-        flags = singleLine ? (hFlag | Qt::AlignTop) : (hFlag | vFlag | Qt::TextWordWrap);
+        const TextBlock drawn(font, units.lineHeight, text, units.area, hAlign,
+                              singleLine ? 0 : vAlign, !singleLine);
         if (areaInverse) {
             background = box;
         } else {
-            background = metrics.boundingRect(box, flags, text);
+            background = toDevice.mapRect(drawn.box());
             if (singleLine) {
                 background.setTop(y);
                 background.setHeight(height);
             }
         }
+        if (back >= 0)
+            painter.fillRect(background, Opaque(back));
+        drawn.draw(painter, Opaque(fore), toDevice, &box, false);
     }
-    if (back >= 0)
-        painter.fillRect(background, Opaque(back));
-    painter.setFont(qfont);
-    painter.setPen(Opaque(fore));
-    if (!autoSize)
-        painter.setClipRect(box, Qt::IntersectClip);
-    painter.drawText(layout, flags, text);
     painter.restore();
 }
 

@@ -358,12 +358,14 @@ void PPLAEncoder::EncodeText(KLabel* element) {
     std::vector<char> pcx;
     QPoint offset(0, 0);
     QSize size;
-    const TextGraphicShape shape{element->text,        font,
-                                 element->widthTenths, element->heightTenths,
-                                 element->hAlign,      element->vAlign,
-                                 element->autoSize,    element->singleLine,
-                                 element->inverse,     element->areaInverse,
-                                 element->rotation};
+    TextGraphicShape shape{element->text,        font,
+                           element->widthTenths, element->heightTenths,
+                           element->hAlign,      element->vAlign,
+                           element->autoSize,    element->singleLine,
+                           element->inverse,     element->areaInverse,
+                           element->rotation,    element->design};
+    // One pixel per tenth of a millimetre.
+    shape.design.devicePerUnit = 0.1;
     if (!TextShapeToPcx(textGraphics, shape, pcx, &offset, &size))
         return;
     Rect bounds;

@@ -293,7 +293,7 @@ void PPLBEncoder::EncodeText(KLabel* element) {
     const TextGraphicShape shape{element->text,        element->font,       element->width,
                                  element->height,      element->hAlign,     element->vAlign,
                                  element->autoSize,    element->singleLine, element->inverse,
-                                 element->areaInverse, element->rotation};
+                                 element->areaInverse, element->rotation,   element->design};
     if (TextShapeToPcx(textGraphics, shape, pcx, &offset, nullptr))
         PlaceGraphic(*element, pcx, offset);
 }

@@ -381,9 +381,10 @@ bool AppendPcxImage(RasterBitmap bitmap, std::vector<char>& out) {
 
 bool TextToZplGraphic(const QString& text, const LogFontW& font, int width, int height, int hAlign,
                       int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
-                      int rotation, std::string_view name, std::string& out, QPoint* offset) {
+                      int rotation, std::string_view name, std::string& out, QPoint* offset,
+                      const TextDesignBox& design) {
     return FinishZpl(RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize,
-                                      singleLine, inverse, areaInverse),
+                                      singleLine, inverse, areaInverse, design),
                      rotation, !inverse, name, out, offset);
 }
 
@@ -431,9 +432,10 @@ bool BitmapToZplGraphic(RasterBitmap bitmap, int rotation, std::string_view name
 
 bool TextToPcx(const QString& text, const LogFontW& font, int width, int height, int hAlign,
                int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
-               int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize) {
+               int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize,
+               const TextDesignBox& design) {
     return FinishPcx(RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize,
-                                      singleLine, inverse, areaInverse),
+                                      singleLine, inverse, areaInverse, design),
                      rotation, inverse, out, offset, finalSize);
 }
 

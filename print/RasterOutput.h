@@ -37,7 +37,8 @@ bool AppendPcxImage(RasterBitmap bitmap, std::vector<char>& out);
 // size of the final one-bit bitmap in `finalSize` (may be null).
 bool TextToZplGraphic(const QString& text, const LogFontW& font, int width, int height, int hAlign,
                       int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
-                      int rotation, std::string_view name, std::string& out, QPoint* offset);
+                      int rotation, std::string_view name, std::string& out, QPoint* offset,
+                      const TextDesignBox& design = {});
 bool WordArtToZplGraphic(const QString& text, const LogFontW& font, int width, int height,
                          int warpStyle, int angleStep, int outlineWidth, bool outline, int rotation,
                          std::string_view name, std::string& out, QPoint* offset);
@@ -57,7 +58,8 @@ bool BitmapToZplGraphic(RasterBitmap bitmap, int rotation, std::string_view name
 
 bool TextToPcx(const QString& text, const LogFontW& font, int width, int height, int hAlign,
                int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
-               int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize);
+               int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize,
+               const TextDesignBox& design = {});
 bool WordArtToPcx(const QString& text, const LogFontW& font, int width, int height, int warpStyle,
                   int angleStep, int outlineWidth, bool outline, int rotation,
                   std::vector<char>& out, QPoint* offset, QSize* finalSize);

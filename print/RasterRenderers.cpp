@@ -48,14 +48,6 @@ RasterBitmap RenderShape(QPainterPath path, const QRectF& bounds, int width, int
     return bitmap;
 }
 
-Qt::Alignment HorizontalAlignment(int value) {
-    return value == 1 ? Qt::AlignHCenter : value == 2 ? Qt::AlignRight : Qt::AlignLeft;
-}
-
-Qt::Alignment VerticalAlignment(int value) {
-    return value == 1 ? Qt::AlignVCenter : value == 2 ? Qt::AlignBottom : Qt::AlignTop;
-}
-
 } // namespace
 
 std::vector<qreal> DashPatternForStyle(int dashStyle, qreal w) {
@@ -168,34 +160,32 @@ RasterBitmap RenderPathBitmap(int width, int height, const std::vector<PathPoint
 
 RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int width, int height,
                               int hAlign, int vAlign, bool autoSize, bool singleLine, bool inverse,
-                              bool areaInverse) {
+                              bool areaInverse, const TextDesignBox& design) {
     if (logFont.lfHeight <= 0)
         return nullptr;
-    const QFont font = RasterFont(logFont);
+    const PrintTextUnits units = PrintTextUnitsOf(logFont, width, height, design);
+    const QTransform toBitmap = QTransform::fromScale(units.scale, units.scale);
 
     if (autoSize) {
-        const int flags = Qt::AlignLeft | Qt::AlignTop;
-        const QRectF measured = QFontMetricsF(font).boundingRect(QRectF(), flags, text);
-        const int w = TruncateToInt(measured.width());
-        const int h = TruncateToInt(measured.height());
-        if (w <= 0 || h <= 0)
+        const TextBlock block(logFont, units.lineHeight, text, QRectF(), 0, 0, !singleLine);
+        const QRectF measured = toBitmap.mapRect(block.box());
+        // Whole pixels that hold the text: a part pixel at the end still gets its column.
+        const int w = TruncateToInt(std::ceil(measured.right() - 1e-6));
+        const int h = TruncateToInt(std::ceil(measured.bottom() - 1e-6));
+        if (!block.valid() || measured.width() <= 0 || measured.height() <= 0 || w <= 0 || h <= 0)
             return nullptr;
         RasterBitmap bitmap = NewRasterBitmap(w, h, QImage::Format_Grayscale8);
         if (!bitmap)
             return nullptr;
         FillWhite(*bitmap);
         QPainter painter(bitmap.get());
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, 0, w, h), flags, text);
+        block.draw(painter, Qt::black, toBitmap, nullptr, false);
         painter.end();
         return bitmap;
     }
 
-    int flags = HorizontalAlignment(hAlign);
-    flags |= singleLine ? Qt::AlignTop : VerticalAlignment(vAlign);
-    if (!singleLine)
-        flags |= Qt::TextWordWrap;
+    const TextBlock block(logFont, units.lineHeight, text, units.area, hAlign,
+                          singleLine ? 0 : vAlign, !singleLine);
     RasterBitmap bitmap = NewRasterBitmap(width, height, QImage::Format_Grayscale8);
     if (!bitmap)
         return nullptr;
@@ -208,15 +198,13 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     else
         FillWhite(*bitmap);
     QPainter painter(bitmap.get());
-    painter.setFont(font);
     if (boxOnly) {
-        const QRectF measured = painter.boundingRect(layout, flags, text);
+        const QRectF measured = toBitmap.mapRect(block.box());
         if (measured.width() <= 0 || measured.height() <= 0)
             return nullptr;
         painter.fillRect(measured, Qt::white);
     }
-    painter.setPen(Qt::black);
-    painter.drawText(layout, flags, text);
+    block.draw(painter, Qt::black, toBitmap, &layout, false);
     painter.end();
     return bitmap;
 }

@@ -2,6 +2,7 @@
 
 #include "barcode/LogFont.h"
 #include "model/PathPoint.h"
+#include "model/TextLayout.h"
 #include "print/RasterImage.h"
 
 #include <QFont>
@@ -33,10 +34,12 @@ RasterBitmap RenderRoundRectBitmap(int width, int height, int radius, int penWid
                                    int fill);
 RasterBitmap RenderPathBitmap(int width, int height, const std::vector<PathPoint>& points);
 
-// hAlign / vAlign: 0 near, 1 centre, 2 far.
+// hAlign / vAlign: 0 near, 1 centre, 2 far. The bitmap is width x height (the text's own size
+// with auto size). Lines break as `design` lays them out and are scaled onto the bitmap; without
+// it they are laid out in dots with the font's height as the line height.
 RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& font, int width, int height,
                               int hAlign, int vAlign, bool autoSize, bool singleLine, bool inverse,
-                              bool areaInverse);
+                              bool areaInverse, const TextDesignBox& design = {});
 
 // Word art laid out for a width x height box at the bitmap's origin (scale 1, no rotation)
 // with the print-time word-art layout: filled black, or when `outline` drawn with a pen of

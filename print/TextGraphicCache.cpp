@@ -21,8 +21,10 @@ QByteArray TextGraphicCache::Key(char kind, const TextGraphicShape& shape, std::
     uint8_t font[92];
     shape.font.toBytes(font);
     key.append(reinterpret_cast<const char*>(font), sizeof font);
-    for (int v : {shape.width, shape.height, shape.hAlign, shape.vAlign, shape.rotation})
+    for (int v : {shape.width, shape.height, shape.hAlign, shape.vAlign, shape.rotation,
+                  shape.design.width, shape.design.height, shape.design.lineHeight})
         Put(key, v);
+    Put(key, shape.design.devicePerUnit);
     for (bool b : {shape.autoSize, shape.singleLine, shape.inverse, shape.areaInverse})
         key.append(b ? '1' : '0');
     Put(key, static_cast<uint64_t>(name.size()));
@@ -49,10 +51,10 @@ bool TextGraphicCache::AppendZpl(const TextGraphicShape& shape, std::string_view
     if (!graphic) {
         Graphic fresh;
         fresh.offset = offset ? *offset : QPoint();
-        fresh.ok =
-            TextToZplGraphic(shape.text, shape.font, shape.width, shape.height, shape.hAlign,
-                             shape.vAlign, shape.autoSize, shape.singleLine, shape.inverse,
-                             shape.areaInverse, shape.rotation, name, fresh.bytes, &fresh.offset);
+        fresh.ok = TextToZplGraphic(shape.text, shape.font, shape.width, shape.height, shape.hAlign,
+                                    shape.vAlign, shape.autoSize, shape.singleLine, shape.inverse,
+                                    shape.areaInverse, shape.rotation, name, fresh.bytes,
+                                    &fresh.offset, shape.design);
         graphic = &Keep(std::move(key), std::move(fresh));
     }
     if (!graphic->ok)
@@ -72,9 +74,10 @@ bool TextGraphicCache::AppendPcx(const TextGraphicShape& shape, std::vector<char
         Graphic fresh;
         fresh.offset = offset ? *offset : QPoint();
         std::vector<char> pcx;
-        fresh.ok = TextToPcx(shape.text, shape.font, shape.width, shape.height, shape.hAlign,
-                             shape.vAlign, shape.autoSize, shape.singleLine, shape.inverse,
-                             shape.areaInverse, shape.rotation, pcx, &fresh.offset, &fresh.size);
+        fresh.ok =
+            TextToPcx(shape.text, shape.font, shape.width, shape.height, shape.hAlign, shape.vAlign,
+                      shape.autoSize, shape.singleLine, shape.inverse, shape.areaInverse,
+                      shape.rotation, pcx, &fresh.offset, &fresh.size, shape.design);
         fresh.bytes.assign(pcx.begin(), pcx.end());
         graphic = &Keep(std::move(key), std::move(fresh));
     }
@@ -94,7 +97,7 @@ bool TextShapeToZplGraphic(TextGraphicCache* cache, const TextGraphicShape& shap
         return cache->AppendZpl(shape, name, out, offset);
     return TextToZplGraphic(shape.text, shape.font, shape.width, shape.height, shape.hAlign,
                             shape.vAlign, shape.autoSize, shape.singleLine, shape.inverse,
-                            shape.areaInverse, shape.rotation, name, out, offset);
+                            shape.areaInverse, shape.rotation, name, out, offset, shape.design);
 }
 
 bool TextShapeToPcx(TextGraphicCache* cache, const TextGraphicShape& shape, std::vector<char>& out,
@@ -103,7 +106,7 @@ bool TextShapeToPcx(TextGraphicCache* cache, const TextGraphicShape& shape, std:
         return cache->AppendPcx(shape, out, offset, finalSize);
     return TextToPcx(shape.text, shape.font, shape.width, shape.height, shape.hAlign, shape.vAlign,
                      shape.autoSize, shape.singleLine, shape.inverse, shape.areaInverse,
-                     shape.rotation, out, offset, finalSize);
+                     shape.rotation, out, offset, finalSize, shape.design);
 }
 
 void TextGraphicCache::Clear() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "barcode/LogFont.h"
+#include "model/TextLayout.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,6 +21,7 @@ struct TextGraphicShape {
     int width = 0, height = 0, hAlign = 0, vAlign = 0;
     bool autoSize = false, singleLine = false, inverse = false, areaInverse = false;
     int rotation = 0;
+    TextDesignBox design;
 };
 
 // Finished text graphics (ZPL downloads and PCX images) kept for the print job: an unbound

@@ -319,7 +319,7 @@ void ZPLEncoder::EncodeText(KLabel* label) {
     const TextGraphicShape shape{label->text,        label->font,       label->width,
                                  label->height,      label->hAlign,     label->vAlign,
                                  label->autoSize,    label->singleLine, label->inverse,
-                                 label->areaInverse, label->rotation};
+                                 label->areaInverse, label->rotation,   label->design};
     if (TextShapeToZplGraphic(textGraphics, shape, kGraphicName, output_, &offset))
         AppendF(output_, "^FO%lld,%lld^XGR:%s,1,1^FS\r\n",
                 static_cast<i64>(bounds.left) + offset.x(),

@@ -16,7 +16,7 @@ PACKAGES=(
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
   libfreexl-dev libxlsxwriter-dev libzip-dev libpugixml-dev python3-xlwt python3-openpyxl
   cups-ipp-utils dbus-daemon python3-fonttools fonts-font-awesome
-  libcurl4-openssl-dev openssl python3-uno libreoffice-calc-nogui
+  libcurl4-openssl-dev openssl python3-uno libreoffice-calc-nogui tesseract-ocr
 )
 
 install_missing() {

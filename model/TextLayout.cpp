@@ -1,0 +1,88 @@
+#include "model/TextLayout.h"
+
+#include "model/DLabel.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTransform>
+#include <algorithm>
+#include <vector>
+
+namespace vantrix {
+
+namespace {
+
+// Lines never wrap wider than this many reference pixels (keeps Qt's fixed-point in range).
+constexpr double kMaxLineWidth = 1.0e7;
+
+} // namespace
+
+TextBlock::TextBlock(const LogFontW& logFont, double lineHeight, const QString& text,
+                     const QRectF& area, int hAlign, int vAlign, bool wrap)
+    : area_(area) {
+    QFont font;
+    valid_ = MakeTextFont(logFont, lineHeight, font, k_);
+    if (!valid_)
+        return;
+    QString laidOut = text;
+    laidOut.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    laidOut.replace(QChar('\r'), QChar::LineSeparator);
+    laidOut.replace(QChar('\n'), QChar::LineSeparator);
+    layout_.setText(laidOut);
+    layout_.setFont(font);
+    const double areaWidth = area.width() / k_;
+    const double areaHeight = area.height() / k_;
+    const bool wrapping = wrap && area.width() > 0;
+    const double wrapWidth = (area.width() + 0.5) / k_;
+    QTextOption option;
+    option.setWrapMode(wrapping ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout_.setTextOption(option);
+    const double lineStep = QFontMetricsF(font).lineSpacing();
+    std::vector<QTextLine> lines;
+    layout_.beginLayout();
+    for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+        line.setLineWidth(wrapping ? std::min(wrapWidth, kMaxLineWidth) : kMaxLineWidth);
+        line.setLeadingIncluded(true);
+        lines.push_back(line);
+    }
+    layout_.endLayout();
+    const double textHeight = lineStep * static_cast<double>(lines.size());
+    double top = 0;
+    if (vAlign == 1)
+        top = (areaHeight - textHeight) / 2;
+    else if (vAlign == 2)
+        top = areaHeight - textHeight;
+    double left = 0, right = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double w = lines[i].naturalTextWidth();
+        double lx = 0;
+        if (hAlign == 1)
+            lx = (areaWidth - w) / 2;
+        else if (hAlign == 2)
+            lx = areaWidth - w;
+        lines[i].setPosition(QPointF(lx, top + lineStep * static_cast<double>(i)));
+        if (i == 0 || lx < left)
+            left = lx;
+        if (i == 0 || lx + w > right)
+            right = lx + w;
+    }
+    box_ = QRectF(area.x() + left * k_, area.y() + top * k_, (right - left) * k_, textHeight * k_);
+}
+
+void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsToDevice,
+                     const QRectF* clip, bool antialias) const {
+    if (!valid_)
+        return;
+    g.save();
+    if (clip)
+        g.setClipRect(*clip, Qt::IntersectClip);
+    g.setRenderHint(QPainter::TextAntialiasing, antialias);
+    g.setTransform(unitsToDevice, true);
+    g.translate(area_.topLeft());
+    g.scale(k_, k_);
+    g.setPen(color);
+    layout_.draw(&g, QPointF(0, 0));
+    g.restore();
+}
+
+} // namespace vantrix

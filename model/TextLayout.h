@@ -1,0 +1,59 @@
+#pragma once
+
+#include "barcode/LogFont.h"
+
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+#include <cstdint>
+
+class QColor;
+class QPainter;
+class QTransform;
+
+namespace vantrix {
+
+// A text laid out the way the designer measures it. Lines are broken once, at the reference
+// font size, from the box and the line height in one unit (the label's 1/100 mm, or dots);
+// drawing only maps that layout onto the device. So a text breaks into the same lines at
+// every zoom and every printer resolution, and a box fitted to the text holds every line.
+class TextBlock {
+public:
+    // hAlign/vAlign: 0 near, 1 centre, 2 far. A zero-size area lays out at its top-left point
+    // and breaks only at line breaks. With `wrap`, a line breaks where it would pass the
+    // area's width by more than half a unit (the rounding of a width fitted to the text).
+    TextBlock(const LogFontW& font, double lineHeight, const QString& text, const QRectF& area,
+              int hAlign, int vAlign, bool wrap);
+
+    bool valid() const { return valid_; }
+    // The text's box in the area's units; empty when the font cannot be made.
+    QRectF box() const { return valid_ ? box_ : QRectF(); }
+    int lineCount() const { return valid_ ? layout_.lineCount() : 0; }
+
+    // Draws in `color`, `unitsToDevice` mapping the area's units onto the painter's current
+    // coordinates. `clip` (in those coordinates, when not null) limits the glyphs.
+    void draw(QPainter& g, const QColor& color, const QTransform& unitsToDevice,
+              const QRectF* clip = nullptr, bool antialias = true) const;
+
+private:
+    QTextLayout layout_;
+    QRectF area_;
+    QRectF box_;
+    double k_ = 0; // area units per reference pixel
+    bool valid_ = false;
+};
+
+// A print-time text's box and line height as the designer measured them (1/100 mm) with the
+// device pixels per unit, so that print breaks lines exactly as the designer does. Unset: the
+// text is laid out in device pixels.
+struct TextDesignBox {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t lineHeight = 0;
+    double devicePerUnit = 0;
+
+    bool IsSet() const { return lineHeight > 0 && devicePerUnit > 0; }
+    bool operator==(const TextDesignBox&) const = default;
+};
+
+} // namespace vantrix

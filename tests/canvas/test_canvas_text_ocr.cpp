@@ -1,0 +1,71 @@
+// Every line of a text fitted to its box shows at every zoom of the canvas, read back by OCR.
+#include "CanvasTestSupport.h"
+
+#include "model/DLabel.h"
+#include "tests/common/TextOcr.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vantrix;
+using canvastest::CanvasFixture;
+
+namespace {
+
+struct TextCase {
+    const char* name;
+    int hAlign;
+    int32_t lineHeight; // 1/100 mm
+    const char16_t* face;
+    QString text;
+    QStringList lines;
+};
+
+const TextCase kCases[] = {
+    {"default font", 0, 318, u"宋体", "Line one\nLine two", {"Line one", "Line two"}},
+    {"centred Arial", 1, 423, u"Arial", "Line one\nLine two", {"Line one", "Line two"}},
+    {"three lines",
+     2,
+     360,
+     u"Arial",
+     "Alpha beta\nGamma delta\nEpsilon zeta",
+     {"Alpha beta", "Gamma delta", "Epsilon zeta"}},
+};
+
+} // namespace
+
+TEST(CanvasTextOcr, EveryLineShowsAtEveryZoom) {
+    for (const TextCase& c : kCases) {
+        for (const float zoom : {0.75f, 1.0f, 1.5f, 2.0f, 4.0f}) {
+            SCOPED_TRACE(std::string(c.name) + " at zoom " + std::to_string(zoom));
+            // A view that holds the whole label at this zoom.
+            const int viewWidth = static_cast<int>(6000 * 300 / 2540.0 * zoom) + 300;
+            const int viewHeight = static_cast<int>(2500 * 300 / 2540.0 * zoom) + 300;
+            CanvasFixture f(viewWidth, viewHeight, 6000, 2500, 300);
+            UIBaseCanvas& canvas = *f.canvas;
+            auto text = std::make_unique<DLabelMultiline>(&canvas.paper);
+            text->font.lfHeight = c.lineHeight;
+            text->font.setFaceName(c.face);
+            text->horizontalAlignment = c.hAlign;
+            text->text = c.text;
+            text->x = 200;
+            text->y = 200;
+            text->Relayout(true); // fitted as the insert command fits it
+            const DLabel& placed = *text;
+            canvas.elements[text->GetId()] = std::move(text);
+            canvas.SetZoom(zoom);
+            const QImage image = f.Paint();
+            // The element's box on the screen, with a little room around it.
+            const double s = canvas.Scale();
+            const int left = canvas.viewRect.left + canvas.paperRect.left;
+            const int top = canvas.viewRect.top + canvas.paperRect.top;
+            const QRect box(left + static_cast<int>(std::lround(placed.x * s)) - 6,
+                            top + static_cast<int>(std::lround(placed.y * s)) - 6,
+                            static_cast<int>(std::lround(placed.width * s)) + 12,
+                            static_cast<int>(std::lround(placed.height * s)) + 12);
+            ASSERT_TRUE(image.rect().contains(box)) << box.x() << "," << box.y();
+            EXPECT_TRUE(testsupport::ReadsAsLines(image.copy(box), c.lineHeight * s, c.lines));
+        }
+    }
+}

@@ -1,0 +1,102 @@
+// Every line of a text fitted in the designer prints at every printer resolution: the page
+// render and the ZPL text graphic, read back by OCR.
+#include "model/DLabel.h"
+#include "model/LabelFile.h"
+#include "print/ZLFParser.h"
+#include "tests/common/TextOcr.h"
+#include "tests/print/test_zpl_reader.h"
+
+#include <gtest/gtest.h>
+
+using namespace vantrix;
+
+namespace {
+
+struct TextCase {
+    const char* name;
+    bool multiLine;
+    int hAlign;
+    int32_t lineHeight; // 1/100 mm
+    const char16_t* face;
+    int weight;
+    QString text;
+    QStringList lines; // as read
+};
+
+const TextCase kCases[] = {
+    {"default font", true, 0, 318, u"宋体", 400, "Line one\nLine two", {"Line one", "Line two"}},
+    {"centred Arial",
+     true,
+     1,
+     423,
+     u"Arial",
+     400,
+     "Line one\r\nLine two",
+     {"Line one", "Line two"}},
+    {"three bold lines",
+     true,
+     2,
+     360,
+     u"Arial",
+     700,
+     "Alpha beta\nGamma delta\nEpsilon zeta",
+     {"Alpha beta", "Gamma delta", "Epsilon zeta"}},
+    {"single line", false, 0, 318, u"宋体", 400, "Single line text", {"Single line text"}},
+};
+
+// The label as the designer makes it at 300 DPI: the text inserted without auto size, so the
+// box is fitted to the text as it lays out.
+QByteArray DesignedLabel(const TextCase& c, int dpi) {
+    DPaper paper;
+    paper.labelWidth = 6000;
+    paper.labelHeight = 2500;
+    paper.dpi = 300;
+    paper.printerLanguage = QStringLiteral("ZPLII");
+    std::unique_ptr<DLabel> text;
+    if (c.multiLine)
+        text = std::make_unique<DLabelMultiline>(&paper);
+    else
+        text = std::make_unique<DLabelSingleline>(&paper);
+    text->font.lfHeight = c.lineHeight;
+    text->font.lfWeight = c.weight;
+    text->font.setFaceName(c.face);
+    text->horizontalAlignment = c.hAlign;
+    text->text = c.text;
+    text->x = 300;
+    text->y = 300;
+    text->Relayout(true);
+    ElementMap elements;
+    elements[text->GetId()] = std::move(text);
+    paper.dpi = dpi; // printed on another printer
+    std::vector<char> bytes;
+    EXPECT_EQ(EncodeZLFLabel(&paper, elements, bytes), 1);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+TEST(TextLinesOcr, EveryLinePrintsAtEveryResolution) {
+    for (const TextCase& c : kCases) {
+        for (const int dpi : {150, 203, 300, 600}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " DPI");
+            const QByteArray label = DesignedLabel(c, dpi);
+            ZLFParser parser;
+            ASSERT_EQ(parser.Parse(label.constData(), static_cast<int>(label.size())), 0);
+            ASSERT_EQ(parser.paper.dpi, dpi);
+
+            QImage page;
+            ASSERT_EQ(parser.RenderPage(true, nullptr, false, false, page), 0)
+                << parser.lastError.toStdString();
+            const double linePixels = c.lineHeight * dpi / 2540.0;
+            EXPECT_TRUE(testsupport::ReadsAsLines(page, linePixels, c.lines)) << "page render";
+
+            std::vector<char> out;
+            ASSERT_EQ(parser.EncodePrintJob(true, 1, nullptr, out, false), 0);
+            const auto graphics = zpltest::ReadGraphics(std::string(out.begin(), out.end()));
+            ASSERT_EQ(graphics.size(), 1u);
+            ASSERT_TRUE(graphics[0].ok) << graphics[0].error;
+            EXPECT_TRUE(testsupport::ReadsAsLines(graphics[0].ToImage(), linePixels, c.lines))
+                << "ZPL graphic";
+        }
+    }
+}
