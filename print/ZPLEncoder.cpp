@@ -131,6 +131,20 @@ std::string EscapeCode128Invocations(const std::string& data) {
     return out;
 }
 
+// With quality 200, "~" in Data Matrix field data starts an escape ("~1" FNC1, "~dNNN" a byte
+// by its decimal value...): a "~" of the data goes as "~d126".
+std::string EscapeDataMatrixTildes(const std::string& data) {
+    std::string out;
+    out.reserve(data.size() + 8);
+    for (char c : data) {
+        if (c == '~')
+            out.append("~d126");
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
 bool IsFieldBreaking(unsigned char byte) {
     return byte == '^' || byte == '~' || byte < 0x20 || byte == 0x7F;
 }
@@ -456,7 +470,7 @@ void ZPLEncoder::EncodeBarcode2D(KBarcode2D* code) {
         AppendFieldData(std::string_view(prefix, 3), data);
     } else if (code->symbology == QLatin1String("Data Matrix")) {
         AppendF(output_, "^FO%d,%d^BX%s,%d,200", code->x, code->y, "N", code->moduleWidth);
-        AppendFieldData({}, data);
+        AppendFieldData({}, EscapeDataMatrixTildes(data));
     } else if (code->symbology == QLatin1String("PDF 417")) {
         AppendF(output_, "^FO%d,%d^BY%d^B7%s,%d", code->x, code->y, code->moduleWidth, "N",
                 code->moduleHeight);

@@ -414,18 +414,12 @@ TEST(ZplBarcodes, Code128FieldReadsBackByInvocationTable) {
         const char* content;
         char start;
     } cases[] = {
-        {"Code 128", "A>B", 'B'},
-        {"Code 128", ">", 'B'},
-        {"Code 128", ">>", 'B'},
-        {"Code 128", "a>0b", 'B'},
-        {"Code 128", "x><y", 'B'},
-        {"Code 128", ">;>8>9>:", 'B'},
-        {"Code 128", "^~_<\"\\", 'B'},
-        {"Code 128", "_5E_3E", 'B'},
-        {"Code 128", "^>~", 'B'},
-        {"Code 128 B", "a>b^c~d_e<f\"g\\h", 'B'},
-        {"Code 128 B", ">=>1", 'B'},
-        {"Code 128 A", "A>B^C_D<E\"F\\G", 'A'},
+        {"Code 128", "A>B", 'B'},      {"Code 128", ">", 'B'},
+        {"Code 128", ">>", 'B'},       {"Code 128", "a>0b", 'B'},
+        {"Code 128", "x><y", 'B'},     {"Code 128", ">;>8>9>:", 'B'},
+        {"Code 128", "^~_<\"\\", 'B'}, {"Code 128", "_5E_3E", 'B'},
+        {"Code 128", "^>~", 'B'},      {"Code 128 B", "a>b^c~d_e<f\"g\\h", 'B'},
+        {"Code 128 B", ">=>1", 'B'},   {"Code 128 A", "A>B^C_D<E\"F\\G", 'A'},
         {"Code 128 A", ">", 'A'},
     };
     for (const Case& c : cases) {
@@ -436,6 +430,17 @@ TEST(ZplBarcodes, Code128FieldReadsBackByInvocationTable) {
                              << body;
         EXPECT_EQ(read.text, c.content) << c.symbology << " " << body;
         EXPECT_EQ(read.start, c.start) << c.symbology << " " << body;
+    }
+}
+
+// Data Matrix values read back through ^FH and the escapes of quality 200.
+TEST(Zpl2D, DataMatrixFieldReadsBackByItsEscapes) {
+    for (const char* value : {"a~b", "~", "~~", "~1~2~d065", "^_~<>\"\\", "plain"}) {
+        auto dm = Code2D(QStringLiteral("Data Matrix"), QString::fromUtf8(value));
+        const std::string body = Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(dm.get()); });
+        const zpltest::DataMatrixReading read = zpltest::ReadDataMatrixField(body);
+        ASSERT_TRUE(read.ok) << value << ": " << read.error << " in " << body;
+        EXPECT_EQ(read.text, value) << body;
     }
 }
 
@@ -693,9 +698,14 @@ TEST(ZplFieldData, UnsafeDataIsWrittenWithFieldHex) {
         expected.insert(expected.find("^FD") + 3, ">:");
         EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(prefixed.get()); }),
                   "^FO30,40^BY2^BCN,100,Y,,N,N" + expected);
+        // Data Matrix: a "~" is also an escape of the symbol's own, written "~d126".
         auto dm = Code2D(QStringLiteral("Data Matrix"), value);
+        std::string dmField = c.field;
+        for (size_t at = dmField.find("_7E"); at != std::string::npos;
+             at = dmField.find("_7E", at + 3))
+            dmField.insert(at + 3, "d126");
         EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(dm.get()); }),
-                  "^FO5,6^BXN,4,200" + c.field);
+                  "^FO5,6^BXN,4,200" + dmField);
         auto qr = Code2D(QStringLiteral("QR Code"), value);
         expected = c.field;
         expected.insert(expected.find("^FD") + 3, "HA,");

@@ -4,6 +4,7 @@
 // compressed-ASCII repeat letters) with the field that recalls each, and the command names.
 
 #include <QImage>
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -247,6 +248,58 @@ inline Code128Reading ReadCode128Field(std::string_view stream) {
             r.error = std::string("invocation >") + code;
             return r;
         }
+    }
+    r.ok = true;
+    return r;
+}
+
+// The bytes a ZPL printer encodes from the first "^BX" field of quality 200 in `stream`: "^FH_"
+// hex first, then the field's escapes: "~dNNN" is the byte NNN (three decimal digits); any
+// other "~" sequence (control characters, FNC1, structured append, ECI...) is an error here,
+// as no data written by the encoder should produce one.
+struct DataMatrixReading {
+    bool ok = false;
+    std::string error;
+    std::string text;
+};
+
+inline DataMatrixReading ReadDataMatrixField(std::string_view stream) {
+    DataMatrixReading r;
+    const size_t bx = stream.find("^BX");
+    const size_t fd = stream.find("^FD", bx);
+    const size_t fs = stream.find("^FS", bx);
+    if (bx == std::string_view::npos || fd == std::string_view::npos ||
+        fs == std::string_view::npos || fs < fd) {
+        r.error = "no ^BX field";
+        return r;
+    }
+    if (stream.substr(bx, fd - bx).find(",200") == std::string_view::npos) {
+        r.error = "not quality 200";
+        return r;
+    }
+    const bool hex = stream.substr(bx, fd - bx).find("^FH_") != std::string_view::npos;
+    const std::string_view raw = stream.substr(fd + 3, fs - fd - 3);
+    const std::string data = hex ? UnescapeFieldHex(raw) : std::string(raw);
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (data[i] != '~') {
+            r.text.push_back(data[i]);
+            continue;
+        }
+        if (i + 4 < data.size() && data[i + 1] == 'd' &&
+            std::isdigit(static_cast<unsigned char>(data[i + 2])) &&
+            std::isdigit(static_cast<unsigned char>(data[i + 3])) &&
+            std::isdigit(static_cast<unsigned char>(data[i + 4]))) {
+            const int value = std::stoi(data.substr(i + 2, 3));
+            if (value > 255) {
+                r.error = "~d above 255";
+                return r;
+            }
+            r.text.push_back(static_cast<char>(value));
+            i += 4;
+            continue;
+        }
+        r.error = "escape ~" + data.substr(i + 1, 1);
+        return r;
     }
     r.ok = true;
     return r;
