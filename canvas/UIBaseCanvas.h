@@ -130,6 +130,9 @@ public:
     void PixelSizeToUnits(QPoint& v) const;
     void PixelPointToUnits(QPoint& p) const;
     QPoint& ClientPointToUnits(QPoint& out, const QPoint& in) const;
+    // The host point of the design area's top-left corner (inside the rulers): host points
+    // minus this are what ClientPointToUnits takes.
+    QPoint DesignAreaOrigin() const;
     // Pixels per model unit at the current zoom.
     float Scale() const { return paper.PixelsPerUnit(zoom); }
 
