@@ -199,6 +199,9 @@ public:
     bool ApplyFontProperty(int elementId, const QString& name, const LogFontW* font);
     // Selected copies of the selection moved by (dx, dy); the originals stay, unselected.
     void DuplicateSelection(int dx, int dy);
+    // Codes are built in printer dots: after a change of the paper's resolution their size
+    // on the label follows it, as print and the reopened file have it.
+    void RebuildCodesForResolution();
 
     // ---- export ----
     // PNG bytes of the label, or of the whole sheet when the paper holds several labels.
