@@ -820,6 +820,12 @@ void CMainFrame::onActiveViewChanged() {
         CQVRStandardDoc* doc = view->GetDocument();
         doc->OnDataSourceChanged(nullptr);
         doc->OnSelectItemsChanged(nullptr, 0);
+    } else {
+        // No label: its fields and properties are not shown any more.
+        ClientData().bindings().clear();
+        RefreshFieldPane();
+        properties_->ShowNothing();
+        Q_EMIT propertiesPaneRefilled();
     }
     UpdateTabMenu();
     UpdateCommandStates();
