@@ -821,10 +821,11 @@ void CMainFrame::onActiveViewChanged() {
         doc->OnDataSourceChanged(nullptr);
         doc->OnSelectItemsChanged(nullptr, 0);
     } else {
-        // No label: its fields and properties are not shown any more.
+        // No label: its fields, properties and pointer position are not shown any more.
         ClientData().bindings().clear();
         RefreshFieldPane();
         properties_->ShowNothing();
+        ShowCoordinates(QString());
         Q_EMIT propertiesPaneRefilled();
     }
     UpdateTabMenu();

@@ -402,6 +402,7 @@ void PanesFollowTheLabel(Designer& d) {
     EXPECT_EQ(fields->topLevelItemCount(), 0);
     EXPECT_EQ(pane->Chooser()->count(), 0);
     EXPECT_EQ(pane->Grid()->Tree()->model()->rowCount(), 0);
+    EXPECT_TRUE(d.frame->findChild<QLabel*>(QStringLiteral("pane2"))->text().isEmpty());
     d.frame->grab().save(ShotPath("no_label_panes"));
 }
 
