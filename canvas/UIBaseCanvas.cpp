@@ -62,6 +62,12 @@ QPoint& UIBaseCanvas::ClientPointToUnits(QPoint& out, const QPoint& in) const {
     return out;
 }
 
+QPoint UIBaseCanvas::DesignAreaOrigin() const {
+    QPoint origin;
+    PointToRoot(origin, viewRect.left, viewRect.top);
+    return origin;
+}
+
 // ---- document ----
 
 void UIBaseCanvas::SetTool(int newTool) {

@@ -130,6 +130,9 @@ public:
     void PixelSizeToUnits(QPoint& v) const;
     void PixelPointToUnits(QPoint& p) const;
     QPoint& ClientPointToUnits(QPoint& out, const QPoint& in) const;
+    // The host point of the design area's top-left corner (inside the rulers): host points
+    // minus this are what ClientPointToUnits takes.
+    QPoint DesignAreaOrigin() const;
     // Pixels per model unit at the current zoom.
     float Scale() const { return paper.PixelsPerUnit(zoom); }
 
@@ -196,6 +199,9 @@ public:
     bool ApplyFontProperty(int elementId, const QString& name, const LogFontW* font);
     // Selected copies of the selection moved by (dx, dy); the originals stay, unselected.
     void DuplicateSelection(int dx, int dy);
+    // Codes are built in printer dots: after a change of the paper's resolution their size
+    // on the label follows it, as print and the reopened file have it.
+    void RebuildCodesForResolution();
 
     // ---- export ----
     // PNG bytes of the label, or of the whole sheet when the paper holds several labels.

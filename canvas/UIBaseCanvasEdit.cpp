@@ -327,9 +327,12 @@ void UIBaseCanvas::OnLButtonUp(const QPoint& hostPt) {
             }
             break;
         case 4:
-            if (!selectionMap.empty())
+            if (!selectionMap.empty()) {
                 DuplicateSelection(currentPoint.x() - dragStart.x(),
                                    currentPoint.y() - dragStart.y());
+                // The copies are the selection now: the panes show them.
+                NotifySelectionChanged();
+            }
             break;
         default:
             break;
@@ -390,6 +393,8 @@ void UIBaseCanvas::OnLButtonDblClk(const QPoint& hostPt) {
         PushUndo(3);
         if (propertiesListener)
             propertiesListener->OnPropetiesChanged(this);
+        // The dialog's changes may lie outside the area its closing uncovers.
+        Invalidate();
     }
 }
 
@@ -413,6 +418,8 @@ bool UIBaseCanvas::OnKeyDown(int vk, int) {
             e->Offset(dx, dy);
         }
         PushUndo(4);
+        if (propertiesListener)
+            propertiesListener->OnPropetiesChanged(this);
         Invalidate();
         return true;
     }
@@ -455,6 +462,8 @@ bool UIBaseCanvas::OnKeyDown(int vk, int) {
         }
         if (changed) {
             PushUndo(4);
+            if (propertiesListener)
+                propertiesListener->OnPropetiesChanged(this);
             Invalidate();
         }
         return true;

@@ -320,6 +320,11 @@ bool UIBaseCanvas::ApplyProperty(int elementId, const QString& name, const QVari
     }
     if (!result.changed)
         return false;
+    if (elementId == 0 && name == u"DPI") {
+        // The paper's size in pixels and the codes' sizes follow the resolution.
+        RebuildCodesForResolution();
+        LayoutAndRepaint();
+    }
     PushUndo(3);
     if (result.repaint)
         Invalidate();
@@ -350,6 +355,16 @@ bool UIBaseCanvas::ApplyFontProperty(int elementId, const QString& name, const L
     PushUndo(3);
     Invalidate();
     return true;
+}
+
+void UIBaseCanvas::RebuildCodesForResolution() {
+    for (auto& [id, e] : elements) {
+        (void)id;
+        if (e->GetKind() == ElementKind::Barcode)
+            static_cast<DBarcode&>(*e).RebuildPath();
+        else if (e->GetKind() == ElementKind::Barcode2D)
+            static_cast<DBarcode2D&>(*e).UpdateSize();
+    }
 }
 
 void UIBaseCanvas::DuplicateSelection(int dx, int dy) {

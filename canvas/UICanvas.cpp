@@ -426,7 +426,8 @@ bool UICanvas::EditPaper() {
     const auto edited = dialogs().PaperWizard(hostWindow(), catalogueFlag != 0, paper);
     if (!edited)
         return false;
-    if (edited->dpi != paper.dpi &&
+    const bool newResolution = edited->dpi != paper.dpi;
+    if (newResolution &&
         !prompt().AskYesNo(QStringLiteral("修改DPI可能导致部分控件失真，是否继续？")))
         return false;
     paper.leftMargin = edited->leftMargin;
@@ -446,6 +447,8 @@ bool UICanvas::EditPaper() {
     paper.verticalOffset = edited->verticalOffset;
     paper.printerLanguage = edited->printerLanguage;
     paper.dpi = edited->dpi;
+    if (newResolution)
+        RebuildCodesForResolution();
     LayoutAndRepaint();
     return true;
 }

@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev libzint-dev netpbm dmtx-utils cups-daemon cups-client poppler-utils
   fonts-liberation2 fonts-wqy-zenhei
-  xvfb x11-apps xclip xauth locales tzdata sqlite3 desktop-file-utils shared-mime-info
+  xvfb x11-apps xdotool xclip xauth locales tzdata sqlite3 desktop-file-utils shared-mime-info
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
   libfreexl-dev libxlsxwriter-dev libzip-dev libpugixml-dev python3-xlwt python3-openpyxl
   cups-ipp-utils dbus-daemon python3-fonttools fonts-font-awesome

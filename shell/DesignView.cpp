@@ -150,7 +150,7 @@ void CQVRClientView::DropImage(const QImage& image, const QPoint& screenPoint) {
         mapFromGlobal(screenPoint - QPoint(image.width() / 2, image.height() / 2));
     auto picture = std::make_shared<const QImage>(image);
     canvas.pictureList.push_back(picture);
-    QPoint at = client - QPoint(canvas.x, canvas.y);
+    QPoint at = client - canvas.DesignAreaOrigin();
     canvas.PixelPointToUnits(at);
     QPoint size(image.width(), image.height());
     canvas.PixelSizeToUnits(size);
@@ -172,7 +172,7 @@ void CQVRClientView::DropPath(std::shared_ptr<const PathPointList> path,
     const QPoint client =
         mapFromGlobal(screenPoint - QPoint(bounds.width() / 2, bounds.height() / 2));
     canvas.pathList.push_back(path);
-    QPoint at = client - QPoint(canvas.x, canvas.y);
+    QPoint at = client - canvas.DesignAreaOrigin();
     canvas.PixelPointToUnits(at);
     QPoint size(bounds.width(), bounds.height());
     canvas.PixelSizeToUnits(size);

@@ -141,7 +141,8 @@ bool ParseFontSizeText(const QString& text, int& size) {
 }
 
 QString FontSizeBoxText(int32_t fontHeight) {
-    return QString::number(MulDiv(MulDiv(fontHeight, 72, 2540), 72, 96));
+    // Points, as the text dialog and the properties pane show them.
+    return QString::number(MulDiv(fontHeight, 72, 2540));
 }
 
 bool AlignSelectionRight(UIBaseCanvas& canvas) {
@@ -331,7 +332,7 @@ bool RunDocumentCommand(CQVRStandardDoc& doc, int id, FormatControls* controls) 
     case 32851: {
         int size = 0;
         if (controls && ParseFontSizeText(controls->FontSizeText(), size))
-            Refresh(c, c.SetFontSize(MulDiv(size, 96, 72)));
+            Refresh(c, c.SetFontSize(size));
         return true;
     }
     case 32852:

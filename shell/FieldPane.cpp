@@ -85,7 +85,12 @@ CDataSourceWnd::CDataSourceWnd(const DataBindingList* bindings, QWidget* parent)
     list_->setIconSize(QSize(kPictureWidth, 16));
     list_->setColumnWidth(0, 40);
     list_->setColumnWidth(1, 160);
-    list_->setStyleSheet(QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d8d8d8; }"));
+    // A styled item loses the style's own selection look: the selected row is given the
+    // selection colours, or its text would be drawn in the highlight colour on white.
+    list_->setStyleSheet(
+        QStringLiteral("QTreeWidget::item { border-bottom: 1px solid #d8d8d8; }"
+                       "QTreeWidget::item:selected { background: palette(highlight);"
+                       " color: palette(highlighted-text); }"));
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { OnFieldDblClk(); });
     layout->addWidget(list_);
     setWidget(body);

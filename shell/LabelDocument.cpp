@@ -313,7 +313,7 @@ void CQVRStandardDoc::UpdateLabelPath(const QString& oldPath, const QString& new
 
 void CQVRStandardDoc::OnMouseMove(UIControl*, const QPoint& pt) {
     QPoint units;
-    canvas_->ClientPointToUnits(units, pt - QPoint(canvas_->x, canvas_->y));
+    canvas_->ClientPointToUnits(units, pt - canvas_->DesignAreaOrigin());
     Frame().ShowCoordinates(
         QString::asprintf("坐标：[%.2f, %.2f]", units.x() / 100.0, units.y() / 100.0));
 }

@@ -820,6 +820,13 @@ void CMainFrame::onActiveViewChanged() {
         CQVRStandardDoc* doc = view->GetDocument();
         doc->OnDataSourceChanged(nullptr);
         doc->OnSelectItemsChanged(nullptr, 0);
+    } else {
+        // No label: its fields, properties and pointer position are not shown any more.
+        ClientData().bindings().clear();
+        RefreshFieldPane();
+        properties_->ShowNothing();
+        ShowCoordinates(QString());
+        Q_EMIT propertiesPaneRefilled();
     }
     UpdateTabMenu();
     UpdateCommandStates();

@@ -133,6 +133,14 @@ void PropertiesPane::RebuildFromCanvas(UIBaseCanvas& canvas) {
         ShowPaperPage(canvas.elements, &canvas.paper);
 }
 
+void PropertiesPane::ShowNothing() {
+    filling_ = true;
+    chooser_->clear();
+    filling_ = false;
+    shownId_ = 0;
+    grid_->Clear();
+}
+
 void PropertiesPane::OnElementChosen(int index) {
     if (index < 0 || index >= chooser_->count() || !host_.activeCanvas || !host_.activeCanvas())
         return;

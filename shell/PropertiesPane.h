@@ -40,6 +40,8 @@ public:
     void FillElementChooser(ElementMap& elements, const void* current);
     // Shows the page the canvas has for what is shown now (the paper when it is gone).
     void RebuildFromCanvas(UIBaseCanvas& canvas);
+    // No label open: an empty chooser and grid.
+    void ShowNothing();
 
     QComboBox* Chooser() const { return chooser_; }
     QToolBar* ToolBar() const { return toolbar_; }

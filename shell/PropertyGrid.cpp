@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -234,6 +235,12 @@ PropertyGrid::PropertyGrid(QWidget* parent)
     tree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     tree_->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     tree_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The value column stretches to the width: an editor scrolled into view must not push
+    // the name column out of it.
+    connect(tree_->horizontalScrollBar(), &QScrollBar::valueChanged, tree_, [this](int value) {
+        if (value != 0)
+            tree_->horizontalScrollBar()->setValue(0);
+    });
     tree_->setColumnWidth(0, 110);
     tree_->setAlternatingRowColors(false);
     tree_->setEditTriggers(QAbstractItemView::AllEditTriggers);

@@ -75,7 +75,8 @@ TEST(CanvasEdit, CtrlAltDragDuplicatesWithTheNextIds) {
     EXPECT_EQ(f.c().selectionMap.begin()->second, copyB);
     EXPECT_EQ(f.UndoCount(), 2u);
     EXPECT_EQ(f.LastAction(), 2);
-    EXPECT_EQ(f.log.Take(), (Log{"data"}));
+    // The copies are the selection now: the host hears of it, so its panes show them.
+    EXPECT_EQ(f.log.Take(), (Log{"data", "sel 2"}));
 }
 
 TEST(CanvasEdit, RubberBandRules) {
@@ -233,12 +234,15 @@ TEST(CanvasEdit, ArrowKeysNudgeByAPixelOrTheRulerStep) {
     EXPECT_TRUE(f.manager.OnKeyDown(0x27, 0));
     EXPECT_EQ(f.UndoCount(), 1u);
     f.Select({box});
+    f.log.Take();
     for (const Case& c : cases) {
         const QPoint before(box->x, box->y);
         f.Keys(c.ctrl);
         EXPECT_TRUE(f.manager.OnKeyDown(c.vk, 0));
         EXPECT_EQ(QPoint(box->x, box->y) - before, c.moved) << c.vk << " " << c.ctrl;
         EXPECT_EQ(f.LastAction(), 4);
+        // The properties pane hears of the new place.
+        EXPECT_EQ(f.log.Take(), (Log{"data", "props"})) << c.vk;
     }
     EXPECT_EQ(f.UndoCount(), 7u);
     EXPECT_EQ(f.c().horizontalStep % 100, 0) << "whole millimetres";

@@ -1,6 +1,8 @@
 // Values of the properties pane written into the paper and the elements.
 #include "CanvasCommandSupport.h"
 
+#include "model/LabelFile.h"
+
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -58,6 +60,48 @@ TEST(CanvasProps, PaperRows) {
     EXPECT_EQ(f.c().paper.printerLanguage, QStringLiteral("PPLB"));
     EXPECT_FALSE(f.c().ApplyProperty(0, QStringLiteral("语言"), QStringLiteral("PPLB")));
     EXPECT_FALSE(f.c().ApplyProperty(12345, QStringLiteral("X"), 1.0)) << "unknown id";
+}
+
+// The codes' sizes after a new resolution, by the pane's DPI row and by the paper dialog
+// (answered Yes), are those the label file gives when it is opened again.
+TEST(CanvasProps, CodesFollowANewResolution) {
+    for (const bool byDialog : {false, true}) {
+        SCOPED_TRACE(byDialog);
+        CommandFixture f(8000, 6000, 203);
+        auto code = std::make_unique<DBarcode>(&f.c().paper);
+        code->SetProperties(QStringLiteral("QVR123"), QStringLiteral("Code 128"), 2, 1000, 1, 2.0f,
+                            false, true, false, false, false, nullptr);
+        DBarcode& bars = *f.Add(std::move(code));
+        auto matrix = std::make_unique<DBarcode2D>(&f.c().paper);
+        matrix->SetProperties(QStringLiteral("QVR"), QStringLiteral("QR Code"), 4, 4, 0, -1, 1,
+                              true);
+        DBarcode2D& modules = *f.Add(std::move(matrix));
+        const QSize before(bars.width, bars.height);
+        if (byDialog) {
+            f.dialogs.paper = [](const DPaper& p) {
+                DPaper edited = p;
+                edited.dpi = 300;
+                return std::optional<DPaper>(edited);
+            };
+            ASSERT_TRUE(f.c().EditPaper());
+        } else {
+            ASSERT_TRUE(f.c().ApplyProperty(0, QStringLiteral("DPI"), 300));
+        }
+        ASSERT_EQ(f.c().paper.dpi, 300);
+        std::vector<char> bytes;
+        EncodeZLFLabel(&f.c().paper, f.c().elements, bytes);
+        DPaper paper;
+        ElementMap reopened;
+        std::vector<std::shared_ptr<const QImage>> images;
+        std::vector<std::shared_ptr<const PathPointList>> paths;
+        ASSERT_EQ(DecodeZLFLabel(bytes.data(), bytes.size(), &paper, reopened, images, paths, true),
+                  ZLFStatus::Ok);
+        const Rect bars2 = reopened.at(bars.GetId())->GetRect();
+        const Rect modules2 = reopened.at(modules.GetId())->GetRect();
+        EXPECT_EQ(QSize(bars.width, bars.height), QSize(bars2.Width(), bars2.Height()));
+        EXPECT_EQ(QSize(modules.width, modules.height), QSize(modules2.Width(), modules2.Height()));
+        EXPECT_LT(bars.width, before.width()) << "the same dots are narrower at 300 DPI";
+    }
 }
 
 TEST(CanvasProps, ElementRows) {

@@ -37,7 +37,7 @@ protected:
     FrameFixture f;
 };
 
-TEST_F(Commands, FontSizeBoxSetsSixteenAndShowsTwelveAgain) {
+TEST_F(Commands, FontSizeBoxSetsAndShowsPoints) {
     DLabel& text = Add(canvas(), Text(canvas(), 500, 500));
     auto& box = Add(canvas(), Box(canvas(), 100, 100, 900, 900));
     Select(canvas(), {&text});
@@ -53,7 +53,7 @@ TEST_F(Commands, FontSizeBoxSetsSixteenAndShowsTwelveAgain) {
         text.font.lfHeight = before;
         size->setEditText(QString::fromUtf8(good));
         f.frame.RunCommand(32851);
-        EXPECT_EQ(text.font.lfHeight, MulDiv(16, 2540, 72)) << good;
+        EXPECT_EQ(text.font.lfHeight, MulDiv(12, 2540, 72)) << good;
     }
     Select(canvas(), {&box});
     size->setEditText(QStringLiteral("30"));
@@ -71,7 +71,7 @@ TEST_F(Commands, SizeBoxAppliesOnFocusLossOnlyWhenTheTextChanged) {
     EXPECT_EQ(canvas().undoPosition, undoBefore); // unchanged text: nothing
     size->setEditText(QStringLiteral("14"));
     QCoreApplication::sendEvent(size, &out);
-    EXPECT_EQ(text.font.lfHeight, MulDiv(MulDiv(14, 96, 72), 2540, 72));
+    EXPECT_EQ(text.font.lfHeight, MulDiv(14, 2540, 72));
     EXPECT_EQ(canvas().undoPosition, undoBefore + 1);
     QCoreApplication::sendEvent(size, &out);
     EXPECT_EQ(canvas().undoPosition, undoBefore + 1);

@@ -260,7 +260,8 @@ TEST(Frame, SelectionShowsItsFormatInTheFontToolbar) {
 
     Select(canvas, {&text});
     EXPECT_EQ(f.frame.FontNameText(), QStringLiteral("黑体"));
-    EXPECT_EQ(f.frame.FontSizeText(), QStringLiteral("12"));
+    // Points, as the text dialog and the properties pane show them.
+    EXPECT_EQ(f.frame.FontSizeText(), QStringLiteral("16"));
     EXPECT_EQ(f.frame.FontColor(), static_cast<int32_t>(MakeColorRef(255, 0, 0)));
     EXPECT_EQ(f.frame.BackColor(), -1);
     Select(canvas, {&box});

@@ -1,6 +1,7 @@
 // The design view: the quick-entry library and its rows, pictures and icons dropped from
 // the panes, and the timer that reaches the drawn controls.
 #include "ShellTestSupport.h"
+#include "ViewPixels.h"
 
 #include "canvas/ClientData.h"
 #include "canvas/UIBaseCanvas.h"
@@ -125,6 +126,8 @@ TEST_F(ViewTest, DroppedPicturesAreCentredAndSizedInPaperUnits) {
     };
     QImage picture(200, 100, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
+    view.show(); // laid out at its size and drawn as a user sees it
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         UIBaseCanvas& canvas = view.GetDocument()->Canvas();
@@ -141,13 +144,14 @@ TEST_F(ViewTest, DroppedPicturesAreCentredAndSizedInPaperUnits) {
         EXPECT_EQ(image->picture.get(), canvas.pictureList.back().get());
         EXPECT_EQ(canvas.selectionMap.size(), 1u);
         EXPECT_TRUE(view.GetDocument()->IsModified());
-        // Back to view pixels: the picture's centre lies under the drop point.
-        const double scale = c.dpi / 2540.0 * canvas.zoom;
-        const double left = canvas.x + canvas.paperRect.left + image->x * scale;
-        const double top = canvas.y + canvas.paperRect.top + image->y * scale;
-        EXPECT_NEAR(left + 100, client.x(), 1.0);
-        EXPECT_NEAR(top + 50, client.y(), 1.0);
+        // As the view draws it: the picture's centre lies under the drop point.
+        const QRect shown = ColourBox(ViewPixels(&view), QColor(Qt::darkGreen).rgb());
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_NEAR(QRectF(shown).center().x(), client.x(), 1.0);
+        EXPECT_NEAR(QRectF(shown).center().y(), client.y(), 1.0);
         EXPECT_EQ(view.GetDocument()->Counters()[CQVRStandardDoc::kImages], 1);
+        // The next picture must be the only one of its colour.
+        canvas.DeleteSelection();
         canvas.SetZoom(1.0f);
     }
 }
