@@ -8,11 +8,11 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git python3
-  qt6-base-dev libgl-dev libjsoncpp-dev libsqlite3-dev uuid-dev libudev-dev libcups2-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev libjsoncpp-dev libsqlite3-dev uuid-dev libudev-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev libzint-dev netpbm dmtx-utils cups-daemon cups-client poppler-utils
   fonts-liberation2 fonts-wqy-zenhei
-  xvfb x11-apps xclip xauth locales tzdata sqlite3 desktop-file-utils shared-mime-info
+  xvfb x11-apps xdotool xclip xauth locales tzdata sqlite3 desktop-file-utils shared-mime-info
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
   libfreexl-dev libxlsxwriter-dev libzip-dev libpugixml-dev python3-xlwt python3-openpyxl
   cups-ipp-utils dbus-daemon python3-fonttools fonts-font-awesome

@@ -1,4 +1,5 @@
 #include "canvas/UserPrompt.h"
+#include "model/QtTranslations.h"
 #include "shell/DesignerApp.h"
 #include "shell/DesignerWindow.h"
 #include "shell/LibraryDialogs.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QVRStandard"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    InstallQtTranslations();
 
     WidgetUserPrompt prompt;
     SetPrompt(&prompt);
