@@ -36,13 +36,7 @@ int main(int argc, char** argv) {
     int result = 0;
     const bool started = designer.InitInstance(app.arguments().mid(1));
     if (started) {
-        DesignerWindow* window = designer.MainWindow();
-        prompt.SetParent(window);
-        prompt.SetStatusHandler(
-            [](void* context, const QString& text) {
-                static_cast<DesignerWindow*>(context)->ShowStatusText(text);
-            },
-            window);
+        ShowPromptsIn(prompt, designer.MainWindow());
         result = app.exec();
     }
     const int exitCode = designer.ExitInstance();
