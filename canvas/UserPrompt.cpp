@@ -1,8 +1,9 @@
 #include "canvas/UserPrompt.h"
 
+#include "canvas/BalloonTip.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QToolTip>
 #include <QWidget>
 
 namespace vantrix {
@@ -62,18 +63,19 @@ UserPrompt::Answer WidgetUserPrompt::Message(const QString& text, Buttons button
 }
 
 void WidgetUserPrompt::Balloon(QWidget* anchor, const QString& text, const QString& title,
-                               Icon /*icon*/) {
-    const QString shown =
-        title.isEmpty()
-            ? text.toHtmlEscaped()
-            : QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped());
+                               Icon icon) {
     if (!anchor) {
         Message(text, Buttons::Ok, Icon::None, title);
         return;
     }
-    const QPoint at = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    QToolTip::showText(at, shown, anchor);
-    anchor->setFocus();
+    // Focus first: the balloon outlives the focus change, and the user types where it points.
+    if (anchor->isEnabled() && anchor->focusPolicy() != Qt::NoFocus)
+        anchor->setFocus();
+    const BalloonTip::Icon shown = icon == Icon::Error     ? BalloonTip::Icon::Error
+                                   : icon == Icon::Warning ? BalloonTip::Icon::Warning
+                                   : icon == Icon::None    ? BalloonTip::Icon::None
+                                                           : BalloonTip::Icon::Information;
+    BalloonTip::Show(anchor, text, title, shown);
 }
 
 void WidgetUserPrompt::Status(const QString& text) {

@@ -34,7 +34,7 @@ public:
     }
 };
 
-// Shows real QMessageBox and QToolTip windows; status texts go to a callback when one is set.
+// Shows real QMessageBox windows and balloon tips; status texts go to a callback when one is set.
 class WidgetUserPrompt : public UserPrompt {
 public:
     explicit WidgetUserPrompt(QWidget* parent = nullptr) : parent_(parent) {}

@@ -1,6 +1,7 @@
 #include "quickentry/QVRDataPrint.h"
 
 #include "canvas/UserPrompt.h"
+#include "model/QtTranslations.h"
 #include "quickentry/TFrmLabelTool.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@ extern "C" QVR_DATAPRINT_EXPORT int SetDllFormPRec(const QvrQuickEntryHost* host
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread())
         return 1;
+    // A host other than the designer may not have loaded Qt's own Chinese texts.
+    vantrix::InstallQtTranslations();
     // Message boxes of the form belong to it while it runs; the sink is restored on every exit.
     struct PromptScope {
         explicit PromptScope(vantrix::UserPrompt* prompt) { vantrix::SetPrompt(prompt); }

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git python3
-  qt6-base-dev libgl-dev libjsoncpp-dev libsqlite3-dev uuid-dev libudev-dev libcups2-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev libjsoncpp-dev libsqlite3-dev uuid-dev libudev-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev libzint-dev netpbm dmtx-utils cups-daemon cups-client poppler-utils
   fonts-liberation2 fonts-wqy-zenhei

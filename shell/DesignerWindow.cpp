@@ -7,13 +7,35 @@
 #include "shell/DesignView.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace vantrix {
+
+namespace {
+
+// The local label files among the dropped items.
+QStringList DroppedLabelFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        const QString path = url.toLocalFile();
+        if (!path.isEmpty() && path.endsWith(QStringLiteral(".zlf"), Qt::CaseInsensitive) &&
+            QFileInfo(path).isFile())
+            files << path;
+    }
+    return files;
+}
+
+} // namespace
 
 DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("130"));
@@ -24,6 +46,7 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent) {
     mdi_->setTabsMovable(true);
     mdi_->setDocumentMode(true);
     setCentralWidget(mdi_);
+    setAcceptDrops(true);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* window) {
         if (!window)
             return;
@@ -151,6 +174,29 @@ bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+void DesignerWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedLabelFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void DesignerWindow::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedLabelFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void DesignerWindow::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedLabelFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened after the drop has finished: a label's own messages must not run inside the
+    // drag and drop of the desktop.
+    QTimer::singleShot(0, this, [this, files] {
+        for (const QString& path : files)
+            OpenDocumentFile(path);
+    });
+}
+
 void DesignerWindow::closeEvent(QCloseEvent* event) {
     for (QMdiSubWindow* window : mdi_->subWindowList()) {
         if (!window->close()) {
@@ -159,6 +205,15 @@ void DesignerWindow::closeEvent(QCloseEvent* event) {
         }
     }
     event->accept();
+}
+
+void ShowPromptsIn(WidgetUserPrompt& prompt, DesignerWindow* window) {
+    prompt.SetParent(window);
+    prompt.SetStatusHandler(
+        [](void* context, const QString& text) {
+            static_cast<DesignerWindow*>(context)->ShowStatusText(text);
+        },
+        window);
 }
 
 } // namespace vantrix

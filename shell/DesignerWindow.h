@@ -11,6 +11,7 @@ class QMdiSubWindow;
 namespace vantrix {
 
 class CQVRClientView;
+class WidgetUserPrompt;
 
 // The designer's main window until the full frame with its panes and toolbars exists: the
 // tabbed label windows, the status bar (pane 1 messages, pane 2 coordinates) and the file,
@@ -35,6 +36,10 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Label files dropped from the desktop open as if chosen in the open dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QMdiSubWindow* addView(CQVRClientView* view);
@@ -44,5 +49,8 @@ private:
     QLabel* messagePane_;
     QLabel* coordinatePane_;
 };
+
+// Message boxes of `prompt` over `window`, its status texts in the window's pane 1.
+void ShowPromptsIn(WidgetUserPrompt& prompt, DesignerWindow* window);
 
 } // namespace vantrix

@@ -104,6 +104,13 @@ bool IsDocumentCommand(int id) {
 
 constexpr int kButtonSize = 30;
 
+// Undo, redo, cut, copy, paste, delete and select all: keys of the design view.
+constexpr int kViewKeyCommands[] = {32807, 32808, 32815, 32816, 33817, 32814, 32818};
+bool IsViewKeyCommand(int id) {
+    return std::find(std::begin(kViewKeyCommands), std::end(kViewKeyCommands), id) !=
+           std::end(kViewKeyCommands);
+}
+
 CQVRClientView* ViewOf(QMdiSubWindow* window) {
     return window ? dynamic_cast<CQVRClientView*>(window->widget()) : nullptr;
 }
@@ -219,6 +226,7 @@ CMainFrame::CMainFrame(QWidget* parent) : DesignerWindow(parent) {
     buildToolbars();
     buildDocks();
     buildStatusBar();
+    fillBarsMenu();
 
     // The document tabs: a close button on the active tab, menu 501 on a right click.
     MdiArea()->setTabsClosable(true);
@@ -308,6 +316,10 @@ void CMainFrame::buildActions() {
         {32807, QKeySequence(Qt::CTRL | Qt::Key_Z)}, {32818, QKeySequence(Qt::CTRL | Qt::Key_A)}};
     for (const auto& [id, key] : keys)
         actions_[id]->setShortcut(key);
+    // The edit keys belong to the label being edited: they act while its view has the focus,
+    // and a pane's own keys (the label tree's copy, an edit's select-all) stay the pane's.
+    for (int id : kViewKeyCommands)
+        actions_[id]->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
     makeAction(57602, QStringLiteral("关闭(&C)"), [this] { CloseActiveDocument(); });
     makeAction(57603, QStringLiteral("保存(&S)"), [this] { runOnActive(32800); });
@@ -325,11 +337,11 @@ void CMainFrame::buildActions() {
         AddinManagerDialog dialog(GetProgramFilePath(), this);
         dialog.exec();
     });
-    makeAction(32930, QStringLiteral("数据源管理"), [this] {
+    makeAction(32930, QStringLiteral("数据源配置(&S)"), [this] {
         CDataSourceDlg dialog(GetDataSourceDir(), this);
         dialog.exec();
     });
-    makeAction(32931, QStringLiteral("数据集管理"), [this] {
+    makeAction(32931, QStringLiteral("数据集配置(&C)"), [this] {
         CDataSetDlg dialog(this);
         dialog.exec();
     });
@@ -399,28 +411,22 @@ void CMainFrame::buildActions() {
     showRecentFiles();
 
     for (auto& [id, action] : actions_)
-        addAction(action); // shortcuts work while the menus are hidden
+        if (!IsViewKeyCommand(id))
+            addAction(action); // shortcuts work while the menus are hidden
 }
 
 void CMainFrame::buildMenus() {
     fileMenu_ = new QMenu(QStringLiteral("文件(&F)"), this);
+    connect(fileMenu_, &QMenu::aboutToShow, this, [this] { showRecentFiles(); });
     editMenu_ = new QMenu(QStringLiteral("编辑(&E)"), this);
     viewMenu_ = new QMenu(QStringLiteral("视图(&V)"), this);
     dataMenu_ = new QMenu(QStringLiteral("数据(&D)"), this);
     windowMenu_ = new QMenu(QStringLiteral("窗口(&W)"), this);
     helpMenu_ = new QMenu(QStringLiteral("帮助(&H)"), this);
 
-    QMenu* bars = viewMenu_->addMenu(QStringLiteral("工具栏和停靠窗口(&T)"));
-    bars->menuAction()->setObjectName(QStringLiteral("59392"));
-    bars->addAction(QStringLiteral("<占位符>"));
-    connect(bars, &QMenu::aboutToShow, this, [this, bars] {
-        bars->clear();
-        if (QMenu* list = createPopupMenu()) {
-            for (QAction* a : list->actions())
-                bars->addAction(a);
-            list->setParent(bars, Qt::Popup); // freed with the sub-menu
-        }
-    });
+    // Filled with the panes and toolbars once they exist.
+    barsMenu_ = viewMenu_->addMenu(QStringLiteral("工具栏和停靠窗口(&T)"));
+    barsMenu_->menuAction()->setObjectName(QStringLiteral("59392"));
     viewMenu_->addAction(actions_[59393]);
     QMenu* looks = viewMenu_->addMenu(QStringLiteral("应用程序外观(&A)"));
     for (int id : {205, 206, 207, 208, 209, 210})
@@ -467,6 +473,9 @@ void CMainFrame::showMenusFor(bool labelOpen) {
     dataMenu_->clear();
     if (labelOpen)
         dataMenu_->addAction(actions_[32952]);
+    dataMenu_->addAction(actions_[32930]);
+    dataMenu_->addAction(actions_[32931]);
+    dataMenu_->addSeparator();
     dataMenu_->addAction(actions_[32929]);
     windowMenu_->clear();
     windowMenu_->addAction(actions_[57648]);
@@ -649,6 +658,18 @@ void CMainFrame::buildDocks() {
     resizeDocks({docks[133], docks[152]}, {200, 200}, Qt::Horizontal);
 }
 
+// The panes, then the toolbars, each with its check mark.
+void CMainFrame::fillBarsMenu() {
+    for (const PaneInfo& pane : kPanes)
+        if (auto* dock =
+                findChild<QDockWidget*>(QString::number(pane.id), Qt::FindDirectChildrenOnly))
+            barsMenu_->addAction(dock->toggleViewAction());
+    barsMenu_->addSeparator();
+    for (const char* id : {"130", "452", "440", "430"})
+        if (auto* bar = findChild<QToolBar*>(QLatin1String(id), Qt::FindDirectChildrenOnly))
+            barsMenu_->addAction(bar->toggleViewAction());
+}
+
 void CMainFrame::buildStatusBar() {
     if (auto* coordinates = findChild<QLabel*>(QStringLiteral("pane2")))
         coordinates->setFixedWidth(200);
@@ -807,6 +828,9 @@ void CMainFrame::onActiveViewChanged() {
     setWindowTitle(view ? QStringLiteral("%1 - %2").arg(view->windowTitle(), kProgramTitle)
                         : QString(kProgramTitle));
     if (view) {
+        if (!view->actions().contains(actions_[32814]))
+            for (int id : kViewKeyCommands)
+                view->addAction(actions_[id]);
         if (watchedView_ != view) {
             if (watchedView_)
                 watchedView_->removeEventFilter(this);
@@ -985,23 +1009,32 @@ void CMainFrame::AddRecentFile(const QString& path) {
     recentFiles_.prepend(path);
     while (recentFiles_.size() > kRecentFileCount)
         recentFiles_.removeLast();
+    saveRecentFiles();
     showRecentFiles();
 }
 
 void CMainFrame::showRecentFiles() {
-    QSettings settings;
+    int shown = 0;
     for (int i = 0; i < kRecentFileCount; ++i) {
         QAction* action = actions_[kFirstRecentFileId + i];
-        const bool used = i < recentFiles_.size();
-        action->setVisible(used);
-        if (used) {
-            // "&1 /path/name.zlf": the ampersands of the path are shown as they are.
-            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(
-                QString(recentFiles_[i]).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+        // A file moved or deleted since is left off the menu but kept in the list.
+        const bool exists = i < recentFiles_.size() && QFileInfo(recentFiles_[i]).isFile();
+        action->setVisible(exists);
+        // "&1 /path/name.zlf": the ampersands of the path are shown as they are.
+        action->setText(
+            exists ? QStringLiteral("&%1 %2").arg(++shown).arg(
+                         QString(recentFiles_[i]).replace(QLatin1Char('&'), QStringLiteral("&&")))
+                   : QString());
+    }
+}
+
+void CMainFrame::saveRecentFiles() {
+    QSettings settings;
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        if (i < recentFiles_.size())
             settings.setValue(RecentFileKey(i), recentFiles_[i]);
-        } else {
+        else
             settings.remove(RecentFileKey(i));
-        }
     }
 }
 
@@ -1012,6 +1045,7 @@ void CMainFrame::openRecentFile(int index) {
     // A file that no longer opens leaves the list.
     if (!OpenDocumentFile(path)) {
         recentFiles_.removeAll(path);
+        saveRecentFiles();
         showRecentFiles();
     }
 }

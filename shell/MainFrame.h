@@ -125,6 +125,7 @@ private:
     void buildToolbars();
     void buildDocks();
     void buildStatusBar();
+    void fillBarsMenu();
     QToolBar* makeToolBar(const QString& id, const QString& title, Qt::ToolBarArea area);
     void addPictureButton(QToolBar* bar, int id, unsigned picture);
     void onActiveViewChanged();
@@ -134,6 +135,7 @@ private:
     void showWindowList();
     void runOnActive(int id);
     void showRecentFiles();
+    void saveRecentFiles();
     void openRecentFile(int index);
 
     std::map<int, QAction*> actions_;
@@ -143,6 +145,7 @@ private:
     QMenu* fileMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
+    QMenu* barsMenu_ = nullptr;
     QMenu* dataMenu_ = nullptr;
     QMenu* windowMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;

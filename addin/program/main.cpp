@@ -4,6 +4,7 @@
 
 #include "addin/AddinHelper.h"
 #include "addin/PrintSettingDialog.h"
+#include "model/QtTranslations.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    vantrix::InstallQtTranslations();
     const QStringList args = app.arguments();
     if (args.size() != 2) {
         std::fputs("usage: QVRStandardAddin PrintLine|PrintPage|PrintSelect|PrintConfig|"

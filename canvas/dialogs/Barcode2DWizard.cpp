@@ -129,7 +129,14 @@ bool CBarcode2DWizard::OnOK() {
     if (!BuildBarcode2DPath(path, size, values_.symbology, text, values_.moduleWidth,
                             values_.moduleHeight, values_.qrErrorLevel, values_.qrVersion,
                             values_.qrAutoExtent, values_.qrMask)) {
-        Prompt().Balloon(content_, QStringLiteral("[%1]内容无法编码").arg(values_.symbology));
+        // Say whether the module size or the content is the cause.
+        const bool contentFits =
+            BuildBarcode2DPath(path, size, values_.symbology, text, 1, 1, values_.qrErrorLevel,
+                               values_.qrVersion, values_.qrAutoExtent, values_.qrMask);
+        Prompt().Balloon(content_,
+                         contentFits
+                             ? QStringLiteral("[%1]模块尺寸太大，无法绘制").arg(values_.symbology)
+                             : QStringLiteral("[%1]内容无法编码").arg(values_.symbology));
         return false;
     }
     const auto fieldName = ReadWizardSource(*dataSource_);

@@ -1,5 +1,6 @@
 #include "canvas/dialogs/BarcodeWizard.h"
 
+#include "barcode/BarcodeDrawing.h"
 #include "barcode/BarcodeFrontEnd.h"
 #include "barcode/Rounding.h"
 #include "canvas/UserPrompt.h"
@@ -54,16 +55,46 @@ QString BarcodeContentError(const BarcodeEditorValues& values, const QString& te
         if (rule.length != 0 && text.size() != rule.length)
             return QStringLiteral("[%1]内容长度必须等于%2").arg(values.symbology).arg(rule.length);
     }
+    if (!IsValidBarcodeText(values.symbology, text))
+        return QStringLiteral("[%1]内容无法编码").arg(values.symbology);
+    // The content is fine; a refusal now comes from the bar height or the width it gives.
     const int barHeight =
         RoundHalfAwayFromZero(static_cast<double>(int64_t{values.barHeight} * values.dpi) / 2540.0);
-    QPainterPath path;
-    QSize size;
-    if (!IsValidBarcodeText(values.symbology, text) ||
-        !BuildBarcodePath(path, size, values.symbology, text, values.narrowBarWidth, barHeight,
-                          values.textAlignment, values.showText, values.textAbove, values.ratio,
-                          values.customFont ? &values.font : nullptr))
-        return QStringLiteral("[%1]内容无法编码").arg(values.symbology);
-    return {};
+    const auto builds = [&](int moduleWidth, int height) {
+        QPainterPath path;
+        QSize size;
+        return BuildBarcodePath(path, size, values.symbology, text, moduleWidth, height,
+                                values.textAlignment, values.showText, values.textAbove,
+                                values.ratio, values.customFont ? &values.font : nullptr);
+    };
+    if (builds(values.narrowBarWidth, barHeight))
+        return {};
+    if (values.dpi > 0 && builds(values.narrowBarWidth, 1)) {
+        if (barHeight < 1)
+            return QStringLiteral("[%1]条码高度太小，无法绘制").arg(values.symbology);
+        // The tallest bar in dots that still draws, then in 1/100 mm at this resolution.
+        int low = 1, high = std::min(barHeight, kMaxBarcodeExtent);
+        while (low < high) {
+            const int middle = low + (high - low + 1) / 2;
+            if (builds(values.narrowBarWidth, middle))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        const auto dots = [&](int64_t hundredths) {
+            return RoundHalfAwayFromZero(static_cast<double>(hundredths * values.dpi) / 2540.0);
+        };
+        int64_t tallest = (int64_t{low} + 1) * 2540 / values.dpi;
+        while (tallest > 0 && dots(tallest) > low)
+            --tallest;
+        return QStringLiteral("[%1]条码高度太大，不能超过%2毫米")
+            .arg(values.symbology)
+            .arg(static_cast<double>(tallest) / 100.0, 0, 'f', 2);
+    }
+    if (builds(1, std::clamp(barHeight, 1, kMaxBarcodeExtent)))
+        return QStringLiteral("[%1]条码太宽，无法绘制，请减小窄条宽度或缩短内容")
+            .arg(values.symbology);
+    return QStringLiteral("[%1]内容无法编码").arg(values.symbology);
 }
 
 WizardOptionBoxes MakeWizardOptionBoxes(bool editable, bool keyword, bool fixedSize,

@@ -1,4 +1,5 @@
 #include "canvas/UserPrompt.h"
+#include "model/QtTranslations.h"
 #include "shell/DesignerApp.h"
 #include "shell/DesignerWindow.h"
 #include "shell/LibraryDialogs.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QVRStandard"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    InstallQtTranslations();
 
     WidgetUserPrompt prompt;
     SetPrompt(&prompt);
@@ -34,13 +36,7 @@ int main(int argc, char** argv) {
     int result = 0;
     const bool started = designer.InitInstance(app.arguments().mid(1));
     if (started) {
-        DesignerWindow* window = designer.MainWindow();
-        prompt.SetParent(window);
-        prompt.SetStatusHandler(
-            [](void* context, const QString& text) {
-                static_cast<DesignerWindow*>(context)->ShowStatusText(text);
-            },
-            window);
+        ShowPromptsIn(prompt, designer.MainWindow());
         result = app.exec();
     }
     const int exitCode = designer.ExitInstance();

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <functional>
@@ -137,6 +138,44 @@ TEST(BarcodeWizard, OKRulesOnTheContent) {
     }
 }
 
+// A bar height typed into the define dialog that no drawing can hold is named as the cause,
+// with the tallest height that still draws at the paper's resolution.
+TEST(BarcodeWizard, AnImpossibleBarHeightIsNamedAsTheCause) {
+    ScriptedEditors editors;
+    editors.act1D = [](CBarcodeEditor& editor) {
+        auto* height = Control<QLineEdit>(&editor, "14108");
+        height->selectAll();
+        QTest::keyClicks(height, "10000");
+        Click(&editor, "1");
+    };
+    ScriptedPrompt prompt;
+    BarcodeWizardValues values;
+    values.symbology = "EAN 13";
+    values.dpi = 203;
+    CBarcodeWizard wizard({}, values);
+    Show(wizard);
+    SetContent(wizard, "123456789012");
+    Click(&wizard, "13000");
+    ASSERT_EQ(wizard.Values().barHeight, 1000000);
+    Click(&wizard, "1");
+    EXPECT_FALSE(ClosedWithOK(wizard));
+    ASSERT_EQ(prompt.balloons.size(), 1);
+    const QRegularExpressionMatch match =
+        QRegularExpression(
+            QStringLiteral("^\\[EAN 13\\]条码高度太大，不能超过([0-9]+)\\.([0-9]{2})毫米$"))
+            .match(prompt.balloons.front());
+    ASSERT_TRUE(match.hasMatch()) << prompt.balloons.front().toStdString();
+    // 10000 dots at 203 dpi are 1251.2 mm, less the room of the text under the bars.
+    const int tallest = match.captured(1).toInt() * 100 + match.captured(2).toInt();
+    EXPECT_GT(tallest, 100000);
+    EXPECT_LE(tallest, 125123);
+    BarcodeEditorValues edge = wizard.Values();
+    edge.barHeight = tallest;
+    EXPECT_EQ(BarcodeContentError(edge, "123456789012"), QString());
+    edge.barHeight = tallest + 1;
+    EXPECT_EQ(BarcodeContentError(edge, "123456789012"), prompt.balloons.front());
+}
+
 TEST(BarcodeWizard, DataSource) {
     ScriptedPrompt prompt;
     ScriptedPickers pickers;
@@ -220,6 +259,20 @@ TEST(BarcodeWizard, DefineTakesTheEditorsValuesBack) {
     EXPECT_EQ(v.dpi, 600);
     EXPECT_EQ(v.rotation, 180);
     EXPECT_EQ(v.text, "123456789012");
+}
+
+// Content that encodes but whose modules make too large a drawing names the module size.
+TEST(Barcode2DWizard, ModulesTooLargeAreNamedAsTheCause) {
+    ScriptedPrompt prompt;
+    Barcode2DWizardValues values;
+    values.moduleWidth = 100;
+    values.moduleHeight = 100;
+    CBarcode2DWizard wizard({}, values);
+    Show(wizard);
+    SetContent(wizard, QString(1000, u'x'));
+    Click(&wizard, "1");
+    EXPECT_FALSE(ClosedWithOK(wizard));
+    EXPECT_EQ(prompt.balloons, QStringList{"[QR Code]模块尺寸太大，无法绘制"});
 }
 
 TEST(Barcode2DWizard, NewCodeAndOKRules) {

@@ -359,23 +359,34 @@ TEST(FrameWiring, RecentFilesAreKeptForTheNextStart) {
     ASSERT_NE(f.frame.OpenDocumentFile(paths[1]), nullptr);
     EXPECT_EQ(f.frame.RecentFiles(), (QStringList{paths[1], saved, paths[3], paths[2]}));
 
-    // The next start shows them in the file menu; a file gone meanwhile leaves the list.
+    // The next start shows them in the file menu, numbered anew without a file gone meanwhile.
     ASSERT_TRUE(QFile::remove(paths[3]));
     CMainFrameStandard next;
     EXPECT_EQ(next.RecentFiles(), f.frame.RecentFiles());
+    QMenu* fileMenu = next.menuBar()->actions().first()->menu();
+    Q_EMIT fileMenu->aboutToShow();
+    QList<QAction*> rows;
     QStringList texts;
-    for (QAction* a : next.menuBar()->actions().first()->menu()->actions())
-        if (a->isVisible() && a->objectName().startsWith("5761"))
+    for (QAction* a : fileMenu->actions())
+        if (a->isVisible() && a->objectName().startsWith("5761")) {
+            rows << a;
             texts << a->text();
+        }
     EXPECT_EQ(texts, (QStringList{"&1 " + QString(paths[1]).replace("&", "&&"), "&2 " + saved,
-                                  "&3 " + paths[3], "&4 " + paths[2]}));
-    next.Action(57616 + 2)->trigger();
-    EXPECT_EQ(next.RecentFiles(), (QStringList{paths[1], saved, paths[2]}));
+                                  "&3 " + paths[2]}));
+    ASSERT_EQ(rows.size(), 3);
     const qsizetype views = next.Views().size();
-    next.Action(57616 + 2)->trigger();
+    rows[2]->trigger();
     ASSERT_EQ(next.Views().size(), views + 1);
     EXPECT_EQ(next.ActiveView()->GetDocument()->Canvas().filePath, paths[2]);
-    EXPECT_EQ(next.RecentFiles().first(), paths[2]);
+    EXPECT_EQ(next.RecentFiles(), (QStringList{paths[2], paths[1], saved, paths[3]}));
+    // No blank rows: with every listed file gone the menu shows none.
+    for (const QString& path : next.RecentFiles())
+        QFile::remove(path);
+    Q_EMIT fileMenu->aboutToShow();
+    for (QAction* a : fileMenu->actions())
+        EXPECT_FALSE(a->isVisible() && a->text().isEmpty() && !a->isSeparator())
+            << a->objectName().toStdString();
     for (CQVRClientView* view : next.Views())
         view->GetDocument()->Canvas().MarkSaved();
 }
