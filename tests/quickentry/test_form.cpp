@@ -425,6 +425,28 @@ print(all(isinstance(g, str) and float(g) == w for g, w in zip(got, want)),
     EXPECT_EQ(r.out.trimmed().toStdString(), "True TRUE FALSE");
 }
 
+// One value at the last row of a sheet is one cell, not a million rows.
+TEST_F(QuickEntryForm, AFarCellImportsAsOneCell) {
+    const char* write = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws['A1'] = '品名'
+ws['A1048576'] = '最后'
+wb.save(sys.argv[1])
+)";
+    ASSERT_PYTHON(write, Path("far.xlsx"));
+    prompt.files.push_back(Path("far.xlsx"));
+    Press("btnInport");
+    ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+    EXPECT_EQ(form->SheetModel().Sheet().Rows().size(), 2u);
+    EXPECT_EQ(Cell(view, 1048576, 1), QStringLiteral("最后"));
+    // "打印本页" stops at the blank second row.
+    Click(view, 1);
+    Press("btnPrintAll");
+    EXPECT_EQ(Sent(), "[]");
+}
+
 // A text longer than a cell holds is refused with the cell's name, never cut; an existing
 // file stays as it was.
 TEST_F(QuickEntryForm, ExportRefusesATextLongerThanACell) {
