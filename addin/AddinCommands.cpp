@@ -205,18 +205,17 @@ void AddinCommands::PrintConfig(AddinSheet& sheet) {
         return;
     if (!sheet.IsWorksheet() || !sheet.HasCells())
         return;
+    // Checked before anything is written: a protected sheet would take the headings only
+    // partly, or not at all, and keep its old data below them.
+    if (sheet.IsProtected()) {
+        GetAddinPrompt().Message(kMsgSheetProtected);
+        return;
+    }
     // The cleared block starts at A1 whatever the used range's first cell is.
     CellArea used;
-    if (sheet.UsedRange(used)) {
-        const int rowCount = used.lastRow - used.firstRow + 1;
-        const int columnCount = used.lastColumn - used.firstColumn + 1;
-        for (int row = 1; row <= rowCount; ++row) {
-            for (int column = 1; column <= columnCount; ++column) {
-                if (!sheet.CellText(row, column).isEmpty())
-                    sheet.SetCellText(row, column, QString());
-            }
-        }
-    }
+    if (sheet.UsedRange(used))
+        sheet.ClearArea(
+            {1, 1, used.lastRow - used.firstRow + 1, used.lastColumn - used.firstColumn + 1});
     for (int n = 0; n < result.fieldNames.size(); ++n)
         sheet.SetCellText(1, n + 1, result.fieldNames[n]);
 }

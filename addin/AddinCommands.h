@@ -53,6 +53,9 @@ private:
     ProgramLauncher launcher_;
 };
 
+inline const QString kMsgSheetProtected =
+    QStringLiteral("当前工作表受保护，无法生成模板！请先撤销工作表保护。");
+
 // The headings of the first row: up to the first empty cell, at most the sheet's columns.
 QStringList ReadHeadings(const AddinSheet& sheet);
 // One object per row, member = heading, value = the cell text of the heading's column.

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <json/reader.h>
 
@@ -56,6 +57,13 @@ bool ReadCell(const Json::Value& v, const QDate& nullDate, QString& out) {
 }
 
 } // namespace
+
+void AddinSheet::ClearArea(const CellArea& area) {
+    for (int row = area.firstRow; row <= area.lastRow; ++row)
+        for (int column = area.firstColumn; column <= area.lastColumn; ++column)
+            if (!CellText(row, column).isEmpty())
+                SetCellText(row, column, QString());
+}
 
 QString NumberCellText(double value) {
     if (!std::isfinite(value))
@@ -154,27 +162,49 @@ std::unique_ptr<SnapshotSheet> SnapshotSheet::FromJson(const QByteArray& text, Q
             nullDate = d;
     }
 
+    sheet->protected_ = root.get("protected", false).asBool();
+
+    const auto readRow = [&](const Json::Value& row, QStringList& texts) {
+        if (!row.isArray() || static_cast<int64_t>(row.size()) > columns)
+            return false;
+        texts.reserve(row.size());
+        for (const Json::Value& cell : row) {
+            QString t;
+            if (!ReadCell(cell, nullDate, t))
+                return false;
+            texts << t;
+        }
+        return true;
+    };
     const Json::Value& cells = root["cells"];
+    const Json::Value& cellRows = root["cellRows"];
     if (cells.isArray()) {
         if (static_cast<int64_t>(cells.size()) > rows)
             return fail("cells");
         sheet->hasCells_ = true;
-        sheet->cells_.reserve(cells.size());
+        int number = 0;
         for (const Json::Value& row : cells) {
-            if (!row.isArray() || static_cast<int64_t>(row.size()) > columns)
-                return fail("cells");
             QStringList texts;
-            texts.reserve(row.size());
-            for (const Json::Value& cell : row) {
-                QString t;
-                if (!ReadCell(cell, nullDate, t))
-                    return fail("cell value");
-                texts << t;
-            }
-            sheet->cells_.push_back(std::move(texts));
+            if (!readRow(row, texts))
+                return fail("cells");
+            sheet->cells_[++number] = std::move(texts);
         }
     } else if (!cells.isNull()) {
         return fail("cells");
+    }
+    if (cellRows.isArray()) {
+        sheet->hasCells_ = true;
+        for (const Json::Value& pair : cellRows) {
+            if (!pair.isArray() || pair.size() != 2 || !pair[0].isIntegral() ||
+                pair[0].asLargestInt() < 1 || pair[0].asLargestInt() > rows)
+                return fail("cell rows");
+            QStringList texts;
+            if (!readRow(pair[1], texts))
+                return fail("cell rows");
+            sheet->cells_[static_cast<int>(pair[0].asLargestInt())] = std::move(texts);
+        }
+    } else if (!cellRows.isNull()) {
+        return fail("cell rows");
     }
     return sheet;
 }
@@ -199,26 +229,46 @@ bool SnapshotSheet::UsedRange(CellArea& area) const {
 }
 
 QString SnapshotSheet::CellText(int row, int column) const {
-    if (row < 1 || column < 1 || static_cast<size_t>(row) > cells_.size())
+    const auto it = cells_.find(row);
+    if (it == cells_.end() || column < 1)
         return {};
-    const QStringList& texts = cells_[static_cast<size_t>(row) - 1];
-    return column <= texts.size() ? texts[column - 1] : QString();
+    return column <= it->second.size() ? it->second[column - 1] : QString();
 }
 
 void SnapshotSheet::SetCellText(int row, int column, const QString& text) {
     if (row < 1 || column < 1 || row > rows_ || column > columns_)
         return;
-    if (static_cast<size_t>(row) > cells_.size())
-        cells_.resize(static_cast<size_t>(row));
-    QStringList& texts = cells_[static_cast<size_t>(row) - 1];
+    QStringList& texts = cells_[row];
     while (texts.size() < column)
         texts << QString();
     texts[column - 1] = text;
     writes_.push_back({row, column, text});
 }
 
+void SnapshotSheet::ClearArea(const CellArea& area) {
+    const CellArea clipped{std::max(area.firstRow, 1), std::max(area.firstColumn, 1),
+                           std::min(area.lastRow, rows_), std::min(area.lastColumn, columns_)};
+    if (clipped.firstRow > clipped.lastRow || clipped.firstColumn > clipped.lastColumn)
+        return;
+    for (auto it = cells_.lower_bound(clipped.firstRow);
+         it != cells_.end() && it->first <= clipped.lastRow; ++it)
+        for (int column = clipped.firstColumn;
+             column <= clipped.lastColumn && column <= it->second.size(); ++column)
+            it->second[column - 1].clear();
+    clears_.push_back(clipped);
+}
+
 Json::Value SnapshotSheet::WritesJson() const {
     Json::Value root(Json::objectValue);
+    Json::Value& clears = root["clears"] = Json::Value(Json::arrayValue);
+    for (const CellArea& a : clears_) {
+        Json::Value item(Json::arrayValue);
+        item.append(a.firstRow);
+        item.append(a.firstColumn);
+        item.append(a.lastRow);
+        item.append(a.lastColumn);
+        clears.append(item);
+    }
     Json::Value& list = root["writes"] = Json::Value(Json::arrayValue);
     for (const Write& w : writes_) {
         Json::Value item(Json::objectValue);

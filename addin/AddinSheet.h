@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <json/value.h>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -36,9 +37,13 @@ public:
     virtual bool SelectionAreas(std::vector<CellArea>& areas) const = 0;
     // False when the sheet has no used range.
     virtual bool UsedRange(CellArea& area) const = 0;
+    // True when the sheet is protected and its cells cannot be written.
+    virtual bool IsProtected() const { return false; }
     // The cell's value as text; "" for an empty cell.
     virtual QString CellText(int row, int column) const = 0;
     virtual void SetCellText(int row, int column, const QString& text) = 0;
+    // Empties every cell of `area`.
+    virtual void ClearArea(const CellArea& area);
 };
 
 // A number as the cell text the add-in sends: plain decimal with up to 15 significant digits
@@ -48,9 +53,11 @@ QString NumberCellText(double value);
 // with the time when the serial has a fraction (only the time for serials below one day).
 QString DateCellText(double serial, const QDate& nullDate);
 
-// The sheet as the spreadsheet glue hands it over: a JSON snapshot of the active sheet's used
-// block (from A1), cursor, selection and size. Writes change the snapshot and are kept in
-// order for the glue to apply.
+// The sheet as the spreadsheet glue hands it over: a JSON snapshot of the active sheet's size,
+// used range, cursor, selection, protection and the rows a command reads. The rows come either
+// as "cells" (a block from A1, one array per row) or as "cellRows" ([row, [values from column
+// A]] pairs, only the rows the glue read); rows not in the snapshot read as empty. Clears and
+// writes change the snapshot and are kept for the glue to apply, clears first.
 class SnapshotSheet : public AddinSheet {
 public:
     // Null and `error` set when the text is not a snapshot.
@@ -63,8 +70,10 @@ public:
     bool ActiveCell(int& row, int& column) const override;
     bool SelectionAreas(std::vector<CellArea>& areas) const override;
     bool UsedRange(CellArea& area) const override;
+    bool IsProtected() const override { return protected_; }
     QString CellText(int row, int column) const override;
     void SetCellText(int row, int column, const QString& text) override;
+    void ClearArea(const CellArea& area) override;
 
     struct Write {
         int row;
@@ -72,7 +81,9 @@ public:
         QString text;
     };
     const std::vector<Write>& Writes() const { return writes_; }
-    // {"writes": [{"row", "column", "text"}...]}
+    const std::vector<CellArea>& Clears() const { return clears_; }
+    // {"clears": [[first row, first column, last row, last column]...],
+    //  "writes": [{"row", "column", "text"}...]}
     Json::Value WritesJson() const;
 
 private:
@@ -87,7 +98,9 @@ private:
     std::vector<CellArea> selection_;
     bool hasUsed_ = false;
     CellArea used_;
-    std::vector<QStringList> cells_;
+    bool protected_ = false;
+    std::map<int, QStringList> cells_; // row -> texts from column 1
+    std::vector<CellArea> clears_;
     std::vector<Write> writes_;
 };
 

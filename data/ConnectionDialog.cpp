@@ -32,7 +32,9 @@ bool ConnectionDialogModel::ForSqliteFile(const QString& path, QString& out, QSt
         message = QStringLiteral("数据库文件的路径不能包含分号（;）。");
         return false;
     }
-    out = QStringLiteral("Driver=SQLite3;Database=") + path;
+    // NoCreat: a mistyped or moved file fails the connection instead of becoming a new,
+    // empty database.
+    out = QStringLiteral("Driver=SQLite3;Database=") + path + QStringLiteral(";NoCreat=1");
     return true;
 }
 

@@ -24,8 +24,8 @@ public:
 
     static QString ForDriver(const QString& driver);
     static QString ForDataSource(const QString& dataSource);
-    // "Driver=SQLite3;Database=<path>"; false (with a message) for a path holding ";", which
-    // that driver cannot take.
+    // "Driver=SQLite3;Database=<path>;NoCreat=1" (the driver creates no missing file); false
+    // (with a message) for a path holding ";", which that driver cannot take.
     static bool ForSqliteFile(const QString& path, QString& out, QString& message);
 
     // Opens and closes the connection; the message is "连接成功！" or the driver manager's

@@ -121,17 +121,28 @@ void DataFilePageModel::ClickSheet(int index) {
             }
         }
     }
-    if (cells.size() < 2 || matched.empty())
-        return;
-    list.ClearRows();
+    // A record is a row holding a value in a matched column; empty rows (a stray far cell
+    // leaves a million of them) are no records.
+    std::vector<QStringList> records;
     for (size_t r = 1; r < cells.size(); ++r) {
         QStringList values;
-        values.resize(list.Names().size());
-        for (const auto& [c, column] : matched)
-            if (c < cells[r].size())
-                values[column - 1] = VariantText(SheetCellVariant(cells[r][c]));
-        list.AppendRow(values);
+        bool any = false;
+        for (const auto& [c, column] : matched) {
+            if (c >= cells[r].size() || cells[r][c].kind == SheetCell::Kind::Empty)
+                continue;
+            if (values.isEmpty())
+                values.resize(list.Names().size());
+            values[column - 1] = VariantText(SheetCellVariant(cells[r][c]));
+            any = true;
+        }
+        if (any)
+            records.push_back(std::move(values));
     }
+    if (records.empty())
+        return;
+    list.ClearRows();
+    for (const QStringList& values : records)
+        list.AppendRow(values);
 }
 
 void DataFilePageModel::WriteTemplate() {

@@ -69,8 +69,9 @@ public:
     void SetFieldNames(const QStringList& fieldNames) { list.SetFieldNames(fieldNames); }
     // "从Excel导入": picks a file and appends its sheet names.
     void Import();
-    // A click on sheet row `index`: its rows replace the data list when at least one heading
-    // matches a field and the sheet has at least one row below the headings.
+    // A click on sheet row `index`: its records replace the data list when at least one
+    // heading matches a field and at least one row below the headings holds a value in a
+    // matched column; rows without such a value are no records.
     void ClickSheet(int index);
     // "生成Excel模板": writes a workbook whose first row holds the field names.
     void WriteTemplate();

@@ -60,15 +60,29 @@ CFileNameEdit::CFileNameEdit(QWidget* parent)
     setValidator(validator_);
 }
 
+QString StoredSectionName(const QString& name) {
+    return name.trimmed();
+}
+
+bool SectionNameTaken(const QString& name, const QMap<QString, int>& taken) {
+    const QString stored = StoredSectionName(name);
+    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
+        if (StoredSectionName(it.key()).compare(stored, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 FileNameDialogModel::Verdict FileNameDialogModel::Check(const QString& text) {
-    if (text.isEmpty())
+    // A section name is checked as the ini file will store it.
+    const QString candidate = sectionName ? StoredSectionName(text) : text;
+    if (candidate.isEmpty())
         return Verdict::Empty;
     // Text set around the edit's filter is checked whole once more.
-    if (FilterNameText(text, sectionName) != text)
+    if (FilterNameText(candidate, sectionName) != candidate)
         return Verdict::RefusedChars;
-    if (taken.contains(text))
+    if (sectionName ? SectionNameTaken(candidate, taken) : taken.contains(candidate))
         return Verdict::Taken;
-    name = text;
+    name = candidate;
     return Verdict::Accepted;
 }
 

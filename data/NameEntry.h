@@ -49,7 +49,13 @@ private:
     FileNameValidator* validator_;
 };
 
-// The rules of the name dialog, without widgets.
+// A section name as the ini file stores it and finds it again: without blanks at either end.
+QString StoredSectionName(const QString& name);
+// True when `name`, as stored, is one of `taken` as stored; sections compare without case.
+bool SectionNameTaken(const QString& name, const QMap<QString, int>& taken);
+
+// The rules of the name dialog, without widgets. A section name is checked and accepted as it
+// will be stored.
 class FileNameDialogModel {
 public:
     enum class Verdict { Accepted, Empty, Taken, RefusedChars };

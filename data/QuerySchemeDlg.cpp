@@ -2,6 +2,7 @@
 
 #include "canvas/UserPrompt.h"
 #include "data/DataListIcon.h"
+#include "data/NameEntry.h"
 #include "data/SetEditor.h"
 #include "data/db/Database.h"
 #include "model/JsonWriter.h"
@@ -204,17 +205,20 @@ void SolutionDialogModel::OnSaveScheme(NamePrompter& names) {
     taken.insert(DefaultSchemeName(), 0);
     for (const QString& scheme : schemes)
         taken.insert(scheme, 0);
-    const std::optional<QString> name = names.AskName(taken);
-    if (!name || name->isEmpty())
+    const std::optional<QString> asked = names.AskName(taken);
+    if (!asked)
         return;
-    // Sections compare without case: such a name would write into another scheme.
-    for (auto it = taken.cbegin(); it != taken.cend(); ++it)
-        if (it.key().compare(*name, Qt::CaseInsensitive) == 0) {
-            Prompt().Message(QStringLiteral("名称已存在！"));
-            return;
-        }
-    if (SaveScheme(*name))
-        schemes.append(*name);
+    // The name as the ini file stores it: one that matches another section once trimmed, or
+    // in another case, would write into that section.
+    const QString name = StoredSectionName(*asked);
+    if (name.isEmpty())
+        return;
+    if (SectionNameTaken(name, taken)) {
+        Prompt().Message(QStringLiteral("名称已存在！"));
+        return;
+    }
+    if (SaveScheme(name))
+        schemes.append(name);
 }
 
 bool SolutionDialogModel::CanDeleteScheme(int index) const {

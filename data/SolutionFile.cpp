@@ -15,6 +15,12 @@ int BoundedCount(int count) {
     return std::clamp(count, 0, SolutionFile::kMaxCount);
 }
 
+// A scheme name that the ini file would store as another name, or as the binding's section.
+bool IsSchemeSectionName(const QString& name) {
+    return !name.isEmpty() && name == name.trimmed() &&
+           name.compare(DefaultSchemeName(), Qt::CaseInsensitive) != 0;
+}
+
 QString Key(const char* name, int index) {
     return QLatin1String(name) + QString::number(index);
 }
@@ -84,6 +90,8 @@ std::vector<ConditionRow> SolutionFile::ReadScheme(const QString& name) const {
 
 SolutionFile::Save SolutionFile::SaveScheme(const QString& name,
                                             const std::vector<ConditionRow>& rows) const {
+    if (!IsSchemeSectionName(name))
+        return Save::Failed;
     std::vector<QStringList> values;
     for (const ConditionRow& row : rows) {
         const QStringList texts{row.prefixLeft,
@@ -111,6 +119,8 @@ SolutionFile::Save SolutionFile::SaveScheme(const QString& name,
 }
 
 bool SolutionFile::DeleteScheme(const QString& name) const {
+    if (!IsSchemeSectionName(name))
+        return false;
     return ini_.DeleteSection(name);
 }
 

@@ -37,10 +37,12 @@ public:
     std::vector<ConditionRow> ReadScheme(const QString& name) const;
 
     enum class Save { Ok, TooLong, Failed };
-    // Writes Count and the seven keys of every row. Set values go on one line (an ini value
-    // holds one); any value longer than an ini value can be read back is refused before
-    // anything is written.
+    // Writes Count and the seven keys of every row; a name with blanks at either end, or the
+    // binding's section, is refused (Failed) before anything is written. Set values go on one line
+    // (an ini value holds one); any value longer than an ini value can be read back is refused
+    // before anything is written.
     Save SaveScheme(const QString& name, const std::vector<ConditionRow>& rows) const;
+    // False for a name that SaveScheme refuses.
     bool DeleteScheme(const QString& name) const;
 
     // Counts above this are read as this many: a scheme or binding is never that long, and

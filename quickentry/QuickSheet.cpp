@@ -2,7 +2,10 @@
 
 #include "data/db/Variant.h"
 
+#include <QLocale>
+
 #include <algorithm>
+#include <cmath>
 
 namespace vantrix {
 
@@ -61,10 +64,18 @@ std::optional<CellPos> QuickSheet::FindNext(const QString& needle, CellPos from)
     return std::nullopt;
 }
 
+QString ShortestNumberText(double value) {
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (value == 0)
+        return QStringLiteral("0"); // also for -0
+    return QString::number(value, 'g', QLocale::FloatingPointShortest).toUpper();
+}
+
 QString SheetCellText(const SheetCell& cell) {
     switch (cell.kind) {
     case SheetCell::Kind::Number:
-        return VariantText(Variant::R8(cell.number));
+        return ShortestNumberText(cell.number);
     case SheetCell::Kind::Text:
         return cell.text;
     case SheetCell::Kind::Bool:

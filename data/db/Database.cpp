@@ -629,6 +629,10 @@ bool Connection::Open(const QString& text) {
         Close();
         return false;
     }
+    // A server that accepts and never answers must not hold the designer: the driver gives up
+    // after the login timeout and says why.
+    SQLSetConnectAttrW(dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(SQLULEN(kLoginTimeoutSeconds)), 0);
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
     const SQLRETURN rc = SQLDriverConnectW(
@@ -655,6 +659,9 @@ void* Connection::AllocStatement() {
         error_ = DiagnosticsOr(SQL_HANDLE_DBC, connection_, QStringLiteral("无法创建语句。"));
         return nullptr;
     }
+    // A driver without query timeouts answers with a warning; the statement runs all the same.
+    SQLSetStmtAttrW(statement, SQL_ATTR_QUERY_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(SQLULEN(kQueryTimeoutSeconds)), 0);
     return statement;
 }
 

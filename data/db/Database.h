@@ -77,9 +77,13 @@ private:
 };
 
 // One connection, opened for one operation and closed by its destructor. It must outlive the
-// recordsets it gives.
+// recordsets it gives. Logging in gives up after kLoginTimeoutSeconds and every statement after
+// kQueryTimeoutSeconds (where the driver supports it), with the driver's message as the error.
 class Connection {
 public:
+    static constexpr int kLoginTimeoutSeconds = 15;
+    static constexpr int kQueryTimeoutSeconds = 30;
+
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;

@@ -29,7 +29,8 @@ struct SheetCell {
 };
 
 // A sheet as rows from the first row of the sheet on; a row holds its cells from the first
-// column up to its last stored cell, so rows may differ in length.
+// column up to its last cell holding a value, so rows may differ in length. The rows end with
+// the last row holding a value.
 using SheetRow = std::vector<SheetCell>;
 using SheetRows = std::vector<SheetRow>;
 

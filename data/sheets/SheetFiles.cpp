@@ -48,6 +48,13 @@ bool OpenXlsx(const QString& path, XlsxWorkbook& book, QString& error) {
 
 } // namespace
 
+QString SheetCellName(int row, int column) {
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters + QString::number(row + 1);
+}
+
 bool ReadSheetNames(const QString& path, QStringList& names, QString& error) {
     SheetFormat format;
     if (!DetectFormat(path, format, error))
@@ -90,6 +97,17 @@ bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QStri
 
 SheetWriteResult WriteTextWorkbook(const QString& path, const QString& sheetName,
                                    const std::vector<SheetTextCell>& cells, QString& error) {
+    // A cell holds at most 32,767 characters; a longer text is refused, never cut.
+    for (const SheetTextCell& cell : cells) {
+        if (cell.text.size() > kMaxCellTextLength) {
+            error = QStringLiteral("单元格 %1 的内容有 %2 个字符，超过了一个单元格能存放的 %3 "
+                                   "个字符，无法导出。")
+                        .arg(SheetCellName(cell.row, cell.column))
+                        .arg(cell.text.size())
+                        .arg(kMaxCellTextLength);
+            return SheetWriteResult::BuildFailed;
+        }
+    }
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
         error = scratch.errorString();

@@ -25,7 +25,14 @@ struct SheetTextCell {
     QString text;
 };
 
-// Writes an .xlsx workbook with one sheet `sheetName` holding `cells` as text cells.
+// "B7" for row 6, column 1 (both from 0).
+QString SheetCellName(int row, int column);
+
+// The most characters (UTF-16 units) one cell holds.
+inline constexpr qsizetype kMaxCellTextLength = 32767;
+
+// Writes an .xlsx workbook with one sheet `sheetName` holding `cells` as text cells. A text
+// longer than a cell holds fails the whole write with a message naming the cell.
 // The workbook is built in a private temporary folder and then saved over `path` through a
 // temporary file beside it, so an existing file survives every failure.
 enum class SheetWriteResult { Ok, BuildFailed, ReplaceFailed };

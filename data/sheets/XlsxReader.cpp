@@ -566,7 +566,9 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
                         cell = SheetCell::Num(number);
                 }
             }
-            if (cell.kind == SheetCell::Kind::Empty)
+            // An empty text holds no value: it neither makes a row nor widens one.
+            if (cell.kind == SheetCell::Kind::Empty ||
+                (cell.kind == SheetCell::Kind::Text && cell.text.isEmpty()))
                 continue;
             if (size_t(rowIndex) >= out.size())
                 out.resize(size_t(rowIndex) + 1);

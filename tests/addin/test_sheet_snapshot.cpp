@@ -76,6 +76,26 @@ TEST(SnapshotSheet, AreasCursorAndWrites) {
     EXPECT_EQ(writes[1]["text"].asString(), "far");
 }
 
+// Only the rows a command reads: a far row costs nothing, rows between read as empty, and a
+// cleared area empties what the snapshot holds of it.
+TEST(SnapshotSheet, SparseRowsAndClears) {
+    auto sheet = Parse(R"({"worksheet": true, "rows": 1048576, "columns": 16384,
+        "used": [1, 1, 1048576, 10], "cellRows": [[1, ["h", "i"]], [1048576, ["x", 2.0]]]})");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->HasCells());
+    EXPECT_FALSE(sheet->IsProtected());
+    EXPECT_EQ(sheet->CellText(1, 2), "i");
+    EXPECT_EQ(sheet->CellText(2, 1), "");
+    EXPECT_EQ(sheet->CellText(1048576, 2), "2");
+    sheet->ClearArea({1, 2, 2000000, 10});
+    EXPECT_EQ(sheet->CellText(1, 1), "h");
+    EXPECT_EQ(sheet->CellText(1, 2), "");
+    EXPECT_EQ(sheet->CellText(1048576, 2), "");
+    ASSERT_EQ(sheet->Clears().size(), 1u);
+    EXPECT_EQ(sheet->Clears()[0].lastRow, 1048576); // clipped to the sheet
+    EXPECT_TRUE(sheet->Writes().empty());
+}
+
 TEST(SnapshotSheet, RefusesBrokenSnapshots) {
     const char* broken[] = {
         "",
@@ -89,6 +109,11 @@ TEST(SnapshotSheet, RefusesBrokenSnapshots) {
         R"({"worksheet": true, "rows": 1, "columns": 2, "cells": [[], []]})",
         R"({"worksheet": true, "rows": 5, "columns": 5, "cells": [[[1]]]})",
         R"({"worksheet": true, "rows": 5, "columns": 5, "cells": [[true]]})",
+        R"({"worksheet": true, "rows": 5, "columns": 5, "cellRows": [[6, ["a"]]]})",
+        R"({"worksheet": true, "rows": 5, "columns": 5, "cellRows": [[0, ["a"]]]})",
+        R"({"worksheet": true, "rows": 5, "columns": 1, "cellRows": [[1, ["a", "b"]]]})",
+        R"({"worksheet": true, "rows": 5, "columns": 5, "cellRows": [["a"]]})",
+        R"({"worksheet": true, "rows": 5, "columns": 5, "cellRows": {}})",
     };
     for (const char* text : broken) {
         QString error;
@@ -119,14 +144,21 @@ TEST(AddinHelper, RunsOneCommandAndAnswersTheWrites) {
     EXPECT_EQ(settings.seenProgramDir, folder.path());
     EXPECT_TRUE(settings.seenIniPath.endsWith(".ini"));
     EXPECT_TRUE(settings.seenIniPath.startsWith(folder.path() + '/'));
-    EXPECT_EQ(QString::fromUtf8(out), "{\n   \"writes\" : [\n"
-                                      "      {\n         \"column\" : 1,\n         \"row\" : 1,\n  "
-                                      "       \"text\" : \"\"\n      },\n"
+    // The used block is cleared as one area, then the headings written.
+    EXPECT_EQ(QString::fromUtf8(out), "{\n   \"clears\" : [\n      [ 1, 1, 1, 1 ]\n   ],\n"
+                                      "   \"writes\" : [\n"
                                       "      {\n         \"column\" : 1,\n         \"row\" : 1,\n  "
                                       "       \"text\" : \"名称\"\n      },\n"
                                       "      {\n         \"column\" : 2,\n         \"row\" : 1,\n  "
                                       "       \"text\" : \"$打印份数$\"\n      }\n"
                                       "   ]\n}\n");
+
+    // A protected sheet is left alone, with a message.
+    const QByteArray locked = R"({"worksheet": true, "protected": true, "rows": 9,
+        "columns": 9, "used": [1, 1, 3, 2], "cellRows": []})";
+    ASSERT_EQ(RunAddinHelper("PrintConfig", locked, out, error, settings), 0);
+    EXPECT_EQ(QString::fromUtf8(out), "{\n   \"clears\" : [],\n   \"writes\" : []\n}\n");
+    EXPECT_EQ(prompt.messages, QStringList{kMsgSheetProtected});
 
     EXPECT_EQ(RunAddinHelper("Format", snapshot, out, error, settings), 2);
     EXPECT_EQ(RunAddinHelper("PrintLine", "not json", out, error, settings), 2);
@@ -148,7 +180,7 @@ TEST(AddinHelper, ProgramPrintsThroughTheDesigner) {
         "cells": [["a"], [1.0], ["x"]]})";
     const auto run = testsupport::runProcess(program, {"PrintPage"}, snapshot);
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "{\n   \"writes\" : []\n}\n");
+    EXPECT_EQ(run.out, "{\n   \"clears\" : [],\n   \"writes\" : []\n}\n");
     QElapsedTimer timer;
     timer.start();
     while (!QFileInfo::exists(folder.path() + "/calls/0.done") && timer.elapsed() < 20000)

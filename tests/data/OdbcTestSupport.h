@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -26,6 +27,19 @@ inline QString FindSqliteOdbcDriver() {
         if (QFile::exists(path))
             return path;
     }
+    return {};
+}
+
+// PostgreSQL's ODBC driver library (package odbc-postgresql), found beside the SQLite one or in
+// the other usual folders.
+inline QString FindPostgresOdbcDriver() {
+    const QString sqlite = FindSqliteOdbcDriver();
+    QStringList folders{QFileInfo(sqlite).absolutePath(), QStringLiteral("/usr/lib/odbc"),
+                        QStringLiteral("/usr/lib64/odbc"), QStringLiteral("/usr/lib64"),
+                        QStringLiteral("/usr/local/lib/odbc")};
+    for (const QString& folder : folders)
+        if (QFile::exists(folder + QStringLiteral("/psqlodbcw.so")))
+            return folder + QStringLiteral("/psqlodbcw.so");
     return {};
 }
 

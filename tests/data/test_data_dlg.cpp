@@ -201,6 +201,37 @@ TEST_F(SheetImport, EachSheetKeepsItsOwnFile) {
     EXPECT_EQ(page.sheets.size(), 4u);
 }
 
+// A stray cell far down makes no million rows: rows holding no value in a matched column are
+// no records, wherever they lie.
+TEST_F(SheetImport, FarStrayCellsMakeNoEmptyRecords) {
+    const char* script = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'stray'
+ws.append(['品名', '数量'])
+ws.append(['苹果', 3])
+ws.append(['梨', None])
+ws.append([])
+ws.append([None, 5])
+ws['Z1048576'] = 'far away'
+far = wb.create_sheet('far')
+far['A1'] = '品名'
+far['A1048576'] = '最后'
+wb.save(sys.argv[1])
+)";
+    page.SetFieldNames({QStringLiteral("品名"), QStringLiteral("数量")});
+    prompt.files = {Fixture("far.xlsx", script)};
+    page.Import();
+    page.ClickSheet(0);
+    EXPECT_EQ(Column(1), (QStringList{"苹果", "梨", ""}));
+    EXPECT_EQ(Column(2), (QStringList{"3", "", "5"}));
+    page.ClickSheet(1);
+    EXPECT_EQ(Column(1), (QStringList{"最后"}));
+    EXPECT_EQ(Numbers(page.list), (QStringList{"1"}));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('\n').toStdString();
+}
+
 TEST_F(SheetImport, HostileFilesGiveAMessageAndKeepTheList) {
     const QString xls = Fixture("good.xls", kXlsFixture);
     QFile good(xls);

@@ -339,10 +339,25 @@ TEST_F(DataSourceOdbcTest, ConnectionDialogBuildsAndTestsConnectionStrings) {
     EXPECT_EQ(prompt.messages.last(), QStringLiteral("数据库文件的路径不能包含分号（;）。"));
     EXPECT_TRUE(text->toPlainText().isEmpty());
     browse->click();
-    EXPECT_EQ(dialog.Model().connectionString, QStringLiteral("Driver=SQLite3;Database=") + dbPath);
+    EXPECT_EQ(dialog.Model().connectionString,
+              QStringLiteral("Driver=SQLite3;Database=") + dbPath + QStringLiteral(";NoCreat=1"));
     EXPECT_TRUE(ok->isEnabled());
     test->click();
     EXPECT_EQ(prompt.messages.last(), QStringLiteral("连接成功！"));
+
+    // A file moved away after it was chosen: the test fails with the driver's message and
+    // creates no empty database in its place.
+    QString error;
+    const QString moved = sandbox->Path(QStringLiteral("moved.db"));
+    ASSERT_TRUE(sandbox->CreateDatabase(moved, "CREATE TABLE m(a);", error)) << error.toStdString();
+    prompt.files = {moved};
+    browse->click();
+    ASSERT_TRUE(QFile::rename(moved, moved + QStringLiteral(".away")));
+    test->click();
+    EXPECT_NE(prompt.messages.last(), QStringLiteral("连接成功！"));
+    EXPECT_TRUE(prompt.messages.last().contains(QStringLiteral("SQLite"), Qt::CaseInsensitive))
+        << prompt.messages.last().toStdString();
+    EXPECT_FALSE(QFile::exists(moved));
 
     text->setPlainText(ConnectionDialogModel::ForDriver(QStringLiteral("SQLite3")) +
                        QStringLiteral("Database=") + dbPath);

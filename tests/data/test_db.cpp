@@ -2,7 +2,13 @@
 #include "data/db/Database.h"
 #include "tests/data/OdbcTestSupport.h"
 
+#include <arpa/inet.h>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace vantrix;
 
@@ -167,6 +173,42 @@ TEST_F(DatabaseTest, LongTextsAndWideIntegersComeBackWhole) {
 TEST_F(DatabaseTest, DriversAndDataSourcesComeFromTheDriverManager) {
     EXPECT_TRUE(ListOdbcDrivers().contains(QStringLiteral("SQLite3")));
     EXPECT_TRUE(ListOdbcDataSources().contains(QStringLiteral("TestDsn")));
+}
+
+// A server that accepts the connection and never answers (the kernel completes the handshake
+// of a listening socket nobody serves): logging in gives up after the login timeout with the
+// driver's message instead of holding the designer for ever.
+TEST_F(DatabaseTest, AServerThatNeverAnswersFailsWithTheDriversMessage) {
+    const QString driver = testsupport::FindPostgresOdbcDriver();
+    ASSERT_FALSE(driver.isEmpty()) << "psqlodbcw.so not found (package odbc-postgresql)";
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const QString text =
+        QStringLiteral("Driver=%1;Servername=127.0.0.1;Port=%2;Database=d;Username=u;Password=p")
+            .arg(driver)
+            .arg(ntohs(address.sin_port));
+
+    auto opened = std::async(std::launch::async, [text] {
+        Connection db;
+        const bool ok = db.Open(text);
+        return std::pair{ok, db.Error()};
+    });
+    // Only a guard against a hang: the login timeout ends the wait long before.
+    const auto guard = std::chrono::seconds(Connection::kLoginTimeoutSeconds * 4);
+    const bool finished = opened.wait_for(guard) == std::future_status::ready;
+    ::close(listener); // unblocks a driver that ignored the timeout
+    ASSERT_TRUE(finished) << "the login did not give up";
+    const auto [ok, error] = opened.get();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.contains(QStringLiteral("timeout"), Qt::CaseInsensitive))
+        << error.toStdString();
 }
 
 TEST(AdoTypeTable, MapsBothWays) {

@@ -21,7 +21,7 @@ TEST(NameEntry, TypedRefusedCharactersAreDroppedWithOneTip) {
         const char* text;
         int tips;
     } cases[] = {
-        {"a.b", "ab", 1},          {"a:", "a", 1},    {"x*y?z", "xyz", 2},
+        {"a.b", "ab", 1},      {"a:", "a", 1},    {"x*y?z", "xyz", 2},
         {" a b ", " a b ", 0}, {"[s]", "[s]", 0},
     };
     for (const auto& c : cases) {
@@ -88,8 +88,39 @@ TEST(NameEntry, ModelRechecksTheWholeName) {
     EXPECT_EQ(model.Check(QStringLiteral("[s]")), V::Accepted);
     model.sectionName = true;
     EXPECT_EQ(model.Check(QStringLiteral("[s]")), V::RefusedChars);
-    EXPECT_EQ(model.Check(QStringLiteral("A")), V::Accepted);
-    EXPECT_EQ(model.name, QStringLiteral("A"));
+    EXPECT_EQ(model.Check(QStringLiteral("b")), V::Accepted);
+    EXPECT_EQ(model.name, QStringLiteral("b"));
+}
+
+// A section name is checked as the ini file stores it (trimmed) and finds it (without case).
+TEST(NameEntry, SectionNamesAreCheckedAsStored) {
+    using V = FileNameDialogModel::Verdict;
+    struct Case {
+        QString text;
+        V verdict;
+        QString name;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("默认方案 "), V::Taken, {}},
+        {QStringLiteral(" 默认方案"), V::Taken, {}},
+        {QStringLiteral("\u3000fruit"), V::Taken, {}},
+        {QStringLiteral("FRUIT"), V::Taken, {}},
+        {QStringLiteral(" \t "), V::Empty, {}},
+        {QStringLiteral(" 苹果 "), V::Accepted, QStringLiteral("苹果")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        FileNameDialogModel model;
+        model.sectionName = true;
+        model.taken.insert(QStringLiteral("默认方案"), 0);
+        model.taken.insert(QStringLiteral("fruit"), 1);
+        EXPECT_EQ(model.Check(c.text), c.verdict);
+        EXPECT_EQ(model.name, c.name);
+    }
+    // File names keep their text as typed.
+    FileNameDialogModel files;
+    files.taken.insert(QStringLiteral("fruit"), 1);
+    EXPECT_EQ(files.Check(QStringLiteral("FRUIT")), V::Accepted);
 }
 
 TEST(NameEntry, PresetNameIsShownAndEscapeCancels) {

@@ -29,17 +29,6 @@ QString PostgresBinDir() {
                               : QStringLiteral("/usr/lib/postgresql/%1/bin").arg(versions[0]);
 }
 
-QString FindPostgresOdbcDriver() {
-    const QString sqlite = testsupport::FindSqliteOdbcDriver();
-    QStringList folders{QFileInfo(sqlite).absolutePath(), QStringLiteral("/usr/lib/odbc"),
-                        QStringLiteral("/usr/lib64/odbc"), QStringLiteral("/usr/lib64"),
-                        QStringLiteral("/usr/local/lib/odbc")};
-    for (const QString& folder : folders)
-        if (QFile::exists(folder + QStringLiteral("/psqlodbcw.so")))
-            return folder + QStringLiteral("/psqlodbcw.so");
-    return {};
-}
-
 // A throw-away server: initdb and postgres run as the user postgres (postgres refuses root),
 // listening only on a socket in a folder that user owns.
 class PostgresServer {
@@ -139,7 +128,7 @@ TEST(SchemeQueryPostgres, ConditionsOnAServerThatChecksMore) {
     testsupport::OdbcSandbox sandbox;
     QString error;
     ASSERT_TRUE(sandbox.Init(error)) << error.toStdString();
-    const QString driver = FindPostgresOdbcDriver();
+    const QString driver = testsupport::FindPostgresOdbcDriver();
     ASSERT_FALSE(driver.isEmpty()) << "psqlodbcw.so not found (package odbc-postgresql)";
     {
         QFile inst(sandbox.Path(QStringLiteral("odbcinst.ini")));

@@ -196,6 +196,28 @@ TEST_F(SheetFiles, HostileFilesGiveAMessage) {
     EXPECT_TRUE(error.contains("missing.xlsx"));
 }
 
+// Rows end with the last row holding a value: an empty text far down is no value.
+TEST_F(SheetFiles, EmptyTextsFarDownMakeNoRows) {
+    const char* write = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws['A1'] = 'h'
+ws['A2'] = 1
+ws['B2'] = ''
+ws['B1048576'] = ''
+wb.save(sys.argv[1])
+)";
+    const QString path = Path("empty-far.xlsx");
+    const auto r = RunPython(write, {path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    SheetRows rows;
+    QString error;
+    ASSERT_TRUE(ReadSheet(path, "Sheet", rows, error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (SheetRow{SheetCell::Num(1)}));
+}
+
 TEST_F(SheetFiles, HeadingWorkbookReadsBackInOpenpyxl) {
     const char* check = R"(
 import sys, openpyxl

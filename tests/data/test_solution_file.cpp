@@ -262,6 +262,59 @@ TEST_F(SolutionFileTest, DialogCommands) {
     EXPECT_EQ(kept, dataSet);
 }
 
+// The ini file stores a section name without its blanks and finds it without regard to case:
+// a scheme name that only differs so must be refused, or it writes into that section (the
+// binding's FieldName0 would be overwritten).
+TEST_F(SolutionFileTest, SchemeNamesAreCheckedAsStored) {
+    testsupport::ScriptedPrompt prompt;
+    const QString binding = QStringLiteral("[默认方案]\r\nDataSet=/none.json\r\nMappingCount=1\r\n"
+                                           "ElementName0=A\r\nFieldName0=code\r\n"
+                                           "[fruit]\r\nCount=0\r\n");
+    struct Case {
+        QString answer;
+        QString message; // "" when saved
+        QString savedAs;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("默认方案 "), QStringLiteral("名称已存在！"), {}},
+        {QStringLiteral(" 默认方案"), QStringLiteral("名称已存在！"), {}},
+        {QStringLiteral("\u3000默认方案"), QStringLiteral("名称已存在！"), {}},
+        {QStringLiteral(" fruit"), QStringLiteral("名称已存在！"), {}},
+        {QStringLiteral("FRUIT\t"), QStringLiteral("名称已存在！"), {}},
+        {QStringLiteral("   "), {}, {}},
+        {QStringLiteral(" 新方案 "), {}, QStringLiteral("新方案")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        ASSERT_TRUE(WriteText(Path(), binding));
+        SolutionDialogModel model(Path());
+        model.schemes = {DefaultSchemeName(), QStringLiteral("fruit")};
+        model.currentScheme = DefaultSchemeName();
+        model.rows = {{"", "code", "等于", "9", "", "", 200}};
+        ScriptedNames names;
+        names.answers = {c.answer};
+        prompt.messages.clear();
+        model.OnSaveScheme(names);
+        EXPECT_EQ(prompt.messages.join('|'), c.message);
+        if (c.savedAs.isEmpty()) {
+            EXPECT_EQ(model.schemes.size(), 2);
+            EXPECT_EQ(QString::fromUtf8(ReadAll(Path())), binding);
+            continue;
+        }
+        EXPECT_EQ(model.schemes.last(), c.savedAs);
+        const QStringList view = PythonView(Path());
+        EXPECT_TRUE(view.contains(QStringLiteral("默认方案|FieldName0|code")));
+        EXPECT_TRUE(view.contains(QStringLiteral("fruit|Count|0")));
+        EXPECT_TRUE(view.contains(c.savedAs + QStringLiteral("|FieldName0|code")));
+    }
+    // The file itself refuses such names too.
+    const SolutionFile file(Path());
+    EXPECT_EQ(file.SaveScheme(QStringLiteral("默认方案 "), {}), SolutionFile::Save::Failed);
+    EXPECT_EQ(file.SaveScheme(QStringLiteral(" fruit"), {}), SolutionFile::Save::Failed);
+    EXPECT_FALSE(file.DeleteScheme(QStringLiteral("默认方案\t")));
+    EXPECT_TRUE(PythonView(Path()).contains(QStringLiteral("默认方案|FieldName0|code")));
+}
+
 TEST_F(SolutionFileTest, BindingFailures) {
     testsupport::ScriptedPrompt prompt;
     const QString dataSet = dir.filePath(QStringLiteral("ds.json"));

@@ -5,7 +5,9 @@
 #include "tests/quickentry/FormDriver.h"
 #include "tests/quickentry/QuickEntryTestSupport.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -383,6 +385,102 @@ TEST_F(QuickEntryForm, ExportWritesTheSheet) {
     prompt.files.push_back(Path("again.xlsx"));
     Press("btnOutPut");
     EXPECT_NE(ReadBack(Path("again.xlsx")).find(R"("sheets":["数据"])"), std::string::npos);
+}
+
+// Numbers arrive as the shortest text that reads back as the same number, and the export
+// writes those texts: openpyxl reads each back as the number the sheet held.
+TEST_F(QuickEntryForm, NumbersKeepEveryDigitThroughImportAndExport) {
+    const char* write = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'n'
+ws.append(['a', 'b', 'c', 'd'])
+ws.append([3.14159265, 1E-07, 123456.7890123, 2.0])
+ws.append([-0.000123456789, 1.5E+300, True, False])
+wb.save(sys.argv[1])
+)";
+    ASSERT_PYTHON(write, Path("numbers.xlsx"));
+    prompt.files.push_back(Path("numbers.xlsx"));
+    Press("btnInport");
+    ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+    const QStringList shown{Cell(view, 2, 1), Cell(view, 2, 2), Cell(view, 2, 3), Cell(view, 2, 4),
+                            Cell(view, 3, 1), Cell(view, 3, 2), Cell(view, 3, 3), Cell(view, 3, 4)};
+    EXPECT_EQ(shown, (QStringList{"3.14159265", "1E-07", "123456.7890123", "2", "-0.000123456789",
+                                  "1.5E+300", "TRUE", "FALSE"}));
+
+    prompt.files.push_back(Path("out.xlsx"));
+    Press("btnOutPut");
+    ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+    const char* check = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+want = [3.14159265, 1E-07, 123456.7890123, 2.0, -0.000123456789, 1.5E+300]
+got = [ws.cell(2, c).value for c in range(1, 5)] + [ws.cell(3, c).value for c in (1, 2)]
+print(all(isinstance(g, str) and float(g) == w for g, w in zip(got, want)),
+      ws['C3'].value, ws['D3'].value)
+)";
+    const auto r = sheetfixtures::RunPython(check, {Path("out.xlsx")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed().toStdString(), "True TRUE FALSE");
+}
+
+// One value at the last row of a sheet is one cell, not a million rows.
+TEST_F(QuickEntryForm, AFarCellImportsAsOneCell) {
+    const char* write = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws['A1'] = '品名'
+ws['A1048576'] = '最后'
+wb.save(sys.argv[1])
+)";
+    ASSERT_PYTHON(write, Path("far.xlsx"));
+    prompt.files.push_back(Path("far.xlsx"));
+    Press("btnInport");
+    ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+    EXPECT_EQ(form->SheetModel().Sheet().Rows().size(), 2u);
+    EXPECT_EQ(Cell(view, 1048576, 1), QStringLiteral("最后"));
+    // "打印本页" stops at the blank second row.
+    Click(view, 1);
+    Press("btnPrintAll");
+    EXPECT_EQ(Sent(), "[]");
+}
+
+// A text longer than a cell holds is refused with the cell's name, never cut; an existing
+// file stays as it was.
+TEST_F(QuickEntryForm, ExportRefusesATextLongerThanACell) {
+    // Pasted into B7: one character over the limit.
+    QApplication::clipboard()->setText(QString(32768, u'x'));
+    Click(view, 7, 2);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Cell(view, 7, 2).size(), 32768);
+    QFile old(Path("old.xlsx"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old contents");
+    old.close();
+    prompt.files.push_back(Path("old.xlsx"));
+    Press("btnOutPut");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("单元格 B7 ")))
+        << prompt.messages[0].toStdString();
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("32767")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old contents"));
+    old.close();
+
+    // At the limit the text goes out whole.
+    QApplication::clipboard()->setText(QString(32767, u'y'));
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    prompt.messages.clear();
+    prompt.files.push_back(Path("limit.xlsx"));
+    Press("btnOutPut");
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+    const auto r = sheetfixtures::RunPython(
+        "import sys, openpyxl\nprint(openpyxl.load_workbook(sys.argv[1]).active['B7'].value == "
+        "'y' * 32767)",
+        {Path("limit.xlsx")});
+    EXPECT_EQ(r.out.trimmed(), QByteArray("True")) << r.err.toStdString();
 }
 
 // Under Xvfb: QVR_SCREENSHOT_DIR=... QT_QPA_PLATFORM=xcb xvfb-run -a <this test>.
