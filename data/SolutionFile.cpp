@@ -45,12 +45,13 @@ bool SolutionFile::Exists() const {
 SolutionBinding SolutionFile::ReadBinding() const {
     SolutionBinding binding;
     const QString section = DefaultSchemeName();
-    ini_.ReadString(section, QStringLiteral("DataSet"), binding.dataSet);
-    const int count = BoundedCount(ini_.ReadInt(section, QStringLiteral("MappingCount"), 0));
+    const IniSnapshot ini = ini_.Snapshot();
+    ini.ReadString(section, QStringLiteral("DataSet"), binding.dataSet);
+    const int count = BoundedCount(ini.ReadInt(section, QStringLiteral("MappingCount"), 0));
     for (int i = 0; i < count; ++i) {
         QString element, field;
-        ini_.ReadString(section, Key("ElementName", i), element);
-        ini_.ReadString(section, Key("FieldName", i), field);
+        ini.ReadString(section, Key("ElementName", i), element);
+        ini.ReadString(section, Key("FieldName", i), field);
         binding.pairs.insert(element, field);
     }
     return binding;
@@ -67,16 +68,18 @@ QStringList SolutionFile::SchemeNames() const {
 
 std::vector<ConditionRow> SolutionFile::ReadScheme(const QString& name) const {
     std::vector<ConditionRow> rows;
-    const int count = BoundedCount(ini_.ReadInt(name, QStringLiteral("Count"), 0));
+    const IniSnapshot ini = ini_.Snapshot(); // the rows of one version of the file
+    const int count = BoundedCount(ini.ReadInt(name, QStringLiteral("Count"), 0));
+    rows.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         ConditionRow row;
-        ini_.ReadString(name, Key("PrefixLeft", i), row.prefixLeft);
-        ini_.ReadString(name, Key("FieldName", i), row.fieldName);
-        ini_.ReadString(name, Key("CompareType", i), row.compareType);
-        ini_.ReadString(name, Key("FieldValue", i), row.fieldValue);
-        ini_.ReadString(name, Key("PrefixRight", i), row.prefixRight);
-        ini_.ReadString(name, Key("ConnType", i), row.connType);
-        row.fieldType = ini_.ReadInt(name, Key("FieldType", i), 0);
+        ini.ReadString(name, Key("PrefixLeft", i), row.prefixLeft);
+        ini.ReadString(name, Key("FieldName", i), row.fieldName);
+        ini.ReadString(name, Key("CompareType", i), row.compareType);
+        ini.ReadString(name, Key("FieldValue", i), row.fieldValue);
+        ini.ReadString(name, Key("PrefixRight", i), row.prefixRight);
+        ini.ReadString(name, Key("ConnType", i), row.connType);
+        row.fieldType = ini.ReadInt(name, Key("FieldType", i), 0);
         rows.push_back(row);
     }
     return rows;
