@@ -14,7 +14,7 @@ PACKAGES=(
   fonts-liberation2 fonts-wqy-zenhei
   xvfb x11-apps xclip xauth locales tzdata sqlite3 desktop-file-utils shared-mime-info
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
-  libfreexl-dev libxlsxwriter-dev libzip-dev libpugixml-dev python3-xlwt python3-openpyxl
+  libxlsxwriter-dev libzip-dev libpugixml-dev python3-xlwt python3-xlrd python3-openpyxl
   cups-ipp-utils dbus-daemon python3-fonttools fonts-font-awesome
   libcurl4-openssl-dev openssl python3-uno libreoffice-calc-nogui
 )
