@@ -97,3 +97,23 @@ for label, ours, theirs in [
     else:
         print("%s missing" % label)
 PY
+
+# Settings files: a 1,000-row query scheme from a 64 KB solution file against reading that file
+# once (goal: at most 3).
+if [ ! -x "$BIN/bench_settings" ]; then
+    echo "missing $BIN/bench_settings (configure with -DQVR_BENCH=ON and build it)" >&2
+    exit 1
+fi
+"$BIN/bench_settings" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$OUT/settings.json" --benchmark_out_format=json >/dev/null 2>&1
+python3 - "$OUT/settings.json" <<'PY'
+import json, sys
+
+median = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
+          if b.get("aggregate_name") == "median"}
+ours, once = median.get("BM_ReadScheme1000"), median.get("BM_ReadFileOnce")
+if ours and once:
+    print("scheme-1000-rows-64k/file-read-once %.2f (goal <= 3)" % (ours / once))
+else:
+    print("scheme-1000-rows-64k/file-read-once missing")
+PY
