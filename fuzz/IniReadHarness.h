@@ -1,0 +1,130 @@
+#pragma once
+
+// Untrusted settings and solution file bytes through the ini reader and the solution file,
+// shared by the fuzz target and the corpus regression test. Every value the reader gives is
+// compared with a plain scan of the lines under the profile rules. Returns false when a
+// promise is broken.
+
+#include "data/SolutionFile.h"
+#include "model/IniFile.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace fuzzharness {
+
+namespace inireference {
+
+struct Entry {
+    bool section = false;
+    QString name;
+    QString value;
+};
+
+inline std::vector<Entry> Entries(const QByteArray& bytes) {
+    QString text;
+    if (bytes.startsWith("\xFF\xFE"))
+        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                  (bytes.size() - 2) / 2);
+    else if (bytes.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(bytes.mid(3));
+    else
+        text = QString::fromUtf8(bytes);
+    std::vector<Entry> entries;
+    for (QString line : text.replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n')) {
+        line = line.trimmed();
+        if (line.startsWith(u'[')) {
+            const qsizetype close = line.indexOf(u']');
+            entries.push_back(
+                {true, (close < 0 ? line.mid(1) : line.mid(1, close - 1)).trimmed(), {}});
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (line.startsWith(u';') || eq < 0)
+            continue;
+        QString value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
+                                  (value.startsWith(u'\'') && value.endsWith(u'\''))))
+            value = value.mid(1, value.size() - 2);
+        entries.push_back({false, line.left(eq).trimmed(), value});
+    }
+    return entries;
+}
+
+// The first section of the name, the first key of the name in it.
+inline QString Lookup(const std::vector<Entry>& entries, const QString& section,
+                      const QString& key) {
+    bool in = false;
+    for (const Entry& e : entries) {
+        if (e.section) {
+            if (in)
+                return {};
+            in = e.name.compare(section, Qt::CaseInsensitive) == 0;
+        } else if (in && e.name.compare(key.trimmed(), Qt::CaseInsensitive) == 0) {
+            return e.value.left(vantrix::CIniFile::kMaxValueLength);
+        }
+    }
+    return {};
+}
+
+} // namespace inireference
+
+inline bool ReadIniBytes(const QByteArray& bytes) {
+    using namespace vantrix;
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("solution.ini"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size())
+            return true; // nothing to read: not the reader's fault
+    }
+    const CIniFile ini(path);
+    QStringList names;
+    ini.GetSectionNames(names);
+    if (names.size() > CIniFile::kMaxSections)
+        return false;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        for (qsizetype j = 0; j < i; ++j)
+            if (names[i].isEmpty() || names[i].compare(names[j], Qt::CaseInsensitive) == 0)
+                return false;
+
+    // Every section and key named in the file (a bounded number) reads as the plain scan says.
+    const std::vector<inireference::Entry> entries = inireference::Entries(bytes);
+    QStringList sections{DefaultSchemeName()};
+    QStringList keys{QStringLiteral("Count")};
+    for (const inireference::Entry& e : entries)
+        (e.section ? sections : keys).append(e.name);
+    sections = sections.mid(0, 24);
+    keys = keys.mid(0, 48);
+    const IniSnapshot snapshot = ini.Snapshot();
+    for (const QString& section : sections)
+        for (const QString& key : keys) {
+            const QString expected = inireference::Lookup(entries, section, key);
+            QString value, fromSnapshot;
+            ini.ReadString(section, key, value);
+            snapshot.ReadString(section, key, fromSnapshot);
+            if (value != expected || fromSnapshot != expected)
+                return false;
+        }
+
+    const SolutionFile solution(path);
+    const SolutionBinding binding = solution.ReadBinding();
+    if (binding.pairs.size() > SolutionFile::kMaxCount)
+        return false;
+    const QStringList schemes = solution.SchemeNames();
+    for (qsizetype i = 0; i < schemes.size() && i < 8; ++i) {
+        const std::vector<ConditionRow> rows = solution.ReadScheme(schemes[i]);
+        if (rows.size() > size_t(SolutionFile::kMaxCount))
+            return false;
+        for (const ConditionRow& row : rows)
+            for (const QString* text : {&row.prefixLeft, &row.fieldName, &row.compareType,
+                                        &row.fieldValue, &row.prefixRight, &row.connType})
+                if (text->size() > CIniFile::kMaxValueLength)
+                    return false;
+    }
+    return true;
+}
+
+} // namespace fuzzharness
