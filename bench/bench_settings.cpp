@@ -1,24 +1,43 @@
-// Reading a 1,000-row query scheme from a 64 KB solution file against reading that file once
-// (bytes decoded and cut into trimmed lines): the scheme's 7,000 keys must not each go back to
-// the file. Every iteration sees a file changed just before, so each read parses anew.
+// Reading a 1,000-row query scheme against reading its solution file once (bytes decoded and
+// cut into trimmed lines): the scheme's keys must not each go back to the file. Two files: the
+// 64 KB file with Count=1000 that once took seconds, and a scheme with all seven keys of its
+// 1,000 rows. Every iteration sees a file changed just before, so each read parses anew.
 
 #include "data/SolutionFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace vantrix;
 
 namespace {
 
-// The 64 KB scheme file with Count=1000 in a folder of its own.
+QByteArray FullScheme() {
+    QByteArray text = "[s0]\r\nCount=1000\r\n";
+    for (int i = 0; i < 1000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        text += "PrefixLeft" + n + "=(\r\nFieldName" + n + "=名称\r\nCompareType" + n +
+                "=等于\r\nFieldValue" + n + "=value " + n + "\r\nPrefixRight" + n +
+                "=)\r\nConnType" + n + "=与\r\nFieldType" + n + "=202\r\n";
+    }
+    return text;
+}
+
+// A solution file in a folder of its own: the 64 KB one, or the full scheme.
 class SchemeFile {
 public:
-    SchemeFile() {
-        QFile::copy(QStringLiteral(QVR_SCHEME_FILE), path());
-        QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    explicit SchemeFile(bool full) {
+        if (full) {
+            QFile out(path());
+            out.open(QIODevice::WriteOnly);
+            out.write(FullScheme());
+        } else {
+            QFile::copy(QStringLiteral(QVR_SCHEME_FILE), path());
+            QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
     }
     QString path() const { return dir_.filePath(QStringLiteral("scheme.ini")); }
     // A new modification time: the next read cannot take an earlier parse.
@@ -29,7 +48,7 @@ private:
 };
 
 void BM_ReadScheme1000(benchmark::State& state) {
-    const SchemeFile file;
+    const SchemeFile file(state.range(0) != 0);
     const SolutionFile solution(file.path());
     size_t rows = 0;
     for (auto _ : state) {
@@ -42,10 +61,10 @@ void BM_ReadScheme1000(benchmark::State& state) {
     if (rows != 1000)
         state.SkipWithError("the scheme did not read 1000 rows");
 }
-BENCHMARK(BM_ReadScheme1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadScheme1000)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadFileOnce(benchmark::State& state) {
-    const SchemeFile file;
+    const SchemeFile file(state.range(0) != 0);
     for (auto _ : state) {
         state.PauseTiming();
         file.Touch();
@@ -60,7 +79,7 @@ void BM_ReadFileOnce(benchmark::State& state) {
         benchmark::DoNotOptimize(keys);
     }
 }
-BENCHMARK(BM_ReadFileOnce)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadFileOnce)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -37,15 +38,17 @@ QString UnreadableMessage(const QString& path) {
     return QStringLiteral("无法读取设置文件：%1").arg(QDir::toNativeSeparators(path));
 }
 
-QStringList SplitLines(const QByteArray& bytes) {
-    QString text;
+QString DecodeText(const QByteArray& bytes) {
     if (bytes.startsWith("\xFF\xFE"))
-        text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
                                   (bytes.size() - 2) / 2);
-    else if (bytes.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(bytes.mid(3));
-    else
-        text = QString::fromUtf8(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    return QString::fromUtf8(bytes);
+}
+
+QStringList SplitLines(const QByteArray& bytes) {
+    QString text = DecodeText(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
@@ -120,6 +123,37 @@ IniFileState ReadBytes(const QString& path, QByteArray& bytes, QString& problem,
     return IniFileState::Read;
 }
 
+// The same rules over a view, for reading: the name and value as views into the text.
+struct LineView {
+    Line::Kind kind = Line::Other;
+    QStringView name;
+    QStringView value;
+};
+
+LineView parseLineView(QStringView raw) {
+    LineView line;
+    const QStringView text = raw.trimmed();
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        line.kind = Line::Section;
+        line.name = (close < 0 ? text.mid(1) : text.mid(1, close - 1)).trimmed();
+        return line;
+    }
+    if (text.isEmpty() || text.startsWith(u';'))
+        return line;
+    const qsizetype eq = text.indexOf(u'=');
+    if (eq < 0)
+        return line;
+    line.kind = Line::Key;
+    line.name = text.left(eq).trimmed();
+    QStringView value = text.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
+                              (value.startsWith(u'\'') && value.endsWith(u'\''))))
+        value = value.mid(1, value.size() - 2);
+    line.value = value;
+    return line;
+}
+
 Line parseLine(const QString& raw) {
     Line line;
     const QString text = raw.trimmed();
@@ -168,38 +202,68 @@ bool writeLines(const QString& path, const QStringList& lines) {
 } // namespace
 
 // One parse of a file: the section names in file order and, for the first section of every
-// name, its keys (the first of each name) with their values.
+// name, its keys in file order. The index by name is built on the first look-up only, so a
+// reader that takes the keys in one pass pays nothing for it.
 struct IniDocument {
+    struct Section {
+        IniKeys keys;
+        mutable std::once_flag indexed;
+        mutable QHash<QString, qsizetype> at; // case-folded name -> its first key
+
+        const QString* Find(const QString& key) const {
+            std::call_once(indexed, [this] {
+                at.reserve(qsizetype(keys.size()));
+                for (size_t i = 0; i < keys.size(); ++i) {
+                    QString folded = Folded(keys[i].first);
+                    if (!at.contains(folded)) // the first key of a name wins
+                        at.insert(std::move(folded), qsizetype(i));
+                }
+            });
+            const auto k = at.constFind(Folded(key.trimmed()));
+            return k == at.constEnd() ? nullptr : &keys[size_t(*k)].second;
+        }
+    };
     IniFileState state = IniFileState::Missing;
     QString problem;
     QStringList sectionNames;
-    QHash<QString, QHash<QString, QString>> sections;
+    std::deque<Section> sections;
+    QHash<QString, size_t> sectionAt; // case-folded name -> index into sections
 
     static std::shared_ptr<const IniDocument> Parse(const QByteArray& bytes) {
         auto doc = std::make_shared<IniDocument>();
         doc->state = IniFileState::Read;
-        QHash<QString, QString>* current = nullptr;
-        for (const QString& raw : SplitLines(bytes)) {
-            Line line = parseLine(raw);
+        const QString text = DecodeText(bytes);
+        const QStringView all(text);
+        Section* current = nullptr;
+        for (qsizetype from = 0; from < all.size();) {
+            qsizetype end = all.indexOf(u'\n', from);
+            if (end < 0)
+                end = all.size();
+            const LineView line = parseLineView(all.mid(from, end - from));
+            from = end + 1;
             if (line.kind == Line::Section) {
-                doc->sectionNames.append(line.name);
-                const QString folded = Folded(line.name);
-                current = doc->sections.contains(folded) ? nullptr : &doc->sections[folded];
+                const QString name = line.name.toString();
+                doc->sectionNames.append(name);
+                const QString folded = Folded(name);
+                current = nullptr;
+                if (!doc->sectionAt.contains(folded)) { // only the first section of a name
+                    doc->sectionAt.insert(folded, doc->sections.size());
+                    current = &doc->sections.emplace_back();
+                }
             } else if (line.kind == Line::Key && current) {
-                QString folded = Folded(line.name);
-                if (!current->contains(folded)) // the first key of a name wins
-                    current->insert(std::move(folded), line.value);
+                current->keys.emplace_back(line.name.toString(), line.value.toString());
             }
         }
         return doc;
     }
 
+    const Section* FindSection(const QString& section) const {
+        const auto s = sectionAt.constFind(Folded(section));
+        return s == sectionAt.constEnd() ? nullptr : &sections[*s];
+    }
     const QString* Find(const QString& section, const QString& key) const {
-        const auto s = sections.constFind(Folded(section));
-        if (s == sections.constEnd())
-            return nullptr;
-        const auto k = s->constFind(Folded(key.trimmed()));
-        return k == s->constEnd() ? nullptr : &*k;
+        const Section* s = FindSection(section);
+        return s ? s->Find(key) : nullptr;
     }
 };
 
@@ -266,6 +330,8 @@ ParseCache& Parses() {
     return cache;
 }
 
+} // namespace
+
 int ProfileInt(const QString& text, int defaultValue) {
     if (text.isEmpty())
         return defaultValue;
@@ -283,6 +349,8 @@ int ProfileInt(const QString& text, int defaultValue) {
     }
     return static_cast<int>(static_cast<uint32_t>(negative ? -value : value));
 }
+
+namespace {
 
 // Reads for writing: the lines as they stand, or false when the file is there but not read.
 bool LinesForWriting(const QString& path, QStringList& lines, bool* exists = nullptr) {
@@ -312,6 +380,12 @@ int IniSnapshot::ReadInt(const QString& section, const QString& key, int default
     QString text;
     ReadString(section, key, text);
     return ProfileInt(text, defaultValue);
+}
+
+const IniKeys& IniSnapshot::Keys(const QString& section) const {
+    static const IniKeys none;
+    const IniDocument::Section* s = doc_ ? doc_->FindSection(section) : nullptr;
+    return s ? s->keys : none;
 }
 
 QString IniSnapshot::Problem() const {

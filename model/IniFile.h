@@ -5,10 +5,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace vantrix {
 
 struct IniDocument;
+
+// The keys of one section in file order, names as stored, each with its whole value. Of keys
+// of the same name (without regard to case) the first counts.
+using IniKeys = std::vector<std::pair<QString, QString>>;
 
 // One version of an ini file, parsed once: many reads without going back to the disk.
 class IniSnapshot {
@@ -17,6 +23,9 @@ public:
     // missing.
     bool ReadString(const QString& section, const QString& key, QString& value) const;
     int ReadInt(const QString& section, const QString& key, int defaultValue) const;
+    // The keys of the first section of that name (empty when there is none), for reading many
+    // keys in one pass.
+    const IniKeys& Keys(const QString& section) const;
     // Why the file was not read ("" for a readable or missing file).
     QString Problem() const;
 
@@ -71,6 +80,10 @@ public:
 private:
     QString path_;
 };
+
+// The profile rule for numbers: leading sign and decimal digits, the low 32 bits kept;
+// defaultValue for an empty text.
+int ProfileInt(const QString& text, int defaultValue);
 
 // The program folder: the executable's folder, or the folder named by the environment
 // variable QVR_PROGRAM_DIR when it is set (tests point it at a temporary folder).
