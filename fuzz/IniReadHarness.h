@@ -118,11 +118,22 @@ inline bool ReadIniBytes(const QByteArray& bytes) {
         const std::vector<ConditionRow> rows = solution.ReadScheme(schemes[i]);
         if (rows.size() > size_t(SolutionFile::kMaxCount))
             return false;
-        for (const ConditionRow& row : rows)
-            for (const QString* text : {&row.prefixLeft, &row.fieldName, &row.compareType,
-                                        &row.fieldValue, &row.prefixRight, &row.connType})
-                if (text->size() > CIniFile::kMaxValueLength)
-                    return false;
+        // The one-pass read gives what a look-up of every key gives (the first rows).
+        for (size_t r = 0; r < rows.size() && r < 40; ++r) {
+            const auto key = [&](const char* name) {
+                return QLatin1String(name) + QString::number(r);
+            };
+            ConditionRow row;
+            ini.ReadString(schemes[i], key("PrefixLeft"), row.prefixLeft);
+            ini.ReadString(schemes[i], key("FieldName"), row.fieldName);
+            ini.ReadString(schemes[i], key("CompareType"), row.compareType);
+            ini.ReadString(schemes[i], key("FieldValue"), row.fieldValue);
+            ini.ReadString(schemes[i], key("PrefixRight"), row.prefixRight);
+            ini.ReadString(schemes[i], key("ConnType"), row.connType);
+            row.fieldType = ini.ReadInt(schemes[i], key("FieldType"), 0);
+            if (!(rows[r] == row))
+                return false;
+        }
     }
     return true;
 }
