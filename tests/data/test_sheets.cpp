@@ -389,7 +389,7 @@ TEST_F(SheetFiles, XlsFilesTheReaderCannotTakeAreNamed) {
     } cases[] = {
         {"excel5.xls", book, "BIFF5"},
         {"xls-stack-overread.xls", {}, "不是有效的Excel工作簿"},
-        {"xls-leak.xls", {}, nullptr},
+        {"xls-leak.xls", {}, "不是有效的Excel工作簿"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,4 +419,25 @@ TEST_F(SheetFiles, XlsFilesTheReaderCannotTakeAreNamed) {
             EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
         }
     }
+}
+
+TEST_F(SheetFiles, Xls1904DatesReadAsWritten) {
+    const QString path = Path("d1904.xls");
+    ASSERT_PYTHON(R"(
+import sys, datetime, xlwt
+wb = xlwt.Workbook(); wb.dates_1904 = True
+ws = wb.add_sheet('S')
+ws.write(0, 0, datetime.date(2024, 3, 5), xlwt.easyxf(num_format_str='YYYY-MM-DD'))
+ws.write(0, 1, datetime.datetime(1999, 12, 31, 23, 59, 59), xlwt.easyxf(num_format_str='[h]:mm:ss'))
+ws.write(0, 2, 35063.5, xlwt.easyxf(num_format_str='0.00'))
+wb.save(sys.argv[1])
+)",
+                  path);
+    SheetRows rows;
+    QString error;
+    ASSERT_TRUE(ReadSheet(path, QStringLiteral("S"), rows, error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (SheetRow{SheetCell::DateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                                 SheetCell::DateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
+                                 SheetCell::Num(35063.5)}));
 }
