@@ -123,7 +123,7 @@ IniFileState ReadBytes(const QString& path, QByteArray& bytes, QString& problem,
     return IniFileState::Read;
 }
 
-// The same rules over a view, for reading: the name and value as views into the text.
+// One line under the profile rules: the name and value as views into the text.
 struct LineView {
     Line::Kind kind = Line::Other;
     QStringView name;
@@ -155,28 +155,8 @@ LineView parseLineView(QStringView raw) {
 }
 
 Line parseLine(const QString& raw) {
-    Line line;
-    const QString text = raw.trimmed();
-    if (text.startsWith(QLatin1Char('['))) {
-        qsizetype close = text.indexOf(QLatin1Char(']'));
-        line.kind = Line::Section;
-        line.name = (close < 0 ? text.mid(1) : text.mid(1, close - 1)).trimmed();
-        return line;
-    }
-    if (text.isEmpty() || text.startsWith(QLatin1Char(';')))
-        return line;
-    qsizetype eq = text.indexOf(QLatin1Char('='));
-    if (eq < 0)
-        return line;
-    line.kind = Line::Key;
-    line.name = text.left(eq).trimmed();
-    QString value = text.mid(eq + 1).trimmed();
-    if (value.size() >= 2 &&
-        ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) ||
-         (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))))
-        value = value.mid(1, value.size() - 2);
-    line.value = value;
-    return line;
+    const LineView line = parseLineView(raw);
+    return {line.kind, line.name.toString(), line.value.toString()};
 }
 
 bool sameName(const QString& a, const QString& b) {
