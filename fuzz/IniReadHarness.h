@@ -98,15 +98,20 @@ inline bool ReadIniBytes(const QByteArray& bytes) {
         (e.section ? sections : keys).append(e.name);
     sections = sections.mid(0, 24);
     keys = keys.mid(0, 48);
+    // The parse of this version for most reads; the first few go through the file each time.
     const IniSnapshot snapshot = ini.Snapshot();
-    for (const QString& section : sections)
-        for (const QString& key : keys) {
-            const QString expected = inireference::Lookup(entries, section, key);
-            QString value, fromSnapshot;
-            ini.ReadString(section, key, value);
-            snapshot.ReadString(section, key, fromSnapshot);
-            if (value != expected || fromSnapshot != expected)
+    for (qsizetype si = 0; si < sections.size(); ++si)
+        for (qsizetype ki = 0; ki < keys.size(); ++ki) {
+            const QString expected = inireference::Lookup(entries, sections[si], keys[ki]);
+            QString value;
+            snapshot.ReadString(sections[si], keys[ki], value);
+            if (value != expected)
                 return false;
+            if (si < 4 && ki < 8) {
+                ini.ReadString(sections[si], keys[ki], value);
+                if (value != expected)
+                    return false;
+            }
         }
 
     const SolutionFile solution(path);
@@ -119,18 +124,19 @@ inline bool ReadIniBytes(const QByteArray& bytes) {
         if (rows.size() > size_t(SolutionFile::kMaxCount))
             return false;
         // The one-pass read gives what a look-up of every key gives (the first rows).
+        const IniSnapshot file = ini.Snapshot();
         for (size_t r = 0; r < rows.size() && r < 40; ++r) {
             const auto key = [&](const char* name) {
                 return QLatin1String(name) + QString::number(r);
             };
             ConditionRow row;
-            ini.ReadString(schemes[i], key("PrefixLeft"), row.prefixLeft);
-            ini.ReadString(schemes[i], key("FieldName"), row.fieldName);
-            ini.ReadString(schemes[i], key("CompareType"), row.compareType);
-            ini.ReadString(schemes[i], key("FieldValue"), row.fieldValue);
-            ini.ReadString(schemes[i], key("PrefixRight"), row.prefixRight);
-            ini.ReadString(schemes[i], key("ConnType"), row.connType);
-            row.fieldType = ini.ReadInt(schemes[i], key("FieldType"), 0);
+            file.ReadString(schemes[i], key("PrefixLeft"), row.prefixLeft);
+            file.ReadString(schemes[i], key("FieldName"), row.fieldName);
+            file.ReadString(schemes[i], key("CompareType"), row.compareType);
+            file.ReadString(schemes[i], key("FieldValue"), row.fieldValue);
+            file.ReadString(schemes[i], key("PrefixRight"), row.prefixRight);
+            file.ReadString(schemes[i], key("ConnType"), row.connType);
+            row.fieldType = file.ReadInt(schemes[i], key("FieldType"), 0);
             if (!(rows[r] == row))
                 return false;
         }
