@@ -97,3 +97,25 @@ for label, ours, theirs in [
     else:
         print("%s missing" % label)
 PY
+
+# Settings files: a 1,000-row query scheme from a 64 KB solution file (and from a file holding
+# all its 7,000 keys) against reading that file once (goal: at most 3).
+if [ ! -x "$BIN/bench_settings" ]; then
+    echo "missing $BIN/bench_settings (configure with -DQVR_BENCH=ON and build it)" >&2
+    exit 1
+fi
+"$BIN/bench_settings" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$OUT/settings.json" --benchmark_out_format=json >/dev/null 2>&1
+python3 - "$OUT/settings.json" <<'PY'
+import json, sys
+
+median = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
+          if b.get("aggregate_name") == "median"}
+for label, arg in [("scheme-1000-rows-64k/file-read-once", 0),
+                   ("scheme-1000-rows-7000-keys/file-read-once", 1)]:
+    ours, once = median.get("BM_ReadScheme1000/%d" % arg), median.get("BM_ReadFileOnce/%d" % arg)
+    if ours and once:
+        print("%s %.2f (goal <= 3)" % (label, ours / once))
+    else:
+        print("%s missing" % label)
+PY

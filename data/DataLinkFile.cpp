@@ -85,7 +85,11 @@ QString MaskConnectionSecrets(const QString& connectionString) {
     static const QRegularExpression secret(
         QStringLiteral("(^|;)(\\s*(?:PWD|Password)\\s*=\\s*)(\\{[^}]*\\}|[^;]*)"),
         QRegularExpression::CaseInsensitiveOption);
-    QString masked = connectionString;
+    // The expression never matches text with a lone surrogate: such a half goes first, so the
+    // secret is hidden all the same.
+    QString masked = connectionString.isValidUtf16()
+                         ? connectionString
+                         : QString::fromUtf8(connectionString.toUtf8());
     masked.replace(secret, QStringLiteral("\\1\\2******"));
     return masked;
 }

@@ -95,6 +95,10 @@ bool SolutionDialogModel::LoadBinding() {
 }
 
 void SolutionDialogModel::OnInitDialog() {
+    // A file that is not read (far too large, say) shows as empty: say why.
+    const QString problem = file_.Problem();
+    if (!problem.isEmpty())
+        Prompt().Message(problem);
     LoadBinding();
     schemes = QStringList{DefaultSchemeName()};
     if (file_.Exists())

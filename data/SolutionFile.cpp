@@ -51,12 +51,13 @@ bool SolutionFile::Exists() const {
 SolutionBinding SolutionFile::ReadBinding() const {
     SolutionBinding binding;
     const QString section = DefaultSchemeName();
-    ini_.ReadString(section, QStringLiteral("DataSet"), binding.dataSet);
-    const int count = BoundedCount(ini_.ReadInt(section, QStringLiteral("MappingCount"), 0));
+    const IniSnapshot ini = ini_.Snapshot();
+    ini.ReadString(section, QStringLiteral("DataSet"), binding.dataSet);
+    const int count = BoundedCount(ini.ReadInt(section, QStringLiteral("MappingCount"), 0));
     for (int i = 0; i < count; ++i) {
         QString element, field;
-        ini_.ReadString(section, Key("ElementName", i), element);
-        ini_.ReadString(section, Key("FieldName", i), field);
+        ini.ReadString(section, Key("ElementName", i), element);
+        ini.ReadString(section, Key("FieldName", i), field);
         binding.pairs.insert(element, field);
     }
     return binding;
@@ -72,18 +73,47 @@ QStringList SolutionFile::SchemeNames() const {
 }
 
 std::vector<ConditionRow> SolutionFile::ReadScheme(const QString& name) const {
-    std::vector<ConditionRow> rows;
-    const int count = BoundedCount(ini_.ReadInt(name, QStringLiteral("Count"), 0));
-    for (int i = 0; i < count; ++i) {
-        ConditionRow row;
-        ini_.ReadString(name, Key("PrefixLeft", i), row.prefixLeft);
-        ini_.ReadString(name, Key("FieldName", i), row.fieldName);
-        ini_.ReadString(name, Key("CompareType", i), row.compareType);
-        ini_.ReadString(name, Key("FieldValue", i), row.fieldValue);
-        ini_.ReadString(name, Key("PrefixRight", i), row.prefixRight);
-        ini_.ReadString(name, Key("ConnType", i), row.connType);
-        row.fieldType = ini_.ReadInt(name, Key("FieldType", i), 0);
-        rows.push_back(row);
+    const IniSnapshot ini = ini_.Snapshot(); // the rows of one version of the file
+    const IniKeys& keys = ini.Keys(name);
+    const auto count = std::find_if(keys.begin(), keys.end(), [](const auto& key) {
+        return key.first.compare(QLatin1String("Count"), Qt::CaseInsensitive) == 0;
+    });
+    std::vector<ConditionRow> rows(size_t(BoundedCount(
+        count == keys.end() ? 0 : ProfileInt(count->second.left(CIniFile::kMaxValueLength), 0))));
+    // One pass over the section's keys instead of a look-up per key: "<Name><row>", the row
+    // in plain decimal as the writer puts it.
+    static const QLatin1String names[] = {QLatin1String("PrefixLeft"),  QLatin1String("FieldName"),
+                                          QLatin1String("CompareType"), QLatin1String("FieldValue"),
+                                          QLatin1String("PrefixRight"), QLatin1String("ConnType"),
+                                          QLatin1String("FieldType")};
+    // From the last key back, so the first key of a name is the one that stays.
+    for (auto it = keys.rbegin(); it != keys.rend(); ++it) {
+        const auto& [key, value] = *it;
+        for (int k = 0; k < 7; ++k) {
+            if (!key.startsWith(names[k], Qt::CaseInsensitive))
+                continue;
+            const QStringView digits = QStringView(key).mid(names[k].size());
+            bool ok = !digits.isEmpty() && (digits.size() == 1 || digits[0] != u'0');
+            size_t index = 0;
+            for (const QChar c : digits) {
+                if (!ok || c < u'0' || c > u'9' || index >= rows.size()) {
+                    ok = false;
+                    break;
+                }
+                index = index * 10 + size_t(c.unicode() - u'0');
+            }
+            if (!ok || index >= rows.size())
+                break;
+            ConditionRow& row = rows[index];
+            const QString text = value.left(CIniFile::kMaxValueLength);
+            QString* const fields[] = {&row.prefixLeft, &row.fieldName,   &row.compareType,
+                                       &row.fieldValue, &row.prefixRight, &row.connType};
+            if (k < 6)
+                *fields[k] = text;
+            else
+                row.fieldType = ProfileInt(text, 0);
+            break;
+        }
     }
     return rows;
 }

@@ -31,10 +31,13 @@ public:
     // The file exists and is not a folder.
     bool Exists() const;
 
+    // Each read takes one version of the file.
     SolutionBinding ReadBinding() const;
     // Every section but "默认方案" (without regard to case), in file order.
     QStringList SchemeNames() const;
     std::vector<ConditionRow> ReadScheme(const QString& name) const;
+    // "" when the file reads; otherwise why it was not read (a file far too large, say).
+    QString Problem() const { return ini_.Problem(); }
 
     enum class Save { Ok, TooLong, Failed };
     // Writes Count and the seven keys of every row; a name with blanks at either end, or the
@@ -45,8 +48,7 @@ public:
     // False for a name that SaveScheme refuses.
     bool DeleteScheme(const QString& name) const;
 
-    // Counts above this are read as this many: a scheme or binding is never that long, and
-    // every key is a read of the whole file.
+    // Counts above this are read as this many: a scheme or binding is never that long.
     static constexpr int kMaxCount = 1000;
 
 private:

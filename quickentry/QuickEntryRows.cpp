@@ -3,6 +3,7 @@
 #include "model/JsonWriter.h"
 
 #include <algorithm>
+#include <exception>
 #include <json/reader.h>
 #include <json/value.h>
 #include <memory>
@@ -63,8 +64,16 @@ FieldListHeadings HeadingsFromFieldList(const QString& fieldList) {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = false;
     builder["failIfExtra"] = true;
+    builder["stackLimit"] = 200;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, nullptr) && root.isArray()) {
+    bool parsed = false;
+    try {
+        // The reader throws when nesting exceeds its stack limit: such a list is plain text.
+        parsed = reader->parse(utf8.data(), utf8.data() + utf8.size(), &root, nullptr);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (parsed && root.isArray()) {
         FieldListHeadings result;
         for (const Json::Value& element : root)
             if (element.isString()) {

@@ -14,7 +14,7 @@ PACKAGES=(
   fonts-liberation2 fonts-wqy-zenhei
   xvfb x11-apps xdotool xclip xauth locales tzdata sqlite3 desktop-file-utils shared-mime-info
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
-  libfreexl-dev libxlsxwriter-dev libzip-dev libpugixml-dev python3-xlwt python3-openpyxl
+  libxlsxwriter-dev libzip-dev libpugixml-dev python3-xlwt python3-xlrd python3-openpyxl
   cups-ipp-utils dbus-daemon python3-fonttools fonts-font-awesome
   libcurl4-openssl-dev openssl python3-uno libreoffice-calc-nogui tesseract-ocr
 )
@@ -57,6 +57,14 @@ run_tests() {
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan -j "$(jobs)" --output-on-failure --timeout 900 \
       -L "$(IFS='|'; echo "${asan_folders[*]}")"
+  # The corpora of the outside-file readers of the data layer (.xls, ini, data-link, data set)
+  # under the same sanitizers.
+  cmake --build build-asan -j "$(jobs)" --target data_test_sheets_corpus
+  QT_QPA_PLATFORM=offscreen \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure --timeout 900 -R '^ReaderCorpus\.'
 }
 
 case "${1:-}" in

@@ -2,12 +2,38 @@
 
 #include "data/sheets/SheetCell.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace vantrix {
 
-// .xls workbooks through freexl; its date, date-time and time cells become dates.
+// An .xls workbook (BIFF8 in a compound file) held in memory. Only what a sheet of values
+// needs is read: the sheet list, shared strings, number formats (to tell dates), the date
+// mode and the cells with their values, formula results included. Every offset, count and
+// chain from the file is checked before use; rows and cells are bounded by SheetLimits.
+class XlsWorkbook {
+public:
+    XlsWorkbook();
+    ~XlsWorkbook();
+    XlsWorkbook(const XlsWorkbook&) = delete;
+    XlsWorkbook& operator=(const XlsWorkbook&) = delete;
+
+    // Reads the container, the workbook globals and the sheet list.
+    bool Open(QByteArray bytes, QString& error);
+    // The worksheets in workbook order (chart and macro sheets are left out).
+    const QStringList& SheetNames() const { return sheetNames_; }
+    // Cells of sheet `index` (0 based, as in SheetNames()); `rows` is only written on success.
+    bool ReadSheet(int index, SheetRows& rows, QString& error) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    QStringList sheetNames_;
+};
+
+// The same for a file on disk.
 bool ReadXlsSheetNames(const QString& path, QStringList& names, QString& error);
 bool ReadXlsSheet(const QString& path, int index, SheetRows& rows, QString& error);
 

@@ -53,14 +53,13 @@ wb.create_sheet('Second')['A1'] = 'x'
 wb.save(sys.argv[1])
 )";
 
-// Both fixtures with the text their boolean cell reads as (freexl reports boolean cells of
-// .xls files as integers).
+// Both fixtures with the text their boolean cell reads as (the same for both formats).
 struct FixtureCase {
     const char* file;
     const char* script;
     const char* boolText;
 };
-inline const FixtureCase kFixtureCases[] = {{"a.xls", kXlsFixture, "1"},
+inline const FixtureCase kFixtureCases[] = {{"a.xls", kXlsFixture, "TRUE"},
                                             {"a.xlsx", kXlsxFixture, "TRUE"}};
 
 } // namespace sheetfixtures

@@ -1,5 +1,6 @@
-// Spreadsheet files written by independent writers (xlwt, openpyxl, Python's zipfile for
-// hand-made packages) read back through our readers; our template read back by openpyxl.
+// Spreadsheet files written by independent writers (xlwt, openpyxl, LibreOffice, Python's
+// zipfile for hand-made packages) read back through our readers and compared with xlrd; our
+// template read back by openpyxl.
 
 #include "data/DataPages.h"
 #include "data/sheets/SheetFiles.h"
@@ -7,6 +8,9 @@
 #include "tests/data/SheetFixtures.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -266,3 +270,196 @@ TEST_F(SheetFiles, FailedHeadingWriteKeepsTheOldFile) {
 }
 
 } // namespace
+
+// Formulas written by openpyxl, calculated and saved as .xls by LibreOffice, read back by xlrd
+// as JSON rows of [type, value] (xlrd's cell types; errors as their texts). argv: folder.
+const char* kFormulaWorkbook = R"(
+import sys, os, json, subprocess, openpyxl, xlrd
+folder = sys.argv[1]
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '公式'
+ws.append(['和', '文本', '行', '真', '错', '日期', '长文本', '比较'])
+ws.append(['=1+2', '="abc"&"def"', '=ROW()*100', '=TRUE()', '=NA()', '=DATE(2024,3,5)+0.5',
+           '=REPT("长x",5000)', '=1>2'])
+ws['F2'].number_format = 'YYYY-MM-DD HH:MM'
+ws.append(['=1/0', '=""', '=3.14159265*2', None, None, None, None, '=A2&"件"'])
+wb.save(os.path.join(folder, 'f.xlsx'))
+subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(folder, 'profile'),
+                '--headless', '--convert-to', 'xls', '--outdir', folder,
+                os.path.join(folder, 'f.xlsx')], check=True, capture_output=True, timeout=240)
+book = xlrd.open_workbook(os.path.join(folder, 'f.xls'))
+sheet = book.sheet_by_index(0)
+rows = []
+for r in range(sheet.nrows):
+    row = []
+    for c in sheet.row(r):
+        if c.ctype == xlrd.XL_CELL_ERROR:
+            row.append([c.ctype, xlrd.error_text_from_code[c.value]])
+        elif c.ctype == xlrd.XL_CELL_DATE:
+            row.append([c.ctype, list(xlrd.xldate_as_tuple(c.value, book.datemode))])
+        else:
+            row.append([c.ctype, c.value])
+    rows.append(row)
+print(json.dumps({'sheets': book.sheet_names(), 'rows': rows}))
+)";
+
+TEST_F(SheetFiles, XlsFormulaResultsReadAsXlrdReadsThem) {
+    if (!testsupport::haveProgram(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const auto made = RunPython(kFormulaWorkbook, {dir.path()});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QJsonObject oracle = QJsonDocument::fromJson(made.out).object();
+    const QString path = Path("f.xls");
+
+    QStringList names;
+    QString error;
+    ASSERT_TRUE(ReadSheetNames(path, names, error)) << error.toStdString();
+    EXPECT_EQ(QJsonArray::fromStringList(names), oracle["sheets"].toArray());
+    SheetRows rows;
+    ASSERT_TRUE(ReadSheet(path, names.first(), rows, error)) << error.toStdString();
+    const QJsonArray expected = oracle["rows"].toArray();
+    ASSERT_EQ(rows.size(), size_t(expected.size()));
+    int formulas = 0;
+    for (qsizetype r = 0; r < expected.size(); ++r) {
+        const QJsonArray want = expected[r].toArray();
+        for (qsizetype c = 0; c < want.size(); ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            const int type = want[c].toArray()[0].toInt();
+            const QJsonValue value = want[c].toArray()[1];
+            const SheetCell cell = size_t(c) < rows[r].size() ? rows[r][c] : SheetCell{};
+            formulas += r > 0 && type != 0;
+            switch (type) {
+            case 0: // empty
+                EXPECT_EQ(cell.kind, SheetCell::Kind::Empty);
+                break;
+            case 1: // text
+            case 5: // error, as its text
+                EXPECT_EQ(cell, SheetCell::Txt(value.toString()));
+                break;
+            case 2:
+                EXPECT_EQ(cell, SheetCell::Num(value.toDouble()));
+                break;
+            case 3: {
+                const QJsonArray t = value.toArray();
+                EXPECT_EQ(cell,
+                          SheetCell::DateTime(QDate(t[0].toInt(), t[1].toInt(), t[2].toInt()),
+                                              QTime(t[3].toInt(), t[4].toInt(), t[5].toInt())));
+                break;
+            }
+            case 4:
+                EXPECT_EQ(cell, SheetCell::Boolean(value.toInt() != 0));
+                break;
+            default:
+                ADD_FAILURE() << "xlrd cell type " << type;
+            }
+        }
+    }
+    EXPECT_GE(formulas, 12) << "the oracle lost the formula results";
+    // Booleans and the long text (continued over several records) as a person sees them.
+    EXPECT_EQ(RowTexts(rows[1]).mid(3, 2), (QStringList{"TRUE", "#N/A"}));
+    EXPECT_EQ(rows[1][6].text.size(), 10000);
+}
+
+// A sheet is judged by the cells it holds: one far cell is one cell, not 65536 × 256.
+// argv: path, rows each holding one cell in the last column.
+const char* kFarCells = R"(
+import sys, xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('S')
+ws.write(0, 0, 'A')
+for r in range(int(sys.argv[2])):
+    ws.write(65535 - r, 255, r)
+wb.save(sys.argv[1])
+)";
+
+TEST_F(SheetFiles, XlsSheetIsJudgedByTheCellsItHolds) {
+    const QString far = Path("far.xls");
+    ASSERT_PYTHON(kFarCells, far, QStringLiteral("1"));
+    SheetRows rows;
+    QString error;
+    ASSERT_TRUE(ReadSheet(far, QStringLiteral("S"), rows, error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 65536u);
+    EXPECT_EQ(rows.back().size(), 256u);
+    EXPECT_EQ(rows.back().back(), SheetCell::Num(0));
+    EXPECT_EQ(rows[0], SheetRow{SheetCell::Txt("A")});
+
+    // 16,000 rows reaching the last column hold 4,096,000 cells: more than a sheet may.
+    const QString wide = Path("wide.xls");
+    ASSERT_PYTHON(kFarCells, wide, QStringLiteral("16000"));
+    rows = {{SheetCell::Txt("kept")}};
+    EXPECT_FALSE(ReadSheet(wide, QStringLiteral("S"), rows, error));
+    EXPECT_TRUE(error.contains(QString::number(SheetLimits::kMaxCells))) << error.toStdString();
+    EXPECT_EQ(rows.size(), 1u);
+}
+
+TEST_F(SheetFiles, XlsFilesTheReaderCannotTakeAreNamed) {
+    const QString xls = Path("good.xls");
+    ASSERT_PYTHON(kXlsFixture, xls);
+    QFile good(xls);
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    const QByteArray workbookName = QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    ASSERT_GE(bytes.indexOf(workbookName), 0);
+    // An Excel 5 file keeps its workbook in a "Book" stream.
+    QByteArray book = bytes;
+    const qsizetype entry = book.indexOf(workbookName);
+    book.replace(entry, 16, QByteArray("B\0o\0o\0k\0\0\0\0\0\0\0\0\0", 16));
+    book[entry + 64] = 10; // the name's length in bytes with its terminator
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"excel5.xls", book, "BIFF5"},
+        {"xls-stack-overread.xls", {}, "不是有效的Excel工作簿"},
+        {"xls-leak.xls", {}, "不是有效的Excel工作簿"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString path = QStringLiteral(QVR_TEST_DATA_DIR "/xls-corpus/") + c.name;
+        if (!c.bytes.isEmpty()) {
+            path = Path(c.name);
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        QStringList names;
+        QString error;
+        SheetRows rows{{SheetCell::Txt("kept")}};
+        if (ReadSheetNames(path, names, error)) {
+            // A file that opens must give its sheets or say why not.
+            for (const QString& name : names) {
+                if (!ReadSheet(path, name, rows, error)) {
+                    EXPECT_FALSE(error.isEmpty());
+                }
+            }
+            EXPECT_FALSE(c.says) << "opened";
+            continue;
+        }
+        EXPECT_TRUE(names.isEmpty());
+        ASSERT_FALSE(error.isEmpty());
+        if (c.says) {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+        }
+    }
+}
+
+TEST_F(SheetFiles, Xls1904DatesReadAsWritten) {
+    const QString path = Path("d1904.xls");
+    ASSERT_PYTHON(R"(
+import sys, datetime, xlwt
+wb = xlwt.Workbook(); wb.dates_1904 = True
+ws = wb.add_sheet('S')
+ws.write(0, 0, datetime.date(2024, 3, 5), xlwt.easyxf(num_format_str='YYYY-MM-DD'))
+ws.write(0, 1, datetime.datetime(1999, 12, 31, 23, 59, 59), xlwt.easyxf(num_format_str='[h]:mm:ss'))
+ws.write(0, 2, 35063.5, xlwt.easyxf(num_format_str='0.00'))
+wb.save(sys.argv[1])
+)",
+                  path);
+    SheetRows rows;
+    QString error;
+    ASSERT_TRUE(ReadSheet(path, QStringLiteral("S"), rows, error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (SheetRow{SheetCell::DateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                                 SheetCell::DateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
+                                 SheetCell::Num(35063.5)}));
+}

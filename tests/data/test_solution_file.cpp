@@ -315,6 +315,18 @@ TEST_F(SolutionFileTest, SchemeNamesAreCheckedAsStored) {
     EXPECT_TRUE(PythonView(Path()).contains(QStringLiteral("默认方案|FieldName0|code")));
 }
 
+TEST_F(SolutionFileTest, FarTooLargeFileIsNamedWhenTheDialogOpens) {
+    testsupport::ScriptedPrompt prompt;
+    ASSERT_TRUE(testsupport::WriteBytes(Path(), "[A]\r\nCount=1\r\n" +
+                                                    QByteArray(CIniFile::kMaxFileBytes, ';')));
+    SolutionDialogModel model(Path());
+    model.OnInitDialog();
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("过大")));
+    EXPECT_EQ(model.schemes, QStringList{DefaultSchemeName()});
+    EXPECT_EQ(model.File().SaveScheme(QStringLiteral("A"), {}), SolutionFile::Save::Failed);
+}
+
 TEST_F(SolutionFileTest, BindingFailures) {
     testsupport::ScriptedPrompt prompt;
     const QString dataSet = dir.filePath(QStringLiteral("ds.json"));

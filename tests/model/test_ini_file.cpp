@@ -4,7 +4,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -122,6 +124,50 @@ TEST_F(IniFileTest, WriteCreatesTheFileButNotTheFolder) {
     CIniFile nowhere(dir_.filePath("missing/folder/x.ini"));
     EXPECT_FALSE(nowhere.WriteInt("S", "k", 1));
     EXPECT_FALSE(QDir(dir_.filePath("missing")).exists());
+}
+
+TEST_F(IniFileTest, EveryReadSeesTheFileOnDisk) {
+    write("[S]\nk=one\n");
+    CIniFile ini(path_);
+    QString value;
+    ini.ReadString("S", "k", value);
+    EXPECT_EQ(value, "one");
+    // A parse is kept once the file has stood still for a while; wait for that.
+    QThread::msleep(2100);
+    ini.ReadString("S", "k", value);
+    EXPECT_EQ(value, "one");
+    write("[S]\nk=two\n"); // the same size, written in place
+    ini.ReadString("S", "k", value);
+    EXPECT_EQ(value, "two");
+    QSaveFile save(path_); // another program's save: a new file renamed over it
+    ASSERT_TRUE(save.open(QIODevice::WriteOnly));
+    save.write("[S]\nk=six\n");
+    ASSERT_TRUE(save.commit());
+    ini.ReadString("S", "k", value);
+    EXPECT_EQ(value, "six");
+    EXPECT_TRUE(ini.Snapshot().ReadString("s", "K", value));
+    EXPECT_EQ(value, "six");
+    ASSERT_TRUE(QFile::remove(path_));
+    ini.ReadString("S", "k", value);
+    EXPECT_EQ(value, "");
+}
+
+TEST_F(IniFileTest, FarTooLargeFileIsNeitherReadNorReplaced) {
+    const QByteArray big = "[S]\nk=1\n" + QByteArray(CIniFile::kMaxFileBytes, ';');
+    write(big);
+    CIniFile ini(path_);
+    EXPECT_TRUE(ini.Problem().contains(QStringLiteral("过大"))) << ini.Problem().toStdString();
+    EXPECT_TRUE(ini.Problem().contains(path_));
+    EXPECT_EQ(ini.ReadInt("S", "k", 5), 5);
+    QStringList names;
+    EXPECT_EQ(ini.GetSectionNames(names), 0);
+    EXPECT_FALSE(ini.WriteInt("S", "k", 2));
+    EXPECT_FALSE(ini.DeleteSection("S"));
+    EXPECT_EQ(read(), big) << "the file is kept as it was";
+
+    write("[S]\nk=1\n");
+    EXPECT_TRUE(ini.Problem().isEmpty());
+    EXPECT_EQ(ini.ReadInt("S", "k", 5), 1);
 }
 
 TEST(ProgramPaths, FollowTheProgramFolder) {
