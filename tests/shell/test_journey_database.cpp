@@ -133,7 +133,7 @@ TEST(Journey, DatabaseRowsToANetworkPrinterOnceEach) {
     QStringList listed;
     AddDataSource(designer, database, QStringLiteral("商品库"), listed);
     const QString link = GetDataSourceDir() + "/商品库.udl";
-    ASSERT_EQ(listed, QStringList{"商品库|Driver=SQLite3;Database=" + database});
+    ASSERT_EQ(listed, QStringList{"商品库|Driver=SQLite3;Database=" + database + ";NoCreat=1"});
     ASSERT_TRUE(QFile::exists(link));
 
     QStringList dataSets, tables;

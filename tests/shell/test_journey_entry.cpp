@@ -158,8 +158,11 @@ TEST(EntryJourney, SelectedCalcRowsPrintThroughTheAddin) {
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString() << added.out.toStdString();
 
     const QString pipe = QStringLiteral("qvrjourney%1").arg(QCoreApplication::applicationPid());
+    // The package was added by hand, so its glue finds the helper on the PATH.
+    QProcessEnvironment env = folders.Environment();
+    env.insert("PATH", QStringLiteral(QVR_BUILT_PROGRAM_DIR ":") + env.value("PATH"));
     QProcess soffice;
-    soffice.setProcessEnvironment(folders.Environment());
+    soffice.setProcessEnvironment(env);
     soffice.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     soffice.start("soffice", QStringList{"--headless", "--invisible", "--norestore", "--nologo",
                                          "--nodefault", "--accept=pipe,name=" + pipe + ";urp;"} +
