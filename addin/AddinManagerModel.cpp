@@ -2,10 +2,13 @@
 
 #include "addin/AddinPrompt.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <unistd.h>
+#include <zip.h>
 
 namespace vantrix {
 
@@ -31,6 +34,42 @@ bool ListsIdentifier(const QByteArray& listing) {
 }
 
 } // namespace
+
+bool MakeInstallPackage(const QString& package, const QString& programFolder, const QString& out,
+                        QString& error) {
+    QFile::remove(out);
+    if (!QFile::copy(package, out)) {
+        error = QStringLiteral("无法复制插件包 %1").arg(package);
+        return false;
+    }
+    QFile::setPermissions(out, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(out).constData(), 0, &code);
+    if (!archive) {
+        zip_error_t zerr;
+        zip_error_init_with_code(&zerr, code);
+        error = QString::fromUtf8(zip_error_strerror(&zerr));
+        zip_error_fini(&zerr);
+        return false;
+    }
+    const QByteArray text = programFolder.toUtf8() + '\n';
+    zip_source_t* source =
+        zip_source_buffer(archive, text.constData(), zip_uint64_t(text.size()), 0);
+    if (!source || zip_file_add(archive, kAddinProgramFolderEntry, source, ZIP_FL_OVERWRITE) < 0) {
+        if (source)
+            zip_source_free(source);
+        error = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        return false;
+    }
+    // The buffer is read while the archive is written, so it lives until zip_close.
+    if (zip_close(archive) != 0) {
+        error = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        return false;
+    }
+    return true;
+}
 
 AddinManagerModel::AddinManagerModel(const QString& designerPath) {
     // Cut at the last "." of the file name only.
@@ -108,9 +147,26 @@ void AddinManagerModel::RunAction(const QString& verb, const QStringList& args,
 }
 
 void AddinManagerModel::Install(size_t row) {
-    if (row < rows_.size())
-        RunAction(QStringLiteral("add"), {QStringLiteral("--force"), rows_[row].path},
-                  QStringLiteral("注册成功!"), QStringLiteral("注册失败!"));
+    if (row >= rows_.size())
+        return;
+    if (QStandardPaths::findExecutable(QStringLiteral("unopkg")).isEmpty()) {
+        GetAddinPrompt().Message(kNoUnopkg);
+        return;
+    }
+    // The installed copy names the program folder it came from, so its glue runs this folder's
+    // helper wherever the folder was copied or moved to.
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QFileInfo(rows_[row].path).fileName());
+    QString error;
+    if (!scratch.isValid() ||
+        !MakeInstallPackage(rows_[row].path, QFileInfo(rows_[row].path).absolutePath(), copy,
+                            error)) {
+        GetAddinPrompt().Message(QStringLiteral("注册失败!") +
+                                 (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
+        return;
+    }
+    RunAction(QStringLiteral("add"), {QStringLiteral("--force"), copy}, QStringLiteral("注册成功!"),
+              QStringLiteral("注册失败!"));
 }
 
 void AddinManagerModel::Uninstall(size_t row) {

@@ -9,6 +9,15 @@ namespace vantrix {
 // Identifier of the add-in's extension package (its description.xml).
 inline constexpr char kAddinPackageIdentifier[] = "com.vantrix.qvr.StandardAddin";
 
+// The name of the entry, in an installed package, that holds the program folder it came from;
+// the package's glue runs that folder's helper program.
+inline constexpr char kAddinProgramFolderEntry[] = "program-folder.txt";
+
+// Writes to `out` a copy of the package `package` with kAddinProgramFolderEntry holding
+// `programFolder`; false with `error` set when that fails.
+bool MakeInstallPackage(const QString& package, const QString& programFolder, const QString& out,
+                        QString& error);
+
 // One listed add-in: the package beside the designer.
 struct AddinRow {
     QString path;

@@ -2,7 +2,8 @@
 
 usage: calc_client.py <pipe name> <fixture> <calls folder>
 Prints a JSON object: the Addons menu title, the number of designer calls after each
-command, and row 1 and cell A2 after the template."""
+command, row 1 and some cells after the template, and row 1 and A2 after the template was
+asked for on the protected sheet."""
 
 import json
 import os
@@ -88,6 +89,9 @@ def main():
         def run(command):
             dispatcher.executeDispatch(frame, PROTOCOL + command, "", 0, ())
 
+        # One stray cell far down: the commands read only the rows they take, so it costs
+        # nothing.
+        sheet.getCellByPosition(9, 999999).setString("stray")
         calls_made = 0
         # PrintLine on row 3
         controller.select(sheet.getCellRangeByName("B3"))
@@ -114,7 +118,14 @@ def main():
         result["row1"] = [sheet.getCellByPosition(c, 0).getString() for c in range(5)]
         result["A2"] = sheet.getCellByPosition(0, 1).getString()
         result["A6"] = sheet.getCellByPosition(0, 5).getString()
+        result["J1000000"] = sheet.getCellByPosition(9, 999999).getString()
         result["callCount"] = len([f for f in os.listdir(calls) if f.endswith(".done")])
+        # A protected sheet: the template is refused and nothing is written.
+        sheet.getCellByPosition(0, 1).setString("kept")
+        sheet.protect("")
+        run("PrintConfig")
+        result["protectedRow1"] = [sheet.getCellByPosition(c, 0).getString() for c in range(5)]
+        result["protectedA2"] = sheet.getCellByPosition(0, 1).getString()
     finally:
         close_and_end(doc, desktop)
     print(json.dumps(result, ensure_ascii=False))

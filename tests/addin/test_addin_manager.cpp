@@ -6,6 +6,7 @@
 
 #include "addin/AddinManagerDialog.h"
 
+#include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -39,7 +40,8 @@ class ManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         designer = folder.path() + "/QVRStandard";
-        WriteFile(folder.path() + "/QVRStandardAddin.oxt", "package");
+        const QString oxt = BuiltProgramFolder() + "/QVRStandardAddin.oxt";
+        ASSERT_TRUE(QFile::copy(oxt, folder.path() + "/QVRStandardAddin.oxt")) << oxt.toStdString();
     }
     // One line per unopkg call, its arguments joined by spaces.
     QStringList Calls() {
@@ -112,20 +114,20 @@ TEST_F(ManagerTest, FailingUnopkg) {
     EXPECT_EQ(model.ButtonText(0), "安装"); // a failed listing says nothing is installed
     model.PressButton(0);
     model.Uninstall(0);
-    EXPECT_EQ(Calls(),
-              (QStringList{Call("list", {}),
-                           Call("add", {"--force", folder.path() + "/QVRStandardAddin.oxt"}),
-                           Call("remove", {"com.vantrix.qvr.StandardAddin"})}));
+    // The package installed is a copy that names this program folder.
+    const QStringList calls = Calls();
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[0], Call("list", {}));
+    EXPECT_TRUE(calls[1].startsWith(Call("add", {"--force", ""})));
+    EXPECT_TRUE(calls[1].endsWith("/QVRStandardAddin.oxt"));
+    EXPECT_FALSE(calls[1].contains(folder.path()));
+    EXPECT_EQ(calls[2], Call("remove", {"com.vantrix.qvr.StandardAddin"}));
     EXPECT_EQ(prompt.messages, (QStringList{"注册失败!", "卸载失败!"}));
 }
 
 TEST_F(ManagerTest, RealUnopkgAddListRemove) {
     const QString real = QStandardPaths::findExecutable("unopkg");
     ASSERT_FALSE(real.isEmpty());
-    const QString oxt = BuiltProgramFolder() + "/QVRStandardAddin.oxt";
-    ASSERT_TRUE(QFileInfo::exists(oxt));
-    QFile::remove(folder.path() + "/QVRStandardAddin.oxt");
-    ASSERT_TRUE(QFile::copy(oxt, folder.path() + "/QVRStandardAddin.oxt"));
     // The real unopkg, kept inside a temporary profile.
     LibreOfficeProfile profile;
     QByteArray env;
@@ -140,6 +142,11 @@ TEST_F(ManagerTest, RealUnopkgAddListRemove) {
     model.PressButton(0);
     EXPECT_EQ(prompt.messages, QStringList{"注册成功!"});
     EXPECT_EQ(model.ButtonText(0), "卸载");
+    // The installed package knows the program folder it came from.
+    QDirIterator found(profile.dir.path(), {QString::fromLatin1(kAddinProgramFolderEntry)},
+                       QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(found.hasNext());
+    EXPECT_EQ(ReadFile(found.next()), folder.path().toUtf8() + '\n');
     model.PressButton(0);
     EXPECT_EQ(prompt.messages, (QStringList{"注册成功!", "卸载成功！"}));
     EXPECT_EQ(model.ButtonText(0), "安装");

@@ -2,6 +2,8 @@
 // soffice started headless on it once, and a UNO client dispatching the five command URLs
 // over a fixture sheet. The designer is a recording script.
 
+#include "addin/AddinCommands.h"
+#include "addin/AddinManagerModel.h"
 #include "tests/addin/AddinTestSupport.h"
 #include "tests/addin/LibreOfficeSupport.h"
 #include "tests/common/TestSupport.h"
@@ -44,20 +46,29 @@ TEST(CalcEndToEnd, CommandsRunInsideSoffice) {
     ASSERT_TRUE(testsupport::haveProgram("soffice"));
     ASSERT_TRUE(testsupport::haveProgram("unopkg"));
 
+    // A program folder away from the build: the package and the helper copied there, the
+    // package installed as the add-in manager installs it. Its glue finds that folder's helper.
     ProgramFolder folder;
+    ASSERT_TRUE(QFile::copy(oxt, folder.path() + "/QVRStandardAddin.oxt"));
+    ASSERT_TRUE(QFile::copy(helper, folder.path() + "/QVRStandardAddin"));
     const QString label =
         folder.AddLabel("Shop/Price.zlf", LabelWithFields({"name", "qty", "day"}));
     folder.SetLabel(label);
     folder.AddRecordingDesigner();
     LibreOfficeProfile profile;
+    const QString install = profile.dir.path() + "/QVRStandardAddin.oxt";
+    QString error;
+    ASSERT_TRUE(
+        MakeInstallPackage(folder.path() + "/QVRStandardAddin.oxt", folder.path(), install, error))
+        << error.toStdString();
 
-    const auto added = testsupport::runProcess("unopkg", profile.UnopkgArgs("add", {oxt}));
+    const auto added = testsupport::runProcess("unopkg", profile.UnopkgArgs("add", {install}));
     ASSERT_EQ(added.exitCode, 0) << added.err.toStdString() << added.out.toStdString();
 
     const QString pipe = QStringLiteral("qvraddin%1").arg(QCoreApplication::applicationPid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QVR_PROGRAM_DIR", folder.path());
-    env.insert("QVR_ADDIN_HELPER", helper);
+    env.remove("QVR_PROGRAM_DIR");
+    env.remove("QVR_ADDIN_HELPER");
     env.insert("QVR_TEST_SETTING_LABEL", label);
     env.insert("QVR_TEST_SETTING_TEMPLATE", "1");
     env.insert("QVR_TEST_MESSAGES", folder.path() + "/messages.txt");
@@ -87,7 +98,9 @@ TEST(CalcEndToEnd, CommandsRunInsideSoffice) {
     const QJsonObject out = QJsonDocument::fromJson(client.readAllStandardOutput()).object();
 
     EXPECT_EQ(out["menu"].toString(), "Lumetta标准版");
-    EXPECT_EQ(ReadFile(folder.path() + "/messages.txt"), "");
+    // The only message: the template refused on the protected sheet.
+    EXPECT_EQ(QString::fromUtf8(ReadFile(folder.path() + "/messages.txt")),
+              kMsgSheetProtected + '\n');
 
     const QString calls = folder.path() + "/calls/";
     const QString day = QLocale::system().toString(QDate(2023, 3, 15), QLocale::ShortFormat);
@@ -118,6 +131,9 @@ TEST(CalcEndToEnd, CommandsRunInsideSoffice) {
     EXPECT_EQ(out["row1"].toArray(), (QJsonArray{"name", "qty", "day", "$打印份数$", ""}));
     EXPECT_EQ(out["A2"].toString(), "");
     EXPECT_EQ(out["A6"].toString(), "");
+    EXPECT_EQ(out["J1000000"].toString(), "");
+    EXPECT_EQ(out["protectedRow1"].toArray(), (QJsonArray{"name", "qty", "day", "$打印份数$", ""}));
+    EXPECT_EQ(out["protectedA2"].toString(), "kept");
 }
 
 } // namespace
