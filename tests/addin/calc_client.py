@@ -3,7 +3,7 @@
 usage: calc_client.py <pipe name> <fixture> <calls folder>
 Prints a JSON object: the Addons menu title, the number of designer calls after each
 command, row 1 and some cells after the template, and row 1 and A2 after the template was
-asked for on the protected sheet."""
+asked for on the protected sheet, and whether a hanging helper was stopped."""
 
 import json
 import os
@@ -126,6 +126,14 @@ def main():
         run("PrintConfig")
         result["protectedRow1"] = [sheet.getCellByPosition(c, 0).getString() for c in range(5)]
         result["protectedA2"] = sheet.getCellByPosition(0, 1).getString()
+        # A helper that hangs is stopped at the time limit: the command returns and the
+        # helper never reaches its end.
+        stall = os.path.join(os.path.dirname(calls), "stall")
+        open(stall, "w").close()
+        run("DesignLabel")
+        result["stallStarted"] = os.path.exists(stall + ".started")
+        result["stallFinished"] = os.path.exists(stall + ".finished")
+        os.remove(stall)
     finally:
         close_and_end(doc, desktop)
     print(json.dumps(result, ensure_ascii=False))

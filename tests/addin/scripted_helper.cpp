@@ -1,13 +1,14 @@
 // The add-in helper as the end-to-end test runs it under soffice: the same run as
 // QVRStandardAddin, but the print-setting dialog is confirmed with the label named by
 // QVR_TEST_SETTING_LABEL (the template box ticked when QVR_TEST_SETTING_TEMPLATE is "1") and
-// messages are appended to the file named by QVR_TEST_MESSAGES.
+// messages are appended to the file named by QVR_TEST_MESSAGES. QVR_TEST_STALL makes it hang.
 
 #include "addin/AddinHelper.h"
 #include "addin/AddinPrompt.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -41,6 +42,14 @@ public:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // A helper that hangs: while the file named by QVR_TEST_STALL exists, the run marks its
+    // start, sleeps far beyond the glue's time limit and would then mark its end.
+    const QString stall = qEnvironmentVariable("QVR_TEST_STALL");
+    if (!stall.isEmpty() && QFile::exists(stall)) {
+        QFile(stall + ".started").open(QIODevice::WriteOnly);
+        QThread::sleep(120);
+        QFile(stall + ".finished").open(QIODevice::WriteOnly);
+    }
     const QStringList args = app.arguments();
     if (args.size() != 2)
         return 2;

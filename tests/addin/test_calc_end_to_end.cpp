@@ -73,6 +73,8 @@ TEST(CalcEndToEnd, CommandsRunInsideSoffice) {
     env.insert("QVR_TEST_SETTING_TEMPLATE", "1");
     env.insert("QVR_TEST_MESSAGES", folder.path() + "/messages.txt");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QVR_TEST_STALL", folder.path() + "/stall");
+    env.insert("QVR_ADDIN_TIME_LIMIT", "20");
     QProcess soffice;
     soffice.setProcessEnvironment(env);
     soffice.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -134,6 +136,9 @@ TEST(CalcEndToEnd, CommandsRunInsideSoffice) {
     EXPECT_EQ(out["J1000000"].toString(), "");
     EXPECT_EQ(out["protectedRow1"].toArray(), (QJsonArray{"name", "qty", "day", "$打印份数$", ""}));
     EXPECT_EQ(out["protectedA2"].toString(), "kept");
+    EXPECT_TRUE(out["stallStarted"].toBool());
+    EXPECT_FALSE(out["stallFinished"].toBool());
+    EXPECT_FALSE(QFileInfo::exists(folder.path() + "/stall.finished"));
 }
 
 } // namespace
