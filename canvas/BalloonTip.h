@@ -34,7 +34,8 @@ protected:
 
 private:
     BalloonTip(QWidget* anchor, const QString& text, const QString& title, Icon icon);
-    void place();
+    // Places the balloon at its control; returns where it is on the screen.
+    QRect place();
     QPainterPath Outline() const;
     void watchInput();
 
