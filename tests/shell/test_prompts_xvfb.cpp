@@ -17,14 +17,17 @@
 #include "shell/LibraryDialogs.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -55,6 +58,14 @@ void RealClick(QWidget* widget) {
         QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
     QTest::qWait(50); // the click's events
+}
+
+// Waits with the event loop idle in between, as a person's pause leaves it: Qt sends its
+// drawing to the X server when the loop blocks, which QTest::qWait never lets it do.
+void Pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // The screen as the X server shows it, saved under `name`.
@@ -142,7 +153,7 @@ void ShowEachBalloonKind() {
             checked = true;
             ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
             c.act(shown);
-            QTest::qWait(1000);
+            Pause(1000);
             BalloonTip* balloon = BalloonTip::Current();
             const QImage screen = Screen(QString::fromLatin1(c.kind));
             ASSERT_NE(balloon, nullptr) << "no balloon a second after the click";
@@ -185,14 +196,20 @@ TEST(PromptsXvfb, MessageBoxStaysUpUntilItsButtonIsClicked) {
     WidgetUserPrompt prompt;
     SetPrompt(&prompt);
     QTemporaryDir folder;
-    CDataSourceDlg manager(folder.path());
+    // The program's boxes belong to its main window.
+    QMainWindow window;
+    window.setGeometry(0, 0, 1024, 768);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    prompt.SetParent(&window);
+    CDataSourceDlg manager(folder.path(), &window);
     bool boxSeen = false;
     testsupport::WhenModal("15036", [&](QWidget* shown) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
         testsupport::WhenModal("QMessageBox", [&](QWidget* w) {
             boxSeen = true;
             auto* box = static_cast<QMessageBox*>(w);
-            QTest::qWait(1000);
+            Pause(1000);
             Screen(QStringLiteral("message_box"));
             EXPECT_TRUE(box->isVisible());
             EXPECT_EQ(QApplication::activeModalWidget(), box);
@@ -239,7 +256,7 @@ TEST(PromptsXvfb, StatusTextStaysInTheStatusBarAfterAClick) {
         ASSERT_TRUE(view->GetDocument()->IsModified());
         frame.UpdateCommandStates();
         RealClick(Child<QToolButton>(&frame, "32800"));
-        QTest::qWait(1000);
+        Pause(1000);
         Screen(QStringLiteral("status_text"));
         auto* pane = Child<QLabel>(&frame, "pane1");
         ASSERT_NE(pane, nullptr);
