@@ -80,7 +80,8 @@ BalloonTip::BalloonTip(QWidget* anchor, const QString& text, const QString& titl
 
 void BalloonTip::Show(QWidget* anchor, const QString& text, const QString& title, Icon icon) {
     HideCurrent();
-    if (!anchor)
+    // A control not on the screen (text set before its dialog shows) has nothing to point at.
+    if (!anchor || !anchor->isVisible())
         return;
     auto* balloon = new BalloonTip(anchor, text, title, icon);
     CurrentBalloon() = balloon;
