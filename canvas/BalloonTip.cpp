@@ -80,11 +80,20 @@ BalloonTip::BalloonTip(QWidget* anchor, const QString& text, const QString& titl
 
 void BalloonTip::Show(QWidget* anchor, const QString& text, const QString& title, Icon icon) {
     HideCurrent();
-    if (!anchor)
+    // A control not on the screen (text set before its dialog shows) has nothing to point at.
+    if (!anchor || !anchor->isVisible())
         return;
     auto* balloon = new BalloonTip(anchor, text, title, icon);
     CurrentBalloon() = balloon;
-    balloon->place();
+    // Inside the dialog the balloon is drawn as part of it; only a balloon that reaches past
+    // the dialog's edge needs a window of its own (a separate window over the dialog is not
+    // redrawn by every X server).
+    QWidget* window = anchor->window();
+    const QRect wanted = balloon->place();
+    if (window->rect().contains(QRect(window->mapFromGlobal(wanted.topLeft()), wanted.size()))) {
+        balloon->setParent(window, Qt::Widget);
+        balloon->place();
+    }
     balloon->show();
     balloon->raise();
     // Input is watched from the next turn of the event loop: the click or key that led to the
@@ -117,28 +126,36 @@ void BalloonTip::watchInput() {
     qApp->installEventFilter(this);
 }
 
-void BalloonTip::place() {
+QRect BalloonTip::place() {
     if (!anchor_)
-        return;
+        return {};
     layout()->setContentsMargins(10, kTail + 6, 10, 6);
     const QSize size = layout()->sizeHint();
     const QPoint tip =
         anchor_->mapToGlobal(QPoint(std::min(anchor_->width() / 2, 30), anchor_->height() - 3));
-    QRect screen(0, 0, 1 << 16, 1 << 16);
-    if (const QScreen* s = anchor_->screen())
-        screen = s->availableGeometry();
+    // Within the screen, or within the dialog when drawn as part of it.
+    QRect bounds(0, 0, 1 << 16, 1 << 16);
+    if (!isWindow() && parentWidget())
+        bounds = QRect(parentWidget()->mapToGlobal(QPoint(0, 0)), parentWidget()->size());
+    else if (const QScreen* s = anchor_->screen())
+        bounds = s->availableGeometry();
     // Below the control when there is room, else above it with the pointer down.
-    pointsUp_ = tip.y() + size.height() <= screen.bottom() + 1;
+    pointsUp_ = tip.y() + size.height() <= bounds.bottom() + 1;
     const int top = pointsUp_ ? tip.y() : anchor_->mapToGlobal(QPoint(0, 3)).y() - size.height();
-    const int left = std::clamp(tip.x() - kTailOffset, screen.left(),
-                                std::max(screen.left(), screen.right() + 1 - size.width()));
+    const int left = std::clamp(tip.x() - kTailOffset, bounds.left(),
+                                std::max(bounds.left(), bounds.right() + 1 - size.width()));
     tailX_ = std::clamp(tip.x() - left, kRadius + kTail,
                         std::max(kRadius + kTail, size.width() - kRadius - kTail));
     if (!pointsUp_)
         layout()->setContentsMargins(10, 6, 10, kTail + 6);
-    setGeometry(left, top, size.width(), size.height());
+    const QRect global(left, top, size.width(), size.height());
+    if (isWindow())
+        setGeometry(global);
+    else
+        setGeometry(QRect(parentWidget()->mapFromGlobal(global.topLeft()), global.size()));
     setMask(QRegion(Outline().toFillPolygon().toPolygon()));
     update();
+    return global;
 }
 
 QPainterPath BalloonTip::Outline() const {
@@ -185,9 +202,12 @@ bool BalloonTip::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BalloonTip::paintEvent(QPaintEvent*) {
-    // The window is cut to the outline, so half of the 2-pixel pen shows as the border.
+    // The balloon is cut to the outline, so half of the 2-pixel pen shows as the border.
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xFF, 0xFF, 0xE1));
+    // Where a window manager ignores the cut, the corners take the dialog's own colour.
+    if (anchorWindow_)
+        p.fillRect(rect(), anchorWindow_->palette().color(QPalette::Window));
+    p.fillPath(Outline(), QColor(0xFF, 0xFF, 0xE1));
     p.setPen(QPen(QColor(0x76, 0x76, 0x76), 2));
     p.drawPath(Outline());
 }

@@ -17,7 +17,8 @@ class BalloonTip : public QWidget {
 public:
     enum class Icon { None, Information, Warning, Error };
 
-    // Shows the balloon under `anchor`, replacing any balloon already up. Texts are plain.
+    // Shows the balloon under `anchor` (when it is on the screen), replacing any balloon
+    // already up. Texts are plain.
     static void Show(QWidget* anchor, const QString& text, const QString& title = {},
                      Icon icon = Icon::None);
     static void HideCurrent();
@@ -34,7 +35,8 @@ protected:
 
 private:
     BalloonTip(QWidget* anchor, const QString& text, const QString& title, Icon icon);
-    void place();
+    // Places the balloon at its control; returns where it is on the screen.
+    QRect place();
     QPainterPath Outline() const;
     void watchInput();
 

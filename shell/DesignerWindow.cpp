@@ -59,8 +59,10 @@ DesignerWindow::DesignerWindow(QWidget* parent) : QMainWindow(parent) {
     coordinatePane_ = new QLabel(this);
     coordinatePane_->setObjectName(QStringLiteral("pane2"));
     coordinatePane_->setMinimumWidth(180);
-    statusBar()->addWidget(new QLabel(QStringLiteral("就绪"), this));
-    statusBar()->addWidget(messagePane_, 1);
+    // Command prompts of menus and buttons replace "就绪" for a while; the message and
+    // coordinate panes stay in view beside them.
+    statusBar()->addWidget(new QLabel(QStringLiteral("就绪"), this), 1);
+    statusBar()->addPermanentWidget(messagePane_, 1);
     statusBar()->addPermanentWidget(coordinatePane_);
     buildMenus();
     SetFrame(this);

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -175,6 +177,23 @@ struct Designer {
         ASSERT_NE(action, nullptr) << id;
         ASSERT_TRUE(action->isEnabled()) << id;
         action->trigger();
+    }
+
+    // Picks `entry` in the menu bar's menu `menu` by their texts, as a person does.
+    void Menu(const QString& menu, const QString& entry) {
+        for (QAction* title : frame->menuBar()->actions()) {
+            if (!title->menu() || title->text() != menu)
+                continue;
+            Q_EMIT title->menu()->aboutToShow();
+            for (QAction* a : title->menu()->actions()) {
+                if (a->isVisible() && a->text() == entry) {
+                    ASSERT_TRUE(a->isEnabled()) << entry.toStdString();
+                    a->trigger();
+                    return;
+                }
+            }
+        }
+        FAIL() << "no menu entry " << menu.toStdString() << " > " << entry.toStdString();
     }
 
     // The field names the field pane lists, in its order.

@@ -42,7 +42,7 @@ void Choose(QWidget* dialog, const char* id, const QString& text) {
     box->setCurrentIndex(index);
 }
 
-// "数据源管理": "添加", the connection dialog on the SQLite file picked with "浏览", then
+// "数据 > 数据源配置": "添加", the connection dialog on the SQLite file picked with "浏览", then
 // the name; the dialog is closed with its close box.
 void AddDataSource(Designer& designer, const QString& database, const QString& name,
                    QStringList& listed) {
@@ -63,10 +63,10 @@ void AddDataSource(Designer& designer, const QString& database, const QString& n
             listed << list->item(r, 0)->text() + "|" + list->item(r, 1)->text();
         manager->close();
     });
-    designer.Command(32930);
+    designer.Menu(QStringLiteral("数据(&D)"), QStringLiteral("数据源配置(&S)"));
 }
 
-// "数据集管理": "添加", the editor on the data source with the query typed in, "保存" and
+// "数据 > 数据集配置": "添加", the editor on the data source with the query typed in, "保存" and
 // the name; the manager is closed with its close box.
 void AddDataSet(Designer& designer, const QString& source, const QString& sql, const QString& name,
                 QStringList& tables, QStringList& listed) {
@@ -94,7 +94,7 @@ void AddDataSet(Designer& designer, const QString& source, const QString& sql, c
         }
         manager->close();
     });
-    designer.Command(32931);
+    designer.Menu(QStringLiteral("数据(&D)"), QStringLiteral("数据集配置(&C)"));
 }
 
 // The print command: the quick-print dialog prints what the query scheme dialog gave it,

@@ -1,0 +1,269 @@
+// The program's own message sink on a real X server: after a real mouse click (xdotool) each
+// kind of balloon tip, a message box and a status text are still on the screen a second later.
+// Each test runs itself again under xvfb-run; the screenshots go to
+// build/tests/shell_xvfb_prompts/.
+#include "FrameTestSupport.h"
+#include "tests/common/TestSupport.h"
+
+#include "canvas/BalloonTip.h"
+#include "canvas/dialogs/Barcode2DWizard.h"
+#include "canvas/dialogs/BarcodeEditor.h"
+#include "canvas/dialogs/BarcodeWizard.h"
+#include "canvas/dialogs/WordArtDialogs.h"
+#include "data/DataSourceDlg.h"
+#include "data/NameEntry.h"
+#include "jobs/PaperWizard.h"
+#include "model/QtTranslations.h"
+#include "shell/LibraryDialogs.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace vantrix;
+
+namespace {
+
+QString ShotFolder() {
+    return QCoreApplication::applicationDirPath() + "/shell_xvfb_prompts";
+}
+
+void RunInXvfb(const char* filter) {
+    const auto run = testsupport::RunSelfUnderXvfb(QString::fromLatin1(filter));
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+}
+
+// Moves the X server's pointer to the middle of `widget` and clicks there, while this
+// program's event loop runs.
+void RealClick(QWidget* widget) {
+    const QPoint at = widget->mapToGlobal(widget->rect().center());
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool missing";
+    EXPECT_TRUE(
+        QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
+    QTest::qWait(50); // the click's events
+}
+
+// Waits with the event loop idle in between, as a person's pause leaves it: Qt sends its
+// drawing to the X server when the loop blocks, which QTest::qWait never lets it do.
+void Pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The screen as the X server shows it, saved under `name`.
+QImage Screen(const QString& name) {
+    QDir().mkpath(ShotFolder());
+    const QString path = ShotFolder() + "/" + name + ".png";
+    const auto grab = testsupport::GrabXvfbScreen(path);
+    EXPECT_EQ(grab.exitCode, 0) << grab.err.toStdString();
+    return QImage(path);
+}
+
+template <class T> T* Child(QWidget* parent, const char* name) {
+    auto* child = parent->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+void ClickOK(QWidget* dialog) {
+    RealClick(Child<QPushButton>(dialog, "1"));
+}
+
+// A click into the name, then "a<" typed on the X server's keyboard.
+void TypeRefusedChar(QWidget* dialog) {
+    RealClick(Child<QLineEdit>(dialog, "15063"));
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("a<")});
+    ASSERT_TRUE(xdotool.waitForStarted());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 10000));
+    QTest::qWait(50);
+    EXPECT_EQ(Child<QLineEdit>(dialog, "15063")->text(), QStringLiteral("a"));
+}
+
+struct BalloonCase {
+    const char* kind;
+    const char* anchor; // the control the balloon points at
+    QString text;
+    std::function<std::unique_ptr<QDialog>(const QString& folder)> open;
+    // What the user does; by default a click on 确定.
+    std::function<void(QWidget* dialog)> act = ClickOK;
+};
+
+void ShowEachBalloonKind() {
+    WidgetUserPrompt prompt;
+    SetPrompt(&prompt);
+    QTemporaryDir folder;
+    shelltest::WriteBytes(folder.path() + "/价签.zlf", shelltest::SampleLabelBytes());
+    auto setText = [](QDialog* dialog, const char* id, const QString& text) {
+        if (auto* edit = Child<QLineEdit>(dialog, id))
+            edit->setText(text);
+    };
+    const BalloonCase cases[] = {
+        {"paper_radius", "14052", "圆角半径不能超过宽度的1/2",
+         [setText](const QString&) {
+             auto dialog = std::make_unique<CPaperWizard>(0);
+             setText(dialog.get(), "14052", "50");
+             return dialog;
+         }},
+        {"barcode_content", "13221", "内容不能为空",
+         [](const QString&) {
+             return std::make_unique<CBarcodeWizard>(QStringList{}, BarcodeWizardValues{});
+         }},
+        {"code2d_content", "13221", "内容不能为空！",
+         [](const QString&) {
+             return std::make_unique<CBarcode2DWizard>(QStringList{}, Barcode2DWizardValues{});
+         }},
+        {"wordart_content", "13204", "内容不能为空！",
+         [](const QString&) { return std::make_unique<CLabelArtWizard>(); }},
+        {"bar_height", "14108", "条码高度不能为0",
+         [setText](const QString&) {
+             auto dialog = std::make_unique<CBarcodeEditor>(BarcodeEditorValues{});
+             setText(dialog.get(), "14108", "0");
+             return dialog;
+         }},
+        {"copy_name_taken", "1005", "标签名称重复！",
+         [](const QString& in) { return std::make_unique<CCopyDlg>(in, "价签.zlf"); }},
+        {"name_refused_chars", "15063", "文件名不能包含任何下列字符:\n\\ / : * ? \" < > |",
+         [](const QString&) { return std::make_unique<CFileNameDlg>(); }, TypeRefusedChar},
+    };
+    for (const BalloonCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::unique_ptr<QDialog> dialog = c.open(folder.path());
+        bool checked = false;
+        testsupport::WhenModal(dialog->objectName(), [&](QWidget* shown) {
+            checked = true;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+            c.act(shown);
+            Pause(1000);
+            BalloonTip* balloon = BalloonTip::Current();
+            const QImage screen = Screen(QString::fromLatin1(c.kind));
+            ASSERT_NE(balloon, nullptr) << "no balloon a second after the click";
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_EQ(balloon->Text(), c.text);
+            EXPECT_EQ(balloon->Anchor()->objectName(), QLatin1String(c.anchor));
+            EXPECT_EQ(Child<QLabel>(balloon, "balloonText")->textFormat(), Qt::PlainText);
+            // On the screen: the balloon's colour inside its right margin, halfway down.
+            const QRect at(balloon->mapToGlobal(QPoint(0, 0)), balloon->size());
+            const QPoint inside(at.right() - 4, at.center().y());
+            ASSERT_TRUE(screen.rect().contains(inside));
+            EXPECT_EQ(screen.pixel(inside) & 0xFFFFFF, 0xFFFFE1u);
+            shown->close();
+        });
+        dialog->exec();
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(BalloonTip::Current(), nullptr) << "the balloon outlived its dialog";
+    }
+    SetPrompt(nullptr);
+}
+
+} // namespace
+
+TEST(PromptsXvfb, EveryBalloonKindStaysUpAfterAMouseClickOnOK) {
+    if (testsupport::InXvfbChild()) {
+        ShowEachBalloonKind();
+        return;
+    }
+    RunInXvfb("PromptsXvfb.EveryBalloonKind*");
+}
+
+// "删除" without a chosen data source: the box is up a second later, its button in Chinese,
+// and a click on it closes it.
+TEST(PromptsXvfb, MessageBoxStaysUpUntilItsButtonIsClicked) {
+    if (!testsupport::InXvfbChild()) {
+        RunInXvfb("PromptsXvfb.MessageBox*");
+        return;
+    }
+    ASSERT_TRUE(InstallQtTranslations());
+    WidgetUserPrompt prompt;
+    SetPrompt(&prompt);
+    QTemporaryDir folder;
+    // The program's boxes belong to its main window.
+    QMainWindow window;
+    window.setGeometry(0, 0, 1024, 768);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    prompt.SetParent(&window);
+    CDataSourceDlg manager(folder.path(), &window);
+    bool boxSeen = false;
+    testsupport::WhenModal("15036", [&](QWidget* shown) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        testsupport::WhenModal("QMessageBox", [&](QWidget* w) {
+            boxSeen = true;
+            auto* box = static_cast<QMessageBox*>(w);
+            Pause(1000);
+            Screen(QStringLiteral("message_box"));
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_EQ(QApplication::activeModalWidget(), box);
+            EXPECT_EQ(box->text(), QStringLiteral("请选择一个数据源！"));
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            ASSERT_NE(ok, nullptr);
+            EXPECT_EQ(ok->text(), QStringLiteral("确定"));
+            RealClick(ok);
+        });
+        RealClick(Child<QPushButton>(shown, "15100"));
+        EXPECT_TRUE(boxSeen);
+        EXPECT_EQ(QApplication::activeModalWidget(), shown) << "the box is still open";
+        shown->close();
+    });
+    manager.exec();
+    SetPrompt(nullptr);
+}
+
+// A click on the save button: "保存成功！" is in the status bar a second later, with the
+// pointer still on the button.
+TEST(PromptsXvfb, StatusTextStaysInTheStatusBarAfterAClick) {
+    if (!testsupport::InXvfbChild()) {
+        RunInXvfb("PromptsXvfb.StatusText*");
+        return;
+    }
+    shelltest::ProgramFolder program;
+    frametest::TempSettings settings;
+    WidgetUserPrompt prompt;
+    SetPrompt(&prompt);
+    {
+        CMainFrameStandard frame;
+        ShowPromptsIn(prompt, &frame);
+        const QString label = program.path("Files/UserLabels/价签.zlf");
+        shelltest::WriteBytes(label, shelltest::SampleLabelBytes());
+        CQVRClientView* view = frame.OpenDocumentFile(label);
+        ASSERT_NE(view, nullptr);
+        frame.setGeometry(0, 0, 1000, 700);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        // An edit, so that saving has something to do: the first element nudged.
+        UIBaseCanvas& canvas = view->GetDocument()->Canvas();
+        frametest::Select(canvas, {canvas.elements.begin()->second.get()});
+        QTest::keyClick(view, Qt::Key_Right);
+        ASSERT_TRUE(view->GetDocument()->IsModified());
+        frame.UpdateCommandStates();
+        RealClick(Child<QToolButton>(&frame, "32800"));
+        Pause(1000);
+        Screen(QStringLiteral("status_text"));
+        auto* pane = Child<QLabel>(&frame, "pane1");
+        ASSERT_NE(pane, nullptr);
+        EXPECT_TRUE(pane->text().endsWith(QStringLiteral("保存成功！")))
+            << pane->text().toStdString();
+        EXPECT_TRUE(pane->isVisible());
+        EXPECT_FALSE(view->GetDocument()->IsModified());
+    }
+    SetPrompt(nullptr);
+}
