@@ -87,9 +87,8 @@ QString MaskConnectionSecrets(const QString& connectionString) {
         QRegularExpression::CaseInsensitiveOption);
     // The expression never matches text with a lone surrogate: such a half goes first, so the
     // secret is hidden all the same.
-    QString masked = connectionString.isValidUtf16()
-                         ? connectionString
-                         : QString::fromUtf8(connectionString.toUtf8());
+    QString masked = connectionString.isValidUtf16() ? connectionString
+                                                     : QString::fromUtf8(connectionString.toUtf8());
     masked.replace(secret, QStringLiteral("\\1\\2******"));
     return masked;
 }
