@@ -184,6 +184,8 @@ void CQVRPreviewStandard::Print() {
                 continue;
             }
         }
+        std::string text;
+        int quantity = 0;
         for (int c = 0; c < pageCopies; ++c, ++item) {
             if (stateOf(c) == PrintItemState::kPrinted)
                 continue;
@@ -193,8 +195,10 @@ void CQVRPreviewStandard::Print() {
             WaitWithMessages(0);
             if (stopRequested_)
                 break;
-            const std::string text = PageText(list->pages[p]);
-            const int quantity = GetRecordCopies(list->pages[p]);
+            if (text.empty()) { // the same for every copy of the page
+                text = PageText(list->pages[p]);
+                quantity = GetRecordCopies(list->pages[p]);
+            }
             const int result = send(text, quantity);
             // The label is out: it is logged before anything else can happen.
             if (result != 0)

@@ -44,7 +44,7 @@ protected:
         dlg.uniqueKeyBox->state |= UIImageButton::kChecked;
     }
     static void ClickPrint(CQVRPreviewStandard& dlg) {
-        dlg.OnClick(dlg.FindControl(CQVRPreviewStandard::kPrint));
+        ClickControl(dlg, CQVRPreviewStandard::kPrint);
     }
     // The bytes PrintToFile makes of a page text.
     QByteArray FileBytes(const std::string& pageText) {
