@@ -128,6 +128,7 @@ TEST_F(ProofPrint, SecondClickAddsNothingAndCloseStops) {
          [](CPrintWizard& dlg) {
              QPushButton* print = Child<QPushButton>(&dlg, "1");
              EXPECT_FALSE(print->isEnabled());
+             screenshot::Save(&dlg, "proof_print_sending");
              QTest::mouseClick(print, Qt::LeftButton);
              QTest::keyClick(&dlg, Qt::Key_Return);
          },
