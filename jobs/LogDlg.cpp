@@ -323,7 +323,8 @@ void CLogLocalDlg::ClearLog() {
     if (!Prompt().AskYesNo(QStringLiteral("日志清空后不可恢复，是否继续？")))
         return;
     QString dbPath;
-    if (MakeLogDatabasePath(labelId_, dbPath) && QFile::remove(dbPath)) {
+    if (MakeLogDatabasePath(labelId_, dbPath) && QFile::exists(dbPath) &&
+        RemoveLogDatabase(dbPath)) {
         rows_.Clear();
         RefillList();
         return;

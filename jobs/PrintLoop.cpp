@@ -2,6 +2,7 @@
 #include "canvas/ui/UIControls.h"
 #include "canvas/ui/UIHostWidget.h"
 #include "jobs/QuickPrintDlg.h"
+#include "jobs/SQLiteHelper.h"
 #include "jobs/SettingsFile.h"
 #include "jobs/UIBasePrint.h"
 #include "print/ZLFContext.h"
@@ -12,15 +13,29 @@
 
 namespace vantrix {
 
+namespace {
+
+int runsOn = 0; // print runs of quick-print dialogs under way in this process
+
+} // namespace
+
+bool CQVRPreviewStandard::AnyRunning() {
+    return runsOn > 0;
+}
+
 KeyLookup CQVRPreviewStandard::IsKeyPrinted(const std::string& key) const {
     if (list->paper.labelId.isEmpty())
         return KeyLookup::NotFound;
+    if (log_)
+        return log_->IsKeyLogged(key);
     return IsKeyInPrintLog(list->paper.labelId, key);
 }
 
 bool CQVRPreviewStandard::WriteLog(const std::string& key, const std::string& data) const {
     if (list->paper.labelId.isEmpty())
         return true;
+    if (log_)
+        return log_->Write(key, data);
     return WritePrintLog(list->paper.labelId, key, data);
 }
 
@@ -33,31 +48,39 @@ void CQVRPreviewStandard::SetItemResult(int item, int result) {
         list->SetItemState(item, PrintItemState::kPrinted, QString());
     else
         list->SetItemState(item, PrintItemState::kFailed, ZLFContext::Instance().message);
-    repaintList();
+    list->InvalidateItem(item);
 }
 
 void CQVRPreviewStandard::ShowEndText(int total, int failures) {
-    statusLabel->SetText(QStringLiteral("打印完成！总计：%1 成功：%2 失败：%3")
+    statusLabel->SetText((stopRequested_ ? QStringLiteral("打印已停止！总计：%1 成功：%2 失败：%3")
+                                         : QStringLiteral("打印完成！总计：%1 成功：%2 失败：%3"))
                              .arg(total)
                              .arg(total - failures)
                              .arg(failures));
-    Root()->SetEnabled(true);
+    setRunning(false);
 }
 
 void CQVRPreviewStandard::WaitWithMessages(unsigned milliseconds) {
     QElapsedTimer timer;
     timer.start();
     do {
-        if (quitting_ || QCoreApplication::closingDown())
+        if (quitting_ || QCoreApplication::closingDown()) {
+            stopRequested_ = running_;
             return;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (quitting_)
+        if (quitting_ || (running_ && stopRequested_))
             return;
+        const qint64 before = timer.nsecsElapsed();
         QThread::msleep(20);
+        sleptNs_ += timer.nsecsElapsed() - before;
     } while (timer.elapsed() < static_cast<qint64>(milliseconds));
 }
 
 void CQVRPreviewStandard::Print() {
+    // The print context is one for the process: a run never starts inside another.
+    if (running_ || AnyRunning())
+        return;
     const SettingsFile settings;
     if (settings.PrintPort().isEmpty()) {
         statusLabel->SetText(QStringLiteral("请设置打印端口！"));
@@ -72,22 +95,25 @@ void CQVRPreviewStandard::Print() {
     settings.WriteQuickPrintOptions(seconds, autoCloseBox->IsChecked(), printDefaults,
                                     uniqueKeyBox->IsChecked());
     const bool uniqueTest = uniqueKeyBox->IsChecked() && !list->keyFields.isEmpty();
-    Root()->SetEnabled(false);
 
     ZLFContext& context = ZLFContext::Instance();
     if (context.Load(list->labelBytes.constData(), static_cast<int>(list->labelBytes.size())) !=
         0) {
         statusLabel->SetText(context.message);
-        Root()->SetEnabled(true);
         return;
     }
     // An unknown or missing port type sends nothing and says so; the dialog stays open.
     const std::optional<PrintPortChoice> port = settings.ResolvePort();
     if (!port) {
         statusLabel->SetText(QStringLiteral("打印端口不正确！"));
-        Root()->SetEnabled(true);
         return;
     }
+    stopRequested_ = false;
+    closeRequested_ = false;
+    setRunning(true);
+    ++runsOn;
+    PrintLogRun log(list->paper.labelId);
+    log_ = &log;
     QString keyName;
     const bool haveKey = context.GetKeyField(keyName) && !keyName.isEmpty();
 
@@ -115,7 +141,7 @@ void CQVRPreviewStandard::Print() {
     int item = 0;
     int failures = 0;
     bool logWriteFailed = false;
-    for (size_t p = 0; p < list->pages.size(); ++p) {
+    for (size_t p = 0; p < list->pages.size() && !stopRequested_; ++p) {
         auto stateOf = [&](int copy) {
             const auto& states = list->pages[p].itemStates;
             auto it = states.find(copy);
@@ -136,8 +162,9 @@ void CQVRPreviewStandard::Print() {
                 list->SetItemState(item + c, PrintItemState::kFailed, message);
                 ++failures;
             }
+            for (int c = 0; c < pageCopies; ++c)
+                list->InvalidateItem(item + c);
             item += pageCopies;
-            repaintList();
         };
         std::string keyText;
         if (haveKey &&
@@ -157,27 +184,40 @@ void CQVRPreviewStandard::Print() {
                 continue;
             }
         }
+        std::string text;
+        int quantity = 0;
         for (int c = 0; c < pageCopies; ++c, ++item) {
             if (stateOf(c) == PrintItemState::kPrinted)
                 continue;
+            if (stopRequested_)
+                break;
             ShowPrintingStatus();
             WaitWithMessages(0);
-            const std::string text = PageText(list->pages[p]);
-            const int quantity = GetRecordCopies(list->pages[p]);
+            if (stopRequested_)
+                break;
+            if (text.empty()) { // the same for every copy of the page
+                text = PageText(list->pages[p]);
+                quantity = GetRecordCopies(list->pages[p]);
+            }
             const int result = send(text, quantity);
+            // The label is out: it is logged before anything else can happen.
+            if (result != 0)
+                ++failures;
+            else if (!WriteLog(haveKey ? keyText : std::string(), text))
+                logWriteFailed = true;
             SetItemResult(item, result);
             WaitWithMessages(static_cast<unsigned>(seconds) * 1000u);
-            if (result != 0) {
-                ++failures;
-            } else if (!WriteLog(haveKey ? keyText : std::string(), text)) {
-                logWriteFailed = true;
-            }
         }
     }
+    log.Close();
+    log_ = nullptr;
+    --runsOn;
     ShowEndText(item, failures);
     if (logWriteFailed)
         statusLabel->SetText(statusLabel->GetText() + QStringLiteral(" 打印日志写入失败！"));
-    if (autoCloseBox->IsChecked())
+    if (closeRequested_)
+        QDialog::reject();
+    else if (autoCloseBox->IsChecked() && !stopRequested_)
         accept();
 }
 

@@ -200,8 +200,18 @@ bool CPrintWizard::PrintToPort(int copies) {
     }
     ZLFContext& context = ZLFContext::Instance();
     for (int c = 0; c < copies; ++c) {
-        if (c > 0)
-            WaitOneSecond();
+        if (c > 0) {
+            // The wait pumps the events: a close asked for now ends the proofs here.
+            QDeadlineTimer deadline(1000);
+            while (!deadline.hasExpired() && !stopRequested_) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                if (!stopRequested_)
+                    QThread::msleep(static_cast<unsigned long>(
+                        std::clamp<qint64>(deadline.remainingTime(), 0, 20)));
+            }
+            if (stopRequested_)
+                return false;
+        }
         int result = 0;
         switch (port->kind) {
         case PortKind::Lpt:
@@ -231,14 +241,47 @@ bool CPrintWizard::PrintToPort(int copies) {
 }
 
 void CPrintWizard::accept() {
+    // A second click, or Enter, while proofs are being sent sends no more of them.
+    if (printing_)
+        return;
     const int copies = copies_->value();
     const int type = toFile_->isChecked() ? 1 : toImage_->isChecked() ? 2 : 0;
     SettingsFile().WriteProofPrintOptions(type, closeAfter_->isChecked());
-    const bool ok = type == 1   ? PrintToFile(copies)
-                    : type == 2 ? PrintToImage()
-                                : PrintToPort(copies);
+    bool ok = false;
+    if (type == 1) {
+        ok = PrintToFile(copies);
+    } else if (type == 2) {
+        ok = PrintToImage();
+    } else {
+        printing_ = true;
+        stopRequested_ = false;
+        // Everything but 关闭 rests while the proofs go out.
+        QList<QWidget*> rested;
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->objectName() != QLatin1String("2") && w->isEnabled() &&
+                !qobject_cast<QLabel*>(w)) {
+                w->setEnabled(false);
+                rested << w;
+            }
+        ok = PrintToPort(copies);
+        for (QWidget* w : rested)
+            w->setEnabled(true);
+        printing_ = false;
+        if (stopRequested_) {
+            QDialog::reject();
+            return;
+        }
+    }
     if (ok)
         Succeeded();
+}
+
+void CPrintWizard::reject() {
+    if (printing_) {
+        stopRequested_ = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 } // namespace vantrix

@@ -38,7 +38,11 @@ public:
                  ImageRenderer renderer, int copies = 1, QWidget* parent = nullptr);
 
     const QString& port() const { return port_; }
+    // While proofs are sent 打印 is disabled; 关闭, the window's close and Esc stop after the
+    // proof being sent and then close the dialog.
     void accept() override;
+    void reject() override;
+    bool Printing() const { return printing_; }
     void OnSettings();
     // One second of keeping the window alive between proofs.
     static void WaitOneSecond();
@@ -64,6 +68,8 @@ private:
     QRadioButton* toFile_;
     QRadioButton* toImage_;
     QCheckBox* closeAfter_;
+    bool printing_ = false;
+    bool stopRequested_ = false;
 };
 
 } // namespace vantrix

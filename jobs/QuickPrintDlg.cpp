@@ -215,15 +215,16 @@ void CQVRPreviewStandard::buildControls() {
     printButton =
         button(top, kPrint, 180, 80, 50, {{kNormal, 13387}, {kPressed, 13388}, {kDisabled, 13386}});
     printButton->SetEnabled(false);
-    button(top, kCancel, 240, 80, 50, {{kNormal, 13377}, {kPressed, 13378}});
+    cancelButton = button(top, kCancel, 240, 80, 50, {{kNormal, 13377}, {kPressed, 13378}});
 
     UIControl* bottom = panel(left, 300, 38, 4, MakeColorRef(246, 246, 246), {1, 1, 1, 0});
     statusLabel = label(bottom, 10, 10, 285, QString(), MakeColorRef(17, 85, 204), true);
 
     UIControl* options = panel(left, 300, 300, 5, MakeColorRef(251, 251, 251), {});
+    optionsBox = options;
     label(options, 20, 20, 90, QStringLiteral("目标打印端口"), kOptionText, true);
     portLabel = label(options, 110, 20, 185, QString(), kOptionText, true);
-    button(options, kChangePort, 110, 50, 57, {{kNormal, 13392}, {kPressed, 13393}});
+    portButton = button(options, kChangePort, 110, 50, 57, {{kNormal, 13392}, {kPressed, 13393}});
     label(options, 20, 108, 85, QStringLiteral("打印间隔(秒)"), kOptionText, true);
     interval = upDown(options, 105, 100, 0, 10);
     label(options, 190, 108, 80, QStringLiteral("(0-10)"), kOptionText, true);
@@ -353,7 +354,34 @@ void CQVRPreviewStandard::runFilterDataSet() {
         LoadPrintData(*rows);
 }
 
+void CQVRPreviewStandard::reject() {
+    // A close during a run waits for the item being sent; the run then ends and closes.
+    if (running_) {
+        stopRequested_ = true;
+        closeRequested_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void CQVRPreviewStandard::setRunning(bool on) {
+    running_ = on;
+    if (on)
+        printWasEnabled_ = printButton->enabled;
+    for (UIControl* c :
+         {static_cast<UIControl*>(batchEditButton), static_cast<UIControl*>(filterButton),
+          static_cast<UIControl*>(dataSourceButton), optionsBox})
+        c->SetEnabled(!on);
+    printButton->SetEnabled(on ? false : printWasEnabled_);
+    Root()->SetEnabled(true);
+}
+
 void CQVRPreviewStandard::OnClick(UIControl* sender) {
+    if (running_) {
+        if (sender->id == kCancel)
+            stopRequested_ = true;
+        return;
+    }
     switch (sender->id) {
     case kBatchEdit: {
         std::vector<FieldTexts> rows = list->FillRows();
@@ -384,10 +412,14 @@ void CQVRPreviewStandard::OnClick(UIControl* sender) {
 }
 
 void CQVRPreviewStandard::OnCheckChanged(UIControl*, bool checked) {
+    if (running_)
+        return;
     list->SetPrintDefaultValues(checked);
 }
 
 void CQVRPreviewStandard::OnValueChanged(UIControl*, int value) {
+    if (running_)
+        return;
     if (value > 0)
         list->copies = value;
     setTotal(list->ItemCount());
@@ -395,6 +427,8 @@ void CQVRPreviewStandard::OnValueChanged(UIControl*, int value) {
 }
 
 void CQVRPreviewStandard::OnDataItemDbClick(UIControl*, int item) {
+    if (running_)
+        return;
     FieldTexts fields = list->FillItemFields(item);
     if (dialogs_->RunRowForm(fields) && list->ApplyItemFields(item, fields))
         repaintList();

@@ -79,16 +79,23 @@ public:
     void OnValueChanged(UIControl* sender, int value) override;
     void OnDataItemDbClick(UIControl* sender, int item) override;
 
-    // The print run of the print button.
+    // The print run of the print button. During a run 取消, the window's close and Esc stop
+    // it after the item being sent; no second run starts while one is on.
     void Print();
+    bool Running() const { return running_; }
+    // Whether a print run of any quick-print dialog is on.
+    static bool AnyRunning();
+    void reject() override;
     KeyLookup IsKeyPrinted(const std::string& key) const;
     bool WriteLog(const std::string& key, const std::string& data) const;
     void ShowPrintingStatus();
     void SetItemResult(int item, int result);
     void ShowEndText(int total, int failures);
     // Pumps the event queue at least once and until `milliseconds` have passed, sleeping
-    // 20 ms per pass; ends at once when the application is quitting.
+    // 20 ms per pass; ends at once when the application is quitting or the run is stopped.
     void WaitWithMessages(unsigned milliseconds);
+    // Time spent asleep in WaitWithMessages since the dialog was made.
+    int64_t SleptNanoseconds() const { return sleptNs_; }
 
     UIHostWidget* Host() const { return host_; }
     UIControl* Root() const;
@@ -112,6 +119,9 @@ public:
     UICheckBox* autoCloseBox = nullptr;
     UICheckBox* uniqueKeyBox = nullptr;
     UIBasePrint* list = nullptr;
+    UIImageButton* cancelButton = nullptr;
+    UIImageButton* portButton = nullptr;
+    UIControl* optionsBox = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -122,12 +132,20 @@ private:
     void setTotal(int64_t count);
     void repaintList();
     void runFilterDataSet();
+    // Disables every control but 取消 for a run, and enables them again after it.
+    void setRunning(bool on);
 
     UIHostWidget* host_;
     QuickPrintDialogs* dialogs_;
     std::unique_ptr<QuickPrintDialogs> ownDialogs_;
     bool initialized_ = false;
     bool quitting_ = false;
+    bool running_ = false;
+    bool stopRequested_ = false;
+    bool closeRequested_ = false;
+    bool printWasEnabled_ = false;
+    int64_t sleptNs_ = 0;
+    PrintLogRun* log_ = nullptr; // the print log of the run on
 };
 
 } // namespace vantrix

@@ -4,6 +4,7 @@
 #include "model/Encoding.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <climits>
 #include <cstdio>
@@ -95,7 +96,8 @@ int64_t LocalMidnight(int64_t moment, int dayOffset) {
 
 bool MakeLogDatabasePath(const QString& labelId, QString& path) {
     path.clear();
-    if (!IsGuidText(labelId))
+    const QString name = labelId.toUpper();
+    if (!IsGuidText(name))
         return false;
     const QString folder = GetLogsDir();
     const QFileInfo info(folder);
@@ -105,8 +107,17 @@ bool MakeLogDatabasePath(const QString& labelId, QString& path) {
     } else if (!QDir().mkdir(folder)) {
         return false;
     }
-    path = folder + QLatin1Char('/') + labelId + QStringLiteral(".db");
+    path = folder + QLatin1Char('/') + name + QStringLiteral(".db");
     return true;
+}
+
+bool RemoveLogDatabase(const QString& path) {
+    // A write-ahead file left by a killed run must not be replayed into a new log.
+    bool gone = true;
+    for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")})
+        if (QFile::exists(file) && !QFile::remove(file))
+            gone = false;
+    return gone;
 }
 
 SQLiteHelper::SQLiteHelper(const QString& path) : path_(path), pathUtf8_(WideStringToUtf8(path)) {}
@@ -305,7 +316,7 @@ bool SQLiteHelper::QueryLogs(int filter, const QString& text, int64_t from, int6
 }
 
 KeyLookup IsKeyInPrintLog(const QString& labelId, const std::string& key) {
-    if (!IsGuidText(labelId))
+    if (labelId.isEmpty())
         return KeyLookup::NotFound;
     if (key.size() > INT_MAX)
         return KeyLookup::Failed;
@@ -320,7 +331,7 @@ KeyLookup IsKeyInPrintLog(const QString& labelId, const std::string& key) {
 
 bool WritePrintLog(const QString& labelId, const std::string& key, const std::string& data,
                    QString* error) {
-    if (!IsGuidText(labelId))
+    if (labelId.isEmpty())
         return true;
     if (key.size() > INT_MAX || data.size() > INT_MAX) {
         if (error)
@@ -330,7 +341,7 @@ bool WritePrintLog(const QString& labelId, const std::string& key, const std::st
     QString path;
     if (!MakeLogDatabasePath(labelId, path)) {
         if (error)
-            *error = QStringLiteral("Cannot use the print log folder %1.").arg(GetLogsDir());
+            *error = QStringLiteral("No print log for the label id %1.").arg(labelId);
         return false;
     }
     SQLiteHelper* helper = SQLiteHelper::GetHelper(path);
@@ -341,6 +352,127 @@ bool WritePrintLog(const QString& labelId, const std::string& key, const std::st
         return false;
     }
     return true;
+}
+
+// ---- One run's log ----
+
+PrintLogRun::PrintLogRun(const QString& labelId) : labelId_(labelId) {}
+
+PrintLogRun::~PrintLogRun() {
+    Close();
+}
+
+void PrintLogRun::Close() {
+    sqlite3_finalize(insert_);
+    sqlite3_finalize(lookup_);
+    insert_ = lookup_ = nullptr;
+    if (db_)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+bool PrintLogRun::fail(int code) {
+    lastError_ = db_ ? Utf8PtrToWide(sqlite3_errmsg(db_)) : Utf8PtrToWide(sqlite3_errstr(code));
+    // The next call opens the file again and checks its table once more.
+    Close();
+    return false;
+}
+
+bool PrintLogRun::open() {
+    if (db_)
+        return true;
+    QString path;
+    if (!MakeLogDatabasePath(labelId_, path)) {
+        lastError_ = QStringLiteral("No print log for the label id %1.").arg(labelId_);
+        return false;
+    }
+    int rc = sqlite3_open_v2(WideStringToUtf8(path).c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    sqlite3_busy_timeout(db_, 2000);
+    // Write-ahead: a commit is one append to the log file, which the system keeps once
+    // written whatever becomes of this process; it is flushed to the disk at checkpoints.
+    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                      nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    {
+        Statement exists;
+        rc = exists.Prepare(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' and "
+                                 "name = 'b_LogDetail'");
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(exists.get());
+        if (rc != SQLITE_ROW)
+            return fail(rc);
+        if (sqlite3_column_int64(exists.get(), 0) == 0) {
+            rc = sqlite3_exec(db_, WideStringToUtf8(kPrintLogCreateTable).c_str(), nullptr, nullptr,
+                              nullptr);
+            if (rc != SQLITE_OK)
+                return fail(rc);
+        }
+    }
+    rc = sqlite3_prepare_v2(db_,
+                            "insert into b_LogDetail (FTime,FTimeStr,FKey,FData) values (?,?,?,?)",
+                            -1, &insert_, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, "select FID from b_LogDetail where FKey=? limit 1", -1,
+                                &lookup_, nullptr);
+    if (rc != SQLITE_OK)
+        return fail(rc);
+    return true;
+}
+
+KeyLookup PrintLogRun::IsKeyLogged(const std::string& key) {
+    if (labelId_.isEmpty())
+        return KeyLookup::NotFound;
+    if (key.size() > INT_MAX || !open())
+        return KeyLookup::Failed;
+    sqlite3_reset(lookup_);
+    int rc = sqlite3_bind_text(lookup_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(lookup_);
+    sqlite3_reset(lookup_);
+    sqlite3_clear_bindings(lookup_);
+    if (rc == SQLITE_ROW)
+        return KeyLookup::Found;
+    if (rc == SQLITE_DONE)
+        return KeyLookup::NotFound;
+    fail(rc);
+    return KeyLookup::Failed;
+}
+
+bool PrintLogRun::Write(const std::string& key, const std::string& data) {
+    if (labelId_.isEmpty())
+        return true;
+    if (data.empty() || key.size() > INT_MAX || data.size() > INT_MAX) {
+        lastError_ = QStringLiteral("No data to log.");
+        return false;
+    }
+    if (!open())
+        return false;
+    const int64_t now = static_cast<int64_t>(time(nullptr));
+    const time_t nowT = static_cast<time_t>(now);
+    struct tm utc = {};
+    gmtime_r(&nowT, &utc);
+    char timeText[64];
+    const int timeLength =
+        std::snprintf(timeText, sizeof timeText, "%d-%02d-%02d %02d:%02d:%02d", utc.tm_year + 1900,
+                      utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    sqlite3_reset(insert_);
+    int rc = sqlite3_bind_int64(insert_, 1, now);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(insert_, 2, timeText, timeLength, SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(insert_, 3, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(insert_, 4, data.data(), static_cast<int>(data.size()),
+                               SQLITE_STATIC);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(insert_);
+    sqlite3_reset(insert_);
+    sqlite3_clear_bindings(insert_);
+    return rc == SQLITE_DONE || fail(rc);
 }
 
 } // namespace vantrix

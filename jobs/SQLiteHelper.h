@@ -9,6 +9,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace vantrix {
 
@@ -16,10 +17,12 @@ namespace vantrix {
 extern const QString kPrintLogCreateTable;
 
 // path = Logs folder + "/" + labelId + ".db". Only a label id of the GUID text form names a
-// log: any other id gives false and an empty path without touching the file system. An
-// existing Logs path must be a folder; a missing one is created (one level). False when
-// that fails.
+// log, its letters in either case (the file name takes them in upper case): any other id
+// gives false and an empty path without touching the file system. An existing Logs path
+// must be a folder; a missing one is created (one level). False when that fails.
 bool MakeLogDatabasePath(const QString& labelId, QString& path);
+// Deletes a log file with the write-ahead files beside it; true when none is left.
+bool RemoveLogDatabase(const QString& path);
 
 // One row of the print log.
 struct PrintLogRow {
@@ -99,11 +102,39 @@ private:
     std::string pathUtf8_;
 };
 
-// The print loop's calls on the log of one label. A label id that is not a GUID has no
-// log: nothing is written and no key is found. A log that cannot be made or read gives
-// false with the reason, or KeyLookup::Failed.
+// Single calls on the log of one label. A label without an id has no log: nothing is
+// written and no key is found. An id that cannot name a log, and a log that cannot be made
+// or read, give false with the reason, or KeyLookup::Failed.
 KeyLookup IsKeyInPrintLog(const QString& labelId, const std::string& key);
 bool WritePrintLog(const QString& labelId, const std::string& key, const std::string& data,
                    QString* error = nullptr);
+
+// The log of one label for the length of a print run: one connection, the table checked when
+// it opens and again after a failure, one transaction per row. The file is kept in
+// write-ahead mode: a row is in the file once Write returns, also when the process is killed
+// right after; the file is closed with the run.
+class PrintLogRun {
+public:
+    explicit PrintLogRun(const QString& labelId);
+    ~PrintLogRun();
+    PrintLogRun(const PrintLogRun&) = delete;
+    PrintLogRun& operator=(const PrintLogRun&) = delete;
+
+    // Same answers as IsKeyInPrintLog and WritePrintLog.
+    KeyLookup IsKeyLogged(const std::string& key);
+    bool Write(const std::string& key, const std::string& data);
+    void Close();
+    const QString& lastError() const { return lastError_; }
+
+private:
+    bool open();
+    bool fail(int code);
+
+    QString labelId_;
+    QString lastError_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* lookup_ = nullptr;
+};
 
 } // namespace vantrix

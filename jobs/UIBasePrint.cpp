@@ -472,6 +472,20 @@ int UIBasePrint::LastVisibleIndex() const {
     return static_cast<int>(std::min<int64_t>(last, ItemCount() - 1));
 }
 
+void UIBasePrint::InvalidateItem(int item) {
+    if (!manager || itemHeight <= 0 || item < FirstVisibleIndex() || item > LastVisibleIndex())
+        return;
+    const Rect host = HostRect();
+    const int64_t top = static_cast<int64_t>(item) * itemHeight + offset;
+    Rect r{host.left + viewRect.left,
+           ClampToInt(host.top + viewRect.top + std::max<int64_t>(top, 0)),
+           host.left + viewRect.left + itemWidth,
+           ClampToInt(host.top + viewRect.top +
+                      std::min<int64_t>(top + itemHeight, viewRect.Height()))};
+    if (r.bottom > r.top)
+        manager->InvalidateRect(&r);
+}
+
 // ---- Painting ----
 
 void UIBasePrint::PaintContent(QPainter* dc, const Rect& rect) {
@@ -494,17 +508,24 @@ void UIBasePrint::PaintContent(QPainter* dc, const Rect& rect) {
 
     if (!labelLoaded || viewRect.IsEmpty())
         return;
+    // Only the items the painter's clip reaches are drawn.
+    const QRect view(rect.left + viewRect.left, rect.top + viewRect.top, viewRect.Width(),
+                     viewRect.Height());
+    const QRect dirty = dc->hasClipping() ? dc->clipBoundingRect().toAlignedRect() & view : view;
+    if (dirty.isEmpty())
+        return;
+    dc->save();
+    dc->setClipRect(dirty, Qt::IntersectClip);
+    dc->translate(view.topLeft());
     const int first = FirstVisibleIndex(), last = LastVisibleIndex();
-    QImage view(viewRect.Width(), viewRect.Height(), QImage::Format_RGB32);
-    view.fill(QColor(237, 237, 237));
-    {
-        QPainter g(&view);
-        for (int i = first; i >= 0 && i <= last; ++i) {
-            const int64_t top = static_cast<int64_t>(i) * itemHeight + offset;
-            drawItem(g, i, Rect{0, ClampToInt(top), itemWidth, ClampToInt(top + itemHeight)});
-        }
+    for (int i = first; i >= 0 && i <= last; ++i) {
+        const int64_t top = static_cast<int64_t>(i) * itemHeight + offset;
+        const Rect r{0, ClampToInt(top), itemWidth, ClampToInt(top + itemHeight)};
+        if (view.top() + r.bottom <= dirty.top() || view.top() + r.top > dirty.bottom())
+            continue;
+        drawItem(*dc, i, r);
     }
-    dc->drawImage(QPoint(rect.left + viewRect.left, rect.top + viewRect.top), view);
+    dc->restore();
 }
 
 void UIBasePrint::drawItem(QPainter& g, int item, const Rect& r) {

@@ -71,6 +71,8 @@ public:
     bool ApplyRows(const std::vector<FieldTexts>& rows);
     // Sets the result of an item; an item out of range changes nothing.
     void SetItemState(int item, int state, const QString& message);
+    // Repaints the thumbnail of one item when it is in view.
+    void InvalidateItem(int item);
 
     int64_t ItemCount() const { return PrintItemCount(static_cast<int64_t>(pages.size()), copies); }
     // Page size in 1/100 mm (margins, labels and gaps).

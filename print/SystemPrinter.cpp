@@ -131,7 +131,12 @@ bool SpoolDocument::Submit(const QString& title) {
         cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
         return false;
     }
-    return cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData()) == IPP_STATUS_OK;
+    // A document the queue refuses (no filter for PDF, say) would leave an empty job queued.
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData()) != IPP_STATUS_OK) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+        return false;
+    }
+    return true;
 }
 
 } // namespace vantrix

@@ -3,6 +3,8 @@
 #include "jobs/QuickPrintDlg.h"
 #include "shell/ShellServices.h"
 
+#include <QApplication>
+
 namespace vantrix {
 
 // The program's print dialog: preview mode, the print command and quick-entry rows open the
@@ -11,6 +13,11 @@ namespace vantrix {
 class QuickPrintDialogRunner : public PrintDialogRunner {
 public:
     void Run(const PrintJobRecord& job, QWidget*) override {
+        // A dialog opened while a run goes on would hold that run until it closed.
+        if (CQVRPreviewStandard::AnyRunning()) {
+            QApplication::beep();
+            return;
+        }
         PrintJobRecord copy = job;
         CQVRPreviewStandard dialog(&copy);
         dialog.exec();

@@ -140,17 +140,24 @@ void UIHostWidget::resizeEvent(QResizeEvent*) {
     manager_.Resize(width(), height());
 }
 
-void UIHostWidget::paintEvent(QPaintEvent*) {
-    QImage buffer(size(), QImage::Format_RGB32);
+void UIHostWidget::paintEvent(QPaintEvent* event) {
+    // Only the part asked for is drawn again.
+    const QRect dirty = event->rect() & rect();
+    if (dirty.isEmpty())
+        return;
+    QImage buffer(dirty.size(), QImage::Format_RGB32);
     if (buffer.isNull())
         return;
     buffer.fill(Qt::white);
     {
         QPainter g(&buffer);
+        g.translate(-dirty.topLeft());
+        g.setClipRect(dirty);
         const Rect client{0, 0, width(), height()};
-        manager_.Paint(&g, &client, &client);
+        const Rect update{dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1};
+        manager_.Paint(&g, &client, &update);
     }
-    QPainter(this).drawImage(0, 0, buffer);
+    QPainter(this).drawImage(dirty.topLeft(), buffer);
 }
 
 void UIHostWidget::keyPressEvent(QKeyEvent* event) {

@@ -64,6 +64,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return headers_;
     }
+    // Jobs answered so far (the whole reply written).
+    int replied() const { return replied_; }
     void SetScript(Script script) {
         std::lock_guard<std::mutex> lock(mutex_);
         script_ = std::move(script);
@@ -105,6 +107,7 @@ private:
                     answer = script_(job);
             }
             Send(fd, answer);
+            ++replied_;
             ::close(fd);
         }
     }
@@ -137,6 +140,7 @@ private:
     int port_ = 0;
     std::thread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<int> replied_{0};
     mutable std::mutex mutex_;
     std::vector<QByteArray> jobs_;
     std::vector<QByteArray> headers_;

@@ -216,8 +216,17 @@ TEST_F(LogDialog, RefusedQueryLeavesNoLabelToClear) {
     prompt.answers = {testsupport::ScriptedPrompt::Answer::No};
     Click(dlg, "14118");
     EXPECT_TRUE(QFile::exists(db(kIdA)));
+    // A killed print run leaves its write-ahead files: they go with the log, so that none is
+    // replayed into the next one.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        QFile left(db(kIdA) + suffix);
+        ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+        left.write("left by a killed run");
+    }
     Click(dlg, "14118");
     EXPECT_FALSE(QFile::exists(db(kIdA)));
+    EXPECT_FALSE(QFile::exists(db(kIdA) + "-wal"));
+    EXPECT_FALSE(QFile::exists(db(kIdA) + "-shm"));
     EXPECT_EQ(dlg.list()->topLevelItemCount(), 0);
     Click(dlg, "14116");
     EXPECT_TRUE(QFile::exists(db(kIdA)));

@@ -328,19 +328,32 @@ TEST_F(PrintLog, ADamagedLogIsReportedNotTakenAsEmpty) {
 TEST_F(PrintLog, OnlyLabelIdsNameLogFiles) {
     const QStringList before = Tree();
     for (const QString& id :
-         {QStringLiteral("../x"), QString(), QStringLiteral("/tmp/abs"), dir_.path() + "/abs",
-          QStringLiteral("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"),
+         {QStringLiteral("../x"), QStringLiteral("/tmp/abs"), dir_.path() + "/abs",
           QStringLiteral("../0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"),
           QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9/.."),
           QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F")}) {
+        SCOPED_TRACE(id.toStdString());
         QString path = QStringLiteral("old");
-        EXPECT_FALSE(MakeLogDatabasePath(id, path)) << id.toStdString();
+        EXPECT_FALSE(MakeLogDatabasePath(id, path));
         EXPECT_TRUE(path.isEmpty());
-        EXPECT_EQ(IsKeyInPrintLog(id, "k"), KeyLookup::NotFound);
-        EXPECT_TRUE(WritePrintLog(id, "k", "data"));
+        // An id that names no log is no log to trust: the lookup fails, the write too.
+        EXPECT_EQ(IsKeyInPrintLog(id, "k"), KeyLookup::Failed);
+        QString error;
+        EXPECT_FALSE(WritePrintLog(id, "k", "data", &error));
+        EXPECT_FALSE(error.isEmpty());
     }
+    // A label without an id has no log.
+    EXPECT_EQ(IsKeyInPrintLog(QString(), "k"), KeyLookup::NotFound);
+    EXPECT_TRUE(WritePrintLog(QString(), "k", "data"));
     EXPECT_EQ(Tree(), before);
     EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/abs.db")));
+
+    // Letters of a GUID in either case name the one upper-case file.
+    QString lower, upper;
+    ASSERT_TRUE(MakeLogDatabasePath(QStringLiteral("0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9"), lower));
+    ASSERT_TRUE(MakeLogDatabasePath(QStringLiteral("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9"), upper));
+    EXPECT_EQ(lower, upper);
+    EXPECT_TRUE(upper.endsWith("/0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9.db"));
 }
 
 TEST_F(PrintLog, ALogsPathThatIsAFileIsAFailure) {

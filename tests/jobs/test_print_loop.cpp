@@ -5,9 +5,12 @@
 
 #include "canvas/ui/UIControls.h"
 #include "canvas/ui/UIHostWidget.h"
+#include "jobs/SQLiteHelper.h"
 #include "jobs/UIBasePrint.h"
+#include "model/DataFolders.h"
 #include "print/ZLFContext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -41,7 +44,7 @@ protected:
         dlg.uniqueKeyBox->state |= UIImageButton::kChecked;
     }
     static void ClickPrint(CQVRPreviewStandard& dlg) {
-        dlg.OnClick(dlg.FindControl(CQVRPreviewStandard::kPrint));
+        ClickControl(dlg, CQVRPreviewStandard::kPrint);
     }
     // The bytes PrintToFile makes of a page text.
     QByteArray FileBytes(const std::string& pageText) {
@@ -207,6 +210,39 @@ TEST_F(PrintLoop, UnusableLogFailsEveryPageWithTheUniqueOption) {
     EXPECT_EQ(plain->StatusText(), "打印完成！总计：1 成功：1 失败：0 打印日志写入失败！");
     EXPECT_EQ(States(*plain->list), (std::vector<int>{2}));
     EXPECT_EQ(peer.jobs().size(), 1u);
+}
+
+// A label id in lower case names the same log as in upper case; an id that names no log at
+// all refuses every page under the unique-key option, as an unreadable log does.
+TEST_F(PrintLoop, LabelIdCaseAndIdsThatNameNoLog) {
+    LabelLayout lower;
+    lower.labelId = kLabelId.toLower();
+    auto first = Open(R"([{"name":"K1"},{"name":"K2"}])", lower);
+    uniqueOn(*first);
+    ClickPrint(*first);
+    EXPECT_EQ(first->StatusText(), "打印完成！总计：2 成功：2 失败：0");
+    EXPECT_EQ(LogRows().size(), 2) << "the log of the upper-case id";
+    EXPECT_EQ(QDir(GetLogsDir()).entryList(QDir::Files), QStringList{kLabelId + ".db"});
+
+    int next = 3;
+    for (const LabelLayout& layout : {lower, LabelLayout{}}) {
+        auto again =
+            Open("[{\"name\":\"K2\"},{\"name\":\"K" + std::to_string(next++) + "\"}]", layout);
+        ClickPrint(*again);
+        SCOPED_TRACE(layout.labelId.toStdString());
+        EXPECT_EQ(again->StatusText(), "打印完成！总计：2 成功：1 失败：1");
+        EXPECT_EQ(again->list->pages[0].itemStates.at(0).message, "关键词已存在！");
+    }
+    EXPECT_EQ(peer.jobs().size(), 4u);
+
+    LabelLayout bad;
+    bad.labelId = QStringLiteral("not-a-guid");
+    auto refused = Open(R"([{"name":"K7"},{"name":"K8"}])", bad);
+    ClickPrint(*refused);
+    EXPECT_EQ(refused->StatusText(), "打印完成！总计：2 成功：0 失败：2");
+    EXPECT_EQ(States(*refused->list), (std::vector<int>{-1, -1}));
+    EXPECT_EQ(refused->list->pages[1].itemStates.at(0).message, "打印日志不可用！");
+    EXPECT_EQ(peer.jobs().size(), 4u);
 }
 
 TEST_F(PrintLoop, BatchEditReachesEveryCopy) {

@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <json/reader.h>
 
 using namespace vantrix;
@@ -109,6 +111,68 @@ TEST_F(ProofPrint, ThreeStampedProofsOneSecondApart) {
     ASSERT_NE(stamped, Expected(false));
     for (const QByteArray& job : jobs)
         EXPECT_EQ(job, stamped);
+}
+
+// While proofs go out, a second click on 打印 (or Enter) sends no more, and 关闭 stops them after
+// the proof being sent and closes the dialog.
+TEST_F(ProofPrint, SecondClickAddsNothingAndCloseStops) {
+    struct Case {
+        const char* name;
+        std::function<void(CPrintWizard&)> during; // at 300 ms, after the first proof
+        size_t proofs;
+        int result;
+        QStringList messages;
+    };
+    const std::vector<Case> cases{
+        {"打印 again",
+         [](CPrintWizard& dlg) {
+             QPushButton* print = Child<QPushButton>(&dlg, "1");
+             EXPECT_FALSE(print->isEnabled());
+             screenshot::Save(&dlg, "proof_print_sending");
+             QTest::mouseClick(print, Qt::LeftButton);
+             QTest::keyClick(&dlg, Qt::Key_Return);
+         },
+         3,
+         QDialog::Rejected,
+         {"打印成功！"}},
+        {"关闭",
+         [](CPrintWizard& dlg) {
+             QPushButton* close = Child<QPushButton>(&dlg, "2");
+             EXPECT_TRUE(close->isEnabled());
+             QTest::mouseClick(close, Qt::LeftButton);
+         },
+         1,
+         QDialog::Rejected,
+         {}},
+        {"Esc",
+         [](CPrintWizard& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); },
+         1,
+         QDialog::Rejected,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScriptedPrompt prompt;
+        testsupport::PrinterPeer printer(Statuses({}));
+        UseNetworkPort(printer.port());
+        CPrintWizard dlg(1, "样张", paper, elements, &RenderPng, 3);
+        dlg.show();
+        bool ran = false;
+        QTimer::singleShot(300, &dlg, [&] {
+            EXPECT_TRUE(dlg.Printing());
+            EXPECT_EQ(printer.jobs().size(), 1u);
+            c.during(dlg);
+            ran = true;
+        });
+        Press(dlg);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(dlg.Printing());
+        EXPECT_EQ(printer.jobs().size(), c.proofs);
+        EXPECT_EQ(prompt.messages, c.messages);
+        EXPECT_EQ(dlg.isVisible(), c.proofs == 3u);
+        EXPECT_EQ(dlg.result(), c.result);
+        EXPECT_TRUE(Child<QPushButton>(&dlg, "1")->isEnabled());
+    }
 }
 
 TEST_F(ProofPrint, AFailedSecondProofSendsNoThird) {

@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cups/cups.h>
 
 namespace testsupport {
 
@@ -63,6 +65,9 @@ public:
         while (!QFile::exists(socket_) && t.elapsed() < 15000)
             QThread::msleep(50);
         qputenv("CUPS_SERVER", socket_.toUtf8());
+        // The library keeps the first server it was told of: a later server of the same
+        // process must be named to it.
+        cupsSetServer(socket_.toUtf8().constData());
         QProcess lpadmin;
         lpadmin.start("/usr/sbin/lpadmin", {"-h", socket_, "-p", kQueue, "-v",
                                             "testfile:" + output_, "-E", "-m", "raw"});
@@ -77,6 +82,41 @@ public:
     }
 
     bool ready() const { return ready_; }
+    const QString& socket() const { return socket_; }
+
+    // A second queue whose driver takes only a type nothing converts to: a PDF document is
+    // refused when it is sent.
+    bool AddQueueWithoutPdfFilter(const QString& name) {
+        const QString ppd = dir_.path() + "/nopdf.ppd";
+        write(ppd, "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                   "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+                   "*PCFileName: \"NOPDF.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(NoPdf)\"\n"
+                   "*ModelName: \"NoPdf\"\n*ShortNickName: \"NoPdf\"\n*NickName: \"NoPdf\"\n"
+                   "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+                   "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
+                   "*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+                   "*cupsFilter2: \"application/x-qvr-only application/vnd.cups-raw 0 -\"\n"
+                   "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n"
+                   "*PageSize Letter: \"\"\n*CloseUI: *PageSize\n"
+                   "*DefaultImageableArea: Letter\n*ImageableArea Letter: \"0 0 612 792\"\n"
+                   "*DefaultPaperDimension: Letter\n*PaperDimension Letter: \"612 792\"\n");
+        QProcess lpadmin;
+        lpadmin.start("/usr/sbin/lpadmin", {"-h", socket_, "-p", name, "-v",
+                                            "testfile:" + output_ + ".nopdf", "-E", "-P", ppd});
+        return lpadmin.waitForFinished(20000) && lpadmin.exitCode() == 0;
+    }
+
+    // The ids of the jobs not completed yet (pending, held, processing), as lpstat lists them.
+    QStringList OpenJobs() const {
+        QProcess lpstat;
+        lpstat.start("/usr/bin/lpstat", {"-h", socket_, "-o"});
+        lpstat.waitForFinished(20000);
+        QStringList ids;
+        for (const QByteArray& line : lpstat.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                ids << QString::fromUtf8(line.split(' ').first());
+        return ids;
+    }
     const QString& output() const { return output_; }
 
     // Waits until `jobs` jobs have reached the backend; returns what they wrote.

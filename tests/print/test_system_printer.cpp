@@ -107,3 +107,19 @@ TEST(SystemPrinter, SpoolerPrintsEveryCopy) {
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.text, "QVR-打印-0001");
 }
+
+TEST(SystemPrinter, RefusedDocumentLeavesNoJobQueued) {
+    testsupport::CupsTestServer cups;
+    ASSERT_TRUE(cups.ready()) << "the test cupsd must start";
+    ASSERT_TRUE(cups.AddQueueWithoutPdfFilter("NoPdf"));
+
+    PrinterDevice device;
+    ASSERT_TRUE(OpenSystemPrinter("NoPdf", {400, 400}, 203, device));
+    SpoolDocument doc(device);
+    QPainter* painter = doc.StartPage();
+    ASSERT_NE(painter, nullptr);
+    DrawPageOnDevice(*painter, doc.area(), qrPage("QVR-0002", 300), true);
+    doc.EndPage();
+    EXPECT_FALSE(doc.Submit("Bitmap Printing")) << "the queue cannot print a PDF document";
+    EXPECT_EQ(cups.OpenJobs(), QStringList()) << "the refused job is cancelled, not left queued";
+}

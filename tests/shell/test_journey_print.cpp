@@ -44,3 +44,53 @@ TEST(Journey, ManualRowsToAPrinterDeviceAsZpl) {
 }
 
 } // namespace
+
+namespace {
+
+// While a run goes on, the designer's print command opens no second print dialog (it would
+// hold the run until it closed); the run goes on to its end.
+TEST(Journey, NoSecondPrintDialogDuringARun) {
+    testsupport::PrinterPeer peer;
+    Designer designer;
+    SetPort("NETWORK1", "NETWORK");
+    SetProgramSetting("NETWORK1", "Address", "127.0.0.1");
+    SetProgramSetting("NETWORK1", "Port", QString::number(peer.port()));
+    ASSERT_TRUE(OpenPrintJourneyLabel(designer));
+
+    int opened = 0, nested = 0;
+    bool tried = false;
+    QString status;
+    testsupport::WhenModal("503", [&](QWidget* w) {
+        ++opened;
+        auto& dialog = *static_cast<CQVRPreviewStandard*>(w);
+        for (int i = 0; i < 4; ++i)
+            ClickIncrement(dialog, dialog.copies);
+        QTimer::singleShot(60, &dialog, [&] {
+            if (!dialog.Running())
+                return;
+            tried = true;
+            // A second dialog, should one open, is counted and closed.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top != &dialog && top->objectName() == "503" && top->isVisible()) {
+                        ++nested;
+                        static_cast<QDialog*>(top)->reject();
+                    }
+            });
+            closer.start(50);
+            designer.Command(32802);
+        });
+        printtest::ClickControl(dialog, CQVRPreviewStandard::kPrint);
+        status = dialog.StatusText();
+        printtest::ClickControl(dialog, CQVRPreviewStandard::kCancel);
+    });
+    designer.Command(32802);
+    EXPECT_TRUE(tried) << "the command was given during the run";
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(status, "打印完成！总计：5 成功：5 失败：0");
+    EXPECT_EQ(peer.jobs().size(), 5u);
+}
+
+} // namespace
