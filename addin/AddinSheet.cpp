@@ -97,8 +97,14 @@ std::unique_ptr<SnapshotSheet> SnapshotSheet::FromJson(const QByteArray& text, Q
     Json::CharReaderBuilder builder;
     std::string errors;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(text.constData(), text.constData() + text.size(), &root, &errors) ||
-        !root.isObject()) {
+    bool parsed = false;
+    try {
+        // The reader throws when nesting exceeds its stack limit.
+        parsed = reader->parse(text.constData(), text.constData() + text.size(), &root, &errors);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed || !root.isObject()) {
         error = QStringLiteral("the sheet snapshot is not a JSON object");
         return nullptr;
     }

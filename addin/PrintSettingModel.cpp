@@ -58,7 +58,14 @@ FieldNameStatus ReadLabelFieldNames(const QString& labelPath, QStringList& names
     Json::CharReaderBuilder builder;
     std::string errors;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(begin, end, &root, &errors) || !root.isArray() || root.empty())
+    bool parsed = false;
+    try {
+        // The reader throws when nesting exceeds its stack limit.
+        parsed = reader->parse(begin, end, &root, &errors);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed || !root.isArray() || root.empty())
         return FieldNameStatus::BadJson;
     for (const Json::Value& element : root) {
         if (!element.isString())

@@ -74,8 +74,13 @@ Json::Value LogRowsToPrintData(const QStringList& texts) {
         const std::string utf8 = text.toStdString();
         Json::Value value;
         Json::Reader reader;
-        if (!reader.parse(utf8, value, false))
+        try {
+            // The reader throws when nesting exceeds its stack limit.
+            if (!reader.parse(utf8, value, false))
+                continue;
+        } catch (const std::exception&) {
             continue;
+        }
         if (value.isArray()) {
             for (const Json::Value& record : value)
                 all.append(record);

@@ -66,8 +66,9 @@ TEST(FrameReach, DataMenuOpensBothManagers) {
     FrameFixture f;
     for (bool labelOpen : {false, true}) {
         SCOPED_TRACE(labelOpen ? "a label open" : "no label open");
-        if (labelOpen)
+        if (labelOpen) {
             ASSERT_NE(f.frame.NewDocument(), nullptr);
+        }
         QMenu* data = MenuNamed(f.frame, QStringLiteral("数据(&D)"));
         ASSERT_NE(data, nullptr);
         const std::pair<const char*, const char*> entries[] = {{"数据源配置(&S)", "15036"},
@@ -214,8 +215,9 @@ TEST(FrameReach, EditKeysActWhereTheyAreTyped) {
                     copy->close();
                 });
             QTest::keyClick(list, key.key, key.modifiers);
-            if (copiesLabel)
+            if (copiesLabel) {
                 EXPECT_TRUE(QTest::qWaitFor([&copyDialogs] { return copyDialogs == 1; }));
+            }
             EXPECT_EQ(canvas.elements.size(), elements)
                 << QKeySequence(key.key | key.modifiers).toString().toStdString();
             EXPECT_EQ(canvas.selectionMap.size(), elements);
