@@ -3,6 +3,11 @@
 //   print-loop-10000/context    10 000 rows printed through the quick-print dialog's print loop,
 //                               against the print context sending the same page texts; both
 //                               to the null device as the LPT port
+//   print-loop-own-300/context-paced
+//                               300 rows through the shown dialog's print loop with its log,
+//                               the time asleep in the pauses taken out, against the print
+//                               context sending the same page texts with the same pauses
+//   print-log-write             one print log write of a run, in ms per row
 //   quick-print-open-100000/100 opening the quick-print dialog (rows loaded, laid out and
 //                               painted once) on 100 000 rows against 100 rows
 //   canvas-repaint-1000/page-render
@@ -12,6 +17,7 @@
 
 #include "canvas/ui/UIHostWidget.h"
 #include "jobs/QuickPrintDlg.h"
+#include "jobs/SQLiteHelper.h"
 #include "jobs/UIBasePrint.h"
 #include "model/IniFile.h"
 #include "model/LabelFile.h"
@@ -21,8 +27,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -162,6 +170,95 @@ void BM_ContextAlone(benchmark::State& state) {
 BENCHMARK(BM_PrintLoop)->Arg(10000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_ContextAlone)->Arg(10000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
+// The print loop's own cost: the run of the shown dialog with its log, the time asleep in the
+// pauses between items taken out (what remains is sending, logging, repainting and the events).
+void BM_PrintLoopOwn(benchmark::State& state) {
+    ProgramFolder folder;
+    folder.Set("DEFAULT", "PrintPort", kNullPort);
+    folder.Set("DEFAULT", "PrintPortType", "LPT");
+    folder.Set("DEFAULT", "PrintInterval", "0");
+    const int rows = static_cast<int>(state.range(0));
+    const PrintJobRecord job = Job(rows);
+    NoDialogs dialogs;
+    const QString done = QStringLiteral("打印完成！总计：%1 成功：%1 失败：0").arg(rows);
+    for (auto _ : state) {
+        auto dlg = std::make_unique<CQVRPreviewStandard>(const_cast<PrintJobRecord*>(&job), nullptr,
+                                                         &dialogs);
+        dlg->OnInitDialog();
+        dlg->show();
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        const int64_t sleptBefore = dlg->SleptNanoseconds();
+        dlg->Print();
+        const int64_t own = timer.nsecsElapsed() - (dlg->SleptNanoseconds() - sleptBefore);
+        state.SetIterationTime(static_cast<double>(own) / 1e9);
+        if (dlg->StatusText() != done)
+            state.SkipWithError(dlg->StatusText().toStdString().c_str());
+    }
+}
+BENCHMARK(BM_PrintLoopOwn)
+    ->Arg(300)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The print context sending the same page texts with the loop's two 20 ms pauses per label,
+// the pauses taken out: a send after a pause finds colder caches than one straight after
+// another, so this is the peer of the loop's own cost.
+void BM_ContextPaced(benchmark::State& state) {
+    const PrintJobRecord job = Job(static_cast<int>(state.range(0)));
+    const std::vector<std::string> texts = PageTexts(job);
+    ZLFContext& context = ZLFContext::Instance();
+    for (auto _ : state) {
+        if (context.Load(job.labelBytes.constData(), static_cast<int>(job.labelBytes.size())) !=
+            0) {
+            state.SkipWithError("label refused");
+            break;
+        }
+        int64_t own = 0;
+        for (const std::string& text : texts) {
+            QThread::msleep(20);
+            QThread::msleep(20);
+            QElapsedTimer timer;
+            timer.start();
+            if (context.PrintToLpt(false, false, text.c_str(), 0, 1, kNullPort) != 0) {
+                state.SkipWithError(context.message.toStdString().c_str());
+                break;
+            }
+            own += timer.nsecsElapsed();
+        }
+        state.SetIterationTime(static_cast<double>(own) / 1e9);
+    }
+}
+BENCHMARK(BM_ContextPaced)
+    ->Arg(300)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One run's print log: `rows` rows written one after the other, each its own transaction.
+void BM_PrintLogWrite(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const std::vector<std::string> texts = PageTexts(Job(rows));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ProgramFolder folder;
+        state.ResumeTiming();
+        PrintLogRun log(QStringLiteral("3D2B7C41-5E0A-4F6B-9C1D-8A7E2F304B59"));
+        for (int i = 0; i < rows; ++i)
+            if (!log.Write("产品 " + std::to_string(i), texts[static_cast<size_t>(i)]))
+                state.SkipWithError(log.lastError().toStdString().c_str());
+        log.Close();
+    }
+    state.counters["ms_per_row"] = benchmark::Counter(
+        static_cast<double>(rows),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PrintLogWrite)->Arg(1000)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
 void BM_OpenQuickPrint(benchmark::State& state) {
     ProgramFolder folder;
     const PrintJobRecord job = Job(static_cast<int>(state.range(0)));
@@ -285,8 +382,12 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (!run.error_occurred) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-                cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+                // Repetitions fixed in the source show in the name; the pairs go without them.
+                std::string name = run.benchmark_name();
+                if (const size_t at = name.find("/repeats:"); at != std::string::npos)
+                    name.erase(at, name.find_first_of("/_", at + 1) - at);
+                times_[name] = run.GetAdjustedRealTime();
+                cpu_[name] = run.GetAdjustedCPUTime();
             }
     }
 
@@ -295,6 +396,9 @@ public:
         for (const auto& [label, ours, theirs] :
              {std::tuple{"print-loop-10000/context", "BM_PrintLoop/10000/iterations:1",
                          "BM_ContextAlone/10000/iterations:1"},
+              std::tuple{"print-loop-own-300/context-paced",
+                         "BM_PrintLoopOwn/300/iterations:1/manual_time",
+                         "BM_ContextPaced/300/iterations:1/manual_time"},
               std::tuple{"quick-print-open-100000/100", "BM_OpenQuickPrint/100000",
                          "BM_OpenQuickPrint/100"},
               std::tuple{"canvas-repaint-1000/page-render", "BM_CanvasRepaint", "BM_PageRender"}}) {

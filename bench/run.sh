@@ -91,11 +91,17 @@ for label, ours, theirs in [
     ("print-loop-10000/context", "BM_PrintLoop/10000/iterations:1", "BM_ContextAlone/10000/iterations:1"),
     ("quick-print-open-100000/100", "BM_OpenQuickPrint/100000", "BM_OpenQuickPrint/100"),
     ("canvas-repaint-1000/page-render", "BM_CanvasRepaint", "BM_PageRender"),
+    ("print-loop-own-300/context-paced", "BM_PrintLoopOwn/300/iterations:1/manual_time",
+     "BM_ContextPaced/300/iterations:1/manual_time"),
 ]:
     if ours in median and theirs in median:
         print("%s %.2f" % (label, median[ours] / median[theirs]))
     else:
         print("%s missing" % label)
+if "BM_PrintLogWrite/1000" in median:
+    print("print-log-write %.3f ms/label" % (median["BM_PrintLogWrite/1000"] / 1000 / 1e6))
+else:
+    print("print-log-write missing")
 PY
 
 # Settings files: a 1,000-row query scheme from a 64 KB solution file (and from a file holding

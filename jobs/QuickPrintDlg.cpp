@@ -224,7 +224,7 @@ void CQVRPreviewStandard::buildControls() {
     optionsBox = options;
     label(options, 20, 20, 90, QStringLiteral("目标打印端口"), kOptionText, true);
     portLabel = label(options, 110, 20, 185, QString(), kOptionText, true);
-    portButton = button(options, kChangePort, 110, 50, 57, {{kNormal, 13392}, {kPressed, 13393}});
+    button(options, kChangePort, 110, 50, 57, {{kNormal, 13392}, {kPressed, 13393}});
     label(options, 20, 108, 85, QStringLiteral("打印间隔(秒)"), kOptionText, true);
     interval = upDown(options, 105, 100, 0, 10);
     label(options, 190, 108, 80, QStringLiteral("(0-10)"), kOptionText, true);

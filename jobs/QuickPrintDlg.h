@@ -120,7 +120,6 @@ public:
     UICheckBox* uniqueKeyBox = nullptr;
     UIBasePrint* list = nullptr;
     UIImageButton* cancelButton = nullptr;
-    UIImageButton* portButton = nullptr;
     UIControl* optionsBox = nullptr;
 
 protected:

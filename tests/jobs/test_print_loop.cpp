@@ -33,6 +33,7 @@ protected:
         job.printData = data;
         auto dlg = std::make_unique<CQVRPreviewStandard>(&job, nullptr, &dialogs);
         dlg->OnInitDialog();
+        dlg->show(); // laid out at its size, for the clicks
         return dlg;
     }
     static void SetCopies(CQVRPreviewStandard& dlg, int copies) {
