@@ -9,8 +9,10 @@
 #include "jobs/SQLiteHelper.h"
 #include "jobs/UIBasePrint.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -93,6 +95,8 @@ void RunAndStop(Stop how) {
             const auto grab = testsupport::GrabXvfbScreen(QCoreApplication::applicationDirPath() +
                                                           "/print_stopped_xvfb.png");
             EXPECT_EQ(grab.exitCode, 0);
+            // A second press soon after the first would be a double click.
+            QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 100);
             XClick(dlg, CQVRPreviewStandard::kCancel); // the dialog closes now
         }
     });
