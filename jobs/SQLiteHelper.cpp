@@ -391,9 +391,9 @@ bool PrintLogRun::open() {
     if (rc != SQLITE_OK)
         return fail(rc);
     sqlite3_busy_timeout(db_, 2000);
-    // Write-ahead: a commit is one append to the log file, which the system keeps once
-    // written whatever becomes of this process; it is flushed to the disk at checkpoints.
-    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+    // Write-ahead with a sync on every commit: a commit is one append to the log file and
+    // one flush, so a logged label stays logged through a killed process or a power cut.
+    rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
                       nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
