@@ -1,5 +1,7 @@
 #include "data/sheets/XlsxReader.h"
 
+#include "data/sheets/SheetDates.h"
+
 #include <QDateTime>
 #include <algorithm>
 #include <cmath>
@@ -78,51 +80,6 @@ QString StringItemText(const pugi::xml_node& item) {
                     text += UnescapeXString(t.child_value());
     }
     return text;
-}
-
-// Built-in number formats that show dates or times (27-36 and 50-58 are the East Asian
-// date formats).
-bool IsBuiltInDateFormat(int id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-           (id >= 50 && id <= 58);
-}
-
-// A custom format shows a date or time when a date or time code appears outside quoted
-// text, escapes and bracketed colours or conditions.
-bool IsDateFormatCode(const char* code) {
-    for (const char* p = code; *p; ++p) {
-        switch (*p) {
-        case '"':
-            while (p[1] && p[1] != '"')
-                ++p;
-            if (p[1])
-                ++p;
-            break;
-        case '\\':
-        case '_':
-        case '*':
-            if (p[1])
-                ++p;
-            break;
-        case '[': {
-            const char* end = std::strchr(p, ']');
-            if (!end)
-                return false;
-            // Elapsed times [h], [mm], [ss].
-            bool elapsed = end > p + 1;
-            for (const char* q = p + 1; q < end; ++q)
-                elapsed = elapsed && std::strchr("hHmMsS", *q) != nullptr;
-            if (elapsed)
-                return true;
-            p = end;
-            break;
-        }
-        default:
-            if (std::strchr("dDmMyYhHsS", *p))
-                return true;
-        }
-    }
-    return false;
 }
 
 // "B12" to 0-based column and row; false for anything else or beyond the sheet bounds.
@@ -344,7 +301,7 @@ struct XlsxWorkbook::Impl {
         const pugi::xml_node sheet = Child(doc, "styleSheet");
         std::vector<int> customDates;
         for (pugi::xml_node f = Child(sheet, "numFmts").first_child(); f; f = f.next_sibling())
-            if (Is(f, "numFmt") && IsDateFormatCode(f.attribute("formatCode").value()))
+            if (Is(f, "numFmt") && IsDateFormatCode(QString::fromUtf8(f.attribute("formatCode").value())))
                 customDates.push_back(f.attribute("numFmtId").as_int(-1));
         for (pugi::xml_node xf = Child(sheet, "cellXfs").first_child(); xf;
              xf = xf.next_sibling()) {
@@ -358,24 +315,8 @@ struct XlsxWorkbook::Impl {
         return true;
     }
 
-    // Serial day numbers count from 1899-12-30 (1904-01-01 in the 1904 system); the 1900
-    // system counts the non-existent 1900-02-29, so its first 60 days are one day late.
     bool DateFromSerial(double serial, SheetCell& cell) const {
-        if (!(serial >= 0 && serial < 2958466)) // up to 9999-12-31
-            return false;
-        double days = std::floor(serial);
-        int64_t ms = std::llround((serial - days) * 86400000.0);
-        if (ms >= 86400000) {
-            days += 1;
-            ms -= 86400000;
-        }
-        if (date1904)
-            days += 1462;
-        else if (days >= 1 && days < 61)
-            days += 1;
-        cell = SheetCell::DateTime(QDate(1899, 12, 30).addDays(int64_t(days)),
-                                   QTime::fromMSecsSinceStartOfDay(int(ms)));
-        return true;
+        return vantrix::DateFromSerial(serial, date1904, cell);
     }
 };
 
