@@ -38,12 +38,8 @@ bool DetectFormat(const QString& path, SheetFormat& format, QString& error) {
 }
 
 bool OpenXlsx(const QString& path, XlsxWorkbook& book, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("无法打开文件：%1").arg(path);
-        return false;
-    }
-    return book.Open(file.readAll(), error);
+    QByteArray bytes;
+    return ReadWorkbookFile(path, bytes, error) && book.Open(bytes, error);
 }
 
 } // namespace

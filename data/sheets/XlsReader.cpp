@@ -735,9 +735,7 @@ bool XlsWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) const {
     return impl_->ReadSheet(impl_->sheets[size_t(index)], rows, error);
 }
 
-namespace {
-
-bool OpenFile(const QString& path, XlsWorkbook& book, QString& error) {
+bool ReadWorkbookFile(const QString& path, QByteArray& bytes, QString& error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("无法打开文件：%1").arg(path);
@@ -747,12 +745,19 @@ bool OpenFile(const QString& path, XlsWorkbook& book, QString& error) {
         error = QStringLiteral("文件过大：%1").arg(path);
         return false;
     }
-    const QByteArray bytes = file.read(SheetLimits::kMaxFileBytes + 1);
+    bytes = file.read(SheetLimits::kMaxFileBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         error = QStringLiteral("无法读取文件：%1").arg(path);
         return false;
     }
-    return book.Open(bytes, error);
+    return true;
+}
+
+namespace {
+
+bool OpenFile(const QString& path, XlsWorkbook& book, QString& error) {
+    QByteArray bytes;
+    return ReadWorkbookFile(path, bytes, error) && book.Open(bytes, error);
 }
 
 } // namespace

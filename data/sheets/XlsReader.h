@@ -35,6 +35,9 @@ private:
 
 // The same for a file on disk.
 bool ReadXlsSheetNames(const QString& path, QStringList& names, QString& error);
+// A workbook file's bytes, refused with a message when it cannot be read or is larger than
+// a workbook may be.
+bool ReadWorkbookFile(const QString& path, QByteArray& bytes, QString& error);
 bool ReadXlsSheet(const QString& path, int index, SheetRows& rows, QString& error);
 
 } // namespace vantrix
