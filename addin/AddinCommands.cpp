@@ -6,9 +6,15 @@
 #include "model/JsonWriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryFile>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace vantrix {
 
@@ -28,8 +34,93 @@ bool IsExistingFile(const QString& path) {
 
 } // namespace
 
+namespace {
+
+// Closes every descriptor from `first` on but `keep`.
+void CloseDescriptorsFrom(int first, int keep) {
+#ifdef SYS_close_range
+    if (keep >= first) {
+        if ((keep == first || syscall(SYS_close_range, first, keep - 1, 0) == 0) &&
+            syscall(SYS_close_range, keep + 1, ~0U, 0) == 0)
+            return;
+    } else if (syscall(SYS_close_range, first, ~0U, 0) == 0) {
+        return;
+    }
+#endif
+    const long limit = sysconf(_SC_OPEN_MAX);
+    for (int fd = first; fd < (limit > 0 ? limit : 65536); ++fd) {
+        if (fd != keep)
+            close(fd);
+    }
+}
+
+// In the grandchild: a clean start for a program that outlives the one starting it.
+[[noreturn]] void ExecClean(const char* path, char* const* argv, int errorPipe) {
+    if (errorPipe <= STDERR_FILENO)
+        errorPipe = fcntl(errorPipe, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+    }
+    CloseDescriptorsFrom(3, errorPipe);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig)
+        signal(sig, SIG_DFL);
+    execv(path, argv);
+    const int error = errno;
+    (void)!write(errorPipe, &error, sizeof error);
+    _exit(127);
+}
+
+} // namespace
+
 bool StartDetachedProgram(const QString& program, const QStringList& args) {
-    return QProcess::startDetached(program, args);
+    // Everything the children need is made before fork: they only make system calls.
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> texts{path};
+    for (const QString& arg : args)
+        texts.push_back(QFile::encodeName(arg));
+    std::vector<char*> argv;
+    for (QByteArray& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    // The program keeps none of our descriptors: whoever reads our output until its end (the
+    // spreadsheet glue) must not wait for the program too. Its own session, and a grandchild,
+    // so nothing of ours waits for it or is signalled with it.
+    int errorPipe[2];
+    if (pipe2(errorPipe, O_CLOEXEC) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(errorPipe[0]);
+        close(errorPipe[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(errorPipe[0]);
+        setsid();
+        const pid_t grandchild = fork();
+        if (grandchild == 0)
+            ExecClean(path.constData(), argv.data(), errorPipe[1]);
+        _exit(grandchild < 0 ? 1 : 0);
+    }
+    close(errorPipe[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Closed on a successful exec; an errno when the program could not be run.
+    int error = 0;
+    ssize_t got = 0;
+    do {
+        got = read(errorPipe[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(errorPipe[0]);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }
 
 QStringList ReadHeadings(const AddinSheet& sheet) {

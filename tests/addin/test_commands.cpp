@@ -8,8 +8,13 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTest>
 #include <QThread>
+#include <csignal>
+#include <fcntl.h>
 #include <json/reader.h>
+#include <poll.h>
+#include <unistd.h>
 
 using namespace addintest;
 
@@ -304,6 +309,49 @@ TEST_F(CommandsTest, DesignerGetsLabelAndDataAsSeparateArguments) {
                     calls + "0.data"});
     ASSERT_EQ(python.exitCode, 0) << python.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(python.out), "3\nsay \"hi\" \\ 你好\n");
+}
+
+// The designer outlives the helper that starts it, and Calc reads the helper's output until
+// its end: the started program keeps none of the starter's descriptors (a pipe's write end
+// left open here must reach its end at once), has nothing on its standard streams and runs in
+// a session of its own.
+TEST(DesignerLaunch, StartedProgramHoldsNothingOfTheStarter) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0); // inherited by a plain fork and exec
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath("pid");
+    // Stays open like the designer: its id, then a long sleep in the same process.
+    ASSERT_TRUE(StartDetachedProgram(
+        "/bin/sh",
+        {"-c", "echo $$ > \"$0.part\" && mv \"$0.part\" \"$0\" && exec sleep 60", pidFile}));
+    close(ends[1]);
+    pollfd reader{ends[0], POLLIN, 0};
+    const int ready = poll(&reader, 1, 10000);
+    char byte = 0;
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(ready == 1 ? read(ends[0], &byte, 1) : -1, 0); // end of file, nothing held
+    close(ends[0]);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(pidFile); }, 10000));
+    const qint64 pid = ReadFile(pidFile).trimmed().toLongLong();
+    ASSERT_GT(pid, 0);
+    const QString proc = QStringLiteral("/proc/%1").arg(pid);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(proc + "/exe").symLinkTarget().endsWith("/sleep"); }, 10000));
+    QStringList fds;
+    for (const QString& fd : QDir(proc + "/fd").entryList(QDir::Files | QDir::System))
+        fds << fd + " " + QFileInfo(proc + "/fd/" + fd).symLinkTarget();
+    EXPECT_EQ(fds, (QStringList{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
+    const QByteArray stat = ReadFile(proc + "/stat");
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    ASSERT_GT(fields.size(), 3);
+    EXPECT_NE(fields[3].toLongLong(), static_cast<qint64>(getsid(0)));
+    EXPECT_NE(fields[1].toLongLong(), static_cast<qint64>(getpgrp()));
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+
+    // A program that cannot be run is reported.
+    EXPECT_FALSE(StartDetachedProgram(dir.filePath("missing"), {}));
+    EXPECT_FALSE(StartDetachedProgram(dir.path(), {}));
 }
 
 } // namespace
