@@ -2,6 +2,7 @@
 
 #include "addin/AddinArt.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -78,8 +79,34 @@ AddinManagerDialog::AddinManagerDialog(const QString& designerPath, QWidget* par
     layout->addWidget(tabs);
     resize(747, 548);
 
+    // Queued: a change may come from inside a button's click, and the list is rebuilt.
+    connect(&model_, &AddinManagerModel::Changed, this, &AddinManagerDialog::ShowState,
+            Qt::QueuedConnection);
     model_.Refresh();
     ShowRows();
+}
+
+void AddinManagerDialog::reject() {
+    if (!model_.Cancel()) {
+        QApplication::beep();
+        ShowState();
+        return;
+    }
+    QDialog::reject();
+}
+
+void AddinManagerDialog::ShowState() {
+    if (model_.Rows().size() != shownRows_) {
+        ShowRows();
+        return;
+    }
+    for (size_t i = 0; i < shownRows_; ++i) {
+        if (auto* button = list_->findChild<QPushButton*>(QStringLiteral("btnAction%1").arg(i))) {
+            button->setText(model_.ButtonText(i));
+            button->setEnabled(model_.ButtonEnabled());
+        }
+    }
+    footer_->setText(model_.StatusText());
 }
 
 void AddinManagerDialog::ShowRows() {
@@ -88,6 +115,7 @@ void AddinManagerDialog::ShowRows() {
         delete item;
     }
     const auto& rows = model_.Rows();
+    shownRows_ = rows.size();
     if (rows.empty()) {
         auto* empty = new QWidget(list_);
         auto* emptyLayout = new QVBoxLayout(empty);
@@ -129,15 +157,12 @@ void AddinManagerDialog::ShowRows() {
         auto* buttonLayout = new QVBoxLayout(buttonBox);
         buttonLayout->addWidget(button, 0, Qt::AlignCenter);
         rowLayout->addWidget(buttonBox);
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            model_.PressButton(i);
-            // Rebuilt once this button's click has returned: the button is part of the list.
-            QMetaObject::invokeMethod(this, &AddinManagerDialog::ShowRows, Qt::QueuedConnection);
-        });
+        button->setEnabled(model_.ButtonEnabled());
+        connect(button, &QPushButton::clicked, this, [this, i] { model_.PressButton(i); });
         listLayout_->addWidget(rowWidget);
     }
     listLayout_->addStretch(1);
-    footer_->setText(model_.FooterText());
+    footer_->setText(model_.StatusText());
     footer_->show();
 }
 

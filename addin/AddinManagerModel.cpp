@@ -2,11 +2,15 @@
 
 #include "addin/AddinPrompt.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <csignal>
 #include <unistd.h>
 #include <zip.h>
 
@@ -21,8 +25,9 @@ const QString kDescription = QStringLiteral(
     "Calc强大的数据表格功能，与Lumetta无缝集成，实现条码标签设计、数据录入、条码打印。");
 const QString kNoUnopkg = QStringLiteral("找不到unopkg程序，请先安装LibreOffice！");
 
-// unopkg waits for nothing interactive with these arguments; a minute covers a slow start.
-constexpr int kUnopkgTimeoutMs = 120000;
+QString UnopkgProgram() {
+    return QStandardPaths::findExecutable(QStringLiteral("unopkg"));
+}
 
 bool ListsIdentifier(const QByteArray& listing) {
     const QByteArray wanted = QByteArray("Identifier: ") + kAddinPackageIdentifier;
@@ -71,7 +76,8 @@ bool MakeInstallPackage(const QString& package, const QString& programFolder, co
     return true;
 }
 
-AddinManagerModel::AddinManagerModel(const QString& designerPath) {
+AddinManagerModel::AddinManagerModel(const QString& designerPath, QObject* parent)
+    : QObject(parent), limit_(new QTimer(this)) {
     // Cut at the last "." of the file name only.
     const QFileInfo info(designerPath);
     QString stem = designerPath;
@@ -79,43 +85,144 @@ AddinManagerModel::AddinManagerModel(const QString& designerPath) {
     if (dot > designerPath.lastIndexOf(QLatin1Char('/')) && !info.fileName().startsWith('.'))
         stem = designerPath.left(dot);
     packagePath_ = stem + QStringLiteral("Addin.oxt");
+
+    limit_->setSingleShot(true);
+    connect(limit_, &QTimer::timeout, this, [this] {
+        // Past the limit unopkg is stalled: it and what it started end, and its end is taken as
+        // a failure when the process is reported finished.
+        timedOut_ = true;
+        if (process_ && process_->processId() > 0)
+            ::kill(-static_cast<pid_t>(process_->processId()), SIGKILL);
+    });
 }
 
-int AddinManagerModel::RunUnopkg(const QString& verb, const QStringList& args, QByteArray* out,
-                                 bool& notFound) const {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("unopkg"));
-    notFound = program.isEmpty();
-    if (notFound)
-        return -1;
+AddinManagerModel::~AddinManagerModel() {
+    Stop();
+}
+
+void AddinManagerModel::SetTimeLimits(int listMs, int actionMs) {
+    listLimitMs_ = listMs;
+    actionLimitMs_ = actionMs;
+}
+
+bool AddinManagerModel::Start(Work work, const QStringList& args) {
+    const QString program = UnopkgProgram();
+    if (program.isEmpty())
+        return false;
+    const QString verb = work == Work::Listing      ? QStringLiteral("list")
+                         : work == Work::Installing ? QStringLiteral("add")
+                                                    : QStringLiteral("remove");
     QStringList all{verb};
     if (geteuid() == 0)
         all << QStringLiteral("--shared");
     all << args;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, all);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(kUnopkgTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
+
+    process_ = new QProcess(this);
+    // Its own process group: the limit ends unopkg and the office process it starts.
+    process_->setChildProcessModifier([] { setpgid(0, 0); });
+    process_->setStandardInputFile(QProcess::nullDevice());
+    process_->setStandardErrorFile(QProcess::nullDevice());
+    QProcess* process = process_;
+    connect(process, &QProcess::finished, this,
+            [this, process](int code, QProcess::ExitStatus how) {
+                Finished(how == QProcess::NormalExit ? code : -1, process->readAllStandardOutput(),
+                         timedOut_);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            Finished(-1, {}, false);
+    });
+    running_ = work;
+    timedOut_ = false;
+    limit_->start(work == Work::Listing ? listLimitMs_ : actionLimitMs_);
+    process_->start(program, all);
+    Q_EMIT Changed();
+    return true;
+}
+
+void AddinManagerModel::Stop() {
+    limit_->stop();
+    if (process_) {
+        process_->disconnect(this);
+        if (process_->processId() > 0)
+            ::kill(-static_cast<pid_t>(process_->processId()), SIGKILL);
+        process_->kill();
+        process_->waitForFinished(2000);
+        delete process_;
+        process_ = nullptr;
     }
-    if (out)
-        *out = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    running_ = Work::None;
+    scratch_.reset();
+}
+
+void AddinManagerModel::Finished(int code, const QByteArray& out, bool timedOut) {
+    const Work work = running_;
+    limit_->stop();
+    if (process_) {
+        process_->disconnect(this);
+        process_->deleteLater();
+        process_ = nullptr;
+    }
+    running_ = Work::None;
+    scratch_.reset();
+    switch (work) {
+    case Work::None:
+        return;
+    case Work::Listing:
+        // A failed listing says nothing is installed.
+        for (AddinRow& row : rows_)
+            row.installed = code == 0 && ListsIdentifier(out);
+        break;
+    case Work::Installing:
+    case Work::Removing: {
+        const bool installing = work == Work::Installing;
+        Q_EMIT Changed();
+        if (code != 0) {
+            GetAddinPrompt().Message(installing ? QStringLiteral("注册失败!")
+                                                : QStringLiteral("卸载失败!"));
+            // A run ended at the limit may have done part of its work: the list tells.
+            if (timedOut)
+                Refresh();
+        } else {
+            if (runningRow_ < rows_.size())
+                rows_[runningRow_].installed = installing;
+            GetAddinPrompt().Message(installing ? QStringLiteral("注册成功!")
+                                                : QStringLiteral("卸载成功！"));
+            Refresh();
+        }
+        break;
+    }
+    }
+    StartWaiting();
+    Q_EMIT Changed();
+}
+
+void AddinManagerModel::StartWaiting() {
+    if (running_ != Work::None)
+        return;
+    if (listWanted_) {
+        listWanted_ = false;
+        if (Start(Work::Listing, {}))
+            return;
+    }
+    if (waiting_ != Work::None) {
+        const Work work = waiting_;
+        waiting_ = Work::None;
+        StartAction(work, waitingRow_);
+    }
 }
 
 void AddinManagerModel::Refresh() {
+    // A row keeps what was last known of it until the listing says otherwise.
+    const bool wasInstalled = !rows_.empty() && rows_[0].installed;
     rows_.clear();
     const QFileInfo info(packagePath_);
-    if (!info.exists() || !info.isFile())
-        return;
-    AddinRow row{packagePath_, kTitle, kDescription, 3080, false};
-    QByteArray listing;
-    bool notFound = false;
-    if (RunUnopkg(QStringLiteral("list"), {}, &listing, notFound) == 0)
-        row.installed = ListsIdentifier(listing);
-    rows_.push_back(row);
+    if (info.exists() && info.isFile()) {
+        rows_.push_back({packagePath_, kTitle, kDescription, 3080, wasInstalled});
+        listWanted_ = true;
+        StartWaiting();
+    }
+    Q_EMIT Changed();
 }
 
 QString AddinManagerModel::FooterText() const {
@@ -124,64 +231,110 @@ QString AddinManagerModel::FooterText() const {
     return QStringLiteral("共%1个插件").arg(rows_.size());
 }
 
+QString AddinManagerModel::StatusText() const {
+    if (waiting_ == Work::Installing)
+        return QStringLiteral("检查完成后开始安装，按Esc可取消");
+    if (waiting_ == Work::Removing)
+        return QStringLiteral("检查完成后开始卸载，按Esc可取消");
+    switch (running_) {
+    case Work::Listing:
+        return QStringLiteral("正在检查插件的安装状态…");
+    case Work::Installing:
+        return QStringLiteral("正在安装插件，完成前不能关闭…");
+    case Work::Removing:
+        return QStringLiteral("正在卸载插件，完成前不能关闭…");
+    case Work::None:
+        break;
+    }
+    return FooterText();
+}
+
 QString AddinManagerModel::ButtonText(size_t row) const {
     if (row >= rows_.size())
         return {};
     return rows_[row].installed ? QStringLiteral("卸载") : QStringLiteral("安装");
 }
 
-void AddinManagerModel::RunAction(const QString& verb, const QStringList& args,
-                                  const QString& success, const QString& failure) {
-    bool notFound = false;
-    const int code = RunUnopkg(verb, args, nullptr, notFound);
-    if (notFound) {
+void AddinManagerModel::Ask(Work work, size_t row) {
+    if (row >= rows_.size() || !ButtonEnabled())
+        return;
+    if (running_ != Work::None) {
+        waiting_ = work;
+        waitingRow_ = row;
+        Q_EMIT Changed();
+        return;
+    }
+    StartAction(work, row);
+}
+
+void AddinManagerModel::StartAction(Work work, size_t row) {
+    if (row >= rows_.size())
+        return;
+    if (UnopkgProgram().isEmpty()) {
         GetAddinPrompt().Message(kNoUnopkg);
         return;
     }
-    if (code != 0) {
-        GetAddinPrompt().Message(failure);
-        return;
+    QStringList args;
+    if (work == Work::Installing) {
+        // The installed copy names the program folder it came from, so its glue runs this
+        // folder's helper wherever the folder was copied or moved to.
+        scratch_ = std::make_unique<QTemporaryDir>();
+        const QString copy = scratch_->filePath(QFileInfo(rows_[row].path).fileName());
+        QString error;
+        if (!scratch_->isValid() ||
+            !MakeInstallPackage(rows_[row].path, QFileInfo(rows_[row].path).absolutePath(), copy,
+                                error)) {
+            scratch_.reset();
+            GetAddinPrompt().Message(QStringLiteral("注册失败!") +
+                                     (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
+            return;
+        }
+        args = {QStringLiteral("--force"), copy};
+    } else {
+        args = {QString::fromLatin1(kAddinPackageIdentifier)};
     }
-    GetAddinPrompt().Message(success);
-    Refresh();
+    runningRow_ = row;
+    if (!Start(work, args)) {
+        scratch_.reset();
+        GetAddinPrompt().Message(kNoUnopkg);
+    }
 }
 
 void AddinManagerModel::Install(size_t row) {
-    if (row >= rows_.size())
-        return;
-    if (QStandardPaths::findExecutable(QStringLiteral("unopkg")).isEmpty()) {
-        GetAddinPrompt().Message(kNoUnopkg);
-        return;
-    }
-    // The installed copy names the program folder it came from, so its glue runs this folder's
-    // helper wherever the folder was copied or moved to.
-    QTemporaryDir scratch;
-    const QString copy = scratch.filePath(QFileInfo(rows_[row].path).fileName());
-    QString error;
-    if (!scratch.isValid() ||
-        !MakeInstallPackage(rows_[row].path, QFileInfo(rows_[row].path).absolutePath(), copy,
-                            error)) {
-        GetAddinPrompt().Message(QStringLiteral("注册失败!") +
-                                 (error.isEmpty() ? QString() : QLatin1Char('\n') + error));
-        return;
-    }
-    RunAction(QStringLiteral("add"), {QStringLiteral("--force"), copy}, QStringLiteral("注册成功!"),
-              QStringLiteral("注册失败!"));
+    Ask(Work::Installing, row);
 }
 
 void AddinManagerModel::Uninstall(size_t row) {
-    if (row < rows_.size())
-        RunAction(QStringLiteral("remove"), {QString::fromLatin1(kAddinPackageIdentifier)},
-                  QStringLiteral("卸载成功！"), QStringLiteral("卸载失败!"));
+    Ask(Work::Removing, row);
 }
 
 void AddinManagerModel::PressButton(size_t row) {
-    if (row >= rows_.size())
-        return;
-    if (rows_[row].installed)
-        Uninstall(row);
-    else
-        Install(row);
+    if (row < rows_.size())
+        Ask(rows_[row].installed ? Work::Removing : Work::Installing, row);
+}
+
+bool AddinManagerModel::Cancel() {
+    const bool hadWaiting = waiting_ != Work::None || listWanted_;
+    waiting_ = Work::None;
+    listWanted_ = false;
+    if (running_ == Work::Listing)
+        Stop();
+    if (hadWaiting || running_ == Work::None)
+        Q_EMIT Changed();
+    return !ActionRunning();
+}
+
+bool AddinManagerModel::WaitUntilIdle(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (running_ != Work::None || waiting_ != Work::None || listWanted_) {
+        if (clock.elapsed() > ms)
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
 }
 
 } // namespace vantrix
