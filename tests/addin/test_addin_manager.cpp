@@ -204,26 +204,25 @@ TEST_F(ManagerTest, DialogShowsTheListAndTheRfidTab) {
     EXPECT_TRUE(dialog.grab().save(shot + "/addin_manager_rfid.png"));
 }
 
-// An unopkg that takes its time, as a real one does on a slow machine: "list" after
-// `listSeconds`, "add" and "remove" after `actionSeconds`. Each run appends "start <verb>" and
-// "end <verb>" to "log" beside it, and the sleeping child's id to "pids"; the installed state
-// is the file "installed".
-void WriteSlowUnopkg(const QString& bin, const char* listSeconds, const char* actionSeconds) {
-    WriteScript(bin + "/unopkg", QByteArray("d=\"${0%/*}\"\n"
-                                            "echo \"start $1\" >> \"$d/log\"\n"
-                                            "case \"$1\" in\n"
-                                            "  list) t=") +
-                                     listSeconds + ";;\n  *) t=" + actionSeconds +
-                                     ";;\n"
-                                     "esac\n"
-                                     "sleep \"$t\" & echo $! >> \"$d/pids\"; wait $!\n"
-                                     "case \"$1\" in\n"
-                                     "  list) if [ -f \"$d/installed\" ]; then "
-                                     "echo 'Identifier: com.vantrix.qvr.StandardAddin'; fi;;\n"
-                                     "  add) touch \"$d/installed\";;\n"
-                                     "  remove) rm -f \"$d/installed\";;\n"
-                                     "esac\n"
-                                     "echo \"end $1\" >> \"$d/log\"\n");
+// An unopkg that takes as long as the test wants, as a real one may on a slow machine or a
+// busy profile: each verb runs until the file "<verb>.go" lies beside it (60 s at most). Each
+// run appends its process id to "pids" and "start <verb>", "end <verb>" to "log"; the installed
+// state is the file "installed".
+void WriteSlowUnopkg(const QString& bin) {
+    WriteScript(bin + "/unopkg", "d=\"${0%/*}\"\n"
+                                 "echo $$ >> \"$d/pids\"\n"
+                                 "echo \"start $1\" >> \"$d/log\"\n"
+                                 "n=0\n"
+                                 "while [ ! -f \"$d/$1.go\" ] && [ $n -lt 600 ]; do\n"
+                                 "  sleep 0.1; n=$((n + 1))\n"
+                                 "done\n"
+                                 "case \"$1\" in\n"
+                                 "  list) if [ -f \"$d/installed\" ]; then "
+                                 "echo 'Identifier: com.vantrix.qvr.StandardAddin'; fi;;\n"
+                                 "  add) touch \"$d/installed\";;\n"
+                                 "  remove) rm -f \"$d/installed\";;\n"
+                                 "esac\n"
+                                 "echo \"end $1\" >> \"$d/log\"\n");
 }
 
 // True while the process `pid` runs (a zombie has ended).
@@ -234,7 +233,8 @@ bool Alive(qint64 pid) {
 }
 
 TEST_F(ManagerTest, StalledUnopkgIsStoppedAtTheLimit) {
-    WriteSlowUnopkg(bin.path(), "0", "600");
+    WriteSlowUnopkg(bin.path());
+    WriteFile(bin.path() + "/list.go", {}); // the add never ends by itself
     PathOverride path(bin.path(), true);
     AddinManagerModel model(designer);
     model.SetTimeLimits(10000, 1000);
@@ -251,7 +251,7 @@ TEST_F(ManagerTest, StalledUnopkgIsStoppedAtTheLimit) {
               (QStringList{"start list", "end list", "start add", "start list", "end list"}));
     const QList<QByteArray> pids = ReadFile(bin.path() + "/pids").split('\n');
     ASSERT_GE(pids.size(), 2);
-    EXPECT_FALSE(Alive(pids[1].toLongLong())) << pids[1].toStdString();
+    EXPECT_FALSE(Alive(pids[1].toLongLong())) << pids[1].toStdString(); // the add
     EXPECT_EQ(model.ButtonText(0), "安装");
 }
 
@@ -301,7 +301,7 @@ TEST_F(ManagerTest, SlowUnopkgLeavesThePageLive) {
         EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
         return;
     }
-    WriteSlowUnopkg(bin.path(), "3", "4");
+    WriteSlowUnopkg(bin.path());
     PathOverride path(bin.path(), true);
     const auto log = [this] {
         return QString::fromUtf8(ReadFile(bin.path() + "/log")).split('\n', Qt::SkipEmptyParts);
@@ -345,12 +345,17 @@ TEST_F(ManagerTest, SlowUnopkgLeavesThePageLive) {
         RealInput(dialog.mapToGlobal(dialog.rect().center()), {"key", "Escape"});
         EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 2000));
     }
-    Pause(4000);                                 // longer than the listing would have taken
-    EXPECT_EQ(log(), QStringList{"start list"}); // the listing stopped, the install never ran
+    // The listing was stopped, the install never ran.
+    const qint64 listing = ReadFile(bin.path() + "/pids").trimmed().toLongLong();
+    EXPECT_FALSE(Alive(listing)) << listing;
+    Pause(500);
+    EXPECT_EQ(log(), QStringList{"start list"});
     EXPECT_FALSE(QFileInfo::exists(bin.path() + "/installed"));
     EXPECT_TRUE(prompt.messages.isEmpty());
 
+    // Listings now end at once; the install runs until the test lets it end.
     QFile::remove(bin.path() + "/log");
+    WriteFile(bin.path() + "/list.go", {});
     AddinManagerDialog dialog(designer);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -384,12 +389,13 @@ TEST_F(ManagerTest, SlowUnopkgLeavesThePageLive) {
     EXPECT_TRUE(prompt.messages.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(bin.path() + "/installed"));
 
-    // The result arrives, and the page shows the install.
+    // The install ends: its result arrives, and the page shows it.
+    WriteFile(bin.path() + "/add.go", {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompt.messages.isEmpty(); }, 30000));
     const qint64 done = clock.elapsed();
     EXPECT_EQ(prompt.messages, QStringList{"注册成功!"});
-    // The window thread was never held while unopkg ran (a held thread shows the 4 s of the
-    // install as one pause).
+    // The window thread was never held while unopkg ran (a held thread shows the whole
+    // install, seconds of it, as one pause).
     EXPECT_LT(longestPause(clicked, done), 1000);
     ASSERT_TRUE(dialog.Model().WaitUntilIdle(30000));
     Pause(100);

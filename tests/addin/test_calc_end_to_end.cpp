@@ -261,9 +261,11 @@ TEST(CalcEndToEnd, CommandsReturnWhileTheDesignerStaysOpen) {
         }
     };
 
+    // A copy: Calc locks the file it opens, and another test may have the fixture open.
+    const QString sheet = home.path() + "/rows.fods";
+    ASSERT_TRUE(QFile::copy(QVR_TEST_DATA_DIR "/rows.fods", sheet));
     QProcess client;
-    client.start(UnoPython(), {QString(QVR_TEST_DATA_DIR "/../calc_no_wait.py"), pipe,
-                               QString(QVR_TEST_DATA_DIR "/rows.fods")});
+    client.start(UnoPython(), {QString(QVR_TEST_DATA_DIR "/../calc_no_wait.py"), pipe, sheet});
     const bool answered = QTest::qWaitFor(
         [&client] { return client.canReadLine() || client.state() == QProcess::NotRunning; },
         240000);
