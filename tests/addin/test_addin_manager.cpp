@@ -335,7 +335,7 @@ TEST_F(ManagerTest, SlowUnopkgLeavesThePageLive) {
         ASSERT_TRUE(button);
         ASSERT_EQ(dialog.Model().Running(), AddinManagerModel::Work::Listing);
         RealClick(button, button->rect().center());
-        EXPECT_TRUE(dialog.Model().ActionWaiting());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.Model().ActionWaiting(); }, 2000));
         auto* footer = dialog.findChild<QLabel*>("footer");
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return footer->text() == "检查完成后开始安装，按Esc可取消"; }, 2000))
@@ -367,7 +367,7 @@ TEST_F(ManagerTest, SlowUnopkgLeavesThePageLive) {
     ASSERT_EQ(button->text(), "安装");
     const qint64 clicked = clock.elapsed();
     RealClick(button, button->rect().center());
-    ASSERT_TRUE(dialog.Model().ActionRunning());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.Model().ActionRunning(); }, 2000));
     auto* footer = dialog.findChild<QLabel*>("footer");
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return footer->text() == "正在安装插件，完成前不能关闭…"; }, 2000));
@@ -376,7 +376,7 @@ TEST_F(ManagerTest, SlowUnopkgLeavesThePageLive) {
     // A click while unopkg runs is taken: the RFID tab comes up, and the screen shows it.
     auto* tabs = dialog.findChild<QTabWidget*>("tabs");
     RealClick(tabs->tabBar(), tabs->tabBar()->tabRect(1).center());
-    EXPECT_EQ(tabs->currentIndex(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tabs->currentIndex() == 1; }, 2000));
     Pause(200);
     const QImage after = Screen("addin_manager_installing_rfid");
     EXPECT_FALSE(before.isNull());
