@@ -194,6 +194,51 @@ TEST(DbWaitLimits, StalledQueryEndsAtTheStatementLimit) {
     EXPECT_LT(took, DbTask::kStatementLimitMs + DbTask::kAbandonAfterMs + 2000);
 }
 
+// A stop reaches the server through the driver's cancel: the long statement ends there and
+// the work returns, rather than being left behind.
+TEST(DbWaitStop, DriverCancelEndsALongStatement) {
+    testsupport::OdbcSandbox sandbox;
+    QString error;
+    ASSERT_TRUE(sandbox.Init(error)) << error.toStdString();
+    ASSERT_TRUE(RegisterPostgresDriver(sandbox, error)) << error.toStdString();
+    testsupport::PostgresServer server;
+    ASSERT_TRUE(server.Start(error)) << error.toStdString();
+    const QString connection =
+        QStringLiteral("Driver={PostgreSQL Unicode};Servername=%1;Database=postgres;"
+                       "Username=postgres")
+            .arg(server.SocketDir());
+
+    struct Outcome {
+        std::atomic<bool> executing{false};
+        std::atomic<bool> returned{false};
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const std::shared_ptr<DbTask> task = DbTask::Start([outcome, connection](Connection& db) {
+        if (!db.Open(connection))
+            return;
+        outcome->executing = true;
+        if (!db.Execute(QStringLiteral("SELECT pg_sleep(60)")))
+            outcome->error = db.Error();
+        outcome->returned = true;
+    });
+    while (!outcome->executing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the statement is running
+    QElapsedTimer clock;
+    clock.start();
+    std::optional<DbWaitEnd> end;
+    while (!(end = task->Poll(true)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(DbTask::kPollMs));
+    EXPECT_EQ(*end, DbWaitEnd::Stopped);
+    EXPECT_LT(clock.elapsed(), 2000);
+    while (!outcome->returned && clock.elapsed() < 10000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(outcome->returned) << "the server never heard the cancel";
+    EXPECT_TRUE(outcome->error.contains(QStringLiteral("cancel"), Qt::CaseInsensitive))
+        << outcome->error.toStdString();
+}
+
 TEST(DbWaitLimits, LoginThatNeverEndsStopsAtTheLoginLimit) {
     testsupport::OdbcSandbox sandbox;
     QString error;
