@@ -82,7 +82,8 @@ private:
 // One connection, opened for one operation and closed by its destructor. It must outlive the
 // recordsets it gives. The driver is asked to give up logging in after kLoginTimeoutSeconds and
 // every statement after kQueryTimeoutSeconds; DbTask (DatabaseTask.h) enforces both limits
-// whatever the driver does. Only Cancel() may be called from another thread.
+// whatever the driver does. Only Cancel(), Cancelled() and CurrentPhase() may be called from
+// another thread.
 class Connection {
 public:
     static constexpr int kLoginTimeoutSeconds = 15;
