@@ -239,21 +239,45 @@ TEST(DbWaitStop, DriverCancelEndsALongStatement) {
         << outcome->error.toStdString();
 }
 
+// A server that takes the connection and never answers, and an SQLite database locked before
+// the login (its driver waits on the lock while connecting and has no login timeout of its own).
 TEST(DbWaitLimits, LoginThatNeverEndsStopsAtTheLoginLimit) {
     testsupport::OdbcSandbox sandbox;
     QString error;
     ASSERT_TRUE(sandbox.Init(error)) << error.toStdString();
     ASSERT_TRUE(RegisterPostgresDriver(sandbox, error)) << error.toStdString();
     testsupport::StallingRelay relay(QStringLiteral("/nonexistent"), QByteArray());
+    const QString db = sandbox.Path(QStringLiteral("locked.db"));
+    ASSERT_TRUE(sandbox.CreateDatabase(db, "CREATE TABLE t(a);", error)) << error.toStdString();
+    SqliteLocker locker;
+    ASSERT_TRUE(locker.Lock(db));
 
-    testsupport::ScriptedPrompt prompt;
-    QElapsedTimer clock;
-    clock.start();
-    QString failure;
-    EXPECT_FALSE(TestDatabaseLogin(WaitForDatabase, PostgresThroughRelay(relay.port()), failure));
-    const qint64 took = clock.elapsed();
-    EXPECT_TRUE(failure.startsWith(QStringLiteral("连接数据库失败：\n"))) << failure.toStdString();
-    EXPECT_LT(took, DbTask::kLoginLimitMs + 2000);
+    const QString limitText =
+        QStringLiteral("连接数据库失败：\n数据库 15 秒内没有完成登录，已停止等待。");
+    struct Case {
+        const char* what;
+        QString connection;
+        bool onlyOurLimit; // the driver has no limit of its own that could end it first
+    };
+    const Case cases[] = {
+        {"silent server", PostgresThroughRelay(relay.port()), false},
+        {"locked SQLite", SqliteFile(db), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QElapsedTimer clock;
+        clock.start();
+        QString failure;
+        EXPECT_FALSE(TestDatabaseLogin(WaitForDatabase, c.connection, failure));
+        const qint64 took = clock.elapsed();
+        if (c.onlyOurLimit) {
+            EXPECT_EQ(failure, limitText);
+        } else {
+            EXPECT_TRUE(failure.startsWith(QStringLiteral("连接数据库失败：\n")))
+                << failure.toStdString();
+        }
+        EXPECT_LT(took, DbTask::kLoginLimitMs + 2000);
+    }
 }
 
 TEST(DbWaitLimits, SqliteLockWaitEndsAtTheStatementLimit) {
