@@ -1,6 +1,7 @@
 #include "data/ConnectionDialog.h"
 
 #include "canvas/UserPrompt.h"
+#include "data/DbWaitLine.h"
 #include "data/db/Database.h"
 
 #include <QComboBox>
@@ -39,12 +40,8 @@ bool ConnectionDialogModel::ForSqliteFile(const QString& path, QString& out, QSt
 }
 
 bool ConnectionDialogModel::Test(QString& message) const {
-    Connection connection;
-    if (!connection.Open(connectionString.trimmed())) {
-        message = connection.Error();
+    if (!TestDatabaseLogin(runner, connectionString.trimmed(), message))
         return false;
-    }
-    connection.Close();
     message = QStringLiteral("连接成功！");
     return true;
 }
@@ -80,15 +77,25 @@ ConnectionDialog::ConnectionDialog(QWidget* parent)
     auto* cancel = box->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("2"));
 
+    // The wait of 测试连接 shows above the buttons; 取消 stops it.
+    wait_ = new DbWaitLine(this, false);
+    wait_->KeepEnabled(cancel);
+    model_.runner = wait_->Runner();
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form, 1);
+    layout->addWidget(wait_);
     layout->addWidget(box);
     resize(560, 340);
 
     connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
     connect(test, &QPushButton::clicked, this, [this] { TestConnection(); });
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(box, &QDialogButtonBox::rejected, this, [this] {
+        if (wait_->Waiting())
+            wait_->Stop();
+        else
+            reject();
+    });
     connect(text_, &QPlainTextEdit::textChanged, this, [this] { TextChanged(); });
     connect(drivers_, &QComboBox::activated, this, [this](int index) {
         if (index > 0)
@@ -139,9 +146,16 @@ void ConnectionDialog::Browse() {
     text_->setPlainText(connectionString);
 }
 
+void ConnectionDialog::reject() {
+    if (!wait_->RejectStopsWait())
+        QDialog::reject();
+}
+
 void ConnectionDialog::TestConnection() {
     QString message;
     const bool ok = model_.Test(message);
+    if (message.isEmpty())
+        return;
     Prompt().Message(message, UserPrompt::Buttons::Ok,
                      ok ? UserPrompt::Icon::Information : UserPrompt::Icon::Error);
 }

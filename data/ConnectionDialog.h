@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/DatabaseTask.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -10,6 +12,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace vantrix {
+
+class DbWaitLine;
 
 // The connection dialog's rules without widgets: the ODBC connection string and the helpers
 // that build one from a driver, a data source name or an SQLite database file.
@@ -28,9 +32,10 @@ public:
     // (with a message) for a path holding ";", which that driver cannot take.
     static bool ForSqliteFile(const QString& path, QString& out, QString& message);
 
-    // Opens and closes the connection; the message is "连接成功！" or the driver manager's
-    // description of the failure.
+    // Opens and closes the connection through `runner`; the message is "连接成功！", the
+    // description of the failure, or empty when the person stopped the wait.
     bool Test(QString& message) const;
+    DbRunner runner = WaitForDatabase;
     bool CanAccept() const { return !connectionString.trimmed().isEmpty(); }
 };
 
@@ -41,6 +46,7 @@ public:
 
     ConnectionDialogModel& Model() { return model_; }
     int exec() override;
+    void reject() override;
     // Fills the lists and the edit from the model; exec() calls it.
     void OnInitDialog();
 
@@ -55,6 +61,7 @@ private:
     QLineEdit* sqliteFile_;
     QPlainTextEdit* text_;
     QPushButton* ok_;
+    DbWaitLine* wait_ = nullptr;
 };
 
 } // namespace vantrix

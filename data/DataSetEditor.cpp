@@ -1,6 +1,7 @@
 #include "data/DataSetEditor.h"
 
 #include "canvas/UserPrompt.h"
+#include "data/DbWaitLine.h"
 #include "data/db/Database.h"
 
 #include <QButtonGroup>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -133,15 +135,47 @@ void DataSetEditorModel::OnDataSourceChanged(int index) {
         LoadTables(connection);
 }
 
+// Runs `call` (true on success) on an opened connection through the runner and gives
+// whether it succeeded; a failure or an overrun has been shown.
+bool DataSetEditorModel::RunDatabase(const QString& activity, const QString& connection,
+                                     const QString& lead,
+                                     const std::function<bool(Connection&)>& call) {
+    struct Outcome {
+        bool opened = false;
+        bool ok = false;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    const DbWaitEnd end = dbRunner(activity, [outcome, connection, call](Connection& db) {
+        outcome->opened = db.Open(connection);
+        outcome->ok = outcome->opened && call(db);
+        if (!outcome->ok)
+            outcome->error = db.Error();
+    });
+    switch (end) {
+    case DbWaitEnd::Stopped:
+        return false;
+    case DbWaitEnd::LoginTimedOut:
+    case DbWaitEnd::StatementTimedOut:
+        ShowError(DbTimeoutText(end, lead));
+        return false;
+    case DbWaitEnd::Finished:
+        break;
+    }
+    if (!outcome->ok)
+        ShowError(DatabaseErrorText(outcome->opened ? lead : QStringLiteral("连接数据库失败："),
+                                    outcome->error));
+    return outcome->ok;
+}
+
 void DataSetEditorModel::LoadTables(const QString& connection) {
     ClearTables();
-    Connection db;
-    std::vector<TableInfo> catalogue;
-    if (!db.Open(connection) || !db.Tables(catalogue)) {
-        ShowError(db.Error());
+    auto catalogue = std::make_shared<std::vector<TableInfo>>();
+    if (!RunDatabase(QStringLiteral("正在读取数据表..."), connection,
+                     QStringLiteral("读取数据表失败："),
+                     [catalogue](Connection& db) { return db.Tables(*catalogue); }))
         return;
-    }
-    for (const TableInfo& table : catalogue)
+    for (const TableInfo& table : *catalogue)
         if (FilterAdmits(filter, table.type))
             tables << table.name;
 }
@@ -177,20 +211,17 @@ void DataSetEditorModel::OnTableChanged(int index) {
 void DataSetEditorModel::LoadFields(const QString& connection, const QString& table) {
     fields = QStringList{QStringLiteral("*")};
     selectedFields.clear();
-    Connection db;
-    if (!db.Open(connection)) {
-        ShowError(db.Error());
+    auto columns = std::make_shared<std::vector<ColumnInfo>>();
+    if (!RunDatabase(QStringLiteral("正在读取字段..."), connection,
+                     QStringLiteral("读取字段失败："), [columns, table](Connection& db) {
+                         // Described only: nothing runs, so no row is read.
+                         const QString sqlText =
+                             QStringLiteral("SELECT * FROM %1 WHERE 1=2")
+                                 .arg(QuotedIdentifier(table, db.IdentifierQuote()));
+                         return db.Describe(sqlText, *columns);
+                     }))
         return;
-    }
-    // Described only: nothing runs, so no row is read.
-    const QString sqlText = QStringLiteral("SELECT * FROM %1 WHERE 1=2")
-                                .arg(QuotedIdentifier(table, db.IdentifierQuote()));
-    std::vector<ColumnInfo> columns;
-    if (!db.Describe(sqlText, columns)) {
-        ShowError(db.Error());
-        return;
-    }
-    for (const ColumnInfo& column : columns)
+    for (const ColumnInfo& column : *columns)
         if (IsAcceptedFieldType(column.adoType))
             fields << column.name;
 }
@@ -205,14 +236,13 @@ bool DataSetEditorModel::TestQuery(QString& connection, QString& sqlText,
         return false;
     }
     sqlText = WithCrLf(sql);
-    Connection db;
-    std::vector<ColumnInfo> columns;
+    auto columns = std::make_shared<std::vector<ColumnInfo>>();
     // Prepared and described, never executed: saving must not run what was typed.
-    if (!db.Open(connection) || !db.Describe(sqlText, columns)) {
-        ShowError(db.Error());
+    if (!RunDatabase(QStringLiteral("正在检查查询..."), connection,
+                     QStringLiteral("检查查询失败："),
+                     [columns, sqlText](Connection& db) { return db.Describe(sqlText, *columns); }))
         return false;
-    }
-    for (const ColumnInfo& column : columns)
+    for (const ColumnInfo& column : *columns)
         if (IsAcceptedFieldType(column.adoType))
             fieldMap[column.name] = column.adoType;
     return true;
@@ -421,6 +451,10 @@ void CDataSetEditorDlg::BuildControls() {
     auto* cancel = AddButton(current, "2", QStringLiteral("取消"));
     for (QPushButton* b : {save, saveAs, preview, cancel})
         currentLayout->addWidget(b);
+    // The status line of a database wait; 取消 stops it.
+    wait_ = new DbWaitLine(this, false);
+    wait_->KeepEnabled(cancel);
+    model_.dbRunner = wait_->Runner();
     top->addWidget(current, 1);
 
     auto* source = new QGroupBox(QStringLiteral("数据源"), this);
@@ -499,6 +533,7 @@ void CDataSetEditorDlg::BuildControls() {
     keywordGrid->addWidget(clear, slot / 3, slot % 3);
     sqlLayout->addLayout(keywordGrid);
     layout->addWidget(sqlBox, 1);
+    layout->addWidget(wait_);
 
     connect(save, &QPushButton::clicked, this, [this] {
         TakeSql();
@@ -519,7 +554,12 @@ void CDataSetEditorDlg::BuildControls() {
         model_.OnPreview(*runner_);
         ShowDataSources();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        if (wait_->Waiting())
+            wait_->Stop();
+        else
+            reject();
+    });
     connect(refresh, &QPushButton::clicked, this, [this] {
         model_.FillDataSources();
         ShowDataSources();
@@ -570,8 +610,15 @@ void CDataSetEditorDlg::OnInitDialog() {
 }
 
 int CDataSetEditorDlg::exec() {
-    OnInitDialog();
+    // Loading the data set's tables waits on its database: once the window shows, so that the
+    // wait can be seen and stopped.
+    QTimer::singleShot(0, this, &CDataSetEditorDlg::OnInitDialog);
     return QDialog::exec();
+}
+
+void CDataSetEditorDlg::reject() {
+    if (!wait_->RejectStopsWait())
+        QDialog::reject();
 }
 
 void CDataSetEditorDlg::TakeSql() {

@@ -3,11 +3,13 @@
 #include "data/DataSetDlg.h"
 #include "data/DataSetFile.h"
 #include "data/DataSourceDlg.h"
+#include "data/db/DatabaseTask.h"
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,8 @@ class QListWidget;
 class QPlainTextEdit;
 
 namespace vantrix {
+
+class DbWaitLine;
 
 // The data set editor without widgets: the data source, table and field lists, the SQL text and
 // the commands. Messages and questions go through Prompt().
@@ -59,6 +63,9 @@ public:
     bool OnSaveAs(NamePrompter& names);
     void LoadDataSetFile(const QString& path);
 
+    // Runs the table, field and query checks.
+    DbRunner dbRunner = WaitForDatabase;
+
     void OnNewDataSource(ConnectionPrompter& connections, NamePrompter& names);
     void OnEditDataSource(ConnectionPrompter& connections);
 
@@ -72,6 +79,8 @@ public:
 
 private:
     void ClearTables();
+    bool RunDatabase(const QString& activity, const QString& connection, const QString& lead,
+                     const std::function<bool(Connection&)>& call);
     QString WritePathFor(const QString& name) const;
 
     DataSetEditorRequest request_;
@@ -91,6 +100,7 @@ public:
     // Fills the lists and loads the data set; exec() calls it.
     void OnInitDialog();
     int exec() override;
+    void reject() override;
 
 private:
     void BuildControls();
@@ -114,6 +124,7 @@ private:
     QListWidget* fields_ = nullptr;
     QPlainTextEdit* sql_ = nullptr;
     QButtonGroup* filters_ = nullptr;
+    DbWaitLine* wait_ = nullptr;
 };
 
 } // namespace vantrix

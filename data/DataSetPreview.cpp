@@ -1,6 +1,7 @@
 #include "data/DataSetPreview.h"
 
 #include "canvas/UserPrompt.h"
+#include "data/DbWaitLine.h"
 #include "data/db/Database.h"
 #include "data/db/Variant.h"
 
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <limits>
 
@@ -31,40 +33,69 @@ int DataSetPreviewModel::RowLimit(const QString& text) {
 }
 
 bool DataSetPreviewModel::FillRows(const QString& limitText) {
-    Connection connection;
-    std::unique_ptr<Recordset> rs;
-    if (connection.Open(connectionString_))
-        rs = connection.Execute(sql_);
-    if (!rs) {
-        Prompt().Message(connection.Error(), UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
-        return false;
-    }
     const int limit = RowLimit(limitText);
-    QStringList names;
-    for (const ColumnInfo& column : rs->Columns())
-        names << column.name;
-    bool more = rs->Next();
-    columns_.clear();
-    rows_.clear();
-    if (more && !names.isEmpty())
-        columns_ = QStringList{QStringLiteral("#")} + names;
-    while (int(rows_.size()) < limit && more) {
-        QStringList row{QString::number(rows_.size() + 1)};
-        // By name, so a repeated name shows the first column of that name.
-        for (const QString& name : names) {
-            const Variant* value = rs->Value(name);
-            QString text;
-            if (value)
-                FormatVariantText(*value, text);
-            row << text;
-        }
-        rows_.push_back(row);
-        more = rs->Next();
-    }
-    if (!rs->Error().isEmpty()) {
-        Prompt().Message(rs->Error(), UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
+    // Filled on the task's thread; shared, since the task may outlive this model.
+    struct Result {
+        QString openError;
+        QString queryError;
+        QString readError;
+        QStringList names;
+        std::vector<QStringList> rows;
+    };
+    auto result = std::make_shared<Result>();
+    const DbWaitEnd end =
+        runner(QStringLiteral("正在查询数据库..."),
+               [result, connectionString = connectionString_, sql = sql_, limit](Connection& db) {
+                   if (!db.Open(connectionString)) {
+                       result->openError = db.Error();
+                       return;
+                   }
+                   std::unique_ptr<Recordset> rs = db.Execute(sql);
+                   if (!rs) {
+                       result->queryError = db.Error();
+                       return;
+                   }
+                   for (const ColumnInfo& column : rs->Columns())
+                       result->names << column.name;
+                   bool more = rs->Next();
+                   while (int(result->rows.size()) < limit && more) {
+                       QStringList row{QString::number(result->rows.size() + 1)};
+                       // By name, so a repeated name shows the first column of that name.
+                       for (const QString& name : result->names) {
+                           const Variant* value = rs->Value(name);
+                           QString text;
+                           if (value)
+                               FormatVariantText(*value, text);
+                           row << text;
+                       }
+                       result->rows.push_back(row);
+                       more = rs->Next();
+                   }
+                   result->readError = rs->Error();
+               });
+    auto fail = [](const QString& text) {
+        Prompt().Message(text, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
         return false;
+    };
+    switch (end) {
+    case DbWaitEnd::Stopped:
+        return false;
+    case DbWaitEnd::LoginTimedOut:
+    case DbWaitEnd::StatementTimedOut:
+        return fail(DbTimeoutText(end, QStringLiteral("查询失败：")));
+    case DbWaitEnd::Finished:
+        break;
     }
+    if (!result->openError.isEmpty())
+        return fail(DatabaseErrorText(QStringLiteral("连接数据库失败："), result->openError));
+    if (!result->queryError.isEmpty())
+        return fail(DatabaseErrorText(QStringLiteral("查询失败："), result->queryError));
+    columns_.clear();
+    rows_ = std::move(result->rows);
+    if (!rows_.empty() && !result->names.isEmpty())
+        columns_ = QStringList{QStringLiteral("#")} + result->names;
+    if (!result->readError.isEmpty())
+        return fail(DatabaseErrorText(QStringLiteral("读取数据失败："), result->readError));
     return true;
 }
 
@@ -77,8 +108,8 @@ constexpr int kTopMargin = 42;
 
 CDataSetPreviewDlg::CDataSetPreviewDlg(const QString& connectionString, const QString& sql,
                                        QWidget* parent)
-    : QDialog(parent), model_(connectionString, sql), limit_(new QLineEdit(this)),
-      grid_(new QTableWidget(this)) {
+    : QDialog(parent), model_(connectionString, sql), wait_(new DbWaitLine(this)),
+      limit_(new QLineEdit(this)), grid_(new QTableWidget(this)) {
     setObjectName(QStringLiteral("15055"));
     setWindowTitle(QStringLiteral("数据集预览"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -101,6 +132,7 @@ CDataSetPreviewDlg::CDataSetPreviewDlg(const QString& connectionString, const QS
     refresh->setGeometry(kSideMargin + 372, 10, 80, 26);
     refresh->setAutoDefault(false);
     connect(refresh, &QPushButton::clicked, this, &CDataSetPreviewDlg::FillRows);
+    model_.runner = wait_->Runner();
 
     grid_->setObjectName(QStringLiteral("14020"));
     grid_->setShowGrid(true);
@@ -121,7 +153,10 @@ void CDataSetPreviewDlg::OnInitDialog() {
 }
 
 int CDataSetPreviewDlg::exec() {
-    OnInitDialog();
+    limit_->setText(QString::number(DataSetPreviewModel::kDefaultRows));
+    LayoutGrid();
+    // The query runs once the window shows, so that its wait can be seen and stopped.
+    QTimer::singleShot(0, this, &CDataSetPreviewDlg::FillRows);
     return QDialog::exec();
 }
 
@@ -129,6 +164,11 @@ void CDataSetPreviewDlg::FillRows() {
     // A failed run leaves the model's result as it was, so the grid shows the same.
     model_.FillRows(limit_->text());
     ShowRows();
+}
+
+void CDataSetPreviewDlg::reject() {
+    if (!wait_->RejectStopsWait())
+        QDialog::reject();
 }
 
 void CDataSetPreviewDlg::ShowRows() {
@@ -148,6 +188,9 @@ void CDataSetPreviewDlg::ShowRows() {
 
 void CDataSetPreviewDlg::LayoutGrid() {
     const QRect area = rect();
+    // The wait for the query shows in the rest of the row above the grid.
+    constexpr int kWaitLeft = kSideMargin + 462;
+    wait_->setGeometry(kWaitLeft, 10, std::max(0, area.width() - kSideMargin - kWaitLeft), 26);
     grid_->setGeometry(kSideMargin, kTopMargin, std::max(0, area.width() - 2 * kSideMargin),
                        std::max(0, area.height() - kTopMargin - kSideMargin));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/DatabaseTask.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -7,9 +9,12 @@
 #include <vector>
 
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 
 namespace vantrix {
+
+class DbWaitLine;
 
 // The preview's rules without widgets: runs one query and keeps the first rows of its result
 // as texts.
@@ -25,9 +30,12 @@ public:
     // or more give 10000.
     static int RowLimit(const QString& text);
 
-    // Runs the query and replaces the columns and rows, at most RowLimit(limitText) of them.
-    // A failure shows the database's description and keeps the previous result.
+    // Runs the query (through `runner`) and replaces the columns and rows, at most
+    // RowLimit(limitText) of them. A failure shows the database's description, an overrun
+    // the limit; either, or a stop, keeps the previous result.
     bool FillRows(const QString& limitText);
+
+    DbRunner runner = WaitForDatabase;
 
     // "#" and the field names; empty when the result had no row or no column.
     const QStringList& Columns() const { return columns_; }
@@ -53,6 +61,7 @@ public:
     void OnInitDialog();
     int exec() override;
     void FillRows();
+    void reject() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -62,6 +71,7 @@ private:
     void ShowRows();
 
     DataSetPreviewModel model_;
+    DbWaitLine* wait_ = nullptr;
     QLineEdit* limit_;
     QTableWidget* grid_;
 };

@@ -3,6 +3,7 @@
 #include "canvas/UserPrompt.h"
 #include "data/ConnectionDialog.h"
 #include "data/DataLinkFile.h"
+#include "data/DbWaitLine.h"
 #include "data/NameEntry.h"
 #include "data/db/Database.h"
 #include "model/DataFolders.h"
@@ -125,13 +126,11 @@ void DataSourceModel::OnTestConnection() {
         if (Prompt().AskYesNo(QStringLiteral("选中的数据源不存在，是否从列表中移除此项？")))
             RemoveRow(selection);
     }
-    Connection connection;
-    if (connection.Open(QStringLiteral("File Name=") + path)) {
-        connection.Close();
+    QString failure;
+    if (TestDatabaseLogin(runner, QStringLiteral("File Name=") + path, failure))
         Prompt().Message(QStringLiteral("连接成功！"));
-    } else {
-        Prompt().Message(connection.Error(), UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
-    }
+    else if (!failure.isEmpty())
+        Prompt().Message(failure, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
 }
 
 namespace {
@@ -259,11 +258,20 @@ CDataSourceDlg::CDataSourceDlg(const QString& folder, QWidget* parent,
     connect(list_, &QTableWidget::currentCellChanged, this,
             [this](int row) { model_.selection = row; });
     layout->addWidget(list_, 1);
+    // The status line: the wait of 测试连接 and its 取消.
+    wait_ = new DbWaitLine(this);
+    model_.runner = wait_->Runner();
+    layout->addWidget(wait_);
     resize(833, 454);
     OnInitDialog();
 }
 
 CDataSourceDlg::~CDataSourceDlg() = default;
+
+void CDataSourceDlg::reject() {
+    if (!wait_->RejectStopsWait())
+        QDialog::reject();
+}
 
 void CDataSourceDlg::OnInitDialog() {
     model_.Refresh();

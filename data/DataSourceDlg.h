@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/db/DatabaseTask.h"
+
 #include <QDialog>
 #include <QMap>
 #include <QString>
@@ -11,6 +13,8 @@
 class QTableWidget;
 
 namespace vantrix {
+
+class DbWaitLine;
 
 // One data source: its name (the file name without ".udl"), its connection string and the
 // file it was listed from.
@@ -58,6 +62,8 @@ public:
     void OnDelete();
     void OnTestConnection();
 
+    DbRunner runner = WaitForDatabase;
+
 private:
     // The selected row, or null after "请选择一个数据源！".
     const DataSourceRow* Selected();
@@ -80,6 +86,7 @@ public:
     DataSourceModel& Model() { return model_; }
     // Fills the list from the folder (opening the dialog does this).
     void OnInitDialog();
+    void reject() override;
 
 private:
     void ShowRows();
@@ -94,6 +101,7 @@ private:
     ConnectionPrompter* connections_;
     NamePrompter* names_;
     QTableWidget* list_;
+    DbWaitLine* wait_ = nullptr;
 };
 
 } // namespace vantrix

@@ -2,6 +2,7 @@
 
 #include "canvas/UserPrompt.h"
 #include "data/DataListIcon.h"
+#include "data/DbWaitLine.h"
 #include "data/NameEntry.h"
 #include "data/SetEditor.h"
 #include "data/db/Database.h"
@@ -283,20 +284,67 @@ bool SolutionDialogModel::OnOK() {
         Prompt().Message(error, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
         return false;
     };
-    Connection connection;
-    if (!connection.Open(connectionString))
-        return fail(connection.Error());
-    status = BuildWhereClause(rows, fieldTypes, connection.IdentifierQuote(), where);
-    if (status != WhereStatus::Ok)
-        return fail(WhereStatusMessage(status));
-    const QString text = SchemeQueryText(sql, clock(), where.sql);
-    std::unique_ptr<Recordset> records = connection.Execute(text, where.parameters);
-    if (!records)
-        return fail(connection.Error());
+    // Filled on the task's thread; shared, since the task may outlive this dialog.
+    struct Query {
+        QString openError;
+        WhereStatus whereStatus = WhereStatus::Ok;
+        QString queryError;
+        QString readError;
+        QStringList columns;
+        std::vector<QStringList> rows; // every column's text
+    };
+    auto query = std::make_shared<Query>();
+    const DbWaitEnd end =
+        runner(QStringLiteral("正在查询数据..."),
+               [query, connectionString = connectionString, rows = rows, fieldTypes = fieldTypes,
+                sql = sql, time = clock()](Connection& connection) {
+                   if (!connection.Open(connectionString)) {
+                       query->openError = connection.Error();
+                       return;
+                   }
+                   WhereClause where;
+                   query->whereStatus =
+                       BuildWhereClause(rows, fieldTypes, connection.IdentifierQuote(), where);
+                   if (query->whereStatus != WhereStatus::Ok)
+                       return;
+                   std::unique_ptr<Recordset> records =
+                       connection.Execute(SchemeQueryText(sql, time, where.sql), where.parameters);
+                   if (!records) {
+                       query->queryError = connection.Error();
+                       return;
+                   }
+                   for (const ColumnInfo& column : records->Columns())
+                       query->columns << column.name;
+                   while (records->Next()) {
+                       QStringList row;
+                       for (int i = 0; i < query->columns.size(); ++i) {
+                           QString cell;
+                           FormatVariantText(records->Value(i), cell);
+                           row << cell;
+                       }
+                       query->rows.push_back(row);
+                   }
+                   query->readError = records->Error();
+               });
+    switch (end) {
+    case DbWaitEnd::Stopped:
+        return false;
+    case DbWaitEnd::LoginTimedOut:
+    case DbWaitEnd::StatementTimedOut:
+        return fail(DbTimeoutText(end, QStringLiteral("查询失败：")));
+    case DbWaitEnd::Finished:
+        break;
+    }
+    if (!query->openError.isEmpty())
+        return fail(DatabaseErrorText(QStringLiteral("连接数据库失败："), query->openError));
+    if (query->whereStatus != WhereStatus::Ok)
+        return fail(WhereStatusMessage(query->whereStatus));
+    if (!query->queryError.isEmpty())
+        return fail(DatabaseErrorText(QStringLiteral("查询失败："), query->queryError));
 
     QMap<QString, int> columns; // a repeated name keeps its last index
-    for (size_t i = 0; i < records->Columns().size(); ++i)
-        columns[records->Columns()[i].name] = int(i);
+    for (int i = 0; i < query->columns.size(); ++i)
+        columns[query->columns[i]] = i;
     QMap<QString, int> rowMap;
     for (auto it = binding.cbegin(); it != binding.cend(); ++it)
         if (columns.contains(it.value()))
@@ -305,26 +353,25 @@ bool SolutionDialogModel::OnOK() {
         !Prompt().AskYesNo(QStringLiteral("标签与绑定的数据源映射关系异常，是否继续？")))
         return false;
 
-    if (!records->Next()) {
-        if (!records->Error().isEmpty())
-            return fail(records->Error());
+    const QString readFailure =
+        DatabaseErrorText(QStringLiteral("读取数据失败："), query->readError);
+    if (query->rows.empty()) {
+        if (!query->readError.isEmpty())
+            return fail(readFailure);
         Prompt().Message(QStringLiteral("查询不到相关数据！"));
         return false;
     }
     Json::Value array(Json::arrayValue);
-    do {
+    for (const QStringList& row : query->rows) {
         if (rowMap.isEmpty())
             continue;
         Json::Value object(Json::objectValue);
-        for (auto it = rowMap.cbegin(); it != rowMap.cend(); ++it) {
-            QString cell;
-            FormatVariantText(records->Value(it.value()), cell);
-            object[it.key().toStdString()] = cell.toStdString();
-        }
+        for (auto it = rowMap.cbegin(); it != rowMap.cend(); ++it)
+            object[it.key().toStdString()] = row[it.value()].toStdString();
         array.append(object);
-    } while (records->Next());
-    if (!records->Error().isEmpty())
-        return fail(records->Error());
+    }
+    if (!query->readError.isEmpty())
+        return fail(readFailure);
     result = QByteArray::fromStdString(WriteStyledJson(array));
     return true;
 }
@@ -457,7 +504,12 @@ CSolutionDlg::CSolutionDlg(const QString& solutionFilePath, QWidget* parent, Nam
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("2"));
+    // The wait for the query shows left of the buttons; 取消 stops it.
+    wait_ = new DbWaitLine(this, false);
+    wait_->KeepEnabled(cancel);
+    model_.runner = wait_->Runner();
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(wait_, 1);
     buttons->addStretch(1);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
@@ -504,7 +556,7 @@ CSolutionDlg::CSolutionDlg(const QString& solutionFilePath, QWidget* parent, Nam
                 model_.SetCellText(row, column, text);
             });
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     ShowValueControls();
     schemeList_->setMovement(QListView::Static);
     schemeList_->setResizeMode(QListView::Adjust);
@@ -638,6 +690,18 @@ void CSolutionDlg::OnEditSet() {
 void CSolutionDlg::OnOK() {
     if (model_.OnOK())
         accept();
+}
+
+void CSolutionDlg::OnCancel() {
+    if (wait_->Waiting())
+        wait_->Stop();
+    else
+        reject();
+}
+
+void CSolutionDlg::reject() {
+    if (!wait_->RejectStopsWait())
+        QDialog::reject();
 }
 
 } // namespace vantrix

@@ -5,6 +5,7 @@
 #include "data/GridEdit.h"
 #include "data/QueryScheme.h"
 #include "data/SolutionFile.h"
+#include "data/db/DatabaseTask.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -25,6 +26,8 @@ class QPushButton;
 class QToolButton;
 
 namespace vantrix {
+
+class DbWaitLine;
 
 // The query scheme dialog without widgets: the binding, the data set's fields, the scheme
 // list, the input controls' state, the conditions and the commands. Messages and questions go
@@ -79,8 +82,10 @@ public:
     void OnDeleteScheme(int index);
     // An in-place edit of the grid.
     void SetCellText(int row, int column, const QString& text);
-    // Runs the query; true when the dialog ends with OK and result is set.
+    // Runs the query through `runner`; true when the dialog ends with OK and result is set.
     bool OnOK();
+
+    DbRunner runner = WaitForDatabase;
 
 private:
     bool SaveScheme(const QString& name);
@@ -103,6 +108,7 @@ public:
 
     void OnInitDialog();
     int exec() override;
+    void reject() override;
 
     CButtonListCtrl* Grid() const { return grid_; }
 
@@ -120,8 +126,10 @@ private:
     void OnSchemeClick(const QPoint& point);
     void OnEditSet();
     void OnOK();
+    void OnCancel();
 
     SolutionDialogModel model_;
+    DbWaitLine* wait_ = nullptr;
     std::unique_ptr<NamePrompter> ownNames_;
     NamePrompter* names_;
     QListWidget* schemeList_;

@@ -8,6 +8,8 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <limits>
 
@@ -453,7 +455,72 @@ bool ResolveConnectionString(const QString& text, QString& connectionString, QSt
     return true;
 }
 
-Recordset::Recordset(void* statement) : statement_(statement) {}
+// Marks a statement as the one Cancel() stops while the call runs.
+class BusyCall {
+public:
+    BusyCall(Connection* connection, void* statement) : connection_(connection) {
+        if (!connection_)
+            return;
+        std::lock_guard lock(connection_->busyMutex_);
+        connection_->busyStatement_ = statement;
+    }
+    ~BusyCall() {
+        if (!connection_)
+            return;
+        std::lock_guard lock(connection_->busyMutex_);
+        connection_->busyStatement_ = nullptr;
+    }
+    BusyCall(const BusyCall&) = delete;
+    BusyCall& operator=(const BusyCall&) = delete;
+
+private:
+    Connection* connection_;
+};
+
+namespace {
+
+const QString& CancelledText() {
+    static const QString text = QStringLiteral("操作已取消。");
+    return text;
+}
+
+qint64 SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+QString TidyDriverText(const QString& text) {
+    // "[unixODBC][Driver Manager]text": the last tag names who speaks; the rest is noise.
+    static const QRegularExpression prefixes(
+        QStringLiteral("^\\s*(?:\\[[^\\]]*\\])*\\[([^\\]]*)\\]"));
+    QStringList lines;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        const QRegularExpressionMatch m = prefixes.match(line);
+        if (m.hasMatch())
+            line = m.captured(1).trimmed() + QStringLiteral(": ") + line.mid(m.capturedEnd());
+        line = line.simplified();
+        // A line of bare punctuation (a lone ";") says nothing.
+        if (std::none_of(line.cbegin(), line.cend(), [](QChar c) { return c.isLetterOrNumber(); }))
+            continue;
+        if (!lines.contains(line))
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString DatabaseErrorText(const QString& lead, const QString& driverText) {
+    const QString tidy = TidyDriverText(driverText);
+    if (tidy.isEmpty())
+        return lead.endsWith(QStringLiteral("：")) ? lead.chopped(1) + QStringLiteral("。") : lead;
+    return lead + QLatin1Char('\n') + tidy;
+}
+
+Recordset::Recordset(void* statement, Connection* connection)
+    : statement_(statement), connection_(connection) {}
 
 Recordset::~Recordset() {
     if (statement_) {
@@ -465,6 +532,12 @@ Recordset::~Recordset() {
 bool Recordset::Next() {
     if (done_)
         return false;
+    if (connection_ && connection_->Cancelled()) {
+        error_ = CancelledText();
+        done_ = true;
+        return false;
+    }
+    BusyCall busy(connection_, statement_);
     const SQLRETURN rc = SQLFetch(statement_);
     if (rc == SQL_NO_DATA) {
         done_ = true;
@@ -597,7 +670,28 @@ Connection::~Connection() {
     Close();
 }
 
+void Connection::EnterPhase(Phase phase) {
+    phaseSince_.store(SteadyMs());
+    phase_.store(int(phase));
+}
+
+Connection::Phase Connection::CurrentPhase(qint64& sinceMs) const {
+    const Phase phase = Phase(phase_.load());
+    sinceMs = phaseSince_.load();
+    return phase;
+}
+
+bool Connection::Cancel() {
+    std::lock_guard lock(busyMutex_);
+    cancelled_.store(true);
+    if (!busyStatement_)
+        return false;
+    SQLCancel(busyStatement_);
+    return true;
+}
+
 void Connection::Close() {
+    EnterPhase(Phase::Idle);
     if (connection_) {
         SQLDisconnect(connection_);
         SQLFreeHandle(SQL_HANDLE_DBC, connection_);
@@ -612,6 +706,10 @@ void Connection::Close() {
 bool Connection::Open(const QString& text) {
     Close();
     error_.clear();
+    if (Cancelled()) {
+        error_ = CancelledText();
+        return false;
+    }
     QString connectionString;
     if (!ResolveConnectionString(text, connectionString, error_))
         return false;
@@ -635,9 +733,11 @@ bool Connection::Open(const QString& text) {
                        reinterpret_cast<SQLPOINTER>(SQLULEN(kLoginTimeoutSeconds)), 0);
     SQLWCHAR completed[1024];
     SQLSMALLINT completedLength = 0;
+    EnterPhase(Phase::Login);
     const SQLRETURN rc = SQLDriverConnectW(
         dbc, nullptr, const_cast<SQLWCHAR*>(Wide(connectionString)), SQL_NTS, completed,
         SQLSMALLINT(std::size(completed)), &completedLength, SQL_DRIVER_NOPROMPT);
+    EnterPhase(Phase::Idle);
     if (!SQL_SUCCEEDED(rc)) {
         error_ = DiagnosticsOr(SQL_HANDLE_DBC, dbc, QStringLiteral("连接数据库失败。"));
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -650,10 +750,16 @@ bool Connection::Open(const QString& text) {
 
 void* Connection::AllocStatement() {
     error_.clear();
+    if (Cancelled()) {
+        error_ = CancelledText();
+        return nullptr;
+    }
     if (!connection_) {
         error_ = QStringLiteral("连接未打开。");
         return nullptr;
     }
+    if (Phase(phase_.load()) != Phase::Statement)
+        EnterPhase(Phase::Statement);
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection_, &statement))) {
         error_ = DiagnosticsOr(SQL_HANDLE_DBC, connection_, QStringLiteral("无法创建语句。"));
@@ -670,7 +776,8 @@ bool Connection::Tables(std::vector<TableInfo>& tables) {
     SQLHSTMT statement = AllocStatement();
     if (!statement)
         return false;
-    Recordset rs(statement);
+    Recordset rs(statement, this);
+    BusyCall busy(this, statement);
     if (!SQL_SUCCEEDED(SQLTablesW(statement, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0))) {
         error_ = DiagnosticsOr(SQL_HANDLE_STMT, statement, QStringLiteral("无法列出数据表。"));
         return false;
@@ -693,7 +800,7 @@ bool Connection::Tables(std::vector<TableInfo>& tables) {
 }
 
 QString Connection::IdentifierQuote() {
-    if (!connection_)
+    if (!connection_ || Cancelled())
         return {};
     SQLWCHAR quote[16] = {};
     SQLSMALLINT length = 0;
@@ -709,7 +816,8 @@ bool Connection::Describe(const QString& sql, std::vector<ColumnInfo>& columns) 
     SQLHSTMT statement = AllocStatement();
     if (!statement)
         return false;
-    Recordset rs(statement);
+    Recordset rs(statement, this);
+    BusyCall busy(this, statement);
     if (!SQL_SUCCEEDED(SQLPrepareW(statement, const_cast<SQLWCHAR*>(Wide(sql)), SQL_NTS))) {
         error_ = DiagnosticsOr(SQL_HANDLE_STMT, statement, QStringLiteral("语句无法执行。"));
         return false;
@@ -732,7 +840,8 @@ std::unique_ptr<Recordset> Connection::Execute(const QString& sql,
     SQLHSTMT statement = AllocStatement();
     if (!statement)
         return nullptr;
-    std::unique_ptr<Recordset> rs(new Recordset(statement));
+    std::unique_ptr<Recordset> rs(new Recordset(statement, this));
+    BusyCall busy(this, statement);
     rs->parameters_ = std::move(storage);
     if (!SQL_SUCCEEDED(SQLPrepareW(statement, const_cast<SQLWCHAR*>(Wide(sql)), SQL_NTS))) {
         error_ = DiagnosticsOr(SQL_HANDLE_STMT, statement, QStringLiteral("语句无法执行。"));

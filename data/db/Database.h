@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace vantrix {
@@ -65,10 +67,11 @@ public:
 
 private:
     friend class Connection;
-    explicit Recordset(void* statement);
+    Recordset(void* statement, Connection* connection);
     bool ReadColumn(int column, Variant& value);
 
     void* statement_ = nullptr;
+    Connection* connection_ = nullptr;
     std::unique_ptr<ParameterStorage> parameters_; // bound buffers live as long as the statement
     std::vector<ColumnInfo> columns_;
     std::vector<Variant> row_;
@@ -77,12 +80,18 @@ private:
 };
 
 // One connection, opened for one operation and closed by its destructor. It must outlive the
-// recordsets it gives. Logging in gives up after kLoginTimeoutSeconds and every statement after
-// kQueryTimeoutSeconds (where the driver supports it), with the driver's message as the error.
+// recordsets it gives. The driver is asked to give up logging in after kLoginTimeoutSeconds and
+// every statement after kQueryTimeoutSeconds; DbTask (DatabaseTask.h) enforces both limits
+// whatever the driver does. Only Cancel(), Cancelled() and CurrentPhase() may be called from
+// another thread.
 class Connection {
 public:
     static constexpr int kLoginTimeoutSeconds = 15;
     static constexpr int kQueryTimeoutSeconds = 30;
+
+    // What the connection waits on: nothing, the login, or its statements (from the first
+    // statement to the last row read).
+    enum class Phase { Idle, Login, Statement };
 
     Connection();
     ~Connection();
@@ -94,6 +103,14 @@ public:
     bool Open(const QString& connectionString);
     void Close();
     bool IsOpen() const { return connection_ != nullptr; }
+
+    // From any thread: asks the driver to stop the statement call in progress (SQLCancel) and
+    // makes every later call on this connection fail at once. False when no statement call was
+    // in progress (a login has no cancel), so nothing will cut the current call short.
+    bool Cancel();
+    bool Cancelled() const { return cancelled_.load(); }
+    // The phase and when it began (milliseconds of a steady clock).
+    Phase CurrentPhase(qint64& sinceMs) const;
 
     // The description of the last failure: the driver manager's and the driver's diagnostic
     // texts, one a line.
@@ -110,12 +127,27 @@ public:
                                        const std::vector<DbParameter>& parameters = {});
 
 private:
+    friend class Recordset;
+    friend class BusyCall;
     void* AllocStatement();
+    void EnterPhase(Phase phase);
 
     void* environment_ = nullptr;
     void* connection_ = nullptr;
     QString error_;
+    std::mutex busyMutex_;
+    void* busyStatement_ = nullptr; // the statement of the call in progress, for Cancel()
+    std::atomic<bool> cancelled_{false};
+    std::atomic<int> phase_{0};
+    std::atomic<qint64> phaseSince_{0};
 };
+
+// The driver's diagnostic text made readable: no "[vendor][component]" prefixes, tabs or
+// lines of bare punctuation, each line once.
+QString TidyDriverText(const QString& text);
+// A failure as the person sees it: a short lead-in saying what failed (ending with "："),
+// then the driver's tidied description on the next line.
+QString DatabaseErrorText(const QString& lead, const QString& driverText);
 
 // The connection string that "File Name=<path>" stands for, or the text itself when it is not
 // of that form. False, with a description in error, when the file cannot be read.

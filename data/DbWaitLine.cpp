@@ -1,0 +1,94 @@
+#include "data/DbWaitLine.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace vantrix {
+
+DbWaitLine::DbWaitLine(QDialog* dialog, bool ownCancel)
+    : QWidget(dialog), dialog_(dialog), text_(new QLabel(this)),
+      cancel_(new QPushButton(QStringLiteral("取消"), this)) {
+    setObjectName(QStringLiteral("dbWait"));
+    text_->setObjectName(QStringLiteral("dbWaitText"));
+    cancel_->setObjectName(QStringLiteral("dbWaitCancel"));
+    cancel_->setAutoDefault(false);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(text_, 1);
+    layout->addWidget(cancel_);
+    connect(cancel_, &QPushButton::clicked, this, [this] { Stop(); });
+    cancel_->setVisible(ownCancel);
+    hide();
+}
+
+DbRunner DbWaitLine::Runner() {
+    QPointer<DbWaitLine> self(this);
+    return [self](const QString& activity, const DbTask::Work& work) {
+        return self ? self->Run(activity, work) : WaitForDatabase(activity, work);
+    };
+}
+
+DbWaitEnd DbWaitLine::Run(const QString& activity, const DbTask::Work& work) {
+    const std::shared_ptr<DbTask> task = DbTask::Start(work);
+    // No second command while this one waits.
+    std::vector<QPointer<QWidget>> disabled;
+    for (QWidget* child : dialog_->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(child) ||
+                             qobject_cast<QComboBox*>(child) || qobject_cast<QLineEdit*>(child) ||
+                             qobject_cast<QAbstractItemView*>(child) ||
+                             qobject_cast<QPlainTextEdit*>(child);
+        if (!control || isAncestorOf(child) || !child->isEnabled() ||
+            std::find(keep_.begin(), keep_.end(), child) != keep_.end())
+            continue;
+        child->setEnabled(false);
+        disabled.emplace_back(child);
+    }
+    text_->setText(activity);
+    show();
+    raise();
+    waiting_ = true;
+    stop_ = false;
+    closeAfter_ = false;
+
+    DbWaitEnd end = DbWaitEnd::Finished;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(DbTask::kPollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (const std::optional<DbWaitEnd> e = task->Poll(stop_)) {
+            end = *e;
+            poll.stop();
+            loop.quit();
+        }
+    });
+    poll.start();
+    loop.exec();
+
+    waiting_ = false;
+    hide();
+    for (const QPointer<QWidget>& child : disabled)
+        if (child)
+            child->setEnabled(true);
+    if (closeAfter_) {
+        QPointer<QDialog> dialog(dialog_);
+        QTimer::singleShot(0, dialog, [dialog] {
+            if (dialog)
+                dialog->reject();
+        });
+    }
+    return end;
+}
+
+} // namespace vantrix
