@@ -6,6 +6,15 @@ namespace vantrix {
 
 ZLFContext::ZLFContextPtr ZLFContext::holder_;
 
+ZLFContext::ZLFContextPtr::~ZLFContextPtr() {
+    if (context && !context->busy.try_lock()) {
+        [[maybe_unused]] ZLFContext* inUse = context.release();
+        return;
+    }
+    if (context)
+        context->busy.unlock();
+}
+
 ZLFContext& ZLFContext::Instance() {
     if (!holder_.context)
         holder_.context.reset(new ZLFContext());

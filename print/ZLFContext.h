@@ -50,10 +50,11 @@ public:
     const SendCancel* cancel = nullptr;
     std::timed_mutex busy;
 
-    // Owns the context until process exit.
+    // Owns the context until process exit; one still held by a send left running by a stop
+    // is left to that send.
     class ZLFContextPtr {
     public:
-        ~ZLFContextPtr() = default;
+        ~ZLFContextPtr();
         std::unique_ptr<ZLFContext> context;
     };
 
