@@ -1,7 +1,8 @@
 // Sends that stall on purpose, through the real windows on a real X server (Xvfb): a TCP
 // printer that takes a label and never answers, and the test cupsd stopped with SIGSTOP in
 // the middle of a run. While the send hangs a timer of the window's thread keeps firing, and
-// a real click on 取消 (关闭 in the proof print) ends the wait within 2 s.
+// a real click on 取消 (关闭 in the proof print) ends the wait within 2 s. The screen after the
+// stop of the TCP run is saved as print_stalled_xvfb.png beside the test program.
 #include "PrintDialogTestSupport.h"
 #include "tests/common/TestSupport.h"
 #include "tests/print/CupsTestServer.h"
@@ -56,9 +57,11 @@ struct Stall {
 };
 
 // Runs the quick-print dialog: 打印 clicked, then once `stalled` holds for a second, 取消.
+// The screen after the stop is saved as `shot` when one is named.
 Stall RunQuickPrintUntilStalled(PrintJobRecord& job, bool unique,
                                 const std::function<bool()>& stalled,
-                                const std::function<void()>& afterStop = {}) {
+                                const std::function<void()>& afterStop = {},
+                                const QString& shot = {}) {
     ScriptedDialogs dialogs;
     CQVRPreviewStandard dlg(&job, nullptr, &dialogs);
     Stall out;
@@ -100,6 +103,8 @@ Stall RunQuickPrintUntilStalled(PrintJobRecord& job, bool unique,
                     out.lastItemState = it->second.state;
                 }
             }
+            if (!shot.isEmpty())
+                EXPECT_EQ(testsupport::GrabXvfbScreen(shot).exitCode, 0);
             if (afterStop)
                 afterStop();
             QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 100);
@@ -131,8 +136,9 @@ void SilentTcpPrinter() {
     job.kind = 1;
     job.labelBytes = MakeLabel({});
     job.printData = Rows(5);
-    const Stall s =
-        RunQuickPrintUntilStalled(job, true, [&peer] { return peer.jobs().size() >= 2; });
+    const Stall s = RunQuickPrintUntilStalled(
+        job, true, [&peer] { return peer.jobs().size() >= 2; }, {},
+        QCoreApplication::applicationDirPath() + "/print_stalled_xvfb.png");
     EXPECT_GE(s.ticksWhileStalled, 10) << "the window thread went on while the printer kept still";
     EXPECT_GE(s.stopMs, 0);
     EXPECT_LT(s.stopMs, 2000);
