@@ -70,8 +70,8 @@ for label, program, name, per_run in [
 PY
 
 # The designer against the print context: the print loop, opening the quick-print dialog and
-# the canvas repaint (3 repetitions; the print loop runs once: it pauses 40 ms per label, so one
-# run takes minutes).
+# the canvas repaint (3 repetitions; the print loop runs once: every label is logged with a
+# synced commit, so one run takes about a minute).
 if [ ! -x "$BIN/bench_designer" ]; then
     echo "missing $BIN/bench_designer (configure with -DQVR_BENCH=ON and build it)" >&2
     exit 1

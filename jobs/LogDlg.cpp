@@ -327,9 +327,9 @@ void CLogLocalDlg::Reprint() {
 void CLogLocalDlg::ClearLog() {
     if (!Prompt().AskYesNo(QStringLiteral("日志清空后不可恢复，是否继续？")))
         return;
+    // The rows go, the file stays: a run printing this label meanwhile keeps writing to it.
     QString dbPath;
-    if (MakeLogDatabasePath(labelId_, dbPath) && QFile::exists(dbPath) &&
-        RemoveLogDatabase(dbPath)) {
+    if (MakeLogDatabasePath(labelId_, dbPath) && ClearPrintLog(dbPath)) {
         rows_.Clear();
         RefillList();
         return;

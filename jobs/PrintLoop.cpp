@@ -9,7 +9,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 namespace vantrix {
 
@@ -44,10 +45,14 @@ void CQVRPreviewStandard::ShowPrintingStatus() {
 }
 
 void CQVRPreviewStandard::SetItemResult(int item, int result) {
+    SetItemResult(item, result, ZLFContext::Instance().message);
+}
+
+void CQVRPreviewStandard::SetItemResult(int item, int result, const QString& message) {
     if (result == 0)
         list->SetItemState(item, PrintItemState::kPrinted, QString());
     else
-        list->SetItemState(item, PrintItemState::kFailed, ZLFContext::Instance().message);
+        list->SetItemState(item, PrintItemState::kFailed, message);
     list->InvalidateItem(item);
 }
 
@@ -61,21 +66,40 @@ void CQVRPreviewStandard::ShowEndText(int total, int failures) {
 }
 
 void CQVRPreviewStandard::WaitWithMessages(unsigned milliseconds) {
+    if (quitting_ || QCoreApplication::closingDown()) {
+        stopRequested_ = running_;
+        return;
+    }
+    if (running_ && stopRequested_)
+        return;
+    // The window's own event loop runs the pause; a stop ends it at once.
+    QEventLoop loop;
+    pauseLoop_ = &loop;
+    QTimer::singleShot(std::chrono::milliseconds(milliseconds), &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
-    do {
-        if (quitting_ || QCoreApplication::closingDown()) {
-            stopRequested_ = running_;
-            return;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (quitting_ || (running_ && stopRequested_))
-            return;
-        const qint64 before = timer.nsecsElapsed();
-        QThread::msleep(20);
-        sleptNs_ += timer.nsecsElapsed() - before;
-    } while (timer.elapsed() < static_cast<qint64>(milliseconds));
+    loop.exec();
+    pauseLoop_ = nullptr;
+    if (milliseconds > 0)
+        sleptNs_ += timer.nsecsElapsed();
 }
+
+void CQVRPreviewStandard::StopRun() {
+    stopRequested_ = true;
+    if (pauseLoop_)
+        pauseLoop_->quit();
+    sender_->Stop();
+}
+
+namespace {
+
+// The thumbnail text of a page whose outcome is not known.
+QString UnknownOutcomeText(const QString& reason, bool kept) {
+    return reason +
+           (kept ? QStringLiteral("结果未知，已记入打印日志") : QStringLiteral("结果未知"));
+}
+
+} // namespace
 
 void CQVRPreviewStandard::Print() {
     // The print context is one for the process: a run never starts inside another.
@@ -95,46 +119,78 @@ void CQVRPreviewStandard::Print() {
     settings.WriteQuickPrintOptions(seconds, autoCloseBox->IsChecked(), printDefaults,
                                     uniqueKeyBox->IsChecked());
     const bool uniqueTest = uniqueKeyBox->IsChecked() && !list->keyFields.isEmpty();
-
-    ZLFContext& context = ZLFContext::Instance();
-    if (context.Load(list->labelBytes.constData(), static_cast<int>(list->labelBytes.size())) !=
-        0) {
-        statusLabel->SetText(context.message);
-        return;
-    }
     // An unknown or missing port type sends nothing and says so; the dialog stays open.
     const std::optional<PrintPortChoice> port = settings.ResolvePort();
-    if (!port) {
-        statusLabel->SetText(QStringLiteral("打印端口不正确！"));
-        return;
-    }
+
     stopRequested_ = false;
     closeRequested_ = false;
     setRunning(true);
     ++runsOn;
+    struct RunEnd {
+        CQVRPreviewStandard* dlg;
+        ~RunEnd() {
+            --runsOn;
+            dlg->log_ = nullptr;
+        }
+    } runEnd{this};
+
+    // Loading the label waits for the context like a send does.
+    auto keyName = std::make_shared<QString>();
+    auto haveKeyField = std::make_shared<bool>(false);
+    const QByteArray labelBytes = list->labelBytes;
+    const PrintSender::Wait loaded = sender_->Run(
+        [labelBytes, keyName, haveKeyField](ZLFContext& context) {
+            if (context.Load(labelBytes.constData(), static_cast<int>(labelBytes.size())) == 0)
+                *haveKeyField = context.GetKeyField(*keyName) && !keyName->isEmpty();
+        },
+        kSendLimitMs);
+    if (loaded != PrintSender::Wait::Done || sender_->result() != 0) {
+        setRunning(false);
+        statusLabel->SetText(loaded == PrintSender::Wait::Done ? sender_->message()
+                                                               : QStringLiteral("打印已停止！"));
+        if (closeRequested_)
+            QDialog::reject();
+        return;
+    }
+    if (!port) {
+        setRunning(false);
+        statusLabel->SetText(QStringLiteral("打印端口不正确！"));
+        return;
+    }
     PrintLogRun log(list->paper.labelId);
     log_ = &log;
-    QString keyName;
-    const bool haveKey = context.GetKeyField(keyName) && !keyName.isEmpty();
+    const bool haveKey = *haveKeyField;
+    const QString keyFieldName = *keyName;
+    // With the unique-key option every page is recorded in the log before it is sent.
+    const bool recordFirst = uniqueTest && haveKey && !list->paper.labelId.isEmpty();
 
-    auto send = [&](const std::string& text, int quantity) {
-        const char* json = text.c_str();
-        switch (port->kind) {
-        case PortKind::Lpt:
-            return context.PrintToLpt(false, printDefaults, json, 0, quantity, port->name);
-        case PortKind::Com:
-            return context.PrintToCom(false, printDefaults, json, 0, quantity, port->name,
-                                      port->rate, port->byteSize, port->parity, port->stopBits);
-        case PortKind::Usb:
-            return context.PrintToUsb(false, printDefaults, json, 0, quantity, port->usbPath);
-        case PortKind::Network:
-            return context.PrintToNetwork(false, printDefaults, json, 0, quantity, port->address,
-                                          port->port);
-        case PortKind::Local:
-            return context.PrintToLocalPrinter(false, printDefaults, json, 0, quantity, port->name,
-                                               port->autoAdaptive, port->singleColor);
-        }
-        return -1;
+    auto send = [&](const std::shared_ptr<const std::string>& text, int quantity) {
+        const PrintPortChoice to = *port;
+        return sender_->Run(
+            [to, printDefaults, text, quantity](ZLFContext& context) {
+                const char* json = text->c_str();
+                switch (to.kind) {
+                case PortKind::Lpt:
+                    context.PrintToLpt(false, printDefaults, json, 0, quantity, to.name);
+                    break;
+                case PortKind::Com:
+                    context.PrintToCom(false, printDefaults, json, 0, quantity, to.name, to.rate,
+                                       to.byteSize, to.parity, to.stopBits);
+                    break;
+                case PortKind::Usb:
+                    context.PrintToUsb(false, printDefaults, json, 0, quantity, to.usbPath);
+                    break;
+                case PortKind::Network:
+                    context.PrintToNetwork(false, printDefaults, json, 0, quantity, to.address,
+                                           to.port);
+                    break;
+                case PortKind::Local:
+                    context.PrintToLocalPrinter(false, printDefaults, json, 0, quantity, to.name,
+                                                to.autoAdaptive, to.singleColor);
+                    break;
+                }
+            },
+            kSendLimitMs);
     };
 
     const int pageCopies = list->copies;
@@ -154,64 +210,89 @@ void CQVRPreviewStandard::Print() {
             item += pageCopies;
             continue;
         }
-        // Refuses the copies not printed yet; printed ones keep their state.
-        auto refuse = [&](const QString& message) {
-            for (int c = 0; c < pageCopies; ++c) {
+        // Refuses the copies from `from` on that are not printed yet; printed ones keep
+        // their state.
+        auto refuseFrom = [&](int from, const QString& message) {
+            for (int c = from; c < pageCopies; ++c) {
                 if (stateOf(c) == PrintItemState::kPrinted)
                     continue;
-                list->SetItemState(item + c, PrintItemState::kFailed, message);
+                list->SetItemState(item + c - from, PrintItemState::kFailed, message);
                 ++failures;
             }
-            for (int c = 0; c < pageCopies; ++c)
-                list->InvalidateItem(item + c);
-            item += pageCopies;
+            for (int c = from; c < pageCopies; ++c)
+                list->InvalidateItem(item + c - from);
+            item += pageCopies - from;
         };
         std::string keyText;
         if (haveKey &&
-            (!GetMemberText(list->pages[p].data, 0, keyName, keyText) || keyText.empty())) {
-            refuse(QStringLiteral("关键词不能为空！"));
+            (!GetMemberText(list->pages[p].data, 0, keyFieldName, keyText) || keyText.empty())) {
+            refuseFrom(0, QStringLiteral("关键词不能为空！"));
             continue;
         }
         // A page with a copy printed already passed the test before.
-        if (uniqueTest && haveKey && printed == 0) {
+        bool pageRecorded = printed > 0;
+        if (uniqueTest && haveKey && !recordFirst && printed == 0) {
             const KeyLookup lookup = IsKeyPrinted(keyText);
-            if (lookup == KeyLookup::Found) {
-                refuse(QStringLiteral("关键词已存在！"));
-                continue;
-            }
-            if (lookup == KeyLookup::Failed) {
-                refuse(QStringLiteral("打印日志不可用！"));
+            if (lookup != KeyLookup::NotFound) {
+                refuseFrom(0, lookup == KeyLookup::Found ? QStringLiteral("关键词已存在！")
+                                                         : QStringLiteral("打印日志不可用！"));
                 continue;
             }
         }
-        std::string text;
+        std::shared_ptr<const std::string> text;
         int quantity = 0;
-        for (int c = 0; c < pageCopies; ++c, ++item) {
+        bool pageRefused = false;
+        for (int c = 0; c < pageCopies && !pageRefused; ++c, ++item) {
             if (stateOf(c) == PrintItemState::kPrinted)
                 continue;
             if (stopRequested_)
                 break;
             ShowPrintingStatus();
-            WaitWithMessages(0);
-            if (stopRequested_)
-                break;
-            if (text.empty()) { // the same for every copy of the page
-                text = PageText(list->pages[p]);
+            if (!text) { // the same for every copy of the page
+                text = std::make_shared<const std::string>(PageText(list->pages[p]));
                 quantity = GetRecordCopies(list->pages[p]);
             }
-            const int result = send(text, quantity);
-            // The label is out: it is logged before anything else can happen.
-            if (result != 0)
-                ++failures;
-            else if (!WriteLog(haveKey ? keyText : std::string(), text))
+            int64_t rowId = 0;
+            if (recordFirst) {
+                // The first record of the page tests the key; the page's later copies are
+                // not refused by their own page's record.
+                const KeyRecord record = log.Record(keyText, *text, !pageRecorded, rowId);
+                if (record != KeyRecord::Recorded) {
+                    // Moves the item index past the rest of the page.
+                    refuseFrom(c, record == KeyRecord::Found ? QStringLiteral("关键词已存在！")
+                                                             : QStringLiteral("打印日志不可用！"));
+                    pageRefused = true;
+                    break;
+                }
+            }
+            const PrintSender::Wait wait = send(text, quantity);
+            const SendOutcome outcome = sender_->outcome();
+            const int result = wait == PrintSender::Wait::Done ? sender_->result() : -1;
+            QString message = sender_->message();
+            if (recordFirst) {
+                // A page that certainly did not print gives its key back; any other keeps it.
+                if (result == 0 || outcome != SendOutcome::NotSent || !log.TakeBack(rowId))
+                    pageRecorded = true;
+            } else if (result == 0 && !WriteLog(haveKey ? keyText : std::string(), *text)) {
                 logWriteFailed = true;
-            SetItemResult(item, result);
-            WaitWithMessages(static_cast<unsigned>(seconds) * 1000u);
+            }
+            if (result != 0) {
+                ++failures;
+                // A send cut short by the stop or the time limit says so, not the port.
+                if (wait == PrintSender::Wait::TimedOut)
+                    message = QStringLiteral("打印超时，");
+                else if (stopRequested_)
+                    message = outcome == SendOutcome::Unknown ? QStringLiteral("打印已停止，")
+                                                              : QStringLiteral("打印已停止！");
+                if (outcome == SendOutcome::Unknown)
+                    message = UnknownOutcomeText(message, recordFirst);
+            }
+            SetItemResult(item, result, message);
+            if (!stopRequested_)
+                WaitWithMessages(static_cast<unsigned>(seconds) * 1000u);
         }
     }
     log.Close();
-    log_ = nullptr;
-    --runsOn;
     ShowEndText(item, failures);
     if (logWriteFailed)
         statusLabel->SetText(statusLabel->GetText() + QStringLiteral(" 打印日志写入失败！"));

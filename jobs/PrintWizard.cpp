@@ -12,7 +12,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vantrix {
@@ -117,11 +117,30 @@ void CPrintWizard::OnSettings() {
 }
 
 void CPrintWizard::WaitOneSecond() {
-    QDeadlineTimer deadline(1000);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(20, deadline.remainingTime())));
+    if (stopRequested_)
+        return;
+    QEventLoop loop;
+    pauseLoop_ = &loop;
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    pauseLoop_ = nullptr;
+}
+
+bool CPrintWizard::RunOnContext(PrintSender::Work work) {
+    // The longest wait for one proof, whatever the port does.
+    constexpr int kProofLimitMs = 180000;
+    const PrintSender::Wait wait = sender_.Run(std::move(work), kProofLimitMs);
+    if (wait == PrintSender::Wait::Stopped || stopRequested_)
+        return false;
+    if (wait == PrintSender::Wait::TimedOut) {
+        Prompt().Message(QStringLiteral("获取打印结果异常！"));
+        return false;
     }
+    if (sender_.result() != 0) {
+        Prompt().Message(sender_.message());
+        return false;
+    }
+    return true;
 }
 
 void CPrintWizard::Succeeded() {
@@ -140,12 +159,10 @@ bool CPrintWizard::Encode(std::vector<char>* bytes) {
 }
 
 bool CPrintWizard::Load(const std::vector<char>& bytes) {
-    ZLFContext& context = ZLFContext::Instance();
-    if (context.Load(bytes.data(), static_cast<int>(bytes.size())) != 0) {
-        Prompt().Message(context.message);
-        return false;
-    }
-    return true;
+    auto label = std::make_shared<const std::vector<char>>(bytes);
+    return RunOnContext([label](ZLFContext& context) {
+        context.Load(label->data(), static_cast<int>(label->size()));
+    });
 }
 
 bool CPrintWizard::PrintToFile(int copies) {
@@ -156,13 +173,10 @@ bool CPrintWizard::PrintToFile(int copies) {
                                            QStringLiteral("文件 (*.prn)"), title_ + ".prn");
     if (path.isEmpty() || !Load(bytes))
         return false;
-    ZLFContext& context = ZLFContext::Instance();
-    const std::string data = ProofSampleData(paper_);
-    if (context.PrintToFile(0, path, data.empty() ? nullptr : data.c_str(), 0, copies) != 0) {
-        Prompt().Message(context.message);
-        return false;
-    }
-    return true;
+    auto data = std::make_shared<const std::string>(ProofSampleData(paper_));
+    return RunOnContext([path, data, copies](ZLFContext& context) {
+        context.PrintToFile(0, path, data->empty() ? nullptr : data->c_str(), 0, copies);
+    });
 }
 
 bool CPrintWizard::PrintToImage() {
@@ -191,51 +205,42 @@ bool CPrintWizard::PrintToPort(int copies) {
     std::vector<char> bytes;
     if (!Encode(&bytes) || !Load(bytes))
         return false;
-    const std::string sample = ProofSampleData(paper_);
-    const char* data = sample.empty() ? nullptr : sample.c_str();
+    auto sample = std::make_shared<const std::string>(ProofSampleData(paper_));
     const std::optional<PrintPortChoice> port = settings.ResolvePort();
     if (!port) {
         Prompt().Message(QStringLiteral("打印端口不正确！"));
         return false;
     }
-    ZLFContext& context = ZLFContext::Instance();
+    const PrintPortChoice to = *port;
     for (int c = 0; c < copies; ++c) {
-        if (c > 0) {
-            // The wait pumps the events: a close asked for now ends the proofs here.
-            QDeadlineTimer deadline(1000);
-            while (!deadline.hasExpired() && !stopRequested_) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                if (!stopRequested_)
-                    QThread::msleep(static_cast<unsigned long>(
-                        std::clamp<qint64>(deadline.remainingTime(), 0, 20)));
-            }
-            if (stopRequested_)
-                return false;
-        }
-        int result = 0;
-        switch (port->kind) {
-        case PortKind::Lpt:
-            result = context.PrintToLpt(true, true, data, 0, 1, port->name);
-            break;
-        case PortKind::Com:
-            result = context.PrintToCom(true, true, data, 0, 1, port->name, port->rate,
-                                        port->byteSize, port->parity, port->stopBits);
-            break;
-        case PortKind::Usb:
-            result = context.PrintToUsb(true, true, data, 0, 1, port->usbPath);
-            break;
-        case PortKind::Network:
-            result = context.PrintToNetwork(true, true, data, 0, 1, port->address, port->port);
-            break;
-        case PortKind::Local:
-            result = context.PrintToLocalPrinter(true, true, data, 0, 1, port->name,
-                                                 port->autoAdaptive, port->singleColor);
-            break;
-        }
-        if (result != 0) {
-            Prompt().Message(context.message);
+        if (c > 0)
+            WaitOneSecond();
+        if (stopRequested_)
             return false;
-        }
+        const bool sent = RunOnContext([to, sample](ZLFContext& context) {
+            const char* data = sample->empty() ? nullptr : sample->c_str();
+            switch (to.kind) {
+            case PortKind::Lpt:
+                context.PrintToLpt(true, true, data, 0, 1, to.name);
+                break;
+            case PortKind::Com:
+                context.PrintToCom(true, true, data, 0, 1, to.name, to.rate, to.byteSize, to.parity,
+                                   to.stopBits);
+                break;
+            case PortKind::Usb:
+                context.PrintToUsb(true, true, data, 0, 1, to.usbPath);
+                break;
+            case PortKind::Network:
+                context.PrintToNetwork(true, true, data, 0, 1, to.address, to.port);
+                break;
+            case PortKind::Local:
+                context.PrintToLocalPrinter(true, true, data, 0, 1, to.name, to.autoAdaptive,
+                                            to.singleColor);
+                break;
+            }
+        });
+        if (!sent)
+            return false;
     }
     return true;
 }
@@ -279,6 +284,9 @@ void CPrintWizard::accept() {
 void CPrintWizard::reject() {
     if (printing_) {
         stopRequested_ = true;
+        if (pauseLoop_)
+            pauseLoop_->quit();
+        sender_.Stop();
         return;
     }
     QDialog::reject();

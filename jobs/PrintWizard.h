@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jobs/PrintSender.h"
 #include "model/DElement.h"
 #include "model/DPaper.h"
 
@@ -10,6 +11,7 @@
 #include <string>
 
 class QCheckBox;
+class QEventLoop;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
@@ -38,19 +40,23 @@ public:
                  ImageRenderer renderer, int copies = 1, QWidget* parent = nullptr);
 
     const QString& port() const { return port_; }
-    // While proofs are sent 打印 is disabled; 关闭, the window's close and Esc stop after the
-    // proof being sent and then close the dialog.
+    // Proofs are loaded and sent on a worker while the window stays in its event loop; 打印 is
+    // disabled meanwhile. 关闭, the window's close and Esc stop the proofs (the one being sent
+    // is cancelled after a moment) and then close the dialog.
     void accept() override;
     void reject() override;
     bool Printing() const { return printing_; }
     void OnSettings();
-    // One second of keeping the window alive between proofs.
-    static void WaitOneSecond();
+    // One second of the window's event loop between proofs; a stop ends it at once.
+    void WaitOneSecond();
 
 private:
     // The label as ZLF bytes, then into the print context; false after a message.
     bool Encode(std::vector<char>* bytes);
     bool Load(const std::vector<char>& bytes);
+    // Runs work on the print context through the sender; false after the context's message
+    // (or none when stopped).
+    bool RunOnContext(PrintSender::Work work);
     bool PrintToFile(int copies);
     bool PrintToImage();
     bool PrintToPort(int copies);
@@ -70,6 +76,8 @@ private:
     QCheckBox* closeAfter_;
     bool printing_ = false;
     bool stopRequested_ = false;
+    PrintSender sender_;
+    QEventLoop* pauseLoop_ = nullptr;
 };
 
 } // namespace vantrix

@@ -78,7 +78,8 @@ UIControl* FindById(UIControl* control, int id) {
 } // namespace
 
 CQVRPreviewStandard::CQVRPreviewStandard(PrintJobRecord* job, QWidget*, QuickPrintDialogs* dialogs)
-    : QDialog(nullptr), job(job), host_(new UIHostWidget(this)), dialogs_(dialogs) {
+    : QDialog(nullptr), job(job), host_(new UIHostWidget(this)), dialogs_(dialogs),
+      sender_(std::make_unique<PrintSender>()) {
     if (!dialogs_) {
         ownDialogs_ = std::make_unique<WidgetQuickPrintDialogs>();
         dialogs_ = ownDialogs_.get();
@@ -98,7 +99,11 @@ CQVRPreviewStandard::CQVRPreviewStandard(PrintJobRecord* job, QWidget*, QuickPri
     host_->SetRoot(std::move(root));
     buildControls();
     Root()->Layout();
-    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { quitting_ = true; });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        quitting_ = true;
+        if (running_)
+            StopRun();
+    });
     host_->installEventFilter(this);
     host_->setFocus();
 }
@@ -355,10 +360,10 @@ void CQVRPreviewStandard::runFilterDataSet() {
 }
 
 void CQVRPreviewStandard::reject() {
-    // A close during a run waits for the item being sent; the run then ends and closes.
+    // A close during a run stops it; the run then ends and closes the dialog.
     if (running_) {
-        stopRequested_ = true;
         closeRequested_ = true;
+        StopRun();
         return;
     }
     QDialog::reject();
@@ -379,7 +384,7 @@ void CQVRPreviewStandard::setRunning(bool on) {
 void CQVRPreviewStandard::OnClick(UIControl* sender) {
     if (running_) {
         if (sender->id == kCancel)
-            stopRequested_ = true;
+            StopRun();
         return;
     }
     switch (sender->id) {

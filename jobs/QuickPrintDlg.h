@@ -2,6 +2,7 @@
 
 #include "canvas/ui/UIControl.h"
 #include "data/RowForms.h"
+#include "jobs/PrintSender.h"
 #include "jobs/SQLiteHelper.h"
 #include "print/PrintJob.h"
 
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class QEventLoop;
 
 namespace vantrix {
 
@@ -79,9 +82,14 @@ public:
     void OnValueChanged(UIControl* sender, int value) override;
     void OnDataItemDbClick(UIControl* sender, int item) override;
 
-    // The print run of the print button. During a run 取消, the window's close and Esc stop
-    // it after the item being sent; no second run starts while one is on.
+    // The print run of the print button. Loading and sending run on a worker while the
+    // window stays in its event loop. During a run 取消, the window's close and Esc stop it:
+    // the item being sent gets a moment to end, then its send is cancelled and its outcome
+    // is unknown. No second run starts while one is on.
     void Print();
+    // The longest wait for one load or send, whatever the port does (its own limits are
+    // shorter: TCP 5 s connect, 120 s send, 30 s reply; spooler 20 s a call; devices 30 s).
+    static constexpr int kSendLimitMs = 180000;
     bool Running() const { return running_; }
     // Whether a print run of any quick-print dialog is on.
     static bool AnyRunning();
@@ -90,11 +98,12 @@ public:
     bool WriteLog(const std::string& key, const std::string& data) const;
     void ShowPrintingStatus();
     void SetItemResult(int item, int result);
+    void SetItemResult(int item, int result, const QString& message);
     void ShowEndText(int total, int failures);
-    // Pumps the event queue at least once and until `milliseconds` have passed, sleeping
-    // 20 ms per pass; ends at once when the application is quitting or the run is stopped.
+    // Runs the event loop for `milliseconds` (one pass for 0); ends at once when the
+    // application is quitting or the run is stopped.
     void WaitWithMessages(unsigned milliseconds);
-    // Time spent asleep in WaitWithMessages since the dialog was made.
+    // Time spent idle in the pauses of WaitWithMessages since the dialog was made.
     int64_t SleptNanoseconds() const { return sleptNs_; }
 
     UIHostWidget* Host() const { return host_; }
@@ -133,6 +142,8 @@ private:
     void runFilterDataSet();
     // Disables every control but 取消 for a run, and enables them again after it.
     void setRunning(bool on);
+    // Asks the run on to stop: its pause and its send wait end.
+    void StopRun();
 
     UIHostWidget* host_;
     QuickPrintDialogs* dialogs_;
@@ -145,6 +156,8 @@ private:
     bool printWasEnabled_ = false;
     int64_t sleptNs_ = 0;
     PrintLogRun* log_ = nullptr; // the print log of the run on
+    std::unique_ptr<PrintSender> sender_;
+    QEventLoop* pauseLoop_ = nullptr;
 };
 
 } // namespace vantrix

@@ -120,6 +120,22 @@ bool RemoveLogDatabase(const QString& path) {
     return gone;
 }
 
+bool ClearPrintLog(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(WideStringToUtf8(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, kPrintLogBusyMs);
+        rc = sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM b_LogDetail; COMMIT;", nullptr, nullptr,
+                          nullptr);
+        if (rc != SQLITE_OK && !sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(db);
+    return rc == SQLITE_OK;
+}
+
 SQLiteHelper::SQLiteHelper(const QString& path) : path_(path), pathUtf8_(WideStringToUtf8(path)) {}
 
 SQLiteHelper::~SQLiteHelper() {
@@ -390,7 +406,7 @@ bool PrintLogRun::open() {
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, kPrintLogBusyMs);
     // Write-ahead with a sync on every commit: a commit is one append to the log file and
     // one flush, so a logged label stays logged through a killed process or a power cut.
     rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
@@ -442,15 +458,7 @@ KeyLookup PrintLogRun::IsKeyLogged(const std::string& key) {
     return KeyLookup::Failed;
 }
 
-bool PrintLogRun::Write(const std::string& key, const std::string& data) {
-    if (labelId_.isEmpty())
-        return true;
-    if (data.empty() || key.size() > INT_MAX || data.size() > INT_MAX) {
-        lastError_ = QStringLiteral("No data to log.");
-        return false;
-    }
-    if (!open())
-        return false;
+int PrintLogRun::insert(const std::string& key, const std::string& data) {
     const int64_t now = static_cast<int64_t>(time(nullptr));
     const time_t nowT = static_cast<time_t>(now);
     struct tm utc = {};
@@ -472,6 +480,80 @@ bool PrintLogRun::Write(const std::string& key, const std::string& data) {
         rc = sqlite3_step(insert_);
     sqlite3_reset(insert_);
     sqlite3_clear_bindings(insert_);
+    return rc;
+}
+
+bool PrintLogRun::Write(const std::string& key, const std::string& data) {
+    if (labelId_.isEmpty())
+        return true;
+    if (data.empty() || key.size() > INT_MAX || data.size() > INT_MAX) {
+        lastError_ = QStringLiteral("No data to log.");
+        return false;
+    }
+    if (!open())
+        return false;
+    const int rc = insert(key, data);
+    return rc == SQLITE_DONE || fail(rc);
+}
+
+KeyRecord PrintLogRun::Record(const std::string& key, const std::string& data, bool check,
+                              int64_t& rowId) {
+    rowId = 0;
+    if (data.empty() || key.size() > INT_MAX || data.size() > INT_MAX) {
+        lastError_ = QStringLiteral("No data to log.");
+        return KeyRecord::Failed;
+    }
+    if (labelId_.isEmpty() || !open())
+        return KeyRecord::Failed;
+    // The write lock is taken before the test: a second process waits here for the commit.
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+        return KeyRecord::Failed;
+    }
+    auto abandon = [&](int code) {
+        const QString error = Utf8PtrToWide(sqlite3_errmsg(db_));
+        if (!sqlite3_get_autocommit(db_))
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        fail(code);
+        lastError_ = error;
+        return KeyRecord::Failed;
+    };
+    if (check) {
+        sqlite3_reset(lookup_);
+        rc = sqlite3_bind_text(lookup_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_step(lookup_);
+        sqlite3_reset(lookup_);
+        sqlite3_clear_bindings(lookup_);
+        if (rc == SQLITE_ROW) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            return KeyRecord::Found;
+        }
+        if (rc != SQLITE_DONE)
+            return abandon(rc);
+    }
+    rc = insert(key, data);
+    if (rc != SQLITE_DONE)
+        return abandon(rc);
+    const int64_t id = sqlite3_last_insert_rowid(db_);
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return abandon(rc);
+    rowId = id;
+    return KeyRecord::Recorded;
+}
+
+bool PrintLogRun::TakeBack(int64_t rowId) {
+    if (rowId <= 0 || !open())
+        return false;
+    sqlite3_stmt* remove = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "delete from b_LogDetail where FID=?", -1, &remove, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int64(remove, 1, rowId);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(remove);
+    sqlite3_finalize(remove);
     return rc == SQLITE_DONE || fail(rc);
 }
 

@@ -23,6 +23,12 @@ extern const QString kPrintLogCreateTable;
 bool MakeLogDatabasePath(const QString& labelId, QString& path);
 // Deletes a log file with the write-ahead files beside it; true when none is left.
 bool RemoveLogDatabase(const QString& path);
+// Empties an existing log in one transaction, so that a run still writing to it keeps the
+// rows it writes after. False when there is no such file or it cannot be changed.
+bool ClearPrintLog(const QString& path);
+
+// How long a log operation waits for another connection's write lock.
+constexpr int kPrintLogBusyMs = 2000;
 
 // One row of the print log.
 struct PrintLogRow {
@@ -42,6 +48,8 @@ public:
 
 // Answer of a key lookup: a log that cannot be read is not the same as a key not found.
 enum class KeyLookup { NotFound, Found, Failed };
+// Answer of recording a key before its page is sent.
+enum class KeyRecord { Recorded, Found, Failed };
 
 // Which column QueryLogs filters on.
 enum PrintLogFilter { kFilterByKey = 0, kFilterByData = 1 };
@@ -123,12 +131,20 @@ public:
     // Same answers as IsKeyInPrintLog and WritePrintLog.
     KeyLookup IsKeyLogged(const std::string& key);
     bool Write(const std::string& key, const std::string& data);
+    // Records a page before it is sent, in one transaction that holds the write lock from
+    // before the key test (when `check`) to the commit, so that two processes cannot both
+    // take a key. `rowId` names the row for TakeBack.
+    KeyRecord Record(const std::string& key, const std::string& data, bool check, int64_t& rowId);
+    // Removes a row written by Record for a page that certainly did not print.
+    bool TakeBack(int64_t rowId);
     void Close();
     const QString& lastError() const { return lastError_; }
 
 private:
     bool open();
     bool fail(int code);
+    // Binds and runs the insert statement; the step's result.
+    int insert(const std::string& key, const std::string& data);
 
     QString labelId_;
     QString lastError_;

@@ -25,8 +25,45 @@ const char16_t kSuccess[] = u"打印成功！";
 PortResult ok() {
     return {0, QString::fromUtf16(kSuccess)};
 }
-PortResult fail(int code, const char16_t* message) {
-    return {code, QString::fromUtf16(message)};
+PortResult fail(int code, const char16_t* message, SendOutcome outcome = SendOutcome::NotSent) {
+    return {code, QString::fromUtf16(message), outcome};
+}
+
+// A failure after `written` bytes went out: with none the page certainly did not print.
+SendOutcome afterBytes(qsizetype written) {
+    return written > 0 ? SendOutcome::Unknown : SendOutcome::NotSent;
+}
+
+// Polls `fd` for `events` together with the cancel token. 1 ready, 0 timed out, -1 error or
+// cancelled.
+int pollWithCancel(int fd, short events, int timeoutMs, const SendCancel* cancel) {
+    pollfd p[2] = {{fd, events, 0}, {cancel ? cancel->WakeFd() : -1, POLLIN, 0}};
+    const nfds_t count = cancel && cancel->WakeFd() >= 0 ? 2 : 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (cancel && cancel->Cancelled())
+            return -1;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now())
+                        .count();
+        if (left < 0)
+            left = 0;
+        // Without a wake descriptor the cancel flag is looked at every 100 ms.
+        const int slice = count == 2
+                              ? static_cast<int>(left)
+                              : static_cast<int>(std::min<int64_t>(left, cancel ? 100 : left));
+        const int rc = ::poll(p, count, slice);
+        if (rc < 0 && errno == EINTR)
+            continue;
+        if (rc < 0)
+            return -1;
+        if (count == 2 && p[1].revents)
+            return -1;
+        if (rc > 0)
+            return (p[0].revents & events) ? 1 : -1;
+        if (left == 0)
+            return 0;
+    }
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -64,14 +101,19 @@ int openDevice(const QString& path) {
     return ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
-// Writes everything, waiting at most `timeoutMs` in total for the device to take it.
-bool writeAll(int fd, const QByteArray& bytes, int timeoutMs) {
+// Writes everything, waiting at most `timeoutMs` in total for the device to take it, and
+// stopping when cancelled. `written` counts the bytes the device took.
+bool writeAll(int fd, const QByteArray& bytes, int timeoutMs, const SendCancel* cancel,
+              qsizetype& written) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    written = 0;
+    while (written < bytes.size()) {
+        if (cancel && cancel->Cancelled())
+            return false;
+        ssize_t n =
+            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (n > 0) {
-            done += n;
+            written += n;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -81,19 +123,11 @@ bool writeAll(int fd, const QByteArray& bytes, int timeoutMs) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                         deadline - std::chrono::steady_clock::now())
                         .count();
-        if (left <= 0)
-            return false;
-        pollfd p{fd, POLLOUT, 0};
-        int rc = ::poll(&p, 1, static_cast<int>(left));
-        if (rc < 0 && errno != EINTR)
-            return false;
-        if (rc > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
+        if (left <= 0 || pollWithCancel(fd, POLLOUT, static_cast<int>(left), cancel) != 1)
             return false;
     }
     return true;
 }
-
-constexpr int kDeviceWriteTimeoutMs = 30000;
 
 bool isAllowedBaudRate(int rate) {
     switch (rate) {
@@ -120,23 +154,20 @@ QString mapPortName(const QString& portName, const QString& prefix, const QStrin
     return {};
 }
 
-// Waits for a non-blocking socket; false on time-out or error.
-bool waitSocket(int fd, short events, int timeoutMs) {
-    pollfd p{fd, events, 0};
-    for (;;) {
-        int rc = ::poll(&p, 1, timeoutMs);
-        if (rc < 0 && errno == EINTR)
-            continue;
-        return rc > 0 && (p.revents & events);
-    }
+// Waits for a non-blocking socket; false on time-out, error or cancel.
+bool waitSocket(int fd, short events, int timeoutMs, const SendCancel* cancel) {
+    return pollWithCancel(fd, events, timeoutMs, cancel) == 1;
 }
 
 // Sends everything, waiting at most `timeoutMs` each time the peer takes nothing and giving
-// up at `deadline` however slowly it takes the bytes.
+// up at `deadline` however slowly it takes the bytes. `done` counts the bytes sent.
 bool sendAll(int fd, const char* data, size_t size, int timeoutMs,
-             std::chrono::steady_clock::time_point deadline) {
-    size_t done = 0;
+             std::chrono::steady_clock::time_point deadline, const SendCancel* cancel,
+             size_t& done) {
+    done = 0;
     while (done < size) {
+        if (cancel && cancel->Cancelled())
+            return false;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
@@ -150,7 +181,7 @@ bool sendAll(int fd, const char* data, size_t size, int timeoutMs,
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
-            waitSocket(fd, POLLOUT, static_cast<int>(std::min<int64_t>(timeoutMs, left))))
+            waitSocket(fd, POLLOUT, static_cast<int>(std::min<int64_t>(timeoutMs, left)), cancel))
             continue;
         return false;
     }
@@ -167,30 +198,34 @@ QString ComDevicePath(const QString& portName) {
     return mapPortName(portName, QStringLiteral("COM"), QStringLiteral("/dev/ttyS"));
 }
 
-PortResult WriteBytesToFile(const QString& path, const QByteArray& bytes) {
-    const PortResult failed = fail(-62, u"打印失败：无法写入文件！");
+PortResult WriteBytesToFile(const QString& path, const QByteArray& bytes,
+                            const SendCancel* cancel) {
+    const char16_t* failed = u"打印失败：无法写入文件！";
     if (path.isEmpty())
-        return failed;
+        return fail(-62, failed);
     Fd fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
                  0666));
     if (!fd.valid())
-        return failed;
-    if (!writeAll(fd.get(), bytes, kDeviceWriteTimeoutMs) || !fd.close())
-        return failed;
+        return fail(-62, failed);
+    qsizetype written = 0;
+    if (!writeAll(fd.get(), bytes, kDeviceWriteTimeoutMs, cancel, written) || !fd.close())
+        return fail(-62, failed, afterBytes(written));
     return ok();
 }
 
-PortResult WriteBytesToLpt(const QString& portName, const QByteArray& bytes) {
+PortResult WriteBytesToLpt(const QString& portName, const QByteArray& bytes,
+                           const SendCancel* cancel) {
     Fd fd(openDevice(LptDevicePath(portName)));
     if (!fd.valid())
         return fail(-72, u"打印失败：无法打开LPT端口！");
-    if (!writeAll(fd.get(), bytes, kDeviceWriteTimeoutMs) || !fd.close())
-        return fail(-73, u"打印失败：写入数据到LPT端口失败！");
+    qsizetype written = 0;
+    if (!writeAll(fd.get(), bytes, kDeviceWriteTimeoutMs, cancel, written) || !fd.close())
+        return fail(-73, u"打印失败：写入数据到LPT端口失败！", afterBytes(written));
     return ok();
 }
 
 PortResult WriteBytesToCom(const QString& portName, int baudRate, int byteSize, int parity,
-                           int stopBits, const QByteArray& bytes) {
+                           int stopBits, const QByteArray& bytes, const SendCancel* cancel) {
     Fd fd(openDevice(ComDevicePath(portName)));
     if (!fd.valid())
         return fail(-72, u"打印失败：无法打开COM端口！");
@@ -198,8 +233,9 @@ PortResult WriteBytesToCom(const QString& portName, int baudRate, int byteSize, 
         return fail(-73, u"打印失败：波特率无效！");
     if (!ConfigureSerialLine(fd.get(), baudRate, byteSize, parity, stopBits))
         return fail(-74, u"打印失败：COM参数不正确！");
-    if (!writeAll(fd.get(), bytes, kDeviceWriteTimeoutMs) || !fd.close())
-        return fail(-75, u"打印失败：写入数据到COM端口失败！");
+    qsizetype written = 0;
+    if (!writeAll(fd.get(), bytes, kDeviceWriteTimeoutMs, cancel, written) || !fd.close())
+        return fail(-75, u"打印失败：写入数据到COM端口失败！", afterBytes(written));
     return ok();
 }
 
@@ -214,7 +250,7 @@ QByteArray NetworkPrintHeader(uint16_t command, uint32_t length) {
 }
 
 PortResult SendToNetworkPrinter(const QString& address, int port, const QByteArray& bytes,
-                                const NetworkTimeouts& timeouts) {
+                                const NetworkTimeouts& timeouts, const SendCancel* cancel) {
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     if (port < 0 || port > 65535 ||
@@ -229,7 +265,7 @@ PortResult SendToNetworkPrinter(const QString& address, int port, const QByteArr
     if (rc != 0) {
         int error = 0;
         socklen_t len = sizeof error;
-        if (errno != EINPROGRESS || !waitSocket(fd.get(), POLLOUT, timeouts.connectMs) ||
+        if (errno != EINPROGRESS || !waitSocket(fd.get(), POLLOUT, timeouts.connectMs, cancel) ||
             ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0)
             return fail(-85, u"无法连接目标打印机！");
     }
@@ -240,12 +276,13 @@ PortResult SendToNetworkPrinter(const QString& address, int port, const QByteArr
         NetworkPrintHeader(kNetworkPrintCommand, static_cast<uint32_t>(bytes.size()));
     const auto sendDeadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeouts.sendTotalMs);
+    size_t sent = 0;
     if (!sendAll(fd.get(), header.constData(), static_cast<size_t>(header.size()), timeouts.sendMs,
-                 sendDeadline))
-        return fail(-86, u"打印数据传输失败！");
+                 sendDeadline, cancel, sent))
+        return fail(-86, u"打印数据传输失败！", afterBytes(static_cast<qsizetype>(sent)));
     if (!sendAll(fd.get(), bytes.constData(), static_cast<size_t>(bytes.size()), timeouts.sendMs,
-                 sendDeadline))
-        return fail(-87, u"打印数据传输失败！");
+                 sendDeadline, cancel, sent))
+        return fail(-87, u"打印数据传输失败！", SendOutcome::Unknown);
 
     // The reply may arrive in several segments.
     char reply[kNetworkReplySize];
@@ -264,10 +301,11 @@ PortResult SendToNetworkPrinter(const QString& address, int port, const QByteArr
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                             deadline - std::chrono::steady_clock::now())
                             .count();
-            if (left > 0 && waitSocket(fd.get(), POLLIN, static_cast<int>(left)))
+            if (left > 0 && waitSocket(fd.get(), POLLIN, static_cast<int>(left), cancel))
                 continue;
         }
-        return fail(-88, u"获取打印结果异常！");
+        // The printer has the page: whether it printed it is not known.
+        return fail(-88, u"获取打印结果异常！", SendOutcome::Unknown);
     }
     uint32_t status = 0;
     for (int i = 0; i < 4; ++i)
@@ -276,16 +314,20 @@ PortResult SendToNetworkPrinter(const QString& address, int port, const QByteArr
     size_t textLength = 0;
     while (textLength < 100 && text[textLength] != '\0')
         ++textLength;
+    // A printer that answers with a non-zero status did not print the page.
     return {static_cast<int32_t>(status),
-            QString::fromUtf8(text, static_cast<qsizetype>(textLength))};
+            QString::fromUtf8(text, static_cast<qsizetype>(textLength)),
+            status == 0 ? SendOutcome::Printed : SendOutcome::NotSent};
 }
 
-PortResult WriteBytesToUsb(const QString& devicePath, const QByteArray& bytes) {
+PortResult WriteBytesToUsb(const QString& devicePath, const QByteArray& bytes,
+                           const SendCancel* cancel) {
     Fd fd(openDevice(devicePath));
     if (!fd.valid())
         return fail(-92, u"打印失败：无法打开USB端口！");
-    if (!writeAll(fd.get(), bytes, kDeviceWriteTimeoutMs) || !fd.close())
-        return fail(-93, u"打印失败：写入数据到USB端口失败！");
+    qsizetype written = 0;
+    if (!writeAll(fd.get(), bytes, kDeviceWriteTimeoutMs, cancel, written) || !fd.close())
+        return fail(-93, u"打印失败：写入数据到USB端口失败！", afterBytes(written));
     return ok();
 }
 

@@ -4,43 +4,92 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <chrono>
 #include <cups/cups.h>
 
 namespace vantrix {
 
 namespace {
 
-// Owns the destination list of cupsGetDests2.
-struct DestList {
-    cups_dest_t* dests = nullptr;
-    int count = 0;
-    DestList() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests); }
-    ~DestList() { cupsFreeDests(count, dests); }
-    DestList(const DestList&) = delete;
-    DestList& operator=(const DestList&) = delete;
+// A connection of our own to the spooler, so that its waits have a limit and can be
+// cancelled: libcups asks the time-out callback every slice whether to go on waiting.
+class SpoolerConnection {
+public:
+    SpoolerConnection(const SendCancel* cancel, int callLimitMs)
+        : cancel_(cancel), limitMs_(callLimitMs) {
+        if (cancel_ && cancel_->Cancelled())
+            return;
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                             kSpoolerConnectLimitMs, nullptr);
+        if (http_)
+            httpSetTimeout(http_, 0.1, &SpoolerConnection::KeepWaiting, this);
+        StartCall();
+    }
+    ~SpoolerConnection() {
+        if (http_)
+            httpClose(http_);
+    }
+    SpoolerConnection(const SpoolerConnection&) = delete;
+    SpoolerConnection& operator=(const SpoolerConnection&) = delete;
+
+    http_t* get() const { return http_; }
+    // Each call gets the whole limit.
+    void StartCall() { start_ = std::chrono::steady_clock::now(); }
+    bool Usable() const { return http_ && !(cancel_ && cancel_->Cancelled()); }
+
+private:
+    static int KeepWaiting(http_t*, void* data) {
+        auto* self = static_cast<SpoolerConnection*>(data);
+        if (self->cancel_ && self->cancel_->Cancelled())
+            return 0;
+        return std::chrono::steady_clock::now() - self->start_ <
+                       std::chrono::milliseconds(self->limitMs_)
+                   ? 1
+                   : 0;
+    }
+
+    const SendCancel* cancel_;
+    int limitMs_;
+    http_t* http_ = nullptr;
+    std::chrono::steady_clock::time_point start_;
 };
+
+// Takes a job back on a fresh connection with a short limit; true when the spooler did.
+bool CancelSpooledJob(const char* printer, int job) {
+    SpoolerConnection cancelConnection(nullptr, 2000);
+    return cancelConnection.get() && cupsCancelJob2(cancelConnection.get(), printer, job, 0) == 1;
+}
 
 } // namespace
 
 bool OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallbackDpi,
-                       PrinterDevice& out) {
+                       PrinterDevice& out, const SendCancel* cancel) {
     if (name.isEmpty())
         return false;
-    DestList list;
-    const QByteArray utf8 = name.toUtf8();
-    cups_dest_t* dest = cupsGetDest(utf8.constData(), nullptr, list.count, list.dests);
-    if (!dest)
+    SpoolerConnection spooler(cancel, kSpoolerCallLimitMs);
+    if (!spooler.Usable())
         return false;
+    const QByteArray utf8 = name.toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(spooler.get(), utf8.constData(), nullptr);
+    if (!dest || !spooler.Usable()) {
+        cupsFreeDests(dest ? 1 : 0, dest);
+        return false;
+    }
+    struct DestFree {
+        cups_dest_t* dest;
+        ~DestFree() { cupsFreeDests(1, dest); }
+    } destFree{dest};
 
     out.name = name;
     out.area = fallbackArea;
     out.dpi = fallbackDpi;
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    spooler.StartCall();
+    cups_dinfo_t* info = cupsCopyDestInfo(spooler.get(), dest);
     if (!info)
-        return true;
+        return spooler.Usable();
     int dpi = 0;
     if (ipp_attribute_t* res =
-            cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+            cupsFindDestDefault(spooler.get(), dest, info, "printer-resolution")) {
         ipp_res_t units;
         int y = 0;
         int x = ippGetResolution(res, 0, &y, &units);
@@ -48,7 +97,7 @@ bool OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallb
     }
     cups_size_t media;
     if (dpi > 0 &&
-        cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
+        cupsGetDestMediaDefault(spooler.get(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
         // Media sizes are in hundredths of a millimetre; the area is what lies inside the margins.
         const int64_t w = static_cast<int64_t>(media.width - media.left - media.right) * dpi / 2540;
         const int64_t h =
@@ -108,34 +157,54 @@ QPainter* SpoolDocument::StartPage() {
 
 void SpoolDocument::EndPage() {}
 
-bool SpoolDocument::Submit(const QString& title) {
-    if (!painter_ || pages_ == 0)
+bool SpoolDocument::Submit(const QString& title, const SendCancel* cancel, SendOutcome* outcome) {
+    SendOutcome ignored;
+    SendOutcome& result = outcome ? *outcome : ignored;
+    result = SendOutcome::NotSent;
+    if (!painter_ || pages_ == 0) {
+        result = SendOutcome::Printed;
         return true; // nothing to print
+    }
     painter_->end();
     buffer_->close();
 
+    SpoolerConnection spooler(cancel, kSpoolerCallLimitMs);
+    if (!spooler.Usable())
+        return false;
     const QByteArray printer = device_.name.toUtf8();
     const QByteArray titleUtf8 = title.toUtf8();
-    int job =
-        cupsCreateJob(CUPS_HTTP_DEFAULT, printer.constData(), titleUtf8.constData(), 0, nullptr);
-    if (job <= 0)
-        return false;
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.constData(), job, titleUtf8.constData(),
-                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE) {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+    int job = cupsCreateJob(spooler.get(), printer.constData(), titleUtf8.constData(), 0, nullptr);
+    if (job <= 0) {
+        // A job made by a spooler whose answer did not come in time may exist.
+        result = spooler.Usable() ? SendOutcome::NotSent : SendOutcome::Unknown;
         return false;
     }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf_.constData(),
-                             static_cast<size_t>(pdf_.size())) != HTTP_STATUS_CONTINUE) {
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData());
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
+    // Anything that goes wrong from here takes the job back; the page may still print only
+    // when the spooler does not confirm that.
+    auto takeBack = [&] {
+        result = CancelSpooledJob(printer.constData(), job) ? SendOutcome::NotSent
+                                                            : SendOutcome::Unknown;
         return false;
+    };
+    spooler.StartCall();
+    if (!spooler.Usable() ||
+        cupsStartDocument(spooler.get(), printer.constData(), job, titleUtf8.constData(),
+                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
+        return takeBack();
+    spooler.StartCall();
+    if (!spooler.Usable() ||
+        cupsWriteRequestData(spooler.get(), pdf_.constData(), static_cast<size_t>(pdf_.size())) !=
+            HTTP_STATUS_CONTINUE) {
+        if (spooler.Usable())
+            cupsFinishDocument(spooler.get(), printer.constData());
+        return takeBack();
     }
     // A document the queue refuses (no filter for PDF, say) would leave an empty job queued.
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.constData()) != IPP_STATUS_OK) {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.constData(), job, 0);
-        return false;
-    }
+    spooler.StartCall();
+    if (!spooler.Usable() ||
+        cupsFinishDocument(spooler.get(), printer.constData()) != IPP_STATUS_OK)
+        return takeBack();
+    result = SendOutcome::Printed;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/SendCancel.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
@@ -21,11 +23,17 @@ struct PrinterDevice {
     int dpi = 0; // 0 when the spooler does not tell
 };
 
+// Every call to the spooler has its own connection and ends when it has waited
+// kSpoolerCallLimitMs in all, or when the caller's SendCancel is cancelled; connecting ends
+// after kSpoolerConnectLimitMs.
+constexpr int kSpoolerConnectLimitMs = 5000;
+constexpr int kSpoolerCallLimitMs = 20000;
+
 // Looks the printer up among the spooler's destinations and reads its default media and
-// resolution. False when there is no such printer. A printer that tells neither gets an area
-// of `fallbackArea` pixels at `fallbackDpi`.
+// resolution. False when there is no such printer, or the spooler does not answer. A printer
+// that tells neither gets an area of `fallbackArea` pixels at `fallbackDpi`.
 bool OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallbackDpi,
-                       PrinterDevice& out);
+                       PrinterDevice& out, const SendCancel* cancel = nullptr);
 
 // Where a page bitmap of `page` dots lands on a device of `device` pixels: with autoAdaptive
 // scaled by min(device.w / page.w, device.h / page.h), centred, aspect kept, each value
@@ -49,8 +57,11 @@ public:
     // Starts a page and returns the painter of the device surface (area() pixels).
     QPainter* StartPage();
     void EndPage();
-    // Sends the document to the queue; false when the spooler refuses it.
-    bool Submit(const QString& title);
+    // Sends the document to the queue; false when the spooler refuses it, does not answer in
+    // time or the send is cancelled. A job left half sent is cancelled; `outcome` says
+    // whether the page may still print.
+    bool Submit(const QString& title, const SendCancel* cancel = nullptr,
+                SendOutcome* outcome = nullptr);
     const QSize& area() const { return device_.area; }
 
 private:

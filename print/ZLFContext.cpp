@@ -6,6 +6,15 @@ namespace vantrix {
 
 ZLFContext::ZLFContextPtr ZLFContext::holder_;
 
+ZLFContext::ZLFContextPtr::~ZLFContextPtr() {
+    if (context && !context->busy.try_lock()) {
+        [[maybe_unused]] ZLFContext* inUse = context.release();
+        return;
+    }
+    if (context)
+        context->busy.unlock();
+}
+
 ZLFContext& ZLFContext::Instance() {
     if (!holder_.context)
         holder_.context.reset(new ZLFContext());
@@ -13,15 +22,17 @@ ZLFContext& ZLFContext::Instance() {
 }
 
 int ZLFContext::Load(const char* data, int size) {
+    outcome = SendOutcome::NotSent;
     result = parser.Parse(data, size);
     if (result != 0)
         message = QStringLiteral("加载失败：ZLF格式不正确！");
     return result;
 }
 
-int ZLFContext::Finish(int code, const QString& text) {
+int ZLFContext::Finish(int code, const QString& text, SendOutcome how) {
     result = code;
     message = text;
+    outcome = code == 0 ? SendOutcome::Printed : how;
     return result;
 }
 
@@ -40,8 +51,8 @@ int ZLFContext::PrintToFile(int, const QString& path, const char* jsonUtf8, int,
     QByteArray bytes;
     if (!EncodePage(false, true, jsonUtf8, copies, -61, bytes))
         return result;
-    const PortResult r = WriteBytesToFile(path, bytes);
-    return Finish(r.code, r.message);
+    const PortResult r = WriteBytesToFile(path, bytes, cancel);
+    return Finish(r.code, r.message, r.outcome);
 }
 
 int ZLFContext::PrintToLpt(bool stamp, bool printDefaultValues, const char* jsonUtf8, int,
@@ -49,8 +60,8 @@ int ZLFContext::PrintToLpt(bool stamp, bool printDefaultValues, const char* json
     QByteArray bytes;
     if (!EncodePage(stamp, printDefaultValues, jsonUtf8, copies, -71, bytes))
         return result;
-    const PortResult r = WriteBytesToLpt(portName, bytes);
-    return Finish(r.code, r.message);
+    const PortResult r = WriteBytesToLpt(portName, bytes, cancel);
+    return Finish(r.code, r.message, r.outcome);
 }
 
 int ZLFContext::PrintToCom(bool stamp, bool printDefaultValues, const char* jsonUtf8, int,
@@ -59,8 +70,9 @@ int ZLFContext::PrintToCom(bool stamp, bool printDefaultValues, const char* json
     QByteArray bytes;
     if (!EncodePage(stamp, printDefaultValues, jsonUtf8, copies, -71, bytes))
         return result;
-    const PortResult r = WriteBytesToCom(portName, baudRate, byteSize, parity, stopBits, bytes);
-    return Finish(r.code, r.message);
+    const PortResult r =
+        WriteBytesToCom(portName, baudRate, byteSize, parity, stopBits, bytes, cancel);
+    return Finish(r.code, r.message, r.outcome);
 }
 
 int ZLFContext::PrintToNetwork(bool stamp, bool printDefaultValues, const char* jsonUtf8, int,
@@ -68,8 +80,8 @@ int ZLFContext::PrintToNetwork(bool stamp, bool printDefaultValues, const char* 
     QByteArray bytes;
     if (!EncodePage(stamp, printDefaultValues, jsonUtf8, copies, -81, bytes))
         return result;
-    const PortResult r = SendToNetworkPrinter(address, port, bytes);
-    return Finish(r.code, r.message);
+    const PortResult r = SendToNetworkPrinter(address, port, bytes, {}, cancel);
+    return Finish(r.code, r.message, r.outcome);
 }
 
 int ZLFContext::PrintToUsb(bool stamp, bool printDefaultValues, const char* jsonUtf8, int,
@@ -77,8 +89,8 @@ int ZLFContext::PrintToUsb(bool stamp, bool printDefaultValues, const char* json
     QByteArray bytes;
     if (!EncodePage(stamp, printDefaultValues, jsonUtf8, copies, -91, bytes))
         return result;
-    const PortResult r = WriteBytesToUsb(devicePath, bytes);
-    return Finish(r.code, r.message);
+    const PortResult r = WriteBytesToUsb(devicePath, bytes, cancel);
+    return Finish(r.code, r.message, r.outcome);
 }
 
 } // namespace vantrix

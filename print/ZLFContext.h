@@ -1,14 +1,17 @@
 #pragma once
 
+#include "print/SendCancel.h"
 #include "print/ZLFParser.h"
 
 #include <QString>
 #include <memory>
+#include <mutex>
 
 namespace vantrix {
 
 // The process-wide print context: one loaded label and the result of the last operation.
-// Used from the UI thread only.
+// Whoever uses it holds `busy` for the whole use, so that one send runs at a time; the
+// dialogs do their sends on a worker thread.
 class ZLFContext {
 public:
     static ZLFContext& Instance();
@@ -41,11 +44,17 @@ public:
     ZLFParser parser;
     int result = 0;
     QString message;
+    // Whether the last failed send may still have reached the printer.
+    SendOutcome outcome = SendOutcome::Printed;
+    // Stops the sends while set; the one who set it clears it after its send.
+    const SendCancel* cancel = nullptr;
+    std::timed_mutex busy;
 
-    // Owns the context until process exit.
+    // Owns the context until process exit; one still held by a send left running by a stop
+    // is left to that send.
     class ZLFContextPtr {
     public:
-        ~ZLFContextPtr() = default;
+        ~ZLFContextPtr();
         std::unique_ptr<ZLFContext> context;
     };
 
@@ -54,7 +63,7 @@ private:
     // Encodes a page; on failure sets result to failureCode and the message, and returns false.
     bool EncodePage(bool stamp, bool printDefaultValues, const char* jsonUtf8, int copies,
                     int failureCode, QByteArray& bytes);
-    int Finish(int code, const QString& text);
+    int Finish(int code, const QString& text, SendOutcome how = SendOutcome::NotSent);
     static ZLFContextPtr holder_;
 };
 

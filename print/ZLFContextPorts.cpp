@@ -25,8 +25,9 @@ int ZLFContext::PrintToLocalPrinter(bool stamp, bool printDefaultValues, const c
     const QSize fallback(static_cast<int>(std::clamp<int64_t>(pageWidth, 1, 100000)),
                          static_cast<int>(std::clamp<int64_t>(pageHeight, 1, 100000)));
     PrinterDevice device;
+    outcome = SendOutcome::NotSent;
     if (!OpenSystemPrinter(printerName, fallback, parser.paper.dpi > 0 ? parser.paper.dpi : 203,
-                           device)) {
+                           device, cancel)) {
         result = -101;
         message = QStringLiteral("打印失败：无法访问目标打印机！");
         return result;
@@ -49,12 +50,13 @@ int ZLFContext::PrintToLocalPrinter(bool stamp, bool printDefaultValues, const c
         }
         document.EndPage();
     }
-    if (!document.Submit(QStringLiteral("Bitmap Printing"))) {
+    if (!document.Submit(QStringLiteral("Bitmap Printing"), cancel, &outcome)) {
         result = -102;
         message = QStringLiteral("打印失败：无法启动打印！");
         return result;
     }
     result = 0;
+    outcome = SendOutcome::Printed;
     message = QStringLiteral("打印成功！");
     return result;
 }

@@ -23,12 +23,14 @@ namespace testsupport {
 class PrinterPeer {
 public:
     // How a job is answered: the reply whole, in two parts 100 ms apart, cut short (half of
-    // it, then the connection closes), or not at all while the peer lives.
+    // it, then the connection closes), or not at all while the peer lives. A delay holds the
+    // answer that long after the job arrived.
     enum class Mode { Reply, SplitReply, CloseWithoutReply, Silent };
     struct Answer {
         int32_t status = 0;
         QByteArray text = "打印成功！";
         Mode mode = Mode::Reply;
+        int delayMs = 0;
     };
     // The answer to job `job` (counted from 0); without a script every job gets Answer{}.
     using Script = std::function<Answer(int job)>;
@@ -112,6 +114,8 @@ private:
         }
     }
     void Send(int fd, const Answer& answer) {
+        for (int waited = 0; waited < answer.delayMs && !stop_; waited += 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         QByteArray reply(kReplySize, '\0');
         std::memcpy(reply.data(), &answer.status, 4);
         std::memcpy(reply.data() + 4, answer.text.constData(),

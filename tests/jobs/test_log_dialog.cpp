@@ -211,23 +211,27 @@ TEST_F(LogDialog, RefusedQueryLeavesNoLabelToClear) {
     EXPECT_TRUE(QFile::exists(db(kIdA)));
     EXPECT_TRUE(QFile::exists(db(kIdB)));
 
-    // A real clear: the log goes, and the next query makes an empty one.
+    // A real clear: the rows go in one transaction and the file stays, so that a run still
+    // printing the label keeps what it writes after; the next query finds nothing.
     QueryFirstOfMarch(dlg, "A");
     prompt.answers = {testsupport::ScriptedPrompt::Answer::No};
     Click(dlg, "14118");
     EXPECT_TRUE(QFile::exists(db(kIdA)));
-    // A killed print run leaves its write-ahead files: they go with the log, so that none is
-    // replayed into the next one.
+    EXPECT_EQ(dlg.list()->topLevelItemCount(), 3);
+    // Write-ahead files left by a killed run are not replayed into the emptied log.
     for (const char* suffix : {"-wal", "-shm"}) {
         QFile left(db(kIdA) + suffix);
         ASSERT_TRUE(left.open(QIODevice::WriteOnly));
         left.write("left by a killed run");
     }
     Click(dlg, "14118");
-    EXPECT_FALSE(QFile::exists(db(kIdA)));
-    EXPECT_FALSE(QFile::exists(db(kIdA) + "-wal"));
-    EXPECT_FALSE(QFile::exists(db(kIdA) + "-shm"));
+    EXPECT_EQ(prompt.messages.last(), "日志清空后不可恢复，是否继续？");
+    EXPECT_TRUE(QFile::exists(db(kIdA)));
     EXPECT_EQ(dlg.list()->topLevelItemCount(), 0);
+    const auto count =
+        testsupport::runProcess("sqlite3", {db(kIdA), "SELECT count(*) FROM b_LogDetail;"});
+    EXPECT_EQ(count.exitCode, 0) << count.err.toStdString();
+    EXPECT_EQ(count.out.trimmed(), "0");
     Click(dlg, "14116");
     EXPECT_TRUE(QFile::exists(db(kIdA)));
     EXPECT_EQ(dlg.list()->topLevelItemCount(), 0);

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -276,6 +277,143 @@ TEST_F(PrintLoop, AutoCloseAndWaitPasses) {
     EXPECT_TRUE(ran);
     ClickPrint(*dlg);
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+} // namespace
+
+namespace {
+
+// With the unique-key option a page is in the log before it is sent: a send that certainly
+// did not print takes its row back, one whose outcome is unknown keeps it and says so, and a
+// kept key is refused by the next run.
+TEST_F(PrintLoop, UniqueKeyRecordFollowsTheOutcomeOfTheSend) {
+    struct Case {
+        const char* name;
+        PrinterPeer::Answer answer;
+        bool closedPort; // nothing listens: the connection is refused
+        bool kept;
+        QString message;
+    };
+    const Case cases[] = {
+        {"printer refuses", {-7, "缺纸，请装纸"}, false, false, "缺纸，请装纸"},
+        {"connection refused", {}, true, false, "无法连接目标打印机！"},
+        {"reply cut short",
+         {0, "", PrinterPeer::Mode::CloseWithoutReply},
+         false,
+         true,
+         "获取打印结果异常！结果未知，已记入打印日志"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string key = "U" + std::to_string(++n);
+        const std::string rows = "[{\"name\":\"" + key + "\"}]";
+        peer.SetScript([&c](int) { return c.answer; });
+        if (c.closedPort) {
+            PrinterPeer gone; // a port that was open a moment ago
+            const int port = gone.port();
+            folder.SetNetworkPort(port);
+        }
+        const size_t before = peer.jobs().size();
+        auto dlg = Open(rows);
+        uniqueOn(*dlg);
+        ClickPrint(*dlg);
+        folder.SetNetworkPort(peer.port());
+        EXPECT_EQ(dlg->StatusText(), "打印完成！总计：1 成功：0 失败：1");
+        EXPECT_EQ(dlg->list->pages[0].itemStates.at(0).message, c.message);
+        EXPECT_EQ(peer.jobs().size(), before + (c.closedPort ? 0 : 1));
+        EXPECT_EQ(
+            LogRows().filter(QRegularExpression("^" + QString::fromStdString(key) + "\\|")).size(),
+            c.kept ? 1 : 0);
+
+        // The next run: a kept key is refused, a taken-back one prints.
+        peer.SetScript({});
+        auto again = Open(rows);
+        ClickPrint(*again);
+        EXPECT_EQ(again->list->pages[0].itemStates.at(0).message,
+                  c.kept ? "关键词已存在！" : QString());
+        EXPECT_EQ(States(*again->list), (std::vector<int>{c.kept ? -1 : 2}));
+    }
+}
+
+// Copies of one page are not refused by their own page's record: every copy prints and is
+// logged, and the key is refused as a whole by a later run.
+TEST_F(PrintLoop, CopiesPrintWithTheUniqueKeyOption) {
+    auto dlg = Open(R"([{"name":"C1"},{"name":"C2"}])");
+    uniqueOn(*dlg);
+    SetCopies(*dlg, 3);
+    ClickPrint(*dlg);
+    EXPECT_EQ(dlg->StatusText(), "打印完成！总计：6 成功：6 失败：0");
+    EXPECT_EQ(peer.jobs().size(), 6u);
+    const QStringList rows = LogRows();
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows.filter(QRegularExpression("^C1\\|")).size(), 3);
+
+    auto again = Open(R"([{"name":"C2"}])");
+    SetCopies(*again, 2);
+    ClickPrint(*again);
+    EXPECT_EQ(again->StatusText(), "打印完成！总计：2 成功：0 失败：2");
+    EXPECT_EQ(peer.jobs().size(), 6u);
+}
+
+// A Logs folder on a small file system of its own, filled up or made read-only after the
+// label's log was made there.
+class LogsMount {
+public:
+    explicit LogsMount(const QString& logs) : path_(logs) {
+        mounted_ =
+            testsupport::runProcess("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", logs})
+                .exitCode == 0;
+    }
+    ~LogsMount() {
+        if (mounted_)
+            testsupport::runProcess("umount", {path_});
+    }
+    bool mounted() const { return mounted_; }
+    bool Fill() {
+        QFile filler(path_ + "/filler");
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        return true;
+    }
+    bool ReadOnly() {
+        return testsupport::runProcess("mount", {"-o", "remount,ro", path_}).exitCode == 0;
+    }
+
+private:
+    QString path_;
+    bool mounted_ = false;
+};
+
+// A log that cannot be written refuses every page with the option before anything is sent.
+TEST_F(PrintLoop, LogThatCannotBeWrittenSendsNothing) {
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "read-only");
+        const QString logs = GetLogsDir();
+        LogsMount mount(logs);
+        if (!mount.mounted())
+            GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+        // The label's log exists with a row, as after an earlier run.
+        auto first = Open(R"([{"name":"F0"}])");
+        uniqueOn(*first);
+        ClickPrint(*first);
+        ASSERT_EQ(first->StatusText(), "打印完成！总计：1 成功：1 失败：0");
+        const size_t before = peer.jobs().size();
+        ASSERT_TRUE(full ? mount.Fill() : mount.ReadOnly());
+
+        std::string rows = "[";
+        for (int i = 1; i <= 10; ++i)
+            rows += (i > 1 ? ",{\"name\":\"F" : "{\"name\":\"F") + std::to_string(i) + "\"}";
+        auto dlg = Open(rows + "]");
+        ClickPrint(*dlg);
+        EXPECT_EQ(dlg->StatusText(), "打印完成！总计：10 成功：0 失败：10");
+        EXPECT_EQ(dlg->list->pages[9].itemStates.at(0).message, "打印日志不可用！");
+        EXPECT_EQ(peer.jobs().size(), before) << "nothing reached the printer";
+    }
 }
 
 } // namespace

@@ -52,7 +52,13 @@ int LogRowCount() {
 
 void RunAndStop(Stop how) {
     ProgramFolder folder;
-    PrinterPeer peer;
+    // A printer that takes a moment to answer each label, as a real one does: the sends no
+    // longer hold the window, so an instant peer would race the key and click events.
+    PrinterPeer peer([](int) {
+        PrinterPeer::Answer answer;
+        answer.delayMs = 20;
+        return answer;
+    });
     folder.SetNetworkPort(peer.port());
     PrintJobRecord job;
     job.kind = 1;

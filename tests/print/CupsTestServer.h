@@ -82,6 +82,8 @@ public:
     }
 
     bool ready() const { return ready_; }
+    // The cupsd process, for tests that stop it.
+    qint64 pid() const { return cupsd_.processId(); }
     const QString& socket() const { return socket_; }
 
     // A second queue whose driver takes only a type nothing converts to: a PDF document is
