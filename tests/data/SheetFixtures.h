@@ -64,21 +64,22 @@ inline const FixtureCase kFixtureCases[] = {{"a.xls", kXlsFixture, "TRUE"},
                                             {"a.xlsx", kXlsxFixture, "TRUE"}};
 
 // Three names under the headings 品名 and 编码, and 编码 as =IF(A2="","",A2&"-1") down to
-// row 3000, calculated and saved by LibreOffice as lo/blank.xls and lo/blank.xlsx (rows 5 to
-// 3000 hold formulas whose result is an empty text). argv: folder.
-inline const char* kBlankFormulaWorkbooks = R"(
+// row 3000, calculated and saved by LibreOffice as lo/blank.<kind> (rows 5 to 3000 hold
+// formulas whose result is an empty text). argv: folder, kind (xls or xlsx); one kind a call,
+// so that each call stays well inside the wait for a program.
+inline const char* kBlankFormulaWorkbook = R"(
 import sys, os, subprocess, openpyxl
-folder = sys.argv[1]
-wb = openpyxl.Workbook(); ws = wb.active; ws.title = '货品'
-ws.append(['品名', '编码'])
-for r, name in enumerate(['苹果', '梨', '桃'], start=2): ws.cell(r, 1, name)
-for r in range(2, 3001): ws.cell(r, 2, '=IF(A%d="","",A%d&"-1")' % (r, r))
+folder, kind = sys.argv[1], sys.argv[2]
 source = os.path.join(folder, 'blank.xlsx')
-wb.save(source)
-for kind in ('xls', 'xlsx'):
-    subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(folder, 'profile'),
-                    '--headless', '--convert-to', kind, '--outdir', os.path.join(folder, 'lo'),
-                    source], check=True, capture_output=True, timeout=240)
+if not os.path.exists(source):
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = '货品'
+    ws.append(['品名', '编码'])
+    for r, name in enumerate(['苹果', '梨', '桃'], start=2): ws.cell(r, 1, name)
+    for r in range(2, 3001): ws.cell(r, 2, '=IF(A%d="","",A%d&"-1")' % (r, r))
+    wb.save(source)
+subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(folder, 'profile'),
+                '--headless', '--convert-to', kind, '--outdir', os.path.join(folder, 'lo'),
+                source], check=True, capture_output=True, timeout=55)
 )";
 
 // The text LibreOffice shows for each cell of the first sheet (its CSV export, UTF-8).

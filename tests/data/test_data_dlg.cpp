@@ -237,13 +237,14 @@ wb.save(sys.argv[1])
 TEST_F(SheetImport, BlankFormulasMakeNoRecords) {
     if (!testsupport::haveProgram(QStringLiteral("soffice")))
         GTEST_SKIP() << "LibreOffice is not installed";
-    const auto made = RunPython(kBlankFormulaWorkbooks, {dir.path()});
-    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
-    for (const char* file : {"lo/blank.xls", "lo/blank.xlsx"}) {
-        SCOPED_TRACE(file);
+    for (const char* kind : {"xls", "xlsx"}) {
+        SCOPED_TRACE(kind);
+        const auto made = RunPython(kBlankFormulaWorkbook, {dir.path(), QString::fromUtf8(kind)});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        const QString file = QStringLiteral("lo/blank.") + QString::fromUtf8(kind);
         page = DataFilePageModel();
         page.SetFieldNames({QStringLiteral("品名"), QStringLiteral("编码")});
-        prompt.files = {dir.filePath(QString::fromUtf8(file))};
+        prompt.files = {dir.filePath(file)};
         page.Import();
         page.ClickSheet(0);
         EXPECT_EQ(Column(1), (QStringList{"苹果", "梨", "桃"}));

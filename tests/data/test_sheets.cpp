@@ -418,15 +418,15 @@ else:
     import openpyxl
     book = openpyxl.load_workbook(path)
     names = book.sheetnames
-    for row in book.worksheets[0].iter_rows():
-        for cell in row:
-            v = cell.value
-            if isinstance(v, bool):
-                values.append([cell.row - 1, cell.column - 1, 'b', v])
-            elif isinstance(v, (int, float)):
-                values.append([cell.row - 1, cell.column - 1, 'n', repr(float(v))])
-            elif isinstance(v, str) and v != '':
-                values.append([cell.row - 1, cell.column - 1, 's', v])
+    # The cells the sheet stores, without iter_rows' empty ones up to column XFD.
+    for (row, column), cell in sorted(book.worksheets[0]._cells.items()):
+        v = cell.value
+        if isinstance(v, bool):
+            values.append([row - 1, column - 1, 'b', v])
+        elif isinstance(v, (int, float)):
+            values.append([row - 1, column - 1, 'n', repr(float(v))])
+        elif isinstance(v, str) and v != '':
+            values.append([row - 1, column - 1, 's', v])
 print(json.dumps({'sheets': names, 'values': values}))
 )";
 

@@ -491,10 +491,10 @@ TEST_F(QuickEntryForm, ExportRefusesATextLongerThanACell) {
 TEST_F(QuickEntryForm, BlankFormulasImportAsNoRows) {
     if (!testsupport::haveProgram(QStringLiteral("soffice")))
         GTEST_SKIP() << "LibreOffice is not installed";
-    ASSERT_PYTHON(sheetfixtures::kBlankFormulaWorkbooks, dir.path());
-    for (const char* file : {"lo/blank.xls", "lo/blank.xlsx"}) {
-        SCOPED_TRACE(file);
-        prompt.files.push_back(Path(file));
+    for (const char* kind : {"xls", "xlsx"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_PYTHON(sheetfixtures::kBlankFormulaWorkbook, dir.path(), QString::fromUtf8(kind));
+        prompt.files.push_back(dir.filePath(QStringLiteral("lo/blank.") + QString::fromUtf8(kind)));
         Press("btnInport");
         ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
         EXPECT_EQ(form->SheetModel().Sheet().RowCount(), 4);
