@@ -4,6 +4,7 @@
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,29 @@ inline testsupport::ProcessResult RunPython(const char* script, const QStringLis
     QStringList all{QStringLiteral("-c"), QString::fromUtf8(script)};
     all << args;
     return testsupport::runProcess(Python(), all);
+}
+
+// The same for a script that runs LibreOffice, whose first start in a new profile takes tens
+// of seconds on a busy machine: waits up to four minutes (the script bounds soffice itself).
+inline testsupport::ProcessResult RunPythonWithOffice(const char* script,
+                                                      const QStringList& args = {}) {
+    QStringList all{QStringLiteral("-c"), QString::fromUtf8(script)};
+    all << args;
+    QProcess process;
+    process.start(Python(), all);
+    testsupport::ProcessResult result;
+    if (!process.waitForStarted(10000))
+        return result;
+    if (!process.waitForFinished(240000)) {
+        process.kill();
+        process.waitForFinished(10000);
+        result.err = "timed out";
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
 }
 
 #define ASSERT_PYTHON(script, ...)                                                                 \
@@ -65,8 +89,7 @@ inline const FixtureCase kFixtureCases[] = {{"a.xls", kXlsFixture, "TRUE"},
 
 // Three names under the headings 品名 and 编码, and 编码 as =IF(A2="","",A2&"-1") down to
 // row 3000, calculated and saved by LibreOffice as lo/blank.<kind> (rows 5 to 3000 hold
-// formulas whose result is an empty text). argv: folder, kind (xls or xlsx); one kind a call,
-// so that each call stays well inside the wait for a program.
+// formulas whose result is an empty text). argv: folder, kind (xls or xlsx).
 inline const char* kBlankFormulaWorkbook = R"(
 import sys, os, subprocess, openpyxl
 folder, kind = sys.argv[1], sys.argv[2]
@@ -79,7 +102,7 @@ if not os.path.exists(source):
     wb.save(source)
 subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(folder, 'profile'),
                 '--headless', '--convert-to', kind, '--outdir', os.path.join(folder, 'lo'),
-                source], check=True, capture_output=True, timeout=55)
+                source], check=True, capture_output=True, timeout=200)
 )";
 
 // The text LibreOffice shows for each cell of the first sheet (its CSV export, UTF-8).
@@ -89,7 +112,7 @@ import sys, os, subprocess
 path, folder = sys.argv[1], sys.argv[2]
 subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(folder, 'profile'),
                 '--headless', '--convert-to', 'csv:Text - txt - csv (StarCalc):44,34,76',
-                '--outdir', folder, path], check=True, capture_output=True, timeout=240)
+                '--outdir', folder, path], check=True, capture_output=True, timeout=200)
 name = os.path.splitext(os.path.basename(path))[0] + '.csv'
 sys.stdout.write(open(os.path.join(folder, name), encoding='utf-8').read())
 )";

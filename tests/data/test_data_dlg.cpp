@@ -239,7 +239,8 @@ TEST_F(SheetImport, BlankFormulasMakeNoRecords) {
         GTEST_SKIP() << "LibreOffice is not installed";
     for (const char* kind : {"xls", "xlsx"}) {
         SCOPED_TRACE(kind);
-        const auto made = RunPython(kBlankFormulaWorkbook, {dir.path(), QString::fromUtf8(kind)});
+        const auto made =
+            RunPythonWithOffice(kBlankFormulaWorkbook, {dir.path(), QString::fromUtf8(kind)});
         ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
         const QString file = QStringLiteral("lo/blank.") + QString::fromUtf8(kind);
         page = DataFilePageModel();

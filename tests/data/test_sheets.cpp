@@ -609,7 +609,7 @@ TEST_F(SheetFiles, Xls1904DatesPastTheYear9999AreTheDatesLibreOfficeShows) {
         GTEST_SKIP() << "LibreOffice is not installed";
     const QString path =
         QStringLiteral(QVR_TEST_DATA_DIR "/xls-corpus/diff-xls-1904-beyond-9999.xls");
-    const auto shown = RunPython(kLibreOfficeCsv, {path, dir.path()});
+    const auto shown = RunPythonWithOffice(kLibreOfficeCsv, {path, dir.path()});
     ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     const QStringList lines = QString::fromUtf8(shown.out).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines, (QStringList{"9999-12-31", "10000-01-01", "10004-01-01"}));

@@ -493,7 +493,9 @@ TEST_F(QuickEntryForm, BlankFormulasImportAsNoRows) {
         GTEST_SKIP() << "LibreOffice is not installed";
     for (const char* kind : {"xls", "xlsx"}) {
         SCOPED_TRACE(kind);
-        ASSERT_PYTHON(sheetfixtures::kBlankFormulaWorkbook, dir.path(), QString::fromUtf8(kind));
+        const auto made = sheetfixtures::RunPythonWithOffice(sheetfixtures::kBlankFormulaWorkbook,
+                                                             {dir.path(), QString::fromUtf8(kind)});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
         prompt.files.push_back(dir.filePath(QStringLiteral("lo/blank.") + QString::fromUtf8(kind)));
         Press("btnInport");
         ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
@@ -513,7 +515,8 @@ TEST_F(QuickEntryForm, ByteOrderMarkAndOverflowShowAsLibreOfficeShowsThem) {
         GTEST_SKIP() << "LibreOffice is not installed";
     const QString path =
         QStringLiteral(QVR_TEST_DATA_DIR "/sheets/diff-xlsx-bom-and-overflow.xlsx");
-    const auto shown = sheetfixtures::RunPython(sheetfixtures::kLibreOfficeCsv, {path, dir.path()});
+    const auto shown =
+        sheetfixtures::RunPythonWithOffice(sheetfixtures::kLibreOfficeCsv, {path, dir.path()});
     ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
     // Decoded keeping a leading U+FEFF, which QString::fromUtf8 drops.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
