@@ -9,6 +9,37 @@ BIN="$BUILD/bench"
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+# A wide and sparse sheet (241 rows, one value each in column XFD, about 7 KB): the time to
+# read it, the maximum resident memory of a process that reads only that sheet (goal: at most
+# 50 MB), and the time against the same values in column A.
+if [ ! -x "$BIN/bench_wide_sheet" ]; then
+    echo "missing $BIN/bench_wide_sheet (configure with -DQVR_BENCH=ON and build it)" >&2
+    exit 1
+fi
+for sheet in Wide Narrow; do
+    "$BIN/bench_wide_sheet" --benchmark_filter="BM_Read${sheet}Sheet" --benchmark_repetitions=5 \
+        --benchmark_report_aggregates_only=true --benchmark_out="$OUT/$sheet.json" \
+        --benchmark_out_format=json >/dev/null 2>&1
+done
+python3 - "$OUT" <<'PY'
+import json, os, sys
+
+def median(name):
+    for b in json.load(open(os.path.join(sys.argv[1], name + ".json")))["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            ms = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[b["time_unit"]]
+            return ms, b
+    return None, None
+
+wide, run = median("Wide")
+narrow, _ = median("Narrow")
+if wide is None or narrow is None:
+    print("wide-sheet-xlsx missing")
+else:
+    print("wide-sheet-xlsx-241-rows-to-XFD (%d bytes) %.2f ms, max RSS %.1f MB (goal <= 50), "
+          "wide/narrow %.2f" % (run["file_bytes"], wide, run["max_rss_kb"] / 1024, wide / narrow))
+PY
 for name in bench_pdf417 bench_datamatrix bench_render bench_qr bench_linear bench_zpl bench_raster; do
     if [ ! -x "$BIN/$name" ]; then
         echo "missing $BIN/$name (configure with -DQVR_BENCH=ON and build it)" >&2

@@ -1,5 +1,6 @@
 #include "data/DataLinkFile.h"
 
+#include "model/FileReading.h"
 #include "model/FileWriting.h"
 
 #include <QFile>
@@ -72,10 +73,8 @@ bool ReadDataLinkText(const QString& path, QString& text, DataLinkReading readin
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    if (file.size() > kMaxDataLinkBytes)
-        return false;
-    const QByteArray bytes = file.read(kMaxDataLinkBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxDataLinkBytes)
+    QByteArray bytes;
+    if (ReadFileBounded(file, kMaxDataLinkBytes, bytes) != BoundedRead::Ok)
         return false;
     text = DataLinkTextFromBytes(bytes, reading);
     return true;

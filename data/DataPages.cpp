@@ -6,6 +6,7 @@
 #include "model/JsonWriter.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <json/value.h>
 
 namespace vantrix {
@@ -108,34 +109,35 @@ void DataFilePageModel::ClickSheet(int index) {
         Prompt().Message(error, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
         return;
     }
-    // Heading position -> data-list column; the first heading of a name wins.
-    std::vector<std::pair<size_t, int>> matched;
+    // Heading column -> data-list column, in column order; the first heading of a name wins.
+    std::vector<std::pair<int, int>> matched;
     QStringList seen;
-    if (!cells.empty()) {
-        for (size_t c = 0; c < cells[0].size(); ++c) {
-            const QString heading = VariantText(SheetCellVariant(cells[0][c]));
+    const bool headed = !cells.empty() && cells[0].row == 0;
+    if (headed) {
+        for (const SheetValue& value : cells[0].values) {
+            const QString heading = VariantText(SheetCellVariant(value.cell));
             const int column = list.ColumnOf(heading);
             if (column > 0 && !seen.contains(heading)) {
                 seen << heading;
-                matched.emplace_back(c, column);
+                matched.emplace_back(value.column, column);
             }
         }
     }
-    // A record is a row holding a value in a matched column; empty rows (a stray far cell
-    // leaves a million of them) are no records.
+    // A record is a row holding a value in a matched column.
     std::vector<QStringList> records;
-    for (size_t r = 1; r < cells.size(); ++r) {
+    for (size_t r = headed ? 1 : 0; r < cells.size() && !matched.empty(); ++r) {
         QStringList values;
-        bool any = false;
-        for (const auto& [c, column] : matched) {
-            if (c >= cells[r].size() || cells[r][c].kind == SheetCell::Kind::Empty)
+        for (const SheetValue& value : cells[r].values) {
+            const auto at = std::lower_bound(
+                matched.begin(), matched.end(), value.column,
+                [](const std::pair<int, int>& match, int column) { return match.first < column; });
+            if (at == matched.end() || at->first != value.column)
                 continue;
             if (values.isEmpty())
                 values.resize(list.Names().size());
-            values[column - 1] = VariantText(SheetCellVariant(cells[r][c]));
-            any = true;
+            values[at->second - 1] = VariantText(SheetCellVariant(value.cell));
         }
-        if (any)
+        if (!values.isEmpty())
             records.push_back(std::move(values));
     }
     if (records.empty())

@@ -3,6 +3,7 @@
 #include "canvas/UserPrompt.h"
 #include "model/DataFolders.h"
 #include "model/Encoding.h"
+#include "model/FileReading.h"
 #include "model/FileWriting.h"
 #include "model/JsonWriter.h"
 
@@ -80,10 +81,9 @@ DataSetRead ParseDataSetBytes(const QByteArray& bytes, DataSetContent& content) 
 DataSetRead ReadDataSetFile(const QString& path, DataSetContent& content) {
     content = DataSetContent{};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxDataSetFileBytes)
-        return DataSetRead::Unreadable;
-    const QByteArray bytes = file.read(kMaxDataSetFileBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > kMaxDataSetFileBytes)
+    QByteArray bytes;
+    if (!file.open(QIODevice::ReadOnly) ||
+        ReadFileBounded(file, kMaxDataSetFileBytes, bytes) != BoundedRead::Ok)
         return DataSetRead::Unreadable;
     return ParseDataSetBytes(bytes, content);
 }

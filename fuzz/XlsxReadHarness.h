@@ -4,6 +4,7 @@
 // corpus regression test. Returns false when a promise of the reader is broken.
 
 #include "data/sheets/XlsxReader.h"
+#include "fuzz/SheetRowsPromise.h"
 
 #include <QByteArray>
 
@@ -16,22 +17,14 @@ inline bool ReadXlsxPackage(const QByteArray& bytes) {
     if (!book.Open(bytes, error))
         return !error.isEmpty() && book.SheetNames().isEmpty();
     for (int i = 0; i < book.SheetNames().size(); ++i) {
-        SheetRows rows{{SheetCell::Txt(QStringLiteral("kept"))}};
+        SheetRows rows{{0, {{0, SheetCell::Txt(QStringLiteral("kept"))}}}};
         error.clear();
         if (!book.ReadSheet(i, rows, error)) {
             if (error.isEmpty() || rows.size() != 1)
                 return false;
             continue;
         }
-        if (int64_t(rows.size()) > SheetLimits::kMaxRows)
-            return false;
-        int64_t cells = 0;
-        for (const SheetRow& row : rows) {
-            if (int64_t(row.size()) > SheetLimits::kMaxColumns)
-                return false;
-            cells += int64_t(row.size());
-        }
-        if (cells > SheetLimits::kMaxCells)
+        if (!SheetRowsKeepPromise(rows))
             return false;
     }
     return true;

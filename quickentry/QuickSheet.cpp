@@ -66,7 +66,7 @@ std::optional<CellPos> QuickSheet::FindNext(const QString& needle, CellPos from)
 
 QString ShortestNumberText(double value) {
     if (!std::isfinite(value))
-        return QString::number(value);
+        return QString::number(value).toUpper(); // "INF", "-INF", as spreadsheets show them
     if (value == 0)
         return QStringLiteral("0"); // also for -0
     return QString::number(value, 'g', QLocale::FloatingPointShortest).toUpper();
@@ -88,11 +88,80 @@ QString SheetCellText(const SheetCell& cell) {
     return {};
 }
 
+QString ClipboardText(const std::vector<QStringList>& rows) {
+    QStringList lines;
+    for (const QStringList& row : rows) {
+        QStringList cells;
+        for (const QString& text : row) {
+            if (text.contains(u'\t') || text.contains(u'\n') || text.contains(u'\r') ||
+                text.contains(u'"'))
+                cells << u'"' + QString(text).replace(u'"', QLatin1String("\"\"")) + u'"';
+            else
+                cells << text;
+        }
+        lines << cells.join(u'\t');
+    }
+    return lines.join(u'\n');
+}
+
+std::vector<QStringList> RowsFromClipboardText(const QString& text) {
+    std::vector<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool cellStarted = false; // something of the current cell has been read
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text[i];
+        if (!cellStarted && c == u'"') {
+            // A quoted cell: up to the lone closing quote; what follows it up to the next
+            // tab or line end still belongs to the cell.
+            cellStarted = true;
+            for (++i; i < n; ++i) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        cell += u'"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                cell += text[i];
+            }
+            continue;
+        }
+        if (c == u'\t') {
+            row << cell;
+            cell.clear();
+            cellStarted = false;
+            ++i;
+            continue;
+        }
+        if (c == u'\n' || c == u'\r') {
+            row << cell;
+            rows.push_back(row);
+            row.clear();
+            cell.clear();
+            cellStarted = false;
+            i += c == u'\r' && i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
+            continue;
+        }
+        cell += c;
+        cellStarted = true;
+        ++i;
+    }
+    if (cellStarted || !row.isEmpty()) {
+        row << cell;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 QuickSheet SheetFromRows(const QString& name, const SheetRows& rows) {
     QuickSheet sheet(name);
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            sheet.SetText(int(r), int(c), SheetCellText(rows[r][c]));
+    for (const SheetRow& row : rows)
+        for (const SheetValue& value : row.values)
+            sheet.SetText(row.row, value.column, SheetCellText(value.cell));
     return sheet;
 }
 

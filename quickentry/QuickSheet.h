@@ -3,6 +3,7 @@
 #include "data/sheets/SheetCell.h"
 
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <optional>
 #include <vector>
@@ -63,6 +64,13 @@ QString ShortestNumberText(double value);
 // The text a spreadsheet file's cell shows in the sheet: the text print data carries for it.
 // Numbers as ShortestNumberText, booleans "TRUE"/"FALSE".
 QString SheetCellText(const SheetCell& cell);
+
+// Cells in the spreadsheet clipboard form: cells split by tabs, rows by line ends; a cell
+// holding a tab, a line end or a quote goes in double quotes with its quotes doubled.
+QString ClipboardText(const std::vector<QStringList>& rows);
+// Clipboard text in that form back to rows of cells. Line ends are \r\n, \n or \r; the
+// line end after the last row makes no further row.
+std::vector<QStringList> RowsFromClipboardText(const QString& text);
 
 // A sheet read from a file: its rows of cells become cell texts.
 QuickSheet SheetFromRows(const QString& name, const SheetRows& rows);

@@ -193,31 +193,25 @@ void SheetView::CopyArea() const {
     const QuickSheet& sheet = model_.Sheet();
     const int bottom = std::min(a.bottom, std::max(a.top, sheet.RowCount() - 1));
     const int right = std::min(a.right, std::max(a.left, sheet.ColumnCount() - 1));
-    QStringList lines;
+    std::vector<QStringList> rows;
     for (int row = a.top; row <= bottom; ++row) {
         QStringList cells;
         for (int column = a.left; column <= right; ++column)
             cells << sheet.Text(row, column);
-        lines << cells.join(QLatin1Char('\t'));
+        rows.push_back(cells);
     }
-    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    QApplication::clipboard()->setText(ClipboardText(rows));
 }
 
 void SheetView::Paste() {
-    QString text = QApplication::clipboard()->text();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    if (text.isEmpty())
+    const std::vector<QStringList> rows = RowsFromClipboardText(QApplication::clipboard()->text());
+    if (rows.empty())
         return;
     const CellPos at = Current();
     std::vector<QuickSheetModel::CellChange> changes;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (qsizetype r = 0; r < lines.size(); ++r) {
-        const QStringList cells = lines[r].split(QLatin1Char('\t'));
-        for (qsizetype c = 0; c < cells.size(); ++c)
-            changes.push_back({{at.row + int(r), at.column + int(c)}, cells[c]});
-    }
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (qsizetype c = 0; c < rows[r].size(); ++c)
+            changes.push_back({{at.row + int(r), at.column + int(c)}, rows[r][c]});
     model_.ChangeCells(changes, QStringLiteral("粘贴"));
 }
 

@@ -1,5 +1,7 @@
 #include "data/db/Variant.h"
 
+#include <cmath>
+
 namespace vantrix {
 
 namespace {
@@ -30,6 +32,8 @@ QString U128Text(u128 v) {
 
 // "%f" of the value, then trailing zeros and a trailing full stop removed.
 QString TrimmedFixed(double v) {
+    if (!std::isfinite(v))
+        return QString::number(v).toUpper(); // "INF", "-INF", as spreadsheets show them
     QString s = QString::asprintf("%f", v);
     if (s.contains(QLatin1Char('.'))) {
         while (s.endsWith(QLatin1Char('0')))

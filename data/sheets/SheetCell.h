@@ -25,23 +25,60 @@ struct SheetCell {
     static SheetCell DateTime(const QDate& d, const QTime& t) {
         return {Kind::Date, 0, false, {}, d, t};
     }
+    // An empty cell or an empty text (a formula giving "") is no value.
+    bool HoldsValue() const {
+        return kind != Kind::Empty && !(kind == Kind::Text && text.isEmpty());
+    }
     bool operator==(const SheetCell&) const = default;
 };
 
-// A sheet as rows from the first row of the sheet on; a row holds its cells from the first
-// column up to its last cell holding a value, so rows may differ in length. The rows end with
-// the last row holding a value.
-using SheetRow = std::vector<SheetCell>;
+// A cell holding a value, and its column (from 0).
+struct SheetValue {
+    int column = 0;
+    SheetCell cell;
+    bool operator==(const SheetValue&) const = default;
+};
+
+// A row holding values: its index (from 0) and its values from left to right.
+struct SheetRow {
+    int row = 0;
+    std::vector<SheetValue> values;
+
+    // The value in `column`, or nullptr when that cell holds none.
+    const SheetCell* Find(int column) const;
+    bool operator==(const SheetRow&) const = default;
+};
+
+// A sheet as its rows holding values, from top to bottom. Only cells holding values are
+// kept, so a sheet costs what its values cost however far out they sit.
 using SheetRows = std::vector<SheetRow>;
 
 // Bounds checked before anything is allocated for outside files.
 struct SheetLimits {
     static constexpr int64_t kMaxRows = 1048576;          // the largest sheet Excel writes
     static constexpr int64_t kMaxColumns = 16384;         // column XFD
-    static constexpr int64_t kMaxCells = 4000000;         // cells held for one sheet
+    static constexpr int64_t kMaxCells = 4000000;         // values held for one sheet
     static constexpr int64_t kMaxFileBytes = 256LL << 20; // a whole workbook file
     static constexpr int64_t kMaxEntryBytes = 64LL << 20; // one inflated part of a .xlsx
     static constexpr int64_t kMaxEntries = 10000;         // parts of a .xlsx
+};
+
+// Gathers the cells of a sheet in the order a file gives them. A cell holding no value is
+// not kept; a later value for the same cell replaces the earlier one.
+class SheetRowsBuilder {
+public:
+    // False for a cell beyond the sheet's bounds or a value past kMaxCells.
+    bool Put(int64_t row, int64_t column, SheetCell cell);
+    // The rows in order; the builder is empty afterwards.
+    SheetRows Take();
+
+private:
+    struct Placed {
+        int row;
+        int column;
+        SheetCell cell;
+    };
+    std::vector<Placed> placed_;
 };
 
 } // namespace vantrix

@@ -2,6 +2,7 @@
 
 #include "data/sheets/SheetDates.h"
 #include "model/ByteIO.h"
+#include "model/FileReading.h"
 
 #include <QFile>
 #include <QHash>
@@ -553,28 +554,11 @@ struct XlsWorkbook::Impl {
         Record r;
         if (!records.Next(r) || r.type != kBof)
             return Fail(error, Broken(QStringLiteral("工作表 %1 缺失").arg(sheet.name)));
-        SheetRows out;
-        int64_t held = 0;
+        SheetRowsBuilder out;
         bool tooLarge = false;
-        // Cells are kept from the first column to the last value of each row; rows up to the
-        // last row holding a value.
         const auto put = [&](uint32_t row, uint32_t column, SheetCell cell) {
-            if (row >= SheetLimits::kMaxRows || column >= SheetLimits::kMaxColumns) {
+            if (!out.Put(row, column, std::move(cell)))
                 tooLarge = true;
-                return;
-            }
-            if (row >= out.size())
-                out.resize(size_t(row) + 1);
-            SheetRow& target = out[row];
-            if (column >= target.size()) {
-                held += int64_t(column) + 1 - int64_t(target.size());
-                if (held > SheetLimits::kMaxCells) {
-                    tooLarge = true;
-                    return;
-                }
-                target.resize(size_t(column) + 1);
-            }
-            target[column] = std::move(cell);
         };
         int depth = 1; // charts embedded in the sheet bring their own BOF and EOF
         bool pendingString = false;
@@ -672,8 +656,7 @@ struct XlsWorkbook::Impl {
                 case 2:
                     put(row, column, SheetCell::Txt(ErrorText(value[2])));
                     break;
-                case 3:
-                    put(row, column, SheetCell::Txt(QString()));
+                case 3: // an empty text: no value
                     break;
                 default:
                     break;
@@ -688,9 +671,7 @@ struct XlsWorkbook::Impl {
             return Fail(error, OutOfBounds());
         if (depth > 0)
             return Fail(error, Broken(QStringLiteral("工作表 %1 不完整").arg(sheet.name)));
-        while (!out.empty() && out.back().empty())
-            out.pop_back();
-        rows = std::move(out);
+        rows = out.Take();
         return true;
     }
 };
@@ -741,16 +722,17 @@ bool ReadWorkbookFile(const QString& path, QByteArray& bytes, QString& error) {
         error = QStringLiteral("无法打开文件：%1").arg(path);
         return false;
     }
-    if (file.size() > SheetLimits::kMaxFileBytes) {
+    switch (ReadFileBounded(file, SheetLimits::kMaxFileBytes, bytes)) {
+    case BoundedRead::Ok:
+        return true;
+    case BoundedRead::TooLarge:
         error = QStringLiteral("文件过大：%1").arg(path);
         return false;
+    case BoundedRead::Failed:
+        break;
     }
-    bytes = file.read(SheetLimits::kMaxFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("无法读取文件：%1").arg(path);
-        return false;
-    }
-    return true;
+    error = QStringLiteral("无法读取文件：%1").arg(path);
+    return false;
 }
 
 namespace {

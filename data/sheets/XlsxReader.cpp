@@ -4,9 +4,12 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <locale.h>
 #include <pugixml.hpp>
+#include <stdlib.h>
 #include <zip.h>
 
 namespace vantrix {
@@ -45,9 +48,35 @@ bool EndsWith(const char* text, const char* tail) {
     return n >= m && std::strcmp(text + n - m, tail) == 0;
 }
 
+// Text from the XML as it stands: QString::fromUtf8 would drop a leading U+FEFF, which in a
+// cell or a sheet name is part of the text.
+QString XmlText(const char* utf8) {
+    if (std::strncmp(utf8, "\xEF\xBB\xBF", 3) == 0)
+        return QChar(char16_t(0xFEFF)) + QString::fromUtf8(utf8 + 3);
+    return QString::fromUtf8(utf8);
+}
+
+// A number as the file writes it. One past the largest double (1.797693134862316e+308, the
+// largest double cut to 16 digits, is) reads as an infinity and one too small as zero or a
+// subnormal, as LibreOffice and openpyxl read them.
+bool ParseNumber(const char* text, double& number) {
+    bool ok = false;
+    number = QByteArray(text).trimmed().toDouble(&ok);
+    if (ok)
+        return true;
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    char* end = nullptr;
+    errno = 0;
+    const double value = strtod_l(text, &end, c);
+    if (errno != ERANGE || end == text || *end != '\0')
+        return false;
+    number = value;
+    return true;
+}
+
 // Strings of the file format escape characters that XML cannot carry as _xHHHH_.
 QString UnescapeXString(const char* utf8) {
-    QString s = QString::fromUtf8(utf8);
+    QString s = XmlText(utf8);
     if (!s.contains(QLatin1String("_x")))
         return s;
     QString out;
@@ -301,7 +330,8 @@ struct XlsxWorkbook::Impl {
         const pugi::xml_node sheet = Child(doc, "styleSheet");
         std::vector<int> customDates;
         for (pugi::xml_node f = Child(sheet, "numFmts").first_child(); f; f = f.next_sibling())
-            if (Is(f, "numFmt") && IsDateFormatCode(QString::fromUtf8(f.attribute("formatCode").value())))
+            if (Is(f, "numFmt") &&
+                IsDateFormatCode(QString::fromUtf8(f.attribute("formatCode").value())))
                 customDates.push_back(f.attribute("numFmtId").as_int(-1));
         for (pugi::xml_node xf = Child(sheet, "cellXfs").first_child(); xf;
              xf = xf.next_sibling()) {
@@ -380,7 +410,7 @@ bool XlsxWorkbook::Open(QByteArray bytes, QString& error) {
         for (const Impl::Relationship& r : rels)
             if (r.id == id)
                 part = r.target;
-        names << QString::fromUtf8(s.attribute("name").value());
+        names << XmlText(s.attribute("name").value());
         parts.push_back(part);
     }
     const QString dir = PartDirectory(workbookPart);
@@ -411,8 +441,7 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
         return false;
     }
     const pugi::xml_node data = Child(Child(doc, "worksheet"), "sheetData");
-    SheetRows out;
-    int64_t cells = 0;
+    SheetRowsBuilder out;
     int64_t rowIndex = -1;
     const auto outOfBounds = [&] {
         error = QStringLiteral("工作表 %1 超出可读取的范围（最多 %2 行、%3 列、%4 个单元格）")
@@ -492,13 +521,12 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
                 if (t.isValid()) {
                     cell = SheetCell::DateTime(t.date(), t.time());
                 } else {
-                    cell = SheetCell::Txt(QString::fromUtf8(value));
+                    cell = SheetCell::Txt(XmlText(value));
                 }
             } else {
-                bool ok = false;
-                const double number = QByteArray(value).trimmed().toDouble(&ok);
-                if (!ok) {
-                    cell = SheetCell::Txt(QString::fromUtf8(value));
+                double number = 0;
+                if (!ParseNumber(value, number)) {
+                    cell = SheetCell::Txt(XmlText(value));
                 } else {
                     const int64_t style = c.attribute("s").as_llong(0);
                     const bool isDate = style >= 0 && uint64_t(style) < impl_->dateStyles.size() &&
@@ -507,23 +535,11 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
                         cell = SheetCell::Num(number);
                 }
             }
-            // An empty text holds no value: it neither makes a row nor widens one.
-            if (cell.kind == SheetCell::Kind::Empty ||
-                (cell.kind == SheetCell::Kind::Text && cell.text.isEmpty()))
-                continue;
-            if (size_t(rowIndex) >= out.size())
-                out.resize(size_t(rowIndex) + 1);
-            SheetRow& target = out[size_t(rowIndex)];
-            if (size_t(col) >= target.size()) {
-                cells += col + 1 - int64_t(target.size());
-                if (cells > SheetLimits::kMaxCells)
-                    return outOfBounds();
-                target.resize(size_t(col) + 1);
-            }
-            target[size_t(col)] = std::move(cell);
+            if (!out.Put(rowIndex, col, std::move(cell)))
+                return outOfBounds();
         }
     }
-    rows = std::move(out);
+    rows = out.Take();
     return true;
 }
 

@@ -111,6 +111,17 @@ def main():
         run("PrintSelect")
         wait_for_call(calls, calls_made)
         calls_made += 1
+        # PrintSelect on A4:C4, then B2:C2, then A2:B2 (row 2 twice): Calc merges the areas
+        # and sorts them; the rows of the areas it reports, first to last row, are printed.
+        ranges = doc.createInstance("com.sun.star.sheet.SheetCellRanges")
+        for a in (area(0, 3, 0, 3, 2), area(0, 1, 1, 1, 2), area(0, 1, 0, 1, 1)):
+            ranges.addRangeAddress(a, False)
+        controller.select(ranges)
+        result["calcAreas"] = [[a.StartRow + 1, a.EndRow + 1]
+                               for a in controller.getSelection().getRangeAddresses()]
+        run("PrintSelect")
+        wait_for_call(calls, calls_made)
+        calls_made += 1
         run("DesignLabel")
         wait_for_call(calls, calls_made)
         calls_made += 1

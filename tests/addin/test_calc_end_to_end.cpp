@@ -120,12 +120,21 @@ TEST(CalcEndToEnd, CommandsRunInsideSoffice) {
     const QJsonObject apple = Row("苹果", "2", day);
     const QJsonObject pear = Row("pear", "2.5", "#N/A");
     const QJsonObject plum = Row("plum", "7", "");
+    // Areas selected out of order, row 2 in two of them: Calc hands them over merged and in
+    // sheet order, and the rows go out in that order, each once.
+    const QJsonObject byRow[] = {{}, {}, apple, pear, plum};
+    QJsonArray fromCalcAreas;
+    for (const QJsonValue& area : out["calcAreas"].toArray())
+        for (int row = area[0].toInt(); row <= area[1].toInt() && row <= 4; ++row)
+            fromCalcAreas.append(byRow[row]);
+    EXPECT_EQ(Compact(fromCalcAreas), Compact({apple, plum}));
     const std::vector<QJsonArray> expected = {
         {pear},              // PrintLine on B3
         {apple, pear, plum}, // PrintPage: rows 2-4, row 5 empty
         {apple, plum},       // PrintSelect: A2 and B4:C4
+        fromCalcAreas,       // PrintSelect: A4:C4, B2:C2, A2:B2
     };
-    for (int n = 0; n < 3; ++n) {
+    for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(n);
         const QStringList argv =
             QString::fromUtf8(ReadFile(calls + QString::number(n) + ".argv")).split('\n');
@@ -137,10 +146,10 @@ TEST(CalcEndToEnd, CommandsRunInsideSoffice) {
         EXPECT_EQ(Compact(ReadRows(calls + QString::number(n) + ".data")), Compact(expected[n]));
         QFile::remove(argv[2]);
     }
-    EXPECT_EQ(ReadFile(calls + "3.argc").trimmed(), "0"); // DesignLabel
+    EXPECT_EQ(ReadFile(calls + "4.argc").trimmed(), "0"); // DesignLabel
 
     // PrintConfig with the template: A1:C6 emptied, the label's fields in row 1.
-    EXPECT_EQ(out["callCount"].toInt(), 4);
+    EXPECT_EQ(out["callCount"].toInt(), 5);
     EXPECT_EQ(out["row1"].toArray(), (QJsonArray{"name", "qty", "day", "$打印份数$", ""}));
     EXPECT_EQ(out["A2"].toString(), "");
     EXPECT_EQ(out["A6"].toString(), "");

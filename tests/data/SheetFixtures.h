@@ -1,8 +1,10 @@
 #pragma once
 
+#include "data/sheets/SheetCell.h"
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,29 @@ inline testsupport::ProcessResult RunPython(const char* script, const QStringLis
     QStringList all{QStringLiteral("-c"), QString::fromUtf8(script)};
     all << args;
     return testsupport::runProcess(Python(), all);
+}
+
+// The same for a script that runs LibreOffice, whose first start in a new profile takes tens
+// of seconds on a busy machine: waits up to four minutes (the script bounds soffice itself).
+inline testsupport::ProcessResult RunPythonWithOffice(const char* script,
+                                                      const QStringList& args = {}) {
+    QStringList all{QStringLiteral("-c"), QString::fromUtf8(script)};
+    all << args;
+    QProcess process;
+    process.start(Python(), all);
+    testsupport::ProcessResult result;
+    if (!process.waitForStarted(10000))
+        return result;
+    if (!process.waitForFinished(240000)) {
+        process.kill();
+        process.waitForFinished(10000);
+        result.err = "timed out";
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
 }
 
 #define ASSERT_PYTHON(script, ...)                                                                 \
@@ -61,5 +86,54 @@ struct FixtureCase {
 };
 inline const FixtureCase kFixtureCases[] = {{"a.xls", kXlsFixture, "TRUE"},
                                             {"a.xlsx", kXlsxFixture, "TRUE"}};
+
+// Three names under the headings 品名 and 编码, and 编码 as =IF(A2="","",A2&"-1") down to
+// row 3000, calculated and saved by LibreOffice as lo/blank.<kind> (rows 5 to 3000 hold
+// formulas whose result is an empty text). argv: folder, kind (xls or xlsx).
+inline const char* kBlankFormulaWorkbook = R"(
+import sys, os, subprocess, openpyxl
+folder, kind = sys.argv[1], sys.argv[2]
+source = os.path.join(folder, 'blank.xlsx')
+if not os.path.exists(source):
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = '货品'
+    ws.append(['品名', '编码'])
+    for r, name in enumerate(['苹果', '梨', '桃'], start=2): ws.cell(r, 1, name)
+    for r in range(2, 3001): ws.cell(r, 2, '=IF(A%d="","",A%d&"-1")' % (r, r))
+    wb.save(source)
+subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(folder, 'profile'),
+                '--headless', '--convert-to', kind, '--outdir', os.path.join(folder, 'lo'),
+                source], check=True, capture_output=True, timeout=200)
+)";
+
+// The text LibreOffice shows for each cell of the first sheet (its CSV export, UTF-8).
+// argv: workbook, scratch folder.
+inline const char* kLibreOfficeCsv = R"(
+import sys, os, subprocess
+path, folder = sys.argv[1], sys.argv[2]
+subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(folder, 'profile'),
+                '--headless', '--convert-to', 'csv:Text - txt - csv (StarCalc):44,34,76',
+                '--outdir', folder, path], check=True, capture_output=True, timeout=200)
+name = os.path.splitext(os.path.basename(path))[0] + '.csv'
+sys.stdout.write(open(os.path.join(folder, name), encoding='utf-8').read())
+)";
+
+// A sheet laid out as xlrd lays it out: rows from the first one to the last holding a value,
+// each row from column A to its last value, empty cells in the gaps.
+using Grid = std::vector<std::vector<vantrix::SheetCell>>;
+inline Grid Dense(const vantrix::SheetRows& rows) {
+    Grid grid(rows.empty() ? 0 : size_t(rows.back().row) + 1);
+    for (const vantrix::SheetRow& row : rows) {
+        auto& cells = grid[size_t(row.row)];
+        cells.resize(size_t(row.values.back().column) + 1);
+        for (const vantrix::SheetValue& value : row.values)
+            cells[size_t(value.column)] = value.cell;
+    }
+    return grid;
+}
+
+// Rows a failed read must leave as they were.
+inline vantrix::SheetRows KeptRows() {
+    return {{0, {{0, vantrix::SheetCell::Txt(QStringLiteral("kept"))}}}};
+}
 
 } // namespace sheetfixtures

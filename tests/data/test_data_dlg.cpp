@@ -232,6 +232,37 @@ wb.save(sys.argv[1])
     EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('\n').toStdString();
 }
 
+// A formula whose result is an empty text is no value: below the three names the 2,996
+// blank formulas of either format make no records.
+TEST_F(SheetImport, BlankFormulasMakeNoRecords) {
+    if (!testsupport::haveProgram(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    for (const char* kind : {"xls", "xlsx"}) {
+        SCOPED_TRACE(kind);
+        const auto made =
+            RunPythonWithOffice(kBlankFormulaWorkbook, {dir.path(), QString::fromUtf8(kind)});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        const QString file = QStringLiteral("lo/blank.") + QString::fromUtf8(kind);
+        page = DataFilePageModel();
+        page.SetFieldNames({QStringLiteral("品名"), QStringLiteral("编码")});
+        prompt.files = {dir.filePath(file)};
+        page.Import();
+        page.ClickSheet(0);
+        EXPECT_EQ(Column(1), (QStringList{"苹果", "梨", "桃"}));
+        EXPECT_EQ(Column(2), (QStringList{"苹果-1", "梨-1", "桃-1"}));
+    }
+    // The workbook this was found with: "x" over a blank formula, nothing else.
+    page = DataFilePageModel();
+    page.SetFieldNames({"x"});
+    page.list.AppendRow({"before"});
+    prompt.files = {
+        QStringLiteral(QVR_TEST_DATA_DIR "/xls-corpus/diff-xls-empty-string-formula.xls")};
+    page.Import();
+    page.ClickSheet(0);
+    EXPECT_EQ(Column(1), QStringList{"before"});
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join('\n').toStdString();
+}
+
 TEST_F(SheetImport, HostileFilesGiveAMessageAndKeepTheList) {
     const QString xls = Fixture("good.xls", kXlsFixture);
     QFile good(xls);

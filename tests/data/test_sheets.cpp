@@ -7,19 +7,21 @@
 #include "data/sheets/XlsxReader.h"
 #include "tests/data/SheetFixtures.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vantrix;
 using namespace sheetfixtures;
 
 namespace {
 
-QStringList RowTexts(const SheetRow& row) {
+QStringList RowTexts(const std::vector<SheetCell>& row) {
     QStringList out;
     for (const SheetCell& cell : row)
         out << VariantText(SheetCellVariant(cell));
@@ -107,11 +109,12 @@ TEST_F(SheetFiles, FixturesOfBothFormatsReadAsWritten) {
         EXPECT_EQ(names, (QStringList{QStringLiteral("数据"), QStringLiteral("Second")}));
         SheetRows rows;
         ASSERT_TRUE(ReadSheet(path, QStringLiteral("数据"), rows, error)) << error.toStdString();
-        ASSERT_EQ(rows.size(), 3u);
-        EXPECT_EQ(RowTexts(rows[0]), (QStringList{"A", "B", QStringLiteral("数量")}));
-        EXPECT_EQ(RowTexts(rows[1]), (QStringList{"2", "1.25", QStringLiteral("文本")}));
-        EXPECT_EQ(rows[2][0].kind, SheetCell::Kind::Date);
-        EXPECT_EQ(RowTexts(rows[2]),
+        const Grid grid = Dense(rows);
+        ASSERT_EQ(grid.size(), 3u);
+        EXPECT_EQ(RowTexts(grid[0]), (QStringList{"A", "B", QStringLiteral("数量")}));
+        EXPECT_EQ(RowTexts(grid[1]), (QStringList{"2", "1.25", QStringLiteral("文本")}));
+        EXPECT_EQ(grid[2][0].kind, SheetCell::Kind::Date);
+        EXPECT_EQ(RowTexts(grid[2]),
                   (QStringList{DateText(2024, 3, 5), QString::fromUtf8(c.boolText),
                                DateText(2024, 3, 5, 13, 45, 30)}));
         EXPECT_FALSE(ReadSheet(path, QStringLiteral("Sheet1"), rows, error));
@@ -131,23 +134,24 @@ TEST_F(SheetFiles, HandMadePackageFollowsRelationshipsStringsAndStyles) {
 
     SheetRows rows;
     ASSERT_TRUE(book.ReadSheet(0, rows, error)) << error.toStdString();
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(RowTexts(rows[0]),
+    Grid grid = Dense(rows);
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_EQ(RowTexts(grid[0]),
               (QStringList{QStringLiteral("品名"), "", "Rich text", QStringLiteral("内联")}));
-    EXPECT_TRUE(rows[1].empty());
-    EXPECT_EQ(RowTexts(rows[2]),
+    EXPECT_TRUE(grid[1].empty());
+    EXPECT_EQ(RowTexts(grid[2]),
               (QStringList{"  spaced  ", DateText(2024, 3, 5), "3.5",
                            VariantText(Variant::DateTime(QDate(1899, 12, 30), QTime(18, 0))),
                            "FALSE", "=x", "#DIV/0!", "", "a\rb"}));
 
     ASSERT_TRUE(book.ReadSheet(1, rows, error));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(RowTexts(rows[0]), QStringList{"-7"});
+    ASSERT_EQ(Dense(rows).size(), 1u);
+    EXPECT_EQ(RowTexts(Dense(rows)[0]), QStringList{"-7"});
 
     // The 1904 date system counts from 1904-01-01.
     ASSERT_PYTHON(kHandMade, path, "date1904");
     ASSERT_TRUE(ReadSheet(path, QStringLiteral("第一"), rows, error)) << error.toStdString();
-    EXPECT_EQ(VariantText(SheetCellVariant(rows[2][1])), DateText(2028, 3, 6));
+    EXPECT_EQ(VariantText(SheetCellVariant(Dense(rows)[2][1])), DateText(2028, 3, 6));
 }
 
 TEST_F(SheetFiles, HostileFilesGiveAMessage) {
@@ -186,7 +190,7 @@ TEST_F(SheetFiles, HostileFilesGiveAMessage) {
         }
         QStringList names;
         QString error;
-        SheetRows rows{{SheetCell::Txt("kept")}};
+        SheetRows rows = KeptRows();
         const bool listed = ReadSheetNames(path, names, error);
         if (listed) {
             EXPECT_FALSE(ReadSheet(path, names.last(), rows, error));
@@ -219,7 +223,7 @@ wb.save(sys.argv[1])
     QString error;
     ASSERT_TRUE(ReadSheet(path, "Sheet", rows, error)) << error.toStdString();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[1], (SheetRow{SheetCell::Num(1)}));
+    EXPECT_EQ(rows[1], (SheetRow{1, {{0, SheetCell::Num(1)}}}));
 }
 
 TEST_F(SheetFiles, HeadingWorkbookReadsBackInOpenpyxl) {
@@ -241,8 +245,8 @@ print('|'.join(str(c.value) for c in ws[1]))
     QStringList names;
     SheetRows rows;
     ASSERT_TRUE(ReadSheet(path, "Sheet1", rows, error));
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(RowTexts(rows[0]), headings);
+    ASSERT_EQ(Dense(rows).size(), 1u);
+    EXPECT_EQ(RowTexts(Dense(rows)[0]), headings);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files) == QStringList{"template.xlsx"})
         << "no temporary file left beside the target";
 }
@@ -317,7 +321,8 @@ TEST_F(SheetFiles, XlsFormulaResultsReadAsXlrdReadsThem) {
     SheetRows rows;
     ASSERT_TRUE(ReadSheet(path, names.first(), rows, error)) << error.toStdString();
     const QJsonArray expected = oracle["rows"].toArray();
-    ASSERT_EQ(rows.size(), size_t(expected.size()));
+    const Grid grid = Dense(rows);
+    ASSERT_EQ(grid.size(), size_t(expected.size()));
     int formulas = 0;
     for (qsizetype r = 0; r < expected.size(); ++r) {
         const QJsonArray want = expected[r].toArray();
@@ -325,13 +330,16 @@ TEST_F(SheetFiles, XlsFormulaResultsReadAsXlrdReadsThem) {
             SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
             const int type = want[c].toArray()[0].toInt();
             const QJsonValue value = want[c].toArray()[1];
-            const SheetCell cell = size_t(c) < rows[r].size() ? rows[r][c] : SheetCell{};
+            const SheetCell cell = size_t(c) < grid[r].size() ? grid[r][c] : SheetCell{};
             formulas += r > 0 && type != 0;
             switch (type) {
             case 0: // empty
                 EXPECT_EQ(cell.kind, SheetCell::Kind::Empty);
                 break;
-            case 1: // text
+            case 1: // text; an empty one (="") is no value
+                EXPECT_EQ(cell, value.toString().isEmpty() ? SheetCell{}
+                                                           : SheetCell::Txt(value.toString()));
+                break;
             case 5: // error, as its text
                 EXPECT_EQ(cell, SheetCell::Txt(value.toString()));
                 break;
@@ -355,11 +363,11 @@ TEST_F(SheetFiles, XlsFormulaResultsReadAsXlrdReadsThem) {
     }
     EXPECT_GE(formulas, 12) << "the oracle lost the formula results";
     // Booleans and the long text (continued over several records) as a person sees them.
-    EXPECT_EQ(RowTexts(rows[1]).mid(3, 2), (QStringList{"TRUE", "#N/A"}));
-    EXPECT_EQ(rows[1][6].text.size(), 10000);
+    EXPECT_EQ(RowTexts(grid[1]).mid(3, 2), (QStringList{"TRUE", "#N/A"}));
+    EXPECT_EQ(grid[1][6].text.size(), 10000);
 }
 
-// A sheet is judged by the cells it holds: one far cell is one cell, not 65536 × 256.
+// A sheet is judged by the values it holds: one far cell is one value, not 65536 × 256 cells.
 // argv: path, rows each holding one cell in the last column.
 const char* kFarCells = R"(
 import sys, xlwt
@@ -371,24 +379,153 @@ for r in range(int(sys.argv[2])):
 wb.save(sys.argv[1])
 )";
 
-TEST_F(SheetFiles, XlsSheetIsJudgedByTheCellsItHolds) {
+TEST_F(SheetFiles, XlsSheetIsJudgedByTheValuesItHolds) {
     const QString far = Path("far.xls");
     ASSERT_PYTHON(kFarCells, far, QStringLiteral("1"));
     SheetRows rows;
     QString error;
     ASSERT_TRUE(ReadSheet(far, QStringLiteral("S"), rows, error)) << error.toStdString();
-    ASSERT_EQ(rows.size(), 65536u);
-    EXPECT_EQ(rows.back().size(), 256u);
-    EXPECT_EQ(rows.back().back(), SheetCell::Num(0));
-    EXPECT_EQ(rows[0], SheetRow{SheetCell::Txt("A")});
+    EXPECT_EQ(rows,
+              (SheetRows{{0, {{0, SheetCell::Txt("A")}}}, {65535, {{255, SheetCell::Num(0)}}}}));
+}
 
-    // 16,000 rows reaching the last column hold 4,096,000 cells: more than a sheet may.
-    const QString wide = Path("wide.xls");
-    ASSERT_PYTHON(kFarCells, wide, QStringLiteral("16000"));
-    rows = {{SheetCell::Txt("kept")}};
-    EXPECT_FALSE(ReadSheet(wide, QStringLiteral("S"), rows, error));
-    EXPECT_TRUE(error.contains(QString::number(SheetLimits::kMaxCells))) << error.toStdString();
-    EXPECT_EQ(rows.size(), 1u);
+// Every value of a sheet with its place, as an independent reader reads it: xlrd for .xls,
+// openpyxl for .xlsx. A cell holding an empty text is no value. Numbers as Python's repr.
+// argv: path. Prints {"sheets": [...], "values": [[row, column, kind, value], ...]}.
+const char* kValuesOracle = R"(
+import sys, json
+path = sys.argv[1]
+values = []
+if path.endswith('.xls'):
+    import xlrd
+    book = xlrd.open_workbook(path)
+    names = book.sheet_names()
+    sheet = book.sheet_by_index(0)
+    for r in range(sheet.nrows):
+        for c, kind in enumerate(sheet.row_types(r)):
+            if kind in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+                continue
+            cell = sheet.cell(r, c)
+            if cell.ctype == xlrd.XL_CELL_TEXT and cell.value != '':
+                values.append([r, c, 's', cell.value])
+            elif cell.ctype == xlrd.XL_CELL_NUMBER:
+                values.append([r, c, 'n', repr(float(cell.value))])
+            elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
+                values.append([r, c, 'b', bool(cell.value)])
+            elif cell.ctype == xlrd.XL_CELL_ERROR:
+                values.append([r, c, 's', xlrd.error_text_from_code[cell.value]])
+else:
+    import openpyxl
+    book = openpyxl.load_workbook(path)
+    names = book.sheetnames
+    # The cells the sheet stores, without iter_rows' empty ones up to column XFD.
+    for (row, column), cell in sorted(book.worksheets[0]._cells.items()):
+        v = cell.value
+        if isinstance(v, bool):
+            values.append([row - 1, column - 1, 'b', v])
+        elif isinstance(v, (int, float)):
+            values.append([row - 1, column - 1, 'n', repr(float(v))])
+        elif isinstance(v, str) and v != '':
+            values.append([row - 1, column - 1, 's', v])
+print(json.dumps({'sheets': names, 'values': values}))
+)";
+
+double PythonNumber(const QString& repr) {
+    if (repr == QLatin1String("inf"))
+        return std::numeric_limits<double>::infinity();
+    if (repr == QLatin1String("-inf"))
+        return -std::numeric_limits<double>::infinity();
+    return repr.toDouble();
+}
+
+// Wide and sparse sheets, empty-text formulas, a leading U+FEFF and a number past the largest
+// double, from files that once went wrong: read with the same values in the same places as
+// xlrd and openpyxl read them.
+TEST_F(SheetFiles, FilesThatOnceWentWrongReadAsXlrdAndOpenpyxlReadThem) {
+    struct Case {
+        const char* file;
+        qsizetype values; // how many the oracle must see, so that it cannot see none
+    } cases[] = {
+        {"xls-corpus/limit-sparse-16000-values-col-IV.xls", 16000},
+        {"xls-corpus/diff-xls-empty-string-formula.xls", 1},
+        {"xlsx-corpus/limit-sparse-245-values-col-XFD.xlsx", 245},
+        {"xlsx-corpus/diff-xlsx-bom-and-overflow.xlsx", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = QStringLiteral(QVR_TEST_DATA_DIR "/") + QString::fromUtf8(c.file);
+        const auto made = RunPython(kValuesOracle, {path});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        const QJsonObject oracle = QJsonDocument::fromJson(made.out).object();
+        const QJsonArray want = oracle["values"].toArray();
+        EXPECT_EQ(want.size(), c.values);
+
+        QStringList names;
+        QString error;
+        ASSERT_TRUE(ReadSheetNames(path, names, error)) << error.toStdString();
+        EXPECT_EQ(QJsonArray::fromStringList(names), oracle["sheets"].toArray());
+        SheetRows rows;
+        ASSERT_TRUE(ReadSheet(path, names.first(), rows, error)) << error.toStdString();
+        qsizetype at = 0;
+        for (const SheetRow& row : rows) {
+            for (const SheetValue& value : row.values) {
+                ASSERT_LT(at, want.size()) << "more values than the oracle reads";
+                const QJsonArray w = want[at++].toArray();
+                SCOPED_TRACE(testing::Message() << "row " << row.row << " column " << value.column);
+                EXPECT_EQ(row.row, w[0].toInt());
+                EXPECT_EQ(value.column, w[1].toInt());
+                const QString kind = w[2].toString();
+                if (kind == QLatin1String("n"))
+                    EXPECT_EQ(value.cell, SheetCell::Num(PythonNumber(w[3].toString())));
+                else if (kind == QLatin1String("b"))
+                    EXPECT_EQ(value.cell, SheetCell::Boolean(w[3].toBool()));
+                else
+                    EXPECT_EQ(value.cell, SheetCell::Txt(w[3].toString()));
+            }
+        }
+        EXPECT_EQ(at, want.size()) << "fewer values than the oracle reads";
+    }
+}
+
+// A leading U+FEFF is part of a sheet name and of a shared or inline text.
+TEST_F(SheetFiles, XlsxKeepsALeadingByteOrderMark) {
+    const QString path = Path("bom.xlsx");
+    ASSERT_PYTHON(R"(
+import sys, openpyxl
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '\ufeff名'
+ws['A1'] = '\ufeffshared'
+wb.save(sys.argv[1])
+back = openpyxl.load_workbook(sys.argv[1])
+assert back.sheetnames == ['\ufeff名'] and back.active['A1'].value == '\ufeffshared'
+)",
+                  path);
+    const QString bom(QChar(char16_t(0xFEFF)));
+    QStringList names;
+    QString error;
+    ASSERT_TRUE(ReadSheetNames(path, names, error)) << error.toStdString();
+    EXPECT_EQ(names, QStringList{bom + QStringLiteral("名")});
+    SheetRows rows;
+    ASSERT_TRUE(ReadSheet(path, bom + QStringLiteral("名"), rows, error)) << error.toStdString();
+    EXPECT_EQ(rows, (SheetRows{{0, {{0, SheetCell::Txt(bom + "shared")}}}}));
+}
+
+// Cells given out of order and twice are held in sheet order, the last value given for a
+// cell winning; empty texts are no values; a place beyond the sheet is refused.
+TEST(SheetRowsBuilderTest, HoldsValuesInSheetOrderOnce) {
+    SheetRowsBuilder builder;
+    EXPECT_TRUE(builder.Put(5, 2, SheetCell::Num(1)));
+    EXPECT_TRUE(builder.Put(0, 16383, SheetCell::Txt("far")));
+    EXPECT_TRUE(builder.Put(5, 0, SheetCell::Txt("first")));
+    EXPECT_TRUE(builder.Put(5, 2, SheetCell::Num(2)));
+    EXPECT_TRUE(builder.Put(7, 1, SheetCell::Txt(QString())));
+    EXPECT_TRUE(builder.Put(8, 1, SheetCell{}));
+    EXPECT_FALSE(builder.Put(0, SheetLimits::kMaxColumns, SheetCell::Num(3)));
+    EXPECT_FALSE(builder.Put(SheetLimits::kMaxRows, 0, SheetCell::Num(3)));
+    const SheetRows rows = builder.Take();
+    EXPECT_EQ(rows, (SheetRows{{0, {{16383, SheetCell::Txt("far")}}},
+                               {5, {{0, SheetCell::Txt("first")}, {2, SheetCell::Num(2)}}}}));
+    EXPECT_EQ(rows[1].Find(2), &rows[1].values[1].cell);
+    EXPECT_EQ(rows[1].Find(1), nullptr);
 }
 
 TEST_F(SheetFiles, XlsFilesTheReaderCannotTakeAreNamed) {
@@ -424,7 +561,7 @@ TEST_F(SheetFiles, XlsFilesTheReaderCannotTakeAreNamed) {
         }
         QStringList names;
         QString error;
-        SheetRows rows{{SheetCell::Txt("kept")}};
+        SheetRows rows = KeptRows();
         if (ReadSheetNames(path, names, error)) {
             // A file that opens must give its sheets or say why not.
             for (const QString& name : names) {
@@ -458,8 +595,58 @@ wb.save(sys.argv[1])
     SheetRows rows;
     QString error;
     ASSERT_TRUE(ReadSheet(path, QStringLiteral("S"), rows, error)) << error.toStdString();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (SheetRow{SheetCell::DateTime(QDate(2024, 3, 5), QTime(0, 0)),
-                                 SheetCell::DateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
-                                 SheetCell::Num(35063.5)}));
+    ASSERT_EQ(Dense(rows).size(), 1u);
+    EXPECT_EQ(Dense(rows)[0],
+              (std::vector<SheetCell>{SheetCell::DateTime(QDate(2024, 3, 5), QTime(0, 0)),
+                                      SheetCell::DateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
+                                      SheetCell::Num(35063.5)}));
+}
+
+// In the 1904 date system the serials run four years past 9999-12-31; they are dates all the
+// same, the ones LibreOffice shows.
+TEST_F(SheetFiles, Xls1904DatesPastTheYear9999AreTheDatesLibreOfficeShows) {
+    if (!testsupport::haveProgram(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString path =
+        QStringLiteral(QVR_TEST_DATA_DIR "/xls-corpus/diff-xls-1904-beyond-9999.xls");
+    const auto shown = RunPythonWithOffice(kLibreOfficeCsv, {path, dir.path()});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    const QStringList lines = QString::fromUtf8(shown.out).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines, (QStringList{"9999-12-31", "10000-01-01", "10004-01-01"}));
+    SheetRows rows;
+    QString error;
+    ASSERT_TRUE(ReadSheet(path, QStringLiteral("S"), rows, error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), size_t(lines.size()));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(r);
+        const SheetCell* cell = rows[r].Find(0);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(cell->kind, SheetCell::Kind::Date);
+        // The cell's format is YYYY-MM-DD.
+        EXPECT_EQ(cell->date.toString(QStringLiteral("yyyy-MM-dd")), lines[int(r)]);
+        EXPECT_EQ(cell->time, QTime(0, 0));
+    }
+}
+
+// A small workbook costs small memory: a 5.6 KB .xls reads in a process of its own whose
+// address space is held to 600,000 KB (the whole bound for a workbook is 256 MiB).
+TEST_F(SheetFiles, SmallWorkbookReadsUnderATightMemoryLimit) {
+    const QString path =
+        QStringLiteral(QVR_TEST_DATA_DIR "/xls-corpus/diff-xls-empty-string-formula.xls");
+    if (qEnvironmentVariableIsSet("QVR_MEMORY_LIMIT_CHILD")) {
+        SheetRows rows;
+        QString error;
+        ASSERT_TRUE(ReadSheet(path, QStringLiteral("S"), rows, error)) << error.toStdString();
+        EXPECT_EQ(rows, (SheetRows{{0, {{0, SheetCell::Txt("x")}}}}));
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+    const auto run = testsupport::runProcess(
+        "env", {"QVR_MEMORY_LIMIT_CHILD=1", "sh", "-c", "ulimit -v 600000 && exec \"$0\" \"$1\"",
+                QCoreApplication::applicationFilePath(),
+                "--gtest_filter=SheetFiles.SmallWorkbookReadsUnderATightMemoryLimit"});
+    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("[  PASSED  ] 1 test")) << run.out.toStdString();
 }

@@ -1,6 +1,7 @@
 #include "quickentry/SheetView.h"
 #include "quickentry/TFrmLabelTool.h"
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TestSupport.h"
 #include "tests/data/Screenshot.h"
 #include "tests/quickentry/FormDriver.h"
 #include "tests/quickentry/QuickEntryTestSupport.h"
@@ -13,7 +14,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -481,6 +484,118 @@ TEST_F(QuickEntryForm, ExportRefusesATextLongerThanACell) {
         "'y' * 32767)",
         {Path("limit.xlsx")});
     EXPECT_EQ(r.out.trimmed(), QByteArray("True")) << r.err.toStdString();
+}
+
+// A formula whose result is an empty text is no value: the 2,996 blank formulas below three
+// names make no rows, from .xls as from .xlsx.
+TEST_F(QuickEntryForm, BlankFormulasImportAsNoRows) {
+    if (!testsupport::haveProgram(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    for (const char* kind : {"xls", "xlsx"}) {
+        SCOPED_TRACE(kind);
+        const auto made = sheetfixtures::RunPythonWithOffice(sheetfixtures::kBlankFormulaWorkbook,
+                                                             {dir.path(), QString::fromUtf8(kind)});
+        ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+        prompt.files.push_back(dir.filePath(QStringLiteral("lo/blank.") + QString::fromUtf8(kind)));
+        Press("btnInport");
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+        EXPECT_EQ(form->SheetModel().Sheet().RowCount(), 4);
+        EXPECT_EQ(Cell(view, 4, 2), QStringLiteral("桃-1"));
+        // "打印本页" sends the three rows.
+        Click(view, 2);
+        Press("btnPrintAll");
+        EXPECT_EQ(Sent(), R"([{"品名":"苹果","编码":"苹果-1"},{"品名":"梨","编码":"梨-1"},)"
+                          R"({"品名":"桃","编码":"桃-1"}])");
+    }
+}
+
+// A leading U+FEFF and a number past the largest double show as LibreOffice shows them.
+TEST_F(QuickEntryForm, ByteOrderMarkAndOverflowShowAsLibreOfficeShowsThem) {
+    if (!testsupport::haveProgram(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const QString path =
+        QStringLiteral(QVR_TEST_DATA_DIR "/sheets/diff-xlsx-bom-and-overflow.xlsx");
+    const auto shown =
+        sheetfixtures::RunPythonWithOffice(sheetfixtures::kLibreOfficeCsv, {path, dir.path()});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    // Decoded keeping a leading U+FEFF, which QString::fromUtf8 drops.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    const QStringList cells = QString(utf8(shown.out)).trimmed().split(u',');
+    ASSERT_EQ(cells.size(), 3) << shown.out.toStdString();
+    EXPECT_TRUE(cells[0].startsWith(QChar(char16_t(0xFEFF)))) << "the oracle lost the mark";
+    prompt.files.push_back(path);
+    Press("btnInport");
+    ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+    EXPECT_EQ((QStringList{Cell(view, 1, 1), Cell(view, 1, 2), Cell(view, 1, 3)}), cells);
+}
+
+// Runs a program of the X server's (xdotool, xclip) while this program's event loop runs, so
+// that the form can answer the clipboard and take the input; gives its standard output.
+QByteArray RunWithEvents(const QString& program, const QStringList& args,
+                         const QByteArray& input = {}) {
+    QProcess process;
+    process.start(program, args);
+    EXPECT_TRUE(process.waitForStarted()) << program.toStdString() << " missing";
+    if (!input.isEmpty() || args.contains(QStringLiteral("-i"))) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    EXPECT_TRUE(
+        QTest::qWaitFor([&process] { return process.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    QTest::qWait(50); // the events it caused
+    return process.readAllStandardOutput();
+}
+
+// The X server's pointer clicks the middle of a sheet cell (row 1 is the heading row).
+void RealClick(QTableView* view, int row, int column) {
+    const QRect cell = view->visualRect(view->model()->index(row - 1, column - 1));
+    const QPoint at = view->viewport()->mapToGlobal(cell.center());
+    RunWithEvents(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
+                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void RealKeys(const char* keys) {
+    RunWithEvents(QStringLiteral("xdotool"), {QStringLiteral("key"), QString::fromLatin1(keys)});
+}
+
+// Ctrl+C and Ctrl+V on a real X server with the real clipboard, read and filled by xclip as
+// another program would: a multi-line cell travels as one quoted cell, and a spreadsheet's
+// quoted cells paste in place without their quotes.
+TEST_F(QuickEntryForm, CopyAndPasteKeepMultiLineCellsOnTheRealClipboard) {
+    if (!testsupport::InXvfbChild()) {
+        const auto run = testsupport::RunSelfUnderXvfb(
+            QStringLiteral("QuickEntryForm.CopyAndPasteKeepMultiLineCellsOnTheRealClipboard"));
+        EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains("[  PASSED  ] 1 test")) << run.out.toStdString();
+        return;
+    }
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    qetest::Fill(view, 2, {{"line1\nline2", "b"}});
+    RealClick(view, 2, 1);
+    RealKeys("ctrl+c");
+    const QByteArray copied =
+        RunWithEvents(QStringLiteral("xclip"), {QStringLiteral("-selection"),
+                                                QStringLiteral("clipboard"), QStringLiteral("-o")});
+    EXPECT_EQ(copied, QByteArray("\"line1\nline2\""));
+    RealClick(view, 5, 1);
+    RealKeys("ctrl+v");
+    EXPECT_EQ(Cell(view, 5, 1), QStringLiteral("line1\nline2"));
+    EXPECT_EQ(Cell(view, 6, 1), QString());
+    EXPECT_EQ(form->SheetModel().Sheet().RowCount(), 5);
+
+    // As a spreadsheet puts it on the clipboard: a quoted multi-line cell and doubled quotes.
+    RunWithEvents(QStringLiteral("xclip"),
+                  {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-i")},
+                  QStringLiteral("名\t\"多\n行\"\t\"say \"\"hi\"\"\"\n下\t一\t行\n").toUtf8());
+    RealClick(view, 8, 1);
+    RealKeys("ctrl+v");
+    const QStringList pasted{Cell(view, 8, 1), Cell(view, 8, 2), Cell(view, 8, 3), Cell(view, 9, 1),
+                             Cell(view, 9, 2), Cell(view, 9, 3), Cell(view, 10, 1)};
+    EXPECT_EQ(pasted, (QStringList{"名", "多\n行", "say \"hi\"", "下", "一", "行", ""}));
+    EXPECT_EQ(form->SheetModel().Sheet().RowCount(), 9);
 }
 
 // Under Xvfb: QVR_SCREENSHOT_DIR=... QT_QPA_PLATFORM=xcb xvfb-run -a <this test>.

@@ -1,6 +1,9 @@
 #include "quickentry/QuickEntryRows.h"
 #include "tests/quickentry/QuickEntryTestSupport.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -249,3 +252,64 @@ TEST(QuickEntrySheet, FindAndSelectionAreas) {
 }
 
 } // namespace
+
+namespace {
+
+// Python's csv module in its tab-separated spreadsheet dialect writes the clipboard form:
+// tabs between cells, a cell holding a tab, a line end or a quote in quotes with its quotes
+// doubled. argv: the rows as JSON. Prints the text written as a JSON string.
+const char* kCsvWriter = R"(
+import sys, csv, io, json
+out = io.StringIO()
+csv.writer(out, dialect='excel-tab', lineterminator='\n').writerows(json.loads(sys.argv[1]))
+sys.stdout.write(json.dumps(out.getvalue()))
+)";
+
+QStringList Cells(std::initializer_list<const char*> cells) {
+    QStringList out;
+    for (const char* cell : cells)
+        out << QString::fromUtf8(cell);
+    return out;
+}
+
+} // namespace
+
+TEST(QuickEntrySheet, ClipboardFormAsSpreadsheetsWriteIt) {
+    const std::vector<std::vector<QStringList>> cases = {
+        {Cells({"a", "b"}), Cells({"c", "d"})},
+        {Cells({"line1\nline2", "x"}), Cells({"", "after"})},
+        {Cells({"tab\there", "say \"hi\"", "\"quoted\""})},
+        {Cells({"名称", "", "尾"}), Cells({"\r\n", "a\"b\nc"})},
+    };
+    for (const auto& rows : cases) {
+        QJsonArray json;
+        for (const QStringList& row : rows)
+            json.append(QJsonArray::fromStringList(row));
+        const QString rowsJson =
+            QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact));
+        SCOPED_TRACE(rowsJson.toStdString());
+        const auto r = sheetfixtures::RunPython(kCsvWriter, {rowsJson});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString written = QJsonDocument::fromJson("[" + r.out + "]").array()[0].toString();
+        // Ours leaves out the last line end, which a paste takes either way.
+        EXPECT_EQ(ClipboardText(rows) + u'\n', written);
+        EXPECT_EQ(RowsFromClipboardText(written), rows);
+        EXPECT_EQ(RowsFromClipboardText(ClipboardText(rows)), rows);
+    }
+    // Line ends of every system, kept as they are inside a quoted cell; a quote inside an
+    // unquoted cell is a plain character.
+    struct ParseCase {
+        const char* text;
+        std::vector<QStringList> rows;
+    } parsed[] = {
+        {"a\tb\r\nc\td\r\n", {Cells({"a", "b"}), Cells({"c", "d"})}},
+        {"a\rb", {Cells({"a"}), Cells({"b"})}},
+        {"5\" disk\t\"x\r\ny\"\r\n", {Cells({"5\" disk", "x\r\ny"})}},
+        {"a\t\n\nb", {Cells({"a", ""}), Cells({""}), Cells({"b"})}},
+        {"", {}},
+    };
+    for (const ParseCase& c : parsed) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(RowsFromClipboardText(QString::fromUtf8(c.text)), c.rows);
+    }
+}
