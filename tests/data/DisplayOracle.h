@@ -16,10 +16,13 @@
 
 namespace sheetfixtures {
 
-// argv: folder, workbook paths. Prints {file name: rows of cell texts}.
+// argv: folder, workbook paths (their CSV files are named after the name without extension,
+// so those must differ). Prints {file name: rows of cell texts}.
 inline const char* kDisplayOracle = R"(
 import sys, os, csv, json, subprocess
 folder, books = sys.argv[1], sys.argv[2:]
+stems = [os.path.splitext(os.path.basename(b))[0] for b in books]
+assert len(set(stems)) == len(stems), 'each workbook needs a name of its own: ' + ' '.join(books)
 locales = os.path.join(folder, 'locales')
 os.makedirs(locales, exist_ok=True)
 subprocess.run(['localedef', '-i', 'zh_CN', '-f', 'UTF-8', os.path.join(locales, 'zh_CN.UTF-8')],
