@@ -21,6 +21,10 @@ struct Decimal {
     int exponent = 0;
 };
 
+// The largest denominator a fraction looks for (five placeholders).
+constexpr int64_t kMostDenominator = 99999;
+constexpr double kMostDateSerial = 1e7;
+
 Decimal Significant15(double a) {
     Decimal d;
     if (a == 0)
@@ -299,30 +303,22 @@ Section ParseSection(const QString& s) {
 std::vector<Section> ParseSections(const QString& code) {
     std::vector<Section> sections;
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= code.size(); ++i) {
-        if (i < code.size()) {
-            const QChar c = code[i];
-            if (c == u'"') {
-                const qsizetype close = code.indexOf(u'"', i + 1);
-                i = close < 0 ? code.size() - 1 : close;
-                continue;
-            }
-            if (c == u'\\' || c == u'_' || c == u'*') {
-                ++i;
-                continue;
-            }
-            if (c == u'[') {
-                const qsizetype close = code.indexOf(u']', i + 1);
-                i = close < 0 ? code.size() - 1 : close;
-                continue;
-            }
-            if (c != u';')
-                continue;
+    for (qsizetype i = 0;; ++i) {
+        if (i >= code.size()) {
+            sections.push_back(ParseSection(code.mid(start)));
+            return sections;
         }
-        sections.push_back(ParseSection(code.mid(start, i - start)));
-        start = i + 1;
+        const QChar c = code[i];
+        if (c == u'"' || c == u'[') {
+            const qsizetype close = code.indexOf(c == u'"' ? u'"' : u']', i + 1);
+            i = close < 0 ? code.size() : close;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u';') {
+            sections.push_back(ParseSection(code.mid(start, i - start)));
+            start = i + 1;
+        }
     }
-    return sections;
 }
 
 bool Holds(const Section& s, double v) {
@@ -443,6 +439,8 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
         a *= 100;
     for (int i = 0; i < scale; ++i)
         a /= 1000;
+    if (!std::isfinite(a))
+        return GeneralNumberText(a);
 
     std::vector<QString> shown(n);
     if (slash < n) {
@@ -471,6 +469,10 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
         }
         if (maxDen == 0 && fixedDen == 0)
             maxDen = 9;
+        maxDen = std::min<int64_t>(maxDen, kMostDenominator);
+        // Beyond 15 digits no fraction part is left to show.
+        if (!(a < 1e15) || (intIdx.empty() && !(a * double(std::max(maxDen, fixedDen)) < 9e18)))
+            return GeneralNumberText(a);
         double whole = intIdx.empty() ? 0 : std::floor(a);
         const double part = a - whole;
         int64_t bestN = 0, bestD = 1;
@@ -559,7 +561,10 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
                 for (int attempt = 0; attempt < 2; ++attempt) {
                     exp10 =
                         engineering ? int(std::floor(double(e) / width)) * width : e - (width - 1);
-                    FixedDigits(a / std::pow(10.0, exp10), decimals, integer, fraction);
+                    // In two steps, so that 10^-exp10 stays a normal number.
+                    const double mantissa = exp10 < -300 ? a * 1e300 / std::pow(10.0, exp10 + 300)
+                                                         : a / std::pow(10.0, exp10);
+                    FixedDigits(mantissa, decimals, integer, fraction);
                     if (integer.size() <= width)
                         break;
                     ++e; // rounding reached the next power of ten
@@ -686,7 +691,8 @@ QString FormatDate(const Section& sec, double serial, bool date1904) {
             out += k.text;
             break;
         case Token::Year:
-            out += k.count <= 2 ? Two(date.year() % 100) : QString::number(date.year());
+            out += k.count <= 2 ? Two(std::abs(date.year()) % 100)
+                                : QString::number(date.year()).rightJustified(4, u'0');
             break;
         case Token::Month:
             if (k.count == 1)
@@ -759,8 +765,12 @@ QString FormatDate(const Section& sec, double serial, bool date1904) {
 }
 
 QString FormatSection(const Section& sec, double value, bool date1904, bool showSign) {
-    if (sec.date)
+    if (sec.date) {
+        // Dates from year 1 to about 29000; a number beyond shows as itself.
+        if (!(std::fabs(value) < kMostDateSerial))
+            return GeneralNumberText(value);
         return FormatDate(sec, value, date1904);
+    }
     if (!sec.numeric) {
         // Text only, or a text placeholder standing for the number.
         QString out;

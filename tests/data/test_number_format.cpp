@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vantrix;
 using namespace sheetfixtures;
@@ -128,6 +129,51 @@ TEST(NumberFormat, CellsShowWhatLibreOfficeShows) {
                     << want[r][0].toStdString() << " in row " << r + 1 << ", column " << c + 1;
         }
     }
+}
+
+// Codes and values no sensible workbook holds still give a text at once: dates beyond any
+// calendar show the number, a fraction searches at most five denominator digits, numbers that
+// overflow under a format show as the overflow.
+TEST(NumberFormat, HostileCodesAndValuesStayBounded) {
+    const struct {
+        const char* code;
+        double value;
+        const char* shown; // nullptr: any text
+    } cases[] = {
+        {"yyyy-mm-dd", 1e300, "1E+300"},
+        {"[h]:mm:ss", -1e300, "-1E+300"},
+        {"yyyy-mm-dd", 2958466, "10000-01-01"},
+        {"0%", 1e307, "INF"},
+        {"?/?", 1e14, "100000000000000/1"},
+        {"# ?/?", 1e20, "1E+020"},
+        {"0.00E+00", 5e-324, "4.94E-324"},
+        {"\"unterminated", 1, "unterminated"},
+        {"[Red", 1, nullptr},
+        {"0.00\\", 1, "1.00"},
+        {"_", 1, nullptr},
+        {"*", 1, nullptr},
+        {";;;;;", -1, ""},
+        {"", 12, "12"},
+        {"0E+", 12, nullptr},
+        {",,,", 12, nullptr},
+        {"@@", 12, "1212"},
+        {"[$-F800]dddd, mmmm dd, yyyy", 45356, "星期二, 三月 05, 2024"},
+        {"General", std::numeric_limits<double>::quiet_NaN(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString text = FormatNumber(c.value, QString::fromUtf8(c.code));
+        if (c.shown) {
+            EXPECT_EQ(text.toStdString(), c.shown);
+        }
+        EXPECT_LT(text.size(), 400);
+    }
+    // Ten denominator digits: the closest fraction with at most five.
+    const QString fraction = FormatNumber(0.123456789, QStringLiteral("?/??????????"));
+    const QStringList parts = fraction.trimmed().split(u'/');
+    ASSERT_EQ(parts.size(), 2) << fraction.toStdString();
+    EXPECT_LE(parts[1].trimmed().toLongLong(), 99999);
+    EXPECT_NEAR(parts[0].toDouble() / parts[1].trimmed().toDouble(), 0.123456789, 2e-9);
 }
 
 } // namespace
