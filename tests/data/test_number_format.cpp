@@ -3,8 +3,11 @@
 
 #include "data/sheets/NumberFormat.h"
 #include "data/sheets/SheetFiles.h"
+#include "fuzz/NumberFormatHarness.h"
 #include "tests/data/DisplayOracle.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
@@ -174,6 +177,19 @@ TEST(NumberFormat, HostileCodesAndValuesStayBounded) {
     ASSERT_EQ(parts.size(), 2) << fraction.toStdString();
     EXPECT_LE(parts[1].trimmed().toLongLong(), 99999);
     EXPECT_NEAR(parts[0].toDouble() / parts[1].trimmed().toDouble(), 0.123456789, 2e-9);
+}
+
+// Every file of the formatter's fuzzing corpus (seeds and inputs that once failed).
+TEST(NumberFormat, CorpusGivesBoundedTexts) {
+    const QDir dir(QStringLiteral(QVR_TEST_DATA_DIR "/numfmt-corpus"));
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    EXPECT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(fuzzharness::FormatNumberBytes(file.readAll()));
+    }
 }
 
 } // namespace
