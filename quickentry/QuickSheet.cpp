@@ -1,11 +1,9 @@
 #include "quickentry/QuickSheet.h"
 
 #include "data/db/Variant.h"
-
-#include <QLocale>
+#include "data/sheets/NumberFormat.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vantrix {
 
@@ -64,23 +62,17 @@ std::optional<CellPos> QuickSheet::FindNext(const QString& needle, CellPos from)
     return std::nullopt;
 }
 
-QString ShortestNumberText(double value) {
-    if (!std::isfinite(value))
-        return QString::number(value).toUpper(); // "INF", "-INF", as spreadsheets show them
-    if (value == 0)
-        return QStringLiteral("0"); // also for -0
-    return QString::number(value, 'g', QLocale::FloatingPointShortest).toUpper();
-}
-
 QString SheetCellText(const SheetCell& cell) {
     switch (cell.kind) {
     case SheetCell::Kind::Number:
-        return ShortestNumberText(cell.number);
+        return FormatNumberCell(cell);
     case SheetCell::Kind::Text:
         return cell.text;
     case SheetCell::Kind::Bool:
         return VariantText(Variant::Bool(cell.flag));
     case SheetCell::Kind::Date:
+        if (!cell.format.isEmpty())
+            return FormatNumberCell(cell);
         return VariantText(Variant::DateTime(cell.date, cell.time));
     case SheetCell::Kind::Empty:
         break;

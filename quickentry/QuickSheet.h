@@ -59,10 +59,8 @@ private:
     std::map<int, int> columns_; // cells held per column
 };
 
-// A number as the shortest text that reads back as the same number ("3.14159265", "1E-07").
-QString ShortestNumberText(double value);
 // The text a spreadsheet file's cell shows in the sheet: the text print data carries for it.
-// Numbers as ShortestNumberText, booleans "TRUE"/"FALSE".
+// Numbers and dates under the cell's number format, booleans "TRUE"/"FALSE".
 QString SheetCellText(const SheetCell& cell);
 
 // Cells in the spreadsheet clipboard form: cells split by tabs, rows by line ends; a cell

@@ -9,7 +9,8 @@
 namespace vantrix {
 
 // One cell as the file stores it. A date is its calendar date and clock time; a time-only
-// cell has the date 1899-12-30, as OLE dates do.
+// cell has the date 1899-12-30, as OLE dates do. A number or date keeps the number format code
+// the file gives it (empty for General); cells compare by what they hold, not by the format.
 struct SheetCell {
     enum class Kind { Empty, Number, Text, Bool, Date };
     Kind kind = Kind::Empty;
@@ -18,18 +19,22 @@ struct SheetCell {
     QString text;      // Text
     QDate date;        // Date
     QTime time;        // Date
+    QString format;    // Number, Date
 
-    static SheetCell Num(double v) { return {Kind::Number, v, false, {}, {}, {}}; }
-    static SheetCell Txt(const QString& v) { return {Kind::Text, 0, false, v, {}, {}}; }
-    static SheetCell Boolean(bool v) { return {Kind::Bool, 0, v, {}, {}, {}}; }
+    static SheetCell Num(double v) { return {Kind::Number, v, false, {}, {}, {}, {}}; }
+    static SheetCell Txt(const QString& v) { return {Kind::Text, 0, false, v, {}, {}, {}}; }
+    static SheetCell Boolean(bool v) { return {Kind::Bool, 0, v, {}, {}, {}, {}}; }
     static SheetCell DateTime(const QDate& d, const QTime& t) {
-        return {Kind::Date, 0, false, {}, d, t};
+        return {Kind::Date, 0, false, {}, d, t, {}};
+    }
+    bool operator==(const SheetCell& o) const {
+        return kind == o.kind && number == o.number && flag == o.flag && text == o.text &&
+               date == o.date && time == o.time;
     }
     // An empty cell or an empty text (a formula giving "") is no value.
     bool HoldsValue() const {
         return kind != Kind::Empty && !(kind == Kind::Text && text.isEmpty());
     }
-    bool operator==(const SheetCell&) const = default;
 };
 
 // A cell holding a value, and its column (from 0).

@@ -1,5 +1,6 @@
 #include "data/sheets/XlsReader.h"
 
+#include "data/sheets/NumberFormat.h"
 #include "data/sheets/SheetDates.h"
 #include "model/ByteIO.h"
 #include "model/FileReading.h"
@@ -449,6 +450,7 @@ struct XlsWorkbook::Impl {
     std::vector<SheetEntry> sheets; // worksheets only
     QStringList sharedStrings;
     std::vector<bool> dateStyles; // per XF index
+    std::vector<QString> formats; // per XF index: the number format code, empty for General
     bool date1904 = false;
 
     bool ReadGlobals(QString& error) {
@@ -462,7 +464,7 @@ struct XlsWorkbook::Impl {
                                    "中另存为新格式后再导入");
             return false;
         }
-        QHash<int, bool> customFormats; // format id -> shows a date
+        QHash<int, QString> customFormats; // format id -> code
         std::vector<int> xfFormats;
         bool sawEof = false;
         while (records.Next(r)) {
@@ -501,7 +503,7 @@ struct XlsWorkbook::Impl {
                 const int id = reader.U16();
                 const QString code = reader.PlainString();
                 if (reader.ok())
-                    customFormats.insert(id, IsDateFormatCode(code));
+                    customFormats.insert(id, code);
                 break;
             }
             case kXf:
@@ -529,10 +531,15 @@ struct XlsWorkbook::Impl {
         if (!sawEof)
             return Fail(error, Broken(QStringLiteral("工作簿不完整")));
         dateStyles.reserve(xfFormats.size());
+        formats.reserve(xfFormats.size());
         for (const int id : xfFormats) {
             const auto custom = customFormats.constFind(id);
-            dateStyles.push_back(custom != customFormats.constEnd() ? *custom
-                                                                    : IsBuiltInDateFormat(id));
+            const bool isCustom = custom != customFormats.constEnd();
+            dateStyles.push_back(isCustom ? IsDateFormatCode(*custom) : IsBuiltInDateFormat(id));
+            const QString code = isCustom ? *custom : BuiltInFormatCode(id);
+            formats.push_back(code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0
+                                  ? QString()
+                                  : code);
         }
         return true;
     }
@@ -544,9 +551,11 @@ struct XlsWorkbook::Impl {
 
     SheetCell NumberCell(double value, uint16_t xf) const {
         SheetCell cell;
-        if (xf < dateStyles.size() && dateStyles[xf] && DateFromSerial(value, date1904, cell))
-            return cell;
-        return SheetCell::Num(value);
+        if (!(xf < dateStyles.size() && dateStyles[xf] && DateFromSerial(value, date1904, cell)))
+            cell = SheetCell::Num(value);
+        if (xf < formats.size())
+            cell.format = formats[xf];
+        return cell;
     }
 
     bool ReadSheet(const SheetEntry& sheet, SheetRows& rows, QString& error) const {

@@ -1,5 +1,6 @@
 #include "data/sheets/XlsxReader.h"
 
+#include "data/sheets/NumberFormat.h"
 #include "data/sheets/SheetDates.h"
 
 #include <QDateTime>
@@ -195,6 +196,7 @@ struct XlsxWorkbook::Impl {
     std::vector<QString> sheetParts;
     std::vector<QString> sharedStrings;
     std::vector<bool> dateStyles;
+    std::vector<QString> formats; // per cell style: the number format code, empty for General
     bool date1904 = false;
 
     ~Impl() {
@@ -328,19 +330,25 @@ struct XlsxWorkbook::Impl {
         if (!ParsePart(part, doc, found, error))
             return false;
         const pugi::xml_node sheet = Child(doc, "styleSheet");
-        std::vector<int> customDates;
+        std::vector<std::pair<int, QString>> custom;
         for (pugi::xml_node f = Child(sheet, "numFmts").first_child(); f; f = f.next_sibling())
-            if (Is(f, "numFmt") &&
-                IsDateFormatCode(QString::fromUtf8(f.attribute("formatCode").value())))
-                customDates.push_back(f.attribute("numFmtId").as_int(-1));
+            if (Is(f, "numFmt"))
+                custom.emplace_back(f.attribute("numFmtId").as_int(-1),
+                                    QString::fromUtf8(f.attribute("formatCode").value()));
         for (pugi::xml_node xf = Child(sheet, "cellXfs").first_child(); xf;
              xf = xf.next_sibling()) {
             if (!Is(xf, "xf"))
                 continue;
             const int id = xf.attribute("numFmtId").as_int(0);
+            const auto own = std::find_if(custom.begin(), custom.end(),
+                                          [&](const auto& f) { return f.first == id; });
+            // A numFmt of the file wins over the built-in code of the same id.
+            const QString code = own != custom.end() ? own->second : BuiltInFormatCode(id);
             dateStyles.push_back(IsBuiltInDateFormat(id) ||
-                                 std::find(customDates.begin(), customDates.end(), id) !=
-                                     customDates.end());
+                                 (own != custom.end() && IsDateFormatCode(code)));
+            formats.push_back(code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0
+                                  ? QString()
+                                  : code);
         }
         return true;
     }
@@ -529,10 +537,12 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
                     cell = SheetCell::Txt(XmlText(value));
                 } else {
                     const int64_t style = c.attribute("s").as_llong(0);
-                    const bool isDate = style >= 0 && uint64_t(style) < impl_->dateStyles.size() &&
-                                        impl_->dateStyles[size_t(style)];
+                    const bool known = style >= 0 && uint64_t(style) < impl_->dateStyles.size();
+                    const bool isDate = known && impl_->dateStyles[size_t(style)];
                     if (!isDate || !impl_->DateFromSerial(number, cell))
                         cell = SheetCell::Num(number);
+                    if (known)
+                        cell.format = impl_->formats[size_t(style)];
                 }
             }
             if (!out.Put(rowIndex, col, std::move(cell)))

@@ -2,6 +2,7 @@
 #include "quickentry/TFrmLabelTool.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TestSupport.h"
+#include "tests/data/DisplayOracle.h"
 #include "tests/data/Screenshot.h"
 #include "tests/quickentry/FormDriver.h"
 #include "tests/quickentry/QuickEntryTestSupport.h"
@@ -12,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -273,7 +277,6 @@ TEST_F(QuickEntryForm, TypingUndoDeleteAndFind) {
 }
 
 TEST_F(QuickEntryForm, ImportShowsFieldValueTexts) {
-    const QLocale locale = QLocale::system();
     for (const auto& fixture : sheetfixtures::kFixtureCases) {
         SCOPED_TRACE(fixture.file);
         const QString path = Path(fixture.file);
@@ -290,11 +293,10 @@ TEST_F(QuickEntryForm, ImportShowsFieldValueTexts) {
         EXPECT_EQ(Cell(view, 2, 1), QStringLiteral("2"));
         EXPECT_EQ(Cell(view, 2, 2), QStringLiteral("1.25"));
         EXPECT_EQ(Cell(view, 2, 3), QStringLiteral("文本"));
-        const QString date = locale.toString(QDate(2024, 3, 5), QLocale::ShortFormat);
-        EXPECT_EQ(Cell(view, 3, 1), date);
+        // Dates under their own formats (YYYY-MM-DD and YYYY-MM-DD HH:MM:SS in both files).
+        EXPECT_EQ(Cell(view, 3, 1), QStringLiteral("2024-03-05"));
         EXPECT_EQ(Cell(view, 3, 2), QString::fromUtf8(fixture.boolText));
-        EXPECT_TRUE(Cell(view, 3, 3).startsWith(date + u' ')) << Cell(view, 3, 3).toStdString();
-        EXPECT_TRUE(Cell(view, 3, 3).contains(QStringLiteral("45:30")));
+        EXPECT_EQ(Cell(view, 3, 3), QStringLiteral("2024-03-05 13:45:30"));
 
         // Printing uses the imported headings.
         Click(view, 2);
@@ -390,42 +392,68 @@ TEST_F(QuickEntryForm, ExportWritesTheSheet) {
     EXPECT_NE(ReadBack(Path("again.xlsx")).find(R"("sheets":["数据"])"), std::string::npos);
 }
 
-// Numbers arrive as the shortest text that reads back as the same number, and the export
-// writes those texts: openpyxl reads each back as the number the sheet held.
-TEST_F(QuickEntryForm, NumbersKeepEveryDigitThroughImportAndExport) {
+// Numbers arrive as the text the spreadsheet shows for them under their number formats: the
+// form's cells and the print data of "打印本页" hold LibreOffice's displayed text of the same
+// workbook, for .xlsx (openpyxl) and .xls (xlwt); the export writes those texts.
+TEST_F(QuickEntryForm, NumbersArriveAsTheSheetShowsThem) {
+    if (!testsupport::haveProgram(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
     const char* write = R"(
-import sys, openpyxl
-wb = openpyxl.Workbook()
-ws = wb.active
-ws.title = 'n'
-ws.append(['a', 'b', 'c', 'd'])
-ws.append([3.14159265, 1E-07, 123456.7890123, 2.0])
-ws.append([-0.000123456789, 1.5E+300, True, False])
+import sys, datetime, openpyxl, xlwt
+cases = [('General', 100000), ('General', 1000000), ('General', 0.0001), ('General', 1 / 3),
+         ('General', 0.1 + 0.2), ('General', 1E-07), ('General', 3.14159265),
+         ('General', 123456.7890123), ('General', -0.000123456789), ('General', 1.5E+300),
+         ('General', 2.0), ('000000', 123), ('0%', 0.15), ('0.00', 2), ('#,##0.00', 1234.5),
+         ('0.00E+00', 12345), ('@', 100000), ('yyyy-mm-dd', datetime.date(2024, 3, 5)),
+         ('h:mm:ss', datetime.time(13, 45, 30)), ('yyyy"年"m"月"d"日"', datetime.date(2024, 3, 5))]
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'n'
+ws.append(['格式', '显示'])
+book = xlwt.Workbook(encoding='utf-8'); sheet = book.add_sheet('n')
+sheet.write(0, 0, '格式'); sheet.write(0, 1, '显示')
+for r, (code, value) in enumerate(cases, start=1):
+    ws.cell(r + 1, 1, code)
+    ws.cell(r + 1, 2, value).number_format = code
+    sheet.write(r, 0, code)
+    sheet.write(r, 1, value, xlwt.easyxf(num_format_str=code))
 wb.save(sys.argv[1])
+book.save(sys.argv[2])
 )";
-    ASSERT_PYTHON(write, Path("numbers.xlsx"));
-    prompt.files.push_back(Path("numbers.xlsx"));
-    Press("btnInport");
-    ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
-    const QStringList shown{Cell(view, 2, 1), Cell(view, 2, 2), Cell(view, 2, 3), Cell(view, 2, 4),
-                            Cell(view, 3, 1), Cell(view, 3, 2), Cell(view, 3, 3), Cell(view, 3, 4)};
-    EXPECT_EQ(shown, (QStringList{"3.14159265", "1E-07", "123456.7890123", "2", "-0.000123456789",
-                                  "1.5E+300", "TRUE", "FALSE"}));
+    const QStringList books{Path("numbers-x.xlsx"), Path("numbers.xls")};
+    ASSERT_PYTHON(write, books[0], books[1]);
+    const auto shown = sheetfixtures::LibreOfficeShows(dir.path(), books);
+    for (const QString& book : books) {
+        SCOPED_TRACE(book.toStdString());
+        const sheetfixtures::ShownRows& want = shown.at(QFileInfo(book).fileName());
+        ASSERT_EQ(want.size(), 21u) << "the oracle lost the table";
+        prompt.files.push_back(book);
+        Press("btnInport");
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+        QJsonArray rows;
+        for (size_t r = 0; r < want.size(); ++r) {
+            for (int c = 0; c < 2; ++c)
+                EXPECT_EQ(Cell(view, int(r) + 1, c + 1).toStdString(), want[r][c].toStdString())
+                    << want[r][0].toStdString() << " in row " << r + 1;
+            if (r > 0)
+                rows.append(QJsonObject{{want[0][0], want[r][0]}, {want[0][1], want[r][1]}});
+        }
+        Click(view, 2);
+        Press("btnPrintAll");
+        EXPECT_EQ(Sent(), qetest::PythonCanonicalJson(QJsonDocument(rows).toJson().toStdString()));
 
-    prompt.files.push_back(Path("out.xlsx"));
-    Press("btnOutPut");
-    ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
-    const char* check = R"(
-import sys, openpyxl
-ws = openpyxl.load_workbook(sys.argv[1]).active
-want = [3.14159265, 1E-07, 123456.7890123, 2.0, -0.000123456789, 1.5E+300]
-got = [ws.cell(2, c).value for c in range(1, 5)] + [ws.cell(3, c).value for c in (1, 2)]
-print(all(isinstance(g, str) and float(g) == w for g, w in zip(got, want)),
-      ws['C3'].value, ws['D3'].value)
-)";
-    const auto r = sheetfixtures::RunPython(check, {Path("out.xlsx")});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.trimmed().toStdString(), "True TRUE FALSE");
+        // The export writes the texts the form holds.
+        const QString out = Path("out.xlsx");
+        prompt.files.push_back(out);
+        Press("btnOutPut");
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+        QJsonArray cells;
+        for (size_t r = 0; r < want.size(); ++r)
+            for (int c = 0; c < 2; ++c)
+                cells.append(QJsonArray{int(r) + 1, c + 1, "str", want[r][c]});
+        const QJsonObject back =
+            QJsonDocument::fromJson(QByteArray::fromStdString(ReadBack(out))).object();
+        EXPECT_EQ(QJsonDocument(back["cells"].toArray()).toJson().toStdString(),
+                  QJsonDocument(cells).toJson().toStdString());
+    }
 }
 
 // One value at the last row of a sheet is one cell, not a million rows.

@@ -1,0 +1,195 @@
+// Number and date cells read from .xlsx (openpyxl, and a hand-made package for every built-in
+// format id) and .xls (xlwt) show the text LibreOffice Calc shows for them in zh_CN.UTF-8.
+
+#include "data/sheets/NumberFormat.h"
+#include "data/sheets/SheetFiles.h"
+#include "fuzz/NumberFormatHarness.h"
+#include "tests/data/DisplayOracle.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace vantrix;
+using namespace sheetfixtures;
+
+namespace {
+
+// The same table of (format code, value) as formats-x.xlsx and formats.xls, the built-in ids
+// 0 to 58 over five values as builtin.xlsx. argv: folder.
+const char* kFormatBooks = R"(
+import sys, os, zipfile, openpyxl, xlwt
+folder = sys.argv[1]
+general = [100000, 1000000, 0.0001, 1/3, 0.1 + 0.2, 123456789012, 1e20, -5.5, 1e-10,
+           1.2345678901234567e19, 1234567890.123, 0.000123456789, 0.000025, 1e15, 1e16, 1e-5,
+           1.5e-7, 9.9e-10, 1.5e-9, 1.23456789012e-5, 1.234567890123e-5, 1.2345678901e-7,
+           1.23456789e-8, 2.0**53, 9e15, 9.1e15, 1234567890123456.8, 999999999999999.9,
+           0.99999999999999994, 1e100, 5e-324, -1e-10, -1e20, 1e-5 / 7, 1e14 / 7, 100 / 7, 2.0]
+cases = [('General', v) for v in general] + [
+    ('000000', 123), ('0.00', 2), ('0.00', 3.14159), ('0.00', -0.001), ('0.00', 1.005),
+    ('0.00', 2.675), ('0%', 0.15), ('0.00%', 0.12345), ('0.0%', -0.0004), ('#,##0', 1234567),
+    ('#,##0.00', 1234.5), ('#,##0', -1234567.6), ('#,##0.00', -0.001), ('0.00E+00', 12345),
+    ('0.0E+0', 0.00012), ('##0.0E+0', 12345), ('0.00E+00', 0), ('@', 123), ('@', 0.5),
+    ('@', 100000), ('yyyy-mm-dd', 45356), ('yyyy/m/d h:mm', 45356.5), ('h:mm:ss', 0.75),
+    ('[h]:mm:ss', 1.5), ('mm:ss.0', 0.0001), ('h:mm AM/PM', 0.75), ('yyyy"年"m"月"d"日"', 45356),
+    ('mmm d, yyyy', 45356), ('dddd', 45356), ('ddd', 45356), ('mmmm', 45356), ('yy-m-d', 45356),
+    ('d-mmm-yy', 45356), ('m/d/yy', 45356), ('mm/dd/yyyy', 45356),
+    ('yyyy-mm-dd hh:mm:ss', 45356.5678), ('h:mm:ss', 1234.5678), ('[h]:mm:ss', 1234.5678),
+    ('h:mm:ss.00', 0.99999), ('[mm]:ss', 0.1), ('[ss]', 1.5), ('[h]:mm', -0.5),
+    ('yyyy-mm-dd', -1), ('yyyy-mm-dd', 1), ('yyyy-mm-dd', 61), ('0.0_);(0.0)', -3.25),
+    ('0.0_)', 3.25), ('#,##0;[Red]-#,##0', -42), ('"$"#,##0.00', 1234.5),
+    ('0.00;-0.00;"zero"', 0), ('0.00;(0.00)', -1.5), ('[>=100]"big"0;[<0]"neg"0;"mid"0', -5),
+    ('[>=100]"big"0;"rest"0', 150), ('[<100]"small";"big"', 50), ('# ?/?', 1.25),
+    ('# ??/??', 3.14159), ('# ?/?', 5), ('# ?/?', 0), ('# ?/?', -0.25), ('?/?', 2.5),
+    ('# ?/8', 1.3), ('0', 2.5), ('0', -2.5), ('0', 0.5), ('0', -0.4), ('#', 0), ('0.###', 1.5),
+    ('#.##', 0.5), ('00.00', 3.14159), ('0.00', 1e20), ('#,##0.00', 1e20),
+    ('0', 1234567890123456789), ('0000', -12), ('000-0000', 1234567),
+    ('[$-804]yyyy"年"m"月"', 45356), ('[$€-407]#,##0.00', 5), ('#,##0,', 1234567),
+    ('0.0,,', 123456789), ('0.00\\%', 5), ('\\#0', 5), ('General" pcs"', -5),
+    ('_ * #,##0_ ;_ * -#,##0_ ;_ * "-"_ ;_ @_ ', 0), ('ss.00', 0.000123),
+    ('h:mm:ss.000', 0.123456789)]
+
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'f'
+book = xlwt.Workbook(encoding='utf-8'); sheet = book.add_sheet('f')
+for r, (code, value) in enumerate(cases):
+    ws.cell(r + 1, 1, code)
+    ws.cell(r + 1, 2, value).number_format = code
+    sheet.write(r, 0, code)
+    sheet.write(r, 1, value, xlwt.easyxf(num_format_str=code))
+wb.save(os.path.join(folder, 'formats-x.xlsx'))
+book.save(os.path.join(folder, 'formats.xls'))
+
+# Built-in ids as an .xlsx writer other than openpyxl stores them: numFmtId without numFmt.
+ids = range(59)
+values = [1234.5678, -1234.5678, 45356.75, 0.5, 0]
+rels = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+parts = {
+    '[Content_Types].xml': '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+        '<Default Extension="xml" ContentType="application/xml"/>'
+        '<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>'
+        '<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>'
+        '<Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/></Types>',
+    '_rels/.rels': '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % rels,
+    'xl/workbook.xml': '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="%s"><sheets><sheet name="ids" sheetId="1" r:id="rId1"/></sheets></workbook>' % rels,
+    'xl/_rels/workbook.xml.rels': '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/>'
+        '<Relationship Id="rId2" Type="%s/styles" Target="styles.xml"/></Relationships>' % (rels, rels),
+    'xl/styles.xml': '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+        '<fonts count="1"><font/></fonts><fills count="1"><fill/></fills><borders count="1"><border/></borders>'
+        '<cellStyleXfs count="1"><xf/></cellStyleXfs><cellXfs>%s</cellXfs></styleSheet>'
+        % ''.join('<xf numFmtId="%d" applyNumberFormat="1"/>' % i for i in ids),
+    'xl/worksheets/sheet1.xml': '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>%s</sheetData></worksheet>'
+        % ''.join('<row r="%d"><c r="A%d" t="inlineStr"><is><t>id %d</t></is></c>%s</row>'
+                  % (r + 1, r + 1, i, ''.join('<c r="%s%d" s="%d"><v>%r</v></c>' % ('BCDEF'[k], r + 1, i, v)
+                                              for k, v in enumerate(values)))
+                  for r, i in enumerate(ids)),
+}
+with zipfile.ZipFile(os.path.join(folder, 'builtin.xlsx'), 'w') as z:
+    for name, text in parts.items():
+        z.writestr(name, text)
+)";
+
+QString Shown(const SheetCell& cell) {
+    switch (cell.kind) {
+    case SheetCell::Kind::Number:
+    case SheetCell::Kind::Date:
+        return FormatNumberCell(cell);
+    case SheetCell::Kind::Text:
+        return cell.text;
+    default:
+        return {};
+    }
+}
+
+TEST(NumberFormat, CellsShowWhatLibreOfficeShows) {
+    if (!testsupport::haveProgram(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_PYTHON(kFormatBooks, dir.path());
+    const QStringList books{dir.filePath("formats-x.xlsx"), dir.filePath("formats.xls"),
+                            dir.filePath("builtin.xlsx")};
+    const auto shown = LibreOfficeShows(dir.path(), books);
+    for (const QString& book : books) {
+        SCOPED_TRACE(book.toStdString());
+        QStringList names;
+        SheetRows rows;
+        QString error;
+        ASSERT_TRUE(ReadSheetNames(book, names, error)) << error.toStdString();
+        ASSERT_TRUE(ReadSheet(book, names.first(), rows, error)) << error.toStdString();
+        const ShownRows& want = shown.at(QFileInfo(book).fileName());
+        ASSERT_GE(want.size(), 59u) << "the oracle lost the table";
+        ASSERT_EQ(rows.size(), want.size());
+        for (size_t r = 0; r < rows.size(); ++r) {
+            ASSERT_EQ(qsizetype(rows[r].size()), want[r].size()) << "row " << r + 1;
+            for (size_t c = 1; c < rows[r].size(); ++c)
+                EXPECT_EQ(Shown(rows[r][c]).toStdString(), want[r][qsizetype(c)].toStdString())
+                    << want[r][0].toStdString() << " in row " << r + 1 << ", column " << c + 1;
+        }
+    }
+}
+
+// Codes and values no sensible workbook holds still give a text at once: dates beyond any
+// calendar show the number, a fraction searches at most five denominator digits, numbers that
+// overflow under a format show as the overflow.
+TEST(NumberFormat, HostileCodesAndValuesStayBounded) {
+    const struct {
+        const char* code;
+        double value;
+        const char* shown; // nullptr: any text
+    } cases[] = {
+        {"yyyy-mm-dd", 1e300, "1E+300"},
+        {"[h]:mm:ss", -1e300, "-1E+300"},
+        {"yyyy-mm-dd", 2958466, "10000-01-01"},
+        {"0%", 1e307, "INF"},
+        {"?/?", 1e14, "100000000000000/1"},
+        {"# ?/?", 1e20, "1E+020"},
+        {"0.00E+00", 5e-324, "4.94E-324"},
+        {"\"unterminated", 1, "unterminated"},
+        {"[Red", 1, nullptr},
+        {"0.00\\", 1, "1.00"},
+        {"_", 1, nullptr},
+        {"*", 1, nullptr},
+        {";;;;;", -1, ""},
+        {"", 12, "12"},
+        {"0E+", 12, nullptr},
+        {",,,", 12, nullptr},
+        {"@@", 12, "1212"},
+        {"[$-F800]dddd, mmmm dd, yyyy", 45356, "星期二, 三月 05, 2024"},
+        {"General", std::numeric_limits<double>::quiet_NaN(), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString text = FormatNumber(c.value, QString::fromUtf8(c.code));
+        if (c.shown) {
+            EXPECT_EQ(text.toStdString(), c.shown);
+        }
+        EXPECT_LT(text.size(), 400);
+    }
+    // Ten denominator digits: the closest fraction with at most five.
+    const QString fraction = FormatNumber(0.123456789, QStringLiteral("?/??????????"));
+    const QStringList parts = fraction.trimmed().split(u'/');
+    ASSERT_EQ(parts.size(), 2) << fraction.toStdString();
+    EXPECT_LE(parts[1].trimmed().toLongLong(), 99999);
+    EXPECT_NEAR(parts[0].toDouble() / parts[1].trimmed().toDouble(), 0.123456789, 2e-9);
+}
+
+// Every file of the formatter's fuzzing corpus (seeds and inputs that once failed).
+TEST(NumberFormat, CorpusGivesBoundedTexts) {
+    const QDir dir(QStringLiteral(QVR_TEST_DATA_DIR "/numfmt-corpus"));
+    const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+    EXPECT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(fuzzharness::FormatNumberBytes(file.readAll()));
+    }
+}
+
+} // namespace
