@@ -81,6 +81,8 @@ ratios = [
     ("code128-encode/zint", "linear", "BM_Code128_Ours", "BM_Code128_Zint"),
     ("ean13-encode/zint", "linear", "BM_EAN13_Ours", "BM_EAN13_Zint"),
     ("full-label-zpl/png-save", "raster", "BM_FullLabelZpl", "BM_PngSaveRendered"),
+    # The whole label against the PNG save of its one-bit bitmap (goal: at most 0.65).
+    ("full-label-zpl/png-save-mono", "raster", "BM_FullLabelZpl", "BM_PngSaveMono"),
 ]
 for label, program, ours, theirs in ratios:
     try:

@@ -85,4 +85,15 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
     g.restore();
 }
 
+QList<QGlyphRun> TextBlock::glyphRuns() const {
+    return valid_ ? layout_.glyphRuns() : QList<QGlyphRun>();
+}
+
+QTransform TextBlock::pixelsToUnits() const {
+    QTransform m;
+    m.translate(area_.x(), area_.y());
+    m.scale(k_, k_);
+    return m;
+}
+
 } // namespace vantrix

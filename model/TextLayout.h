@@ -2,14 +2,16 @@
 
 #include "barcode/LogFont.h"
 
+#include <QGlyphRun>
+#include <QList>
 #include <QRectF>
 #include <QString>
 #include <QTextLayout>
+#include <QTransform>
 #include <cstdint>
 
 class QColor;
 class QPainter;
-class QTransform;
 
 namespace vantrix {
 
@@ -34,6 +36,11 @@ public:
     // coordinates. `clip` (in those coordinates, when not null) limits the glyphs.
     void draw(QPainter& g, const QColor& color, const QTransform& unitsToDevice,
               const QRectF* clip = nullptr, bool antialias = true) const;
+
+    // The laid-out glyphs in the reference font's pixels, and the map from those pixels to
+    // the area's units: for drawing the same glyphs at the same places without a painter.
+    QList<QGlyphRun> glyphRuns() const;
+    QTransform pixelsToUnits() const;
 
 private:
     QTextLayout layout_;

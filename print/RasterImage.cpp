@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -116,7 +117,7 @@ std::array<int, 256> Histogram(const LumaRows& rows) {
         size_t i = 0;
 #if defined(__SSE2__)
         // Per-byte counters of white and black (at most 255 steps between sums, so a row is
-        // summed in parts); blocks with a grey value are counted one by one.
+        // summed in parts); grey values are counted one by one.
         const __m128i allSet = _mm_set1_epi8(static_cast<char>(0xFF));
         const __m128i zero = _mm_setzero_si128();
         while (i + 16 <= count) {
@@ -127,10 +128,13 @@ std::array<int, 256> Histogram(const LumaRows& rows) {
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
                 const __m128i isWhite = _mm_cmpeq_epi8(v, allSet);
                 const __m128i isBlack = _mm_cmpeq_epi8(v, zero);
-                if (_mm_movemask_epi8(_mm_or_si128(isWhite, isBlack)) != 0xFFFF) {
-                    for (size_t k = 0; k < 16; ++k)
-                        ++part[k & 3][values[i + k]];
-                    continue;
+                // Grey edges of text: only the grey bytes are counted one by one.
+                for (unsigned grey =
+                         ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(isWhite, isBlack))) &
+                         0xFFFFu;
+                     grey != 0; grey &= grey - 1) {
+                    const int k = std::countr_zero(grey);
+                    ++part[static_cast<size_t>(k) & 3][values[i + static_cast<size_t>(k)]];
                 }
                 whites = _mm_sub_epi8(whites, isWhite);
                 blacks = _mm_sub_epi8(blacks, isBlack);

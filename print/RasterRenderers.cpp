@@ -5,9 +5,16 @@
 #include "print/KElement.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QRawFont>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace vantrix {
 
@@ -46,6 +53,169 @@ RasterBitmap RenderShape(QPainterPath path, const QRectF& bounds, int width, int
     painter.strokePath(path, pen);
     painter.end();
     return bitmap;
+}
+
+// One glyph's ink at one size: 0 where it prints, 255 outside, grey at its edges; `offset` goes
+// from the glyph's origin on the baseline to the mask's top-left pixel. A blank glyph has no mask.
+struct GlyphMask {
+    QImage mask;
+    QPoint offset;
+};
+
+// Glyphs of a larger em (in pixels) are not kept.
+constexpr double kMaxMaskPixels = 400;
+
+// Glyph masks kept across texts, per font and scale: a label's texts, and the next label's,
+// reuse the same few glyphs. Masks are drawn from the glyph's outline with antialiasing: at
+// printer sizes the one-bit conversion of grey edges keeps thin strokes that a one-bit
+// outline fill loses, and small text reads better for it.
+class GlyphMaskCache {
+public:
+    // Both with the lock held. The masks of `font` (the layout's reference size) scaled by
+    // `scale`, valid until the next call of Font; then one glyph's mask, drawn when first asked.
+    QHash<quint32, GlyphMask>& Font(const QRawFont& font, double scale) {
+        if (count_ > kMaxMasks) {
+            // A bound on memory for runs of many faces and sizes: start again.
+            fonts_.clear();
+            count_ = 0;
+        }
+        QByteArray key = font.familyName().toUtf8();
+        key += '\0';
+        key += font.styleName().toUtf8();
+        key += '\0';
+        for (double v : {font.pixelSize(), scale, static_cast<double>(font.weight()),
+                         static_cast<double>(font.style())})
+            key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        return fonts_[key];
+    }
+
+    const GlyphMask& Mask(QHash<quint32, GlyphMask>& masks, const QRawFont& font, double scale,
+                          quint32 glyph) {
+        auto it = masks.constFind(glyph);
+        if (it != masks.constEnd())
+            return *it;
+        ++count_;
+        return *masks.insert(glyph, Draw(font, scale, glyph));
+    }
+
+    std::mutex mutex;
+
+private:
+    static constexpr int kMaxMasks = 16384;
+
+    static GlyphMask Draw(const QRawFont& font, double scale, quint32 glyph) {
+        const QPainterPath path = QTransform::fromScale(scale, scale).map(font.pathForGlyph(glyph));
+        const QRectF bounds = path.boundingRect();
+        if (path.isEmpty() || bounds.isEmpty())
+            return {};
+        const QRect box(QPoint(TruncateToInt(std::floor(bounds.left())) - 1,
+                               TruncateToInt(std::floor(bounds.top())) - 1),
+                        QPoint(TruncateToInt(std::ceil(bounds.right())),
+                               TruncateToInt(std::ceil(bounds.bottom()))));
+        GlyphMask out;
+        out.mask = QImage(box.size(), QImage::Format_Grayscale8);
+        if (out.mask.isNull())
+            return {};
+        out.mask.fill(255);
+        out.offset = box.topLeft();
+        QPainter painter(&out.mask);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(-box.topLeft());
+        painter.fillPath(path, Qt::black);
+        return out;
+    }
+
+    QHash<QByteArray, QHash<quint32, GlyphMask>> fonts_;
+    int count_ = 0;
+};
+
+GlyphMaskCache& GlyphMasks() {
+    static GlyphMaskCache cache;
+    return cache;
+}
+
+// Darkens the Format_Grayscale8 pixels `bits` (`stride` bytes a row, `size` pixels) with
+// `mask` placed at `at`, clipped to the bitmap: each pixel keeps the darker of the two.
+void Blend(uchar* bits, qsizetype stride, QSize size, const QImage& mask, QPoint at) {
+    const QRect area = QRect(at, mask.size()).intersected(QRect(QPoint(0, 0), size));
+    const int width = area.width();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* src = mask.constScanLine(y - at.y()) + (area.left() - at.x());
+        uchar* dst = bits + y * stride + area.left();
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 16 <= width; x += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_min_epu8(a, b));
+        }
+#endif
+        for (; x < width; ++x)
+            dst[x] = std::min(dst[x], src[x]);
+    }
+}
+
+// Draws the block's glyphs black on `gray` (Format_Grayscale8), `unitsToBitmap` a scale and
+// move only: the layout's glyphs at the layout's places, each glyph's mask drawn once at the
+// bitmap's size, glyph origins on whole pixels. Underline and strike-out as Qt draws them.
+void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& unitsToBitmap) {
+    const QTransform toBitmap = block.pixelsToUnits() * unitsToBitmap;
+    const double scale = toBitmap.m11();
+    if (!(scale > 0) || !std::isfinite(scale))
+        return;
+    const QList<QGlyphRun> runs = block.glyphRuns();
+    for (const QGlyphRun& run : runs)
+        if (run.rawFont().pixelSize() * scale > kMaxMaskPixels) {
+            // Glyphs too large to keep: drawn from their outlines straight onto the bitmap.
+            QPainter painter(&gray);
+            block.draw(painter, Qt::black, unitsToBitmap);
+            return;
+        }
+    GlyphMaskCache& cache = GlyphMasks();
+    uchar* bits = gray.bits();
+    const qsizetype stride = gray.bytesPerLine();
+    for (const QGlyphRun& run : runs) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        if (glyphs.isEmpty() || positions.size() != glyphs.size())
+            continue;
+        {
+            std::lock_guard<std::mutex> lock(cache.mutex);
+            QHash<quint32, GlyphMask>& masks = cache.Font(font, scale);
+            for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                const GlyphMask& glyph = cache.Mask(masks, font, scale, glyphs[i]);
+                if (glyph.mask.isNull())
+                    continue;
+                const QPointF origin = toBitmap.map(positions[i]);
+                Blend(bits, stride, gray.size(), glyph.mask,
+                      QPoint(TruncateToInt(std::lround(origin.x())),
+                             TruncateToInt(std::lround(origin.y()))) +
+                          glyph.offset);
+            }
+        }
+        if (!run.underline() && !run.strikeOut())
+            continue;
+        // Decorations span the run from its first glyph's origin to its last glyph's advance.
+        const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{glyphs.last()});
+        const QPointF start = toBitmap.map(positions.first());
+        const QPointF end =
+            toBitmap.map(positions.last() + (advances.isEmpty() ? QPointF() : advances.first()));
+        const double thickness = std::max(1.0, font.lineThickness() * scale);
+        auto line = [&](double centreY) {
+            const int top = TruncateToInt(std::lround(centreY - thickness / 2));
+            const QRect bar = QRect(QPoint(TruncateToInt(std::lround(start.x())), top),
+                                    QPoint(TruncateToInt(std::lround(end.x())) - 1,
+                                           top + TruncateToInt(std::lround(thickness)) - 1))
+                                  .intersected(gray.rect());
+            for (int y = bar.top(); y <= bar.bottom(); ++y)
+                std::fill_n(bits + y * stride + bar.left(), bar.width(), uchar{0});
+        };
+        if (run.underline())
+            line(start.y() + font.underlinePosition() * scale);
+        if (run.strikeOut())
+            line(start.y() - font.ascent() * scale / 3);
+    }
 }
 
 } // namespace
@@ -178,9 +348,7 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
         if (!bitmap)
             return nullptr;
         FillWhite(*bitmap);
-        QPainter painter(bitmap.get());
-        block.draw(painter, Qt::black, toBitmap, nullptr, false);
-        painter.end();
+        DrawTextBlock(*bitmap, block, toBitmap);
         return bitmap;
     }
 
@@ -189,7 +357,6 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
     RasterBitmap bitmap = NewRasterBitmap(width, height, QImage::Format_Grayscale8);
     if (!bitmap)
         return nullptr;
-    const QRectF layout(0, 0, width, height);
     // Inverse without area inverse: only the measured box of the text stays light; the
     // conversion turns it into a dark box with light glyphs.
     const bool boxOnly = inverse && !areaInverse;
@@ -197,15 +364,15 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
         FillBlack(*bitmap);
     else
         FillWhite(*bitmap);
-    QPainter painter(bitmap.get());
     if (boxOnly) {
         const QRectF measured = toBitmap.mapRect(block.box());
         if (measured.width() <= 0 || measured.height() <= 0)
             return nullptr;
+        QPainter painter(bitmap.get());
         painter.fillRect(measured, Qt::white);
     }
-    block.draw(painter, Qt::black, toBitmap, &layout, false);
-    painter.end();
+    // The bitmap is the layout rectangle: it clips the glyphs.
+    DrawTextBlock(*bitmap, block, toBitmap);
     return bitmap;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -49,6 +50,22 @@ TEST(RasterLuma, WeightsChannelsByName) {
     QImage transparent(2, 2, QImage::Format_ARGB32);
     transparent.fill(qRgba(255, 0, 0, 0));
     EXPECT_EQ(LumaHistogram(transparent)[76], 4);
+}
+
+// Text edges are grey among runs of white and black: every value lands in its own bin, also
+// where greys share a block of sixteen with white and black, and in a row's last few pixels.
+TEST(RasterLuma, GreysAmongWhiteAndBlackCountedExactly) {
+    QImage gray(37, 3, QImage::Format_Grayscale8);
+    std::array<int, 256> expected{};
+    for (int y = 0; y < gray.height(); ++y)
+        for (int x = 0; x < gray.width(); ++x) {
+            const int v = (x * 7 + y) % 5 == 0 ? (x * 37 + y * 11) % 254 + 1
+                          : (x + y) % 3        ? 255
+                                               : 0;
+            gray.scanLine(y)[x] = static_cast<uchar>(v);
+            ++expected[static_cast<size_t>(v)];
+        }
+    EXPECT_EQ(LumaHistogram(gray), expected);
 }
 
 TEST(RasterOtsu, ThresholdsOfUniformAndSparseImages) {

@@ -2,6 +2,7 @@
 #include "print/RasterRenderers.h"
 
 #include <QFontInfo>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -249,6 +250,92 @@ TEST(RasterText, InverseAndAreaInverse) {
     ASSERT_TRUE(TextToZplGraphic("Hi", Font(40), 50, 40, 0, 0, false, true, true, true, 0, "T", zpl,
                                  nullptr));
     EXPECT_EQ(zpl.rfind("~DGR:T,00320,008,", 0), 0u) << zpl;
+}
+
+// Print text draws the shared layout's glyphs where the layout puts them: the same dots as the
+// layout drawn with a painter, reduced to one bit, give or take the glyphs' edge pixels.
+TEST(RasterText, GlyphsWhereTheSharedLayoutPutsThem) {
+    const QString text = QStringLiteral("Quick 42 jumps\nover the fence");
+    const TextDesignBox design{3000, 1200, 423, 203 / 2540.0};
+    const int w = 240, h = 96;
+    for (const int hAlign : {0, 1, 2}) {
+        SCOPED_TRACE(hAlign);
+        const QImage printed = PrintedZpl(
+            RenderTextBitmap(text, Font(34), w, h, hAlign, 1, false, false, false, false, design),
+            true);
+        RasterBitmap painted = NewRasterBitmap(w, h, QImage::Format_Grayscale8);
+        FillWhite(*painted);
+        {
+            const TextBlock block(Font(423), 423, text, QRectF(0, 0, 3000, 1200), hAlign, 1, true);
+            QPainter g(painted.get());
+            block.draw(g, Qt::black,
+                       QTransform::fromScale(design.devicePerUnit, design.devicePerUnit));
+        }
+        const QImage reference = PrintedZpl(std::move(painted), true);
+        const QRect a = DarkBounds(printed), b = DarkBounds(reference);
+        EXPECT_NEAR(a.left(), b.left(), 1);
+        EXPECT_NEAR(a.right(), b.right(), 1);
+        EXPECT_NEAR(a.top(), b.top(), 1);
+        EXPECT_NEAR(a.bottom(), b.bottom(), 1);
+        int both = 0, either = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                both += Dark(printed, x, y) && Dark(reference, x, y);
+                either += Dark(printed, x, y) || Dark(reference, x, y);
+            }
+        EXPECT_GT(both, either * 7 / 10) << both << " of " << either;
+    }
+}
+
+// Glyphs drawn once are kept for the next texts: a text comes out the same the second time, and
+// another size, weight, face or decoration never takes glyphs drawn for the first.
+TEST(RasterText, KeptGlyphsBelongToTheirFontAndSize) {
+    auto render = [](const LogFontW& font) {
+        return PrintedZpl(RenderTextBitmap("Hxg Hxg", font, 0, 0, 0, 0, true, true, false, false),
+                          true);
+    };
+    const QImage plain = render(Font(40));
+    EXPECT_EQ(render(Font(40)), plain);
+    const QRect plainInk = DarkBounds(plain);
+    const int plainDots = DarkInRect(plain, plain.rect());
+
+    const QImage twice = render(Font(80));
+    EXPECT_NEAR(DarkBounds(twice).width(), 2 * plainInk.width(), 4);
+    EXPECT_NEAR(DarkBounds(twice).height(), 2 * plainInk.height(), 4);
+
+    LogFontW bold = Font(40);
+    bold.lfWeight = FW_BOLD;
+    EXPECT_GT(DarkInRect(render(bold), render(bold).rect()), plainDots * 6 / 5);
+
+    const QImage serif = render(Font(40, u"Times New Roman"));
+    EXPECT_NE(serif, plain);
+    EXPECT_NE(DarkBounds(serif).width(), plainInk.width());
+
+    // Underline: a bar under the whole text below the baseline; strike-out: one through the
+    // middle of the capitals. Rows as parts of the plain ink, capital top to descender bottom.
+    struct Decoration {
+        const char* name;
+        bool underline;
+        double row;
+    };
+    for (const Decoration d :
+         {Decoration{"underline", true, 0.86}, Decoration{"strike-out", false, 0.45}}) {
+        SCOPED_TRACE(d.name);
+        LogFontW decorated = Font(40);
+        (d.underline ? decorated.lfUnderline : decorated.lfStrikeOut) = 1;
+        const QImage image = render(decorated);
+        const int span = plainInk.width() - 4;
+        auto fullRow = [&](const QImage& im) {
+            for (int y = 0; y < im.height(); ++y)
+                if (DarkInRect(im, QRect(plainInk.left() + 2, y, span, 1)) == span)
+                    return y;
+            return -1;
+        };
+        EXPECT_EQ(fullRow(plain), -1);
+        const int bar = fullRow(image);
+        ASSERT_GE(bar, 0);
+        EXPECT_NEAR(static_cast<double>(bar - plainInk.top()) / plainInk.height(), d.row, 0.1);
+    }
 }
 
 TEST(RasterWordArt, StretchedFilledOrOutlined) {
