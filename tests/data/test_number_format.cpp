@@ -124,11 +124,19 @@ TEST(NumberFormat, CellsShowWhatLibreOfficeShows) {
         ASSERT_TRUE(ReadSheet(book, names.first(), rows, error)) << error.toStdString();
         const ShownRows& want = shown.at(QFileInfo(book).fileName());
         ASSERT_GE(want.size(), 59u) << "the oracle lost the table";
-        ASSERT_EQ(rows.size(), want.size());
-        for (size_t r = 0; r < rows.size(); ++r) {
-            ASSERT_EQ(qsizetype(rows[r].size()), want[r].size()) << "row " << r + 1;
-            for (size_t c = 1; c < rows[r].size(); ++c)
-                EXPECT_EQ(Shown(rows[r][c]).toStdString(), want[r][qsizetype(c)].toStdString())
+        ASSERT_FALSE(rows.empty());
+        ASSERT_EQ(size_t(rows.back().row) + 1, want.size());
+        for (const SheetRow& row : rows) {
+            const size_t r = size_t(row.row);
+            QStringList got;
+            for (const SheetValue& value : row.values) {
+                while (got.size() < value.column)
+                    got.append(QString());
+                got.append(Shown(value.cell));
+            }
+            ASSERT_EQ(got.size(), want[r].size()) << "row " << r + 1;
+            for (qsizetype c = 1; c < got.size(); ++c)
+                EXPECT_EQ(got[c].toStdString(), want[r][c].toStdString())
                     << want[r][0].toStdString() << " in row " << r + 1 << ", column " << c + 1;
         }
     }
