@@ -137,11 +137,11 @@ ClipResult ClipZplGraphic(std::string& out, size_t start, QPoint& origin, const 
     return ClipResult::Clipped;
 }
 
-ClipResult ClipPcxImage(std::vector<char>& pcx, size_t start, QPoint& origin, const Rect& area,
-                        double pixelsPerUnit) {
-    if (pixelsPerUnit <= 0 || start + 128 > pcx.size())
+ClipResult ClipPcxImage(const std::vector<char>& pcx, QPoint& origin, const Rect& area,
+                        std::vector<char>& cut, double pixelsPerUnit) {
+    if (pixelsPerUnit <= 0 || pcx.size() < 128)
         return ClipResult::Failed;
-    const auto* header = reinterpret_cast<const uint8_t*>(pcx.data() + start);
+    const auto* header = reinterpret_cast<const uint8_t*>(pcx.data());
     auto le16 = [header](int at) { return header[at] | header[at + 1] << 8; };
     if (header[0] != 0x0A || header[2] != 1 || header[3] != 1 || header[65] != 1)
         return ClipResult::Failed;
@@ -155,16 +155,14 @@ ClipResult ClipPcxImage(std::vector<char>& pcx, size_t start, QPoint& origin, co
     const Rect keep = KeptPixels(width, height, kept, area, pixelsPerUnit);
     if (keep == Rect{0, 0, width, height})
         return ClipResult::Unchanged;
-    if (keep.IsEmpty()) {
-        pcx.resize(start);
+    if (keep.IsEmpty())
         return ClipResult::Outside;
-    }
 
     // Rows of run-length encoded bytes; a bit of 0 prints. Inverted here so that CutRows
     // works on "1 prints" as for ZPL, and back again below.
     std::vector<uint8_t> rows;
     rows.reserve(static_cast<size_t>(stride * height));
-    size_t at = start + 128;
+    size_t at = 128;
     const i64 total = stride * height;
     while (static_cast<i64>(rows.size()) < total) {
         if (at >= pcx.size())
@@ -181,15 +179,14 @@ ClipResult ClipPcxImage(std::vector<char>& pcx, size_t start, QPoint& origin, co
             rows.push_back(static_cast<uint8_t>(~byte));
     }
 
-    std::unique_ptr<QImage> cut = CutRows(rows, stride, keep);
-    if (!cut)
+    std::unique_ptr<QImage> part = CutRows(rows, stride, keep);
+    if (!part)
         return ClipResult::Failed;
-    cut->invertPixels();
+    part->invertPixels();
     std::vector<char> clipped;
-    if (!AppendPcxImage(std::move(cut), clipped))
+    if (!AppendPcxImage(std::move(part), clipped))
         return ClipResult::Failed;
-    pcx.resize(start);
-    pcx.insert(pcx.end(), clipped.begin(), clipped.end());
+    cut = std::move(clipped);
     origin = kept;
     return ClipResult::Clipped;
 }

@@ -23,10 +23,10 @@ enum class ClipResult {
 // The ZPL download "~DGR:..." that starts at out[start] and runs to the end of `out`.
 ClipResult ClipZplGraphic(std::string& out, size_t start, QPoint& origin, const Rect& area);
 
-// A PCX image (one plane of one bit) that starts at pcx[start] and runs to its end;
+// A PCX image (one plane of one bit); when it is clipped, `cut` receives the part inside.
 // `pixelsPerUnit` pixels of the image make one unit of `origin` and `area` (1 when both count
 // the same dots).
-ClipResult ClipPcxImage(std::vector<char>& pcx, size_t start, QPoint& origin, const Rect& area,
-                        double pixelsPerUnit = 1.0);
+ClipResult ClipPcxImage(const std::vector<char>& pcx, QPoint& origin, const Rect& area,
+                        std::vector<char>& cut, double pixelsPerUnit = 1.0);
 
 } // namespace vantrix

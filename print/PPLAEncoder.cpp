@@ -253,8 +253,7 @@ void PPLAEncoder::PutImage(int64_t column, int64_t row, const std::vector<char>&
         const int64_t top = int64_t{labelHeight} - row - height;
         if (FitsInt(column) && FitsInt(top)) {
             QPoint origin(static_cast<int>(column), static_cast<int>(top));
-            cut = whole;
-            switch (ClipPcxImage(cut, 0, origin, Rect{0, 0, oneLabelWidth, oneLabelHeight},
+            switch (ClipPcxImage(whole, origin, Rect{0, 0, oneLabelWidth, oneLabelHeight}, cut,
                                  pixelsPerTenth)) {
             case ClipResult::Outside:
                 return;

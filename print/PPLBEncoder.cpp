@@ -212,8 +212,7 @@ void PPLBEncoder::PutImage(int64_t x, int64_t y, const std::vector<char>& whole)
     const std::vector<char>* image = &whole;
     if (!labelArea_.IsEmpty()) {
         QPoint origin(static_cast<int>(x), static_cast<int>(y));
-        cut = whole;
-        switch (ClipPcxImage(cut, 0, origin, labelArea_)) {
+        switch (ClipPcxImage(whole, origin, labelArea_, cut)) {
         case ClipResult::Outside:
             return;
         case ClipResult::Clipped:
