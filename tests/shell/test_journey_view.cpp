@@ -580,12 +580,13 @@ void UndoLaysOutThePaper(Designer& d) {
     });
     ASSERT_EQ(canvas.paper.dpi, 300);
     expectSize(shown("undo_dpi_300"), fit, "at 300 DPI");
-    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    // This time through the toolbar's buttons.
+    ClickToolButton(d, 32807);
     ASSERT_EQ(canvas.paper.dpi, 203);
-    expectSize(shown("undo_dpi_undone"), fit, "after Ctrl+Z of the DPI");
-    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    expectSize(shown("undo_dpi_undone"), fit, "after undoing the DPI");
+    ClickToolButton(d, 32808);
     ASSERT_EQ(canvas.paper.dpi, 300);
-    expectSize(shown("undo_dpi_redone"), fit, "after Ctrl+Y of the DPI");
+    expectSize(shown("undo_dpi_redone"), fit, "after redoing the DPI");
     ClickMenu(d, QStringLiteral("文件(&F)"), QStringLiteral("关闭(&C)"));
     Settle();
 }
