@@ -9,7 +9,7 @@ AddinPrompt* g_prompt = nullptr;
 }
 
 bool BoxAddinPrompt::Message(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("QVRStandardAddin"), text, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Lumetta标准版"), text, QMessageBox::Ok,
                     parent_);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Ok;

@@ -146,9 +146,15 @@ void UIBaseCanvas::restoreSnapshot(int position) {
     undoPosition = position;
     selectionMap.clear();
     hitInfo.element = nullptr;
+    const int32_t width = paper.labelWidth, height = paper.labelHeight;
+    const double dpi = paper.EffectiveDpi();
     undoHistory[static_cast<size_t>(position)]->Restore(paper, elements);
     RebuildSelection();
-    Invalidate();
+    // A paper of another size or resolution is laid out again, as the paper dialog does.
+    if (paper.labelWidth != width || paper.labelHeight != height || paper.EffectiveDpi() != dpi)
+        LayoutAndRepaint();
+    else
+        Invalidate();
     notifyDataSourceChanged();
 }
 

@@ -33,7 +33,7 @@ FilePicker* g_picker = nullptr;
 
 UserPrompt::Answer WidgetUserPrompt::Message(const QString& text, Buttons buttons, Icon icon,
                                              const QString& caption) {
-    QMessageBox box(ToBoxIcon(icon), caption.isEmpty() ? QStringLiteral("QVRStandard") : caption,
+    QMessageBox box(ToBoxIcon(icon), caption.isEmpty() ? QStringLiteral("Lumetta标准版") : caption,
                     text, QMessageBox::NoButton, parent_);
     box.setTextFormat(Qt::PlainText);
     switch (buttons) {

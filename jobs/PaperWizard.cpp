@@ -131,10 +131,18 @@ QString PaperBoxText(int hundredths) {
 
 PaperCheck CheckPaper(const DPaper& paper) {
     using F = PaperCheck::Field;
-    if (paper.labelWidth <= 0 || paper.labelHeight <= 0)
-        return {F::Width, QStringLiteral("宽度和高度必须大于0！")};
-    if (paper.dpi <= 0 || paper.rows <= 0 || paper.columns <= 0)
-        return {F::Dpi, QStringLiteral("DPI、行数和列数必须大于0！")};
+    const QString size = QStringLiteral("宽度和高度必须大于0！");
+    if (paper.labelWidth <= 0)
+        return {F::Width, size};
+    if (paper.labelHeight <= 0)
+        return {F::Height, size};
+    const QString counts = QStringLiteral("DPI、行数和列数必须大于0！");
+    if (paper.dpi <= 0)
+        return {F::Dpi, counts};
+    if (paper.rows <= 0)
+        return {F::Rows, counts};
+    if (paper.columns <= 0)
+        return {F::Columns, counts};
     if (paper.cornerRadius > paper.labelWidth / 2)
         return {F::Radius, QStringLiteral("圆角半径不能超过宽度的1/2")};
     if (paper.cornerRadius > paper.labelHeight / 2)
@@ -467,9 +475,27 @@ void CPaperWizard::accept() {
 
     const PaperCheck check = CheckPaper(paper);
     if (check.field != PaperCheck::Field::None) {
-        QWidget* anchor = check.field == PaperCheck::Field::Width    ? boxes_[kWidth]
-                          : check.field == PaperCheck::Field::Radius ? boxes_[kRadius]
-                                                                     : dpi_;
+        using F = PaperCheck::Field;
+        QWidget* anchor = dpi_;
+        switch (check.field) {
+        case F::Width:
+            anchor = boxes_[kWidth];
+            break;
+        case F::Height:
+            anchor = boxes_[kHeight];
+            break;
+        case F::Rows:
+            anchor = rows_;
+            break;
+        case F::Columns:
+            anchor = columns_;
+            break;
+        case F::Radius:
+            anchor = boxes_[kRadius];
+            break;
+        default:
+            break;
+        }
         Prompt().Balloon(anchor, check.message);
         return;
     }

@@ -41,11 +41,12 @@ QString PaperBoxText(int hundredths);
 
 // The fields of the paper that the OK check looks at, with the texts refused.
 struct PaperCheck {
-    enum class Field { None, Width, Dpi, Radius };
+    enum class Field { None, Width, Height, Dpi, Rows, Columns, Radius };
     Field field = Field::None;
     QString message;
 };
-// Width or height of 0, DPI, rows or columns below 1, a radius over half the width or height.
+// Width or height of 0, DPI, rows or columns below 1, a radius over half the width or height;
+// `field` names the first box that is wrong.
 PaperCheck CheckPaper(const DPaper& paper);
 
 // ---- The printer choice ----

@@ -2,6 +2,7 @@
 
 #include "barcode/Rounding.h"
 #include "model/Encoding.h"
+#include "print/GraphicClip.h"
 #include "print/RasterOutput.h"
 #include "print/TextGraphicCache.h"
 
@@ -9,6 +10,7 @@
 #include <QSize>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -118,6 +120,8 @@ void PPLAEncoder::BeginLabel(const KPaper& paper) {
     dpi = paper.dpi;
     labelWidth = paper.labelWidthTenths;
     labelHeight = paper.labelHeightTenths;
+    oneLabelWidth = paper.labelWidthTenths;
+    oneLabelHeight = paper.labelHeightTenths;
     cellLeft = cellTop = 0;
     severalLabels = paper.columns > 1 || paper.rows > 1;
     if (severalLabels) {
@@ -197,7 +201,81 @@ void PPLAEncoder::GetOutput(std::vector<char>& out) {
     out.insert(out.end(), body.begin(), body.end());
 }
 
-void PPLAEncoder::PutImage(int64_t column, int64_t row, const std::vector<char>& pcx) {
+bool PPLAEncoder::InsideLabel(int64_t column, int64_t row, int64_t width, int64_t height) const {
+    if (oneLabelWidth <= 0 || oneLabelHeight <= 0)
+        return true;
+    // Rows count from the bottom of the page; the label's top is the page's top here.
+    const int64_t top = int64_t{labelHeight} - row - height;
+    return column >= 0 && top >= 0 && column + width <= oneLabelWidth &&
+           top + height <= oneLabelHeight;
+}
+
+void PPLAEncoder::AppendFilledBar(int64_t column, int64_t row, int64_t width, int64_t height) {
+    int64_t top = int64_t{labelHeight} - row - height;
+    int64_t right = column + width, bottom = top + height;
+    if (oneLabelWidth > 0 && oneLabelHeight > 0) {
+        column = std::max<int64_t>(column, 0);
+        top = std::max<int64_t>(top, 0);
+        right = std::min<int64_t>(right, oneLabelWidth);
+        bottom = std::min<int64_t>(bottom, oneLabelHeight);
+    }
+    if (right <= column || bottom <= top)
+        return;
+    Append(body, "A2\r\n");
+    AppendFormat(body, "1X11000%04lld%04lldl%04lld%04lld\r\n",
+                 static_cast<long long>(Row(int64_t{labelHeight} - bottom)),
+                 static_cast<long long>(Column(column)), static_cast<long long>(right - column),
+                 static_cast<long long>(bottom - top));
+    Append(body, "A1\r\n");
+}
+
+void PPLAEncoder::PlaceCodeBitmap(int64_t left, int64_t top, QImage bitmap, int rotation) {
+    if (bitmap.isNull())
+        return;
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    QSize size;
+    if (!BitmapToPcx(std::make_unique<QImage>(std::move(bitmap)), rotation, pcx, &offset, &size))
+        return;
+    PlaceGraphic(left, top, pcx, static_cast<int>(TenthsFromDots(offset.x())),
+                 static_cast<int>(TenthsFromDots(offset.y())),
+                 static_cast<int>(TenthsFromDots(size.height())), dpi > 0 ? dpi / 254.0 : 1.0);
+}
+
+void PPLAEncoder::PutImage(int64_t column, int64_t row, const std::vector<char>& whole,
+                           double pixelsPerTenth) {
+    std::vector<char> cut;
+    const std::vector<char>* image = &whole;
+    if (oneLabelWidth > 0 && oneLabelHeight > 0 && whole.size() >= 12) {
+        const auto* h = reinterpret_cast<const uint8_t*>(whole.data());
+        const int pixelsHigh = (h[10] | h[11] << 8) - (h[6] | h[7] << 8) + 1;
+        const auto height = static_cast<int64_t>(std::llround(pixelsHigh / pixelsPerTenth));
+        const int64_t top = int64_t{labelHeight} - row - height;
+        if (FitsInt(column) && FitsInt(top)) {
+            QPoint origin(static_cast<int>(column), static_cast<int>(top));
+            switch (ClipPcxImage(whole, origin, Rect{0, 0, oneLabelWidth, oneLabelHeight}, cut,
+                                 pixelsPerTenth)) {
+            case ClipResult::Outside:
+                return;
+            case ClipResult::Clipped: {
+                image = &cut;
+                const auto* c = reinterpret_cast<const uint8_t*>(cut.data());
+                const int cutHigh = (c[10] | c[11] << 8) - (c[6] | c[7] << 8) + 1;
+                column = origin.x();
+                row = int64_t{labelHeight} - origin.y() -
+                      static_cast<int64_t>(std::llround(cutHigh / pixelsPerTenth));
+                break;
+            }
+            case ClipResult::Failed:
+                if (column < 0 || row < 0)
+                    return;
+                break;
+            case ClipResult::Unchanged:
+                break;
+            }
+        }
+    }
+    const std::vector<char>& pcx = *image;
     ++graphicCount;
     char name[50];
     std::snprintf(name, sizeof name, "IMG%d", graphicCount);
@@ -211,8 +289,9 @@ void PPLAEncoder::PutImage(int64_t column, int64_t row, const std::vector<char>&
 }
 
 void PPLAEncoder::PlaceGraphic(int64_t left, int64_t top, const std::vector<char>& pcx, int offsetX,
-                               int offsetY, int graphicHeight) {
-    PutImage(left + offsetX, int64_t{labelHeight} - top - graphicHeight - offsetY, pcx);
+                               int offsetY, int graphicHeight, double pixelsPerTenth) {
+    PutImage(left + offsetX, int64_t{labelHeight} - top - graphicHeight - offsetY, pcx,
+             pixelsPerTenth);
 }
 
 void PPLAEncoder::EncodeLine(KLine* element) {
@@ -252,6 +331,10 @@ void PPLAEncoder::EncodeLine(KLine* element) {
 void PPLAEncoder::EncodeHorizontalLine(int64_t column, int64_t row, int64_t length, int thickness,
                                        int dashStyle) {
     if (dashStyle == 0) {
+        if (!InsideLabel(column, row, length, thickness)) {
+            AppendFilledBar(column, row, length, thickness);
+            return;
+        }
         Append(body, "A2\r\n");
         AppendFormat(body, "1X11000%04lld%04lldl%04lld%04d\r\n", static_cast<long long>(Row(row)),
                      static_cast<long long>(Column(column)), static_cast<long long>(length),
@@ -272,6 +355,10 @@ void PPLAEncoder::EncodeHorizontalLine(int64_t column, int64_t row, int64_t leng
 void PPLAEncoder::EncodeVerticalLine(int64_t column, int64_t row, int64_t length, int thickness,
                                      int dashStyle) {
     if (dashStyle == 0) {
+        if (!InsideLabel(column, row, thickness, length)) {
+            AppendFilledBar(column, row, thickness, length);
+            return;
+        }
         Append(body, "A2\r\n");
         AppendFormat(body, "1X11000%04lld%04lldl%04d%04lld\r\n", static_cast<long long>(Row(row)),
                      static_cast<long long>(Column(column)), thickness,
@@ -306,8 +393,22 @@ void PPLAEncoder::EncodeBox(KBox* element) {
         PlaceGraphic(bounds.left, bounds.top, pcx, offset.x(), offset.y(), size.height());
         return;
     }
-    AppendBox(element->xTenths, int64_t{labelHeight} - element->yTenths - element->heightTenths,
-              element->widthTenths, element->heightTenths, element->penWidthTenths);
+    const int64_t column = element->xTenths;
+    const int64_t row = int64_t{labelHeight} - element->yTenths - element->heightTenths;
+    const int w = element->widthTenths, h = element->heightTenths, t = element->penWidthTenths;
+    if (!InsideLabel(column, row, w, h)) {
+        // Past the label's edge: the four sides as bars, each cut at the edge.
+        if (w <= 2 * t || h <= 2 * t) {
+            AppendFilledBar(column, row, w, h);
+            return;
+        }
+        AppendFilledBar(column, row + h - t, w, t);
+        AppendFilledBar(column, row, w, t);
+        AppendFilledBar(column, row + t, t, h - 2 * t);
+        AppendFilledBar(column + w - t, row + t, t, h - 2 * t);
+        return;
+    }
+    AppendBox(column, row, w, h, t);
 }
 
 void PPLAEncoder::AppendBox(int64_t column, int64_t row, int width, int height, int thickness) {
@@ -473,7 +574,7 @@ void PPLAEncoder::EncodeBarcode(KBarcode* element) {
         PlaceGraphic(element->xTenths, bounds.top, pcx,
                      static_cast<int>(TenthsFromDots(offset.x())),
                      static_cast<int>(TenthsFromDots(offset.y())),
-                     static_cast<int>(TenthsFromDots(size.height())));
+                     static_cast<int>(TenthsFromDots(size.height())), dpi > 0 ? dpi / 254.0 : 1.0);
         return;
     }
     char letter = BarcodeLetter(element->symbology, element->autoCheckDigit);
@@ -481,6 +582,12 @@ void PPLAEncoder::EncodeBarcode(KBarcode* element) {
         return;
     if (element->showText)
         letter = static_cast<char>(letter - 'a' + 'A');
+    // A code past the label's edge cannot be cut as a record: it goes as its bitmap, cut.
+    if (!InsideLabel(bounds.left, int64_t{labelHeight} - bounds.bottom,
+                     int64_t{bounds.right} - bounds.left, int64_t{bounds.bottom} - bounds.top)) {
+        PlaceCodeBitmap(element->xTenths, bounds.top, element->CreateBitmap(), element->rotation);
+        return;
+    }
     AppendBarcodeRecord(bounds.left, int64_t{labelHeight} - bounds.bottom, element->rotation,
                         letter, element->moduleWidth, element->barHeightTenths, element->content);
 }
@@ -519,11 +626,16 @@ void PPLAEncoder::EncodeBarcode2D(KBarcode2D* element) {
         PlaceGraphic(element->xTenths, bounds.top, pcx,
                      static_cast<int>(TenthsFromDots(offset.x())),
                      static_cast<int>(TenthsFromDots(offset.y())),
-                     static_cast<int>(TenthsFromDots(size.height())));
+                     static_cast<int>(TenthsFromDots(size.height())), dpi > 0 ? dpi / 254.0 : 1.0);
         return;
     }
     if (element->symbology != u"QR Code")
         return;
+    if (!InsideLabel(bounds.left, int64_t{labelHeight} - bounds.bottom,
+                     int64_t{bounds.right} - bounds.left, int64_t{bounds.bottom} - bounds.top)) {
+        PlaceCodeBitmap(element->xTenths, bounds.top, element->CreateBitmap(), element->rotation);
+        return;
+    }
     AppendQrRecord(bounds.left, int64_t{labelHeight} - bounds.bottom, element->rotation,
                    element->moduleWidth, element->content);
 }

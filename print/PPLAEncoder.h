@@ -2,6 +2,7 @@
 
 #include "print/BaseEncoder.h"
 
+#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -36,8 +37,11 @@ public:
 
     void AppendPrinterSetup(int width, int height);
     void AppendDeleteGraphics();
-    // Downloads the PCX under the next "IMG%d" name and places it.
-    void PutImage(int64_t column, int64_t row, const std::vector<char>& pcx);
+    // Downloads the PCX under the next "IMG%d" name and places it; only its part inside the
+    // label goes, and nothing when none of it is inside. `pixelsPerTenth` is 1 for graphics
+    // drawn in tenths.
+    void PutImage(int64_t column, int64_t row, const std::vector<char>& pcx,
+                  double pixelsPerTenth = 1.0);
     void EncodeHorizontalLine(int64_t column, int64_t row, int64_t length, int thickness,
                               int dashStyle);
     void EncodeVerticalLine(int64_t column, int64_t row, int64_t length, int thickness,
@@ -55,7 +59,14 @@ public:
 private:
     // Places a PCX made for an element at (left, top) in tenths, turned by the offset.
     void PlaceGraphic(int64_t left, int64_t top, const std::vector<char>& pcx, int offsetX,
-                      int offsetY, int graphicHeight);
+                      int offsetY, int graphicHeight, double pixelsPerTenth = 1.0);
+    // True when the rectangle (columns from the left, rows from the bottom, tenths) lies in
+    // the label.
+    bool InsideLabel(int64_t column, int64_t row, int64_t width, int64_t height) const;
+    // A filled bar as a line record, cut to the label; nothing when no part is inside.
+    void AppendFilledBar(int64_t column, int64_t row, int64_t width, int64_t height);
+    // A code past the label's edge, as its bitmap (in dots) cut to the label.
+    void PlaceCodeBitmap(int64_t left, int64_t top, QImage bitmap, int rotation);
 
     // Converts dots of a graphic rendered at the printer's resolution to tenths.
     int64_t TenthsFromDots(int64_t dots) const;
@@ -66,6 +77,7 @@ private:
     int labelWidth = 0;  // tenths: the page's on a paper of several labels
     int labelHeight = 0; // tenths: the page's on a paper of several labels
     int dpi = 0;
+    int oneLabelWidth = 0, oneLabelHeight = 0; // tenths
     bool severalLabels = false;
     int64_t cellLeft = 0, cellTop = 0; // tenths: the current record's cell on the page
     int64_t cellStepX = 0, cellStepY = 0, pageLeft = 0, pageTop = 0;

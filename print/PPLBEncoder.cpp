@@ -2,6 +2,7 @@
 
 #include "barcode/Rounding.h"
 #include "model/Encoding.h"
+#include "print/GraphicClip.h"
 #include "print/RasterOutput.h"
 #include "print/TextGraphicCache.h"
 
@@ -132,6 +133,52 @@ void PPLBEncoder::BeginLabel(const KPaper& paper) {
     AppendSetupScript();
     AppendFormat(graphics, "D%d\r\n", 8);
     Append(graphics, "GK*\r\n");
+    auto clampInt = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    firstLabel_ = Rect{paper.leftMargin, paper.topMargin,
+                       clampInt(int64_t{paper.leftMargin} + paper.labelWidth),
+                       clampInt(int64_t{paper.topMargin} + paper.labelHeight)};
+    stepX_ = int64_t{paper.labelWidth} + paper.columnGap;
+    stepY_ = int64_t{paper.labelHeight} + paper.rowGap;
+    labelArea_ = firstLabel_;
+}
+
+void PPLBEncoder::BeginRecord(int64_t column, int64_t row) {
+    auto clampInt = [](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    const int64_t dx = column * stepX_, dy = row * stepY_;
+    labelArea_ = Rect{clampInt(firstLabel_.left + dx), clampInt(firstLabel_.top + dy),
+                      clampInt(firstLabel_.right + dx), clampInt(firstLabel_.bottom + dy)};
+}
+
+bool PPLBEncoder::InsideLabel(const Rect& r) const {
+    if (labelArea_.IsEmpty())
+        return true;
+    return r.left >= labelArea_.left && r.top >= labelArea_.top && r.right <= labelArea_.right &&
+           r.bottom <= labelArea_.bottom;
+}
+
+void PPLBEncoder::AppendFilledBar(Rect bar) {
+    if (!labelArea_.IsEmpty()) {
+        bar.left = std::max(bar.left, labelArea_.left);
+        bar.top = std::max(bar.top, labelArea_.top);
+        bar.right = std::min(bar.right, labelArea_.right);
+        bar.bottom = std::min(bar.bottom, labelArea_.bottom);
+    }
+    if (bar.IsEmpty())
+        return;
+    AppendFormat(body, "LO%d,%d,%d,%d\r\n", bar.left, bar.top, bar.Width(), bar.Height());
+}
+
+void PPLBEncoder::PlaceBitmap(const KElement& element, QImage bitmap, int rotation) {
+    if (bitmap.isNull())
+        return;
+    std::vector<char> pcx;
+    QPoint offset(0, 0);
+    if (BitmapToPcx(std::make_unique<QImage>(std::move(bitmap)), rotation, pcx, &offset, nullptr))
+        PlaceGraphic(element, pcx, offset);
 }
 
 void PPLBEncoder::AppendSetupScript() {
@@ -158,7 +205,30 @@ void PPLBEncoder::GetOutput(std::vector<char>& out) {
     out.insert(out.end(), body.begin(), body.end());
 }
 
-void PPLBEncoder::PutImage(int64_t x, int64_t y, const std::vector<char>& pcx) {
+void PPLBEncoder::PutImage(int64_t x, int64_t y, const std::vector<char>& whole) {
+    if (!FitsInt(x) || !FitsInt(y))
+        return;
+    std::vector<char> cut;
+    const std::vector<char>* image = &whole;
+    if (!labelArea_.IsEmpty()) {
+        QPoint origin(static_cast<int>(x), static_cast<int>(y));
+        switch (ClipPcxImage(whole, origin, labelArea_, cut)) {
+        case ClipResult::Outside:
+            return;
+        case ClipResult::Clipped:
+            image = &cut;
+            x = origin.x();
+            y = origin.y();
+            break;
+        case ClipResult::Failed:
+            if (x < 0 || y < 0)
+                return;
+            break;
+        case ClipResult::Unchanged:
+            break;
+        }
+    }
+    const std::vector<char>& pcx = *image;
     ++graphicCount;
     char name[50];
     std::snprintf(name, sizeof name, "IMG%d", graphicCount);
@@ -206,6 +276,15 @@ void PPLBEncoder::EncodeLine(KLine* element) {
 void PPLBEncoder::EncodeHorizontalLine(int64_t x, int64_t y, int64_t length, int thickness,
                                        int dashStyle) {
     if (dashStyle == 0) {
+        if (FitsInt(x) && FitsInt(y) && FitsInt(x + length) && FitsInt(y + thickness) &&
+            !InsideLabel(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                              static_cast<int32_t>(x + length),
+                              static_cast<int32_t>(y + std::max(thickness, 1))})) {
+            AppendFilledBar(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                 static_cast<int32_t>(x + length),
+                                 static_cast<int32_t>(y + thickness)});
+            return;
+        }
         AppendFormat(body, "LO%lld,%lld,%lld,%d\r\n", static_cast<long long>(x),
                      static_cast<long long>(y), static_cast<long long>(length), thickness);
         return;
@@ -223,6 +302,15 @@ void PPLBEncoder::EncodeHorizontalLine(int64_t x, int64_t y, int64_t length, int
 void PPLBEncoder::EncodeVerticalLine(int64_t x, int64_t y, int64_t length, int thickness,
                                      int dashStyle) {
     if (dashStyle == 0) {
+        if (FitsInt(x) && FitsInt(y) && FitsInt(x + thickness) && FitsInt(y + length) &&
+            !InsideLabel(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                              static_cast<int32_t>(x + std::max(thickness, 1)),
+                              static_cast<int32_t>(y + length)})) {
+            AppendFilledBar(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                 static_cast<int32_t>(x + thickness),
+                                 static_cast<int32_t>(y + length)});
+            return;
+        }
         AppendFormat(body, "LO%lld,%lld,%d,%lld\r\n", static_cast<long long>(x),
                      static_cast<long long>(y), thickness, static_cast<long long>(length));
         return;
@@ -251,7 +339,21 @@ void PPLBEncoder::EncodeBox(KBox* element) {
     }
     Rect bounds;
     element->GetBounds(bounds);
-    AppendBox(bounds.left, bounds.top, element->penWidth, bounds.right, bounds.bottom);
+    const int t = element->penWidth;
+    if (!InsideLabel(bounds.Normalized())) {
+        // Past the label's edge: the four sides as bars, each cut at the edge.
+        const Rect b = bounds.Normalized();
+        if (b.Width() <= 2 * t || b.Height() <= 2 * t) {
+            AppendFilledBar(b);
+            return;
+        }
+        AppendFilledBar(Rect{b.left, b.top, b.right, b.top + t});
+        AppendFilledBar(Rect{b.left, b.bottom - t, b.right, b.bottom});
+        AppendFilledBar(Rect{b.left, b.top + t, b.left + t, b.bottom - t});
+        AppendFilledBar(Rect{b.right - t, b.top + t, b.right, b.bottom - t});
+        return;
+    }
+    AppendBox(bounds.left, bounds.top, t, bounds.right, bounds.bottom);
 }
 
 void PPLBEncoder::AppendBox(int64_t left, int64_t top, int thickness, int64_t right,
@@ -380,6 +482,11 @@ void PPLBEncoder::EncodeBarcode(KBarcode* element) {
         return;
     Rect bounds;
     element->GetBounds(bounds);
+    // A code past the label's edge cannot be cut as a command: it goes as its bitmap, cut.
+    if (!InsideLabel(bounds.Normalized())) {
+        PlaceBitmap(*element, element->CreateBitmap(), element->rotation);
+        return;
+    }
     AppendBarcode(bounds.left, bounds.top, int64_t{bounds.right} - bounds.left,
                   int64_t{bounds.bottom} - bounds.top, element->rotation, type,
                   element->moduleWidth, element->barHeight, element->showText, element->content);
@@ -434,6 +541,10 @@ void PPLBEncoder::EncodeBarcode2D(KBarcode2D* element) {
         return;
     Rect bounds;
     element->GetBounds(bounds);
+    if (!InsideLabel(bounds.Normalized())) {
+        PlaceBitmap(*element, element->CreateBitmap(), element->rotation);
+        return;
+    }
     AppendQrCode(bounds.left, bounds.top, element->moduleWidth, element->content);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/BasicTypes.h"
 #include "print/BaseEncoder.h"
 
+#include <QImage>
 #include <QPoint>
 #include <QString>
 #include <cstdint>
@@ -18,6 +20,7 @@ public:
     explicit PPLBEncoder(int copies) : BaseEncoder(copies) {}
 
     void BeginLabel(const KPaper& paper) override;
+    void BeginRecord(int64_t column, int64_t row) override;
     void EndLabel() override;
     void EncodeLine(KLine* element) override;
     void EncodeBox(KBox* element) override;
@@ -33,7 +36,8 @@ public:
     void GetOutput(std::vector<char>& out) override;
 
     void AppendSetupScript();
-    // Downloads the PCX under the next "IMG%d" name and prints it at (x, y).
+    // Downloads the PCX under the next "IMG%d" name and prints it at (x, y); only its part
+    // inside the current label goes, and nothing when none of it is inside.
     void PutImage(int64_t x, int64_t y, const std::vector<char>& pcx);
     void EncodeHorizontalLine(int64_t x, int64_t y, int64_t length, int thickness, int dashStyle);
     void EncodeVerticalLine(int64_t x, int64_t y, int64_t length, int thickness, int dashStyle);
@@ -51,11 +55,20 @@ public:
 
 private:
     void PlaceGraphic(const KElement& element, const std::vector<char>& pcx, QPoint offset);
+    bool InsideLabel(const Rect& r) const;
+    // A filled bar ("LO"), cut to the label; nothing when no part is inside.
+    void AppendFilledBar(Rect bar);
+    // A code past the label's edge, as its bitmap cut to the label.
+    void PlaceBitmap(const KElement& element, QImage bitmap, int rotation);
 
     int graphicCount = 0;
     std::vector<char> setup;
     std::vector<char> graphics;
     std::vector<char> body;
+    // The current record's label on the page, in dots; everything printed stays inside it.
+    Rect labelArea_;
+    Rect firstLabel_;
+    int64_t stepX_ = 0, stepY_ = 0;
 };
 
 } // namespace vantrix

@@ -1,6 +1,7 @@
 #include "print/ZPLEncoder.h"
 
 #include "barcode/Rounding.h"
+#include "print/GraphicClip.h"
 #include "print/RasterOutput.h"
 #include "print/TextGraphicCache.h"
 
@@ -186,6 +187,58 @@ void ZPLEncoder::BeginLabel(const KPaper& paper) {
             "CT~~CD,~CC^~CT~\r\n^XA~TA000~JSN^LT0^MNW^MTD^PON^PMN^LH%d,%d^JMA^PR2,2~SD15^JUS^LRN^"
             "CI0^XZ\r\n^XA\r\n^MMT\r\n^PW%lld\r\n^LL%04lld\r\n^LS0\r\n",
             0, 0, pageWidth, pageHeight);
+    auto clampInt = [](i64 v) {
+        return static_cast<int32_t>(std::clamp<i64>(v, INT32_MIN, INT32_MAX));
+    };
+    firstLabel_ = Rect{paper.leftMargin, paper.topMargin,
+                       clampInt(static_cast<i64>(paper.leftMargin) + paper.labelWidth),
+                       clampInt(static_cast<i64>(paper.topMargin) + paper.labelHeight)};
+    stepX_ = static_cast<i64>(paper.labelWidth) + paper.columnGap;
+    stepY_ = static_cast<i64>(paper.labelHeight) + paper.rowGap;
+    labelArea_ = firstLabel_;
+}
+
+void ZPLEncoder::BeginRecord(int64_t column, int64_t row) {
+    auto clampInt = [](i64 v) {
+        return static_cast<int32_t>(std::clamp<i64>(v, INT32_MIN, INT32_MAX));
+    };
+    const i64 dx = column * stepX_, dy = row * stepY_;
+    labelArea_ = Rect{clampInt(firstLabel_.left + dx), clampInt(firstLabel_.top + dy),
+                      clampInt(firstLabel_.right + dx), clampInt(firstLabel_.bottom + dy)};
+}
+
+bool ZPLEncoder::InsideLabel(const Rect& r) const {
+    // A paper without a size has no edge to keep to.
+    if (labelArea_.IsEmpty())
+        return true;
+    return r.left >= labelArea_.left && r.top >= labelArea_.top && r.right <= labelArea_.right &&
+           r.bottom <= labelArea_.bottom;
+}
+
+void ZPLEncoder::AppendFilledBar(Rect bar) {
+    if (!labelArea_.IsEmpty()) {
+        bar.left = std::max(bar.left, labelArea_.left);
+        bar.top = std::max(bar.top, labelArea_.top);
+        bar.right = std::min(bar.right, labelArea_.right);
+        bar.bottom = std::min(bar.bottom, labelArea_.bottom);
+    }
+    if (bar.IsEmpty())
+        return;
+    // A border as thick as the shorter side fills the box.
+    AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", bar.left, bar.top, bar.Width(), bar.Height(),
+            std::min(bar.Width(), bar.Height()));
+}
+
+void ZPLEncoder::AppendCutBox(const Rect& outer, int p) {
+    const int t = std::max(p, 1);
+    if (outer.Width() <= 2 * t || outer.Height() <= 2 * t) {
+        AppendFilledBar(outer);
+        return;
+    }
+    AppendFilledBar(Rect{outer.left, outer.top, outer.right, outer.top + t});
+    AppendFilledBar(Rect{outer.left, outer.bottom - t, outer.right, outer.bottom});
+    AppendFilledBar(Rect{outer.left, outer.top + t, outer.left + t, outer.bottom - t});
+    AppendFilledBar(Rect{outer.right - t, outer.top + t, outer.right, outer.bottom - t});
 }
 
 void ZPLEncoder::EndLabel() {
@@ -196,9 +249,27 @@ void ZPLEncoder::GetOutput(std::vector<char>& out) {
     out.assign(output_.begin(), output_.end());
 }
 
-void ZPLEncoder::RecallGraphic(int x, int y, QPoint offset) {
-    AppendF(output_, "^FO%lld,%lld^BY1,,10^XGR:%s,1,1^FS\r\n", static_cast<i64>(x) + offset.x(),
-            static_cast<i64>(y) + offset.y(), kGraphicName.data());
+void ZPLEncoder::RecallGraphic(size_t start, int x, int y, QPoint offset, bool withBy) {
+    const i64 left = static_cast<i64>(x) + offset.x(), top = static_cast<i64>(y) + offset.y();
+    QPoint origin(static_cast<int>(std::clamp<i64>(left, INT32_MIN, INT32_MAX)),
+                  static_cast<int>(std::clamp<i64>(top, INT32_MIN, INT32_MAX)));
+    if (!labelArea_.IsEmpty()) {
+        switch (ClipZplGraphic(output_, start, origin, labelArea_)) {
+        case ClipResult::Outside:
+            return;
+        case ClipResult::Failed:
+            // Never a field before the first dot: a graphic that cannot be cut is left out.
+            if (origin.x() < 0 || origin.y() < 0) {
+                output_.resize(start);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    AppendF(output_, "^FO%d,%d%s^XGR:%s,1,1^FS\r\n", origin.x(), origin.y(),
+            withBy ? "^BY1,,10" : "", kGraphicName.data());
 }
 
 void ZPLEncoder::AppendFieldData(std::string_view dataPrefix, const std::string& data) {
@@ -216,26 +287,43 @@ void ZPLEncoder::AppendFieldData(std::string_view dataPrefix, const std::string&
 
 void ZPLEncoder::EncodeHorizontalLine(int x, int y, int length, int penWidth, int dashStyle) {
     if (dashStyle == 0) {
-        AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, length, 0, penWidth);
+        const Rect drawn{
+            x, y, static_cast<int32_t>(std::min<i64>(static_cast<i64>(x) + length, INT32_MAX)),
+            static_cast<int32_t>(
+                std::min<i64>(static_cast<i64>(y) + std::max(penWidth, 1), INT32_MAX))};
+        if (InsideLabel(drawn))
+            AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, length, 0, penWidth);
+        else
+            AppendFilledBar(drawn);
         return;
     }
     const std::vector<QPoint> points{{0, 0}, {length, 0}};
     QPoint offset(0, 0);
+    const size_t start = output_.size();
     if (PolylineToZplGraphic(length, penWidth, penWidth, -1, dashStyle, points, 0, kGraphicName,
                              output_, &offset))
-        RecallGraphic(x, y, offset);
+        RecallGraphic(start, x, y, offset);
 }
 
 void ZPLEncoder::EncodeVerticalLine(int x, int y, int length, int penWidth, int dashStyle) {
     if (dashStyle == 0) {
-        AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, 0, length, penWidth);
+        const Rect drawn{
+            x, y,
+            static_cast<int32_t>(
+                std::min<i64>(static_cast<i64>(x) + std::max(penWidth, 1), INT32_MAX)),
+            static_cast<int32_t>(std::min<i64>(static_cast<i64>(y) + length, INT32_MAX))};
+        if (InsideLabel(drawn))
+            AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, 0, length, penWidth);
+        else
+            AppendFilledBar(drawn);
         return;
     }
     const std::vector<QPoint> points{{0, 0}, {0, length}};
     QPoint offset(0, 0);
+    const size_t start = output_.size();
     if (PolylineToZplGraphic(penWidth, length, penWidth, -1, dashStyle, points, 0, kGraphicName,
                              output_, &offset))
-        RecallGraphic(x, y, offset);
+        RecallGraphic(start, x, y, offset);
 }
 
 void ZPLEncoder::EncodeLine(KLine* line) {
@@ -265,9 +353,10 @@ void ZPLEncoder::EncodeLine(KLine* line) {
                                      {static_cast<int>(line->x2 - static_cast<i64>(minX)),
                                       static_cast<int>(line->y2 - static_cast<i64>(minY))}};
     QPoint offset(0, 0);
+    const size_t start = output_.size();
     if (PolylineToZplGraphic(static_cast<int>(width), static_cast<int>(height), line->penWidth, -1,
                              line->dashStyle, points, 0, kGraphicName, output_, &offset))
-        RecallGraphic(minX, minY, offset);
+        RecallGraphic(start, minX, minY, offset);
 }
 
 void ZPLEncoder::EncodeBox(KBox* box) {
@@ -277,17 +366,39 @@ void ZPLEncoder::EncodeBox(KBox* box) {
     if (box->dashStyle == 0 && box->fillColor < 0 && box->rotation == 0) {
         const i64 width = static_cast<i64>(box->width) + p;
         const i64 height = static_cast<i64>(box->height) + p;
-        AppendF(output_, "^FO%lld,%lld^GB%lld,%lld,%d,,%d^FS\r\n", static_cast<i64>(box->x) - p / 2,
-                static_cast<i64>(box->y) - p / 2, width, height, p,
-                RoundingDegree(box->cornerRadius, width, height));
+        const i64 left = static_cast<i64>(box->x) - p / 2, top = static_cast<i64>(box->y) - p / 2;
+        const int degree = RoundingDegree(box->cornerRadius, width, height);
+        const Rect outer{static_cast<int32_t>(std::clamp<i64>(left, INT32_MIN, INT32_MAX)),
+                         static_cast<int32_t>(std::clamp<i64>(top, INT32_MIN, INT32_MAX)),
+                         static_cast<int32_t>(std::clamp<i64>(left + width, INT32_MIN, INT32_MAX)),
+                         static_cast<int32_t>(std::clamp<i64>(top + height, INT32_MIN, INT32_MAX))};
+        if (InsideLabel(outer)) {
+            AppendF(output_, "^FO%lld,%lld^GB%lld,%lld,%d,,%d^FS\r\n", left, top, width, height, p,
+                    degree);
+            return;
+        }
+        // Past the label's edge: square sides as bars cut at the edge; rounded corners as a
+        // graphic of the same outer size, cut below.
+        if (degree == 0) {
+            AppendCutBox(outer, p);
+            return;
+        }
+        if (width > INT32_MAX || height > INT32_MAX)
+            return;
+        QPoint offset(0, 0);
+        const size_t start = output_.size();
+        if (RoundRectToZplGraphic(static_cast<int>(width), static_cast<int>(height),
+                                  box->cornerRadius, p, 0, -1, 0, kGraphicName, output_, &offset))
+            RecallGraphic(start, outer.left, outer.top, offset);
         return;
     }
     QPoint offset(0, 0);
     Rect bounds;
     box->GetBounds(bounds);
+    const size_t start = output_.size();
     if (RoundRectToZplGraphic(box->width, box->height, box->cornerRadius, p, box->dashStyle,
                               box->fillColor, box->rotation, kGraphicName, output_, &offset))
-        RecallGraphic(bounds.left, bounds.top, offset);
+        RecallGraphic(start, bounds.left, bounds.top, offset);
 }
 
 void ZPLEncoder::EncodeEllipse(KEllipse* ellipse) {
@@ -295,17 +406,35 @@ void ZPLEncoder::EncodeEllipse(KEllipse* ellipse) {
         return;
     const int p = ellipse->penWidth;
     if (ellipse->dashStyle == 0 && ellipse->fillColor < 0 && ellipse->rotation == 0) {
-        AppendF(output_, "^FO%lld,%lld^GE%lld,%lld,%d,B^FS\r\n",
-                static_cast<i64>(ellipse->x) - p / 2, static_cast<i64>(ellipse->y) - p / 2,
-                static_cast<i64>(ellipse->width) + p, static_cast<i64>(ellipse->height) + p, p);
+        const i64 left = static_cast<i64>(ellipse->x) - p / 2;
+        const i64 top = static_cast<i64>(ellipse->y) - p / 2;
+        const i64 width = static_cast<i64>(ellipse->width) + p;
+        const i64 height = static_cast<i64>(ellipse->height) + p;
+        const Rect outer{static_cast<int32_t>(std::clamp<i64>(left, INT32_MIN, INT32_MAX)),
+                         static_cast<int32_t>(std::clamp<i64>(top, INT32_MIN, INT32_MAX)),
+                         static_cast<int32_t>(std::clamp<i64>(left + width, INT32_MIN, INT32_MAX)),
+                         static_cast<int32_t>(std::clamp<i64>(top + height, INT32_MIN, INT32_MAX))};
+        if (InsideLabel(outer)) {
+            AppendF(output_, "^FO%lld,%lld^GE%lld,%lld,%d,B^FS\r\n", left, top, width, height, p);
+            return;
+        }
+        // Past the label's edge: a graphic of the same outer size, cut below.
+        if (width > INT32_MAX || height > INT32_MAX)
+            return;
+        QPoint offset(0, 0);
+        const size_t start = output_.size();
+        if (EllipseToZplGraphic(static_cast<int>(width), static_cast<int>(height), p, 0, -1, 0,
+                                kGraphicName, output_, &offset))
+            RecallGraphic(start, outer.left, outer.top, offset);
         return;
     }
     QPoint offset(0, 0);
     Rect bounds;
     ellipse->GetBounds(bounds);
+    const size_t start = output_.size();
     if (EllipseToZplGraphic(ellipse->width, ellipse->height, p, ellipse->dashStyle,
                             ellipse->fillColor, ellipse->rotation, kGraphicName, output_, &offset))
-        RecallGraphic(bounds.left, bounds.top, offset);
+        RecallGraphic(start, bounds.left, bounds.top, offset);
 }
 
 void ZPLEncoder::EncodeDiamond(KDiamond* diamond) {
@@ -319,9 +448,10 @@ void ZPLEncoder::EncodeDiamond(KDiamond* diamond) {
     QPoint offset(0, 0);
     Rect bounds;
     diamond->GetBounds(bounds);
+    const size_t start = output_.size();
     if (PolylineToZplGraphic(w, h, diamond->penWidth, diamond->fillColor, diamond->dashStyle,
                              outline, diamond->rotation, kGraphicName, output_, &offset))
-        RecallGraphic(bounds.left, bounds.top, offset);
+        RecallGraphic(start, bounds.left, bounds.top, offset);
 }
 
 void ZPLEncoder::EncodeText(KLabel* label) {
@@ -334,10 +464,9 @@ void ZPLEncoder::EncodeText(KLabel* label) {
                                  label->height,      label->hAlign,     label->vAlign,
                                  label->autoSize,    label->singleLine, label->inverse,
                                  label->areaInverse, label->rotation,   label->design};
+    const size_t start = output_.size();
     if (TextShapeToZplGraphic(textGraphics, shape, kGraphicName, output_, &offset))
-        AppendF(output_, "^FO%lld,%lld^XGR:%s,1,1^FS\r\n",
-                static_cast<i64>(bounds.left) + offset.x(),
-                static_cast<i64>(bounds.top) + offset.y(), kGraphicName.data());
+        RecallGraphic(start, bounds.left, bounds.top, offset, false);
 }
 
 void ZPLEncoder::EncodeImage(KImage* image) {
@@ -346,10 +475,11 @@ void ZPLEncoder::EncodeImage(KImage* image) {
     QPoint offset(0, 0);
     Rect bounds;
     image->GetBounds(bounds);
+    const size_t start = output_.size();
     if (ImageBytesToZplGraphic(image->pictureToPrint.constData(), image->pictureToPrint.size(),
                                image->width, image->height, image->rotation, kGraphicName, output_,
                                &offset))
-        RecallGraphic(bounds.left, bounds.top, offset);
+        RecallGraphic(start, bounds.left, bounds.top, offset);
 }
 
 void ZPLEncoder::EncodePath(KPath* path) {
@@ -358,9 +488,10 @@ void ZPLEncoder::EncodePath(KPath* path) {
     QPoint offset(0, 0);
     Rect bounds;
     path->GetBounds(bounds);
+    const size_t start = output_.size();
     if (PathToZplGraphic(path->width, path->height, path->points, path->rotation, kGraphicName,
                          output_, &offset))
-        RecallGraphic(bounds.left, bounds.top, offset);
+        RecallGraphic(start, bounds.left, bounds.top, offset);
 }
 
 void ZPLEncoder::EncodeWordArt(KWordArt* wordArt) {
@@ -369,10 +500,11 @@ void ZPLEncoder::EncodeWordArt(KWordArt* wordArt) {
     QPoint offset(0, 0);
     Rect bounds;
     wordArt->GetBounds(bounds);
+    const size_t start = output_.size();
     if (WordArtToZplGraphic(wordArt->text, wordArt->font, wordArt->width, wordArt->height,
                             wordArt->warpStyle, wordArt->arcAngle, wordArt->outlineWidth,
                             wordArt->hollow, wordArt->rotation, kGraphicName, output_, &offset))
-        RecallGraphic(bounds.left, bounds.top, offset);
+        RecallGraphic(start, bounds.left, bounds.top, offset);
 }
 
 void ZPLEncoder::EncodeTable(KTable* table) {
@@ -410,14 +542,17 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
         return;
     Rect bounds;
     barcode->GetBounds(bounds);
-    if (barcode->printAsGraphic || barcode->rotation % 90 != 0) {
+    // A code past the label's edge cannot be cut as a field: it goes as a graphic, cut below.
+    if (barcode->printAsGraphic || barcode->rotation % 90 != 0 ||
+        !InsideLabel(bounds.Normalized())) {
         QImage bitmap = barcode->CreateBitmap();
         if (bitmap.isNull())
             return;
         QPoint offset(0, 0);
+        const size_t start = output_.size();
         if (BitmapToZplGraphic(std::make_unique<QImage>(std::move(bitmap)), barcode->rotation,
                                kGraphicName, output_, &offset))
-            RecallGraphic(bounds.left, bounds.top, offset);
+            RecallGraphic(start, bounds.left, bounds.top, offset);
         return;
     }
     const NativeBarcode* native = FindNativeBarcode(barcode->symbology);
@@ -450,16 +585,17 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
 void ZPLEncoder::EncodeBarcode2D(KBarcode2D* code) {
     if (!code)
         return;
-    if (code->printAsGraphic || code->rotation != 0) {
+    Rect bounds;
+    code->GetBounds(bounds);
+    if (code->printAsGraphic || code->rotation != 0 || !InsideLabel(bounds.Normalized())) {
         QImage bitmap = code->CreateBitmap();
         if (bitmap.isNull())
             return;
-        Rect bounds;
-        code->GetBounds(bounds);
         QPoint offset(0, 0);
+        const size_t start = output_.size();
         if (BitmapToZplGraphic(std::make_unique<QImage>(std::move(bitmap)), code->rotation,
                                kGraphicName, output_, &offset))
-            RecallGraphic(bounds.left, bounds.top, offset);
+            RecallGraphic(start, bounds.left, bounds.top, offset);
         return;
     }
     const std::string data = code->content.toUtf8().toStdString();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/BasicTypes.h"
 #include "print/BaseEncoder.h"
 
 #include <QPoint>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@ public:
     explicit ZPLEncoder(int copies) : BaseEncoder(copies) {}
 
     void BeginLabel(const KPaper& paper) override;
+    void BeginRecord(int64_t column, int64_t row) override;
     void EndLabel() override;
     void EncodeLine(KLine* element) override;
     void EncodeBox(KBox* element) override;
@@ -37,13 +40,24 @@ public:
     static constexpr std::string_view kGraphicName = "TEMP.GRF";
 
 private:
-    // Appends the recall field of the graphic just downloaded, at (x, y) plus the offset.
-    void RecallGraphic(int x, int y, QPoint offset);
+    // Cuts the graphic downloaded from output_[start] to the label and appends its recall
+    // field at (x, y) plus the offset; a graphic wholly outside the label is dropped.
+    void RecallGraphic(size_t start, int x, int y, QPoint offset, bool withBy = true);
+    // A box of solid sides (pen `p`, outer rectangle `outer`) cut to the label: unchanged
+    // when inside, else each side as a filled bar of its part inside.
+    void AppendCutBox(const Rect& outer, int p);
+    // A filled rectangle, cut to the label; nothing when no part is inside.
+    void AppendFilledBar(Rect bar);
+    bool InsideLabel(const Rect& r) const;
     // Appends "^FD", the data and "^FS\r\n"; data that could end the field early goes with
     // "^FH" and hexadecimal escapes.
     void AppendFieldData(std::string_view dataPrefix, const std::string& data);
 
     std::string output_;
+    // The current record's label on the page, in dots; every field stays inside it.
+    Rect labelArea_;
+    int64_t stepX_ = 0, stepY_ = 0;
+    Rect firstLabel_;
 };
 
 // True when `data` holds a byte that would end a field or start a command (a caret, a tilde

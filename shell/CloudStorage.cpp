@@ -30,13 +30,20 @@ void ShowOn(QObject* owner, const QString& text) {
     ReportToUiThread(owner, [&text] { Prompt().Message(text); });
 }
 
+// A transfer that ended without a whole reply: stopped by the user, or the network failed.
+QString IncompleteText(const std::atomic<bool>& cancelled, CloudRequest request) {
+    if (cancelled.load(std::memory_order_acquire))
+        return QStringLiteral("操作已取消！");
+    return CloudNetworkFailureText(request);
+}
+
 // List and delete: a failure is shown, a 200 reply goes to the owner.
 int RunFormRequest(CloudRequestParam& param, CloudRequest request) {
     const CloudHttpReply reply =
         CloudPost(param.endpoint, CloudRequestPath(request), QString::fromLatin1(kFormContentType),
                   param.body, &param.cancelled);
     if (reply.outcome != CloudHttpReply::Outcome::Complete)
-        ShowOn(param.owner, CloudNetworkFailureText(request));
+        ShowOn(param.owner, IncompleteText(param.cancelled, request));
     else if (reply.status != 200)
         ShowOn(param.owner, CloudServerFailureText());
     else if (param.onReply)
@@ -60,7 +67,7 @@ int CloudFetchWorker(void* param) {
         CloudPost(p.endpoint, CloudRequestPath(CloudRequest::Fetch),
                   QString::fromLatin1(kFormContentType), p.body, &p.cancelled);
     if (reply.outcome != CloudHttpReply::Outcome::Complete) {
-        ShowOn(p.owner, CloudNetworkFailureText(CloudRequest::Fetch));
+        ShowOn(p.owner, IncompleteText(p.cancelled, CloudRequest::Fetch));
         return 0;
     }
     if (reply.status != 200) {
@@ -89,7 +96,7 @@ int CloudUploadWorker(void* param) {
     const CloudHttpReply reply = CloudPost(p.endpoint, CloudRequestPath(CloudRequest::Upload),
                                            p.payload.text, p.payload.bytes, &p.cancelled);
     if (reply.outcome != CloudHttpReply::Outcome::Complete)
-        ShowOn(p.owner, CloudNetworkFailureText(CloudRequest::Upload));
+        ShowOn(p.owner, IncompleteText(p.cancelled, CloudRequest::Upload));
     else if (reply.status != 200)
         ShowOn(p.owner, CloudServerFailureText());
     else if (p.onReply)

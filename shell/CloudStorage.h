@@ -41,8 +41,8 @@ struct CloudUploadParam {
 };
 
 // Wait-dialog tasks. Failures (network, status, cache file) are shown through the message
-// sink on the owner's thread; a good reply goes to the callback. A cancelled transfer is a
-// network failure. A fetched reply replaces the cache file only when it reads as a label.
+// sink on the owner's thread; a good reply goes to the callback. A transfer the user cancels
+// says "操作已取消！". A fetched reply replaces the cache file only when it reads as a label.
 int CloudListWorker(void* param);
 int CloudFetchWorker(void* param);
 int CloudRemoveWorker(void* param);

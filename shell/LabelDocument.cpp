@@ -290,7 +290,8 @@ void CQVRStandardDoc::SelectElementById(int id) {
     const auto it = canvas_->elements.find(id);
     if (it != canvas_->elements.end())
         canvas_->SelectOnly(it->second.get());
-    OnPropetiesChanged(canvas_);
+    // Through the selection listener, so the counters and the command states follow too.
+    canvas_->NotifySelectionChanged();
 }
 
 void CQVRStandardDoc::UpdateLabelPath(const QString& oldPath, const QString& newPath) {

@@ -31,6 +31,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -56,11 +57,20 @@ namespace {
 constexpr char kLookKey[] = "ApplicationLook";
 const QString kProgramTitle = QStringLiteral("Lumetta标准版");
 constexpr char kStateKey[] = "MainFrame/State";
+// The window state leaves the status bar out: whether it is shown is kept on its own.
+constexpr char kStatusBarKey[] = "MainFrame/StatusBar";
 // The recent files as "Recent File List/File1" to "File4", menu commands 57616 to 57619.
 constexpr int kRecentFileCount = 4;
 constexpr int kFirstRecentFileId = 57616;
 QString RecentFileKey(int index) {
     return QStringLiteral("Recent File List/File%1").arg(index + 1);
+}
+
+// A file inside the cloud's cache folder SrvLabels.
+bool IsCloudCacheFile(const QString& path) {
+    const QString cache = QDir::cleanPath(QFileInfo(GetSrvLabelsDir()).absoluteFilePath());
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return file.startsWith(cache + QLatin1Char('/'));
 }
 
 // The panes: caption, id, left or right side.
@@ -347,10 +357,17 @@ void CMainFrame::buildActions() {
     });
     makeAction(132, QStringLiteral("窗口(&W)..."), [this] { showWindowList(); });
     QAction* statusBarAction = makeAction(59393, QStringLiteral("状态栏(&S)"), [this] {
-        statusBar()->setVisible(!statusBar()->isVisible());
+        const bool shown = !statusBar()->isVisible();
+        statusBar()->setVisible(shown);
+        QSettings().setValue(kStatusBarKey, shown);
     });
     statusBarAction->setCheckable(true);
-    statusBarAction->setChecked(true);
+    {
+        const bool shown = QSettings().value(kStatusBarKey, true).toBool();
+        statusBarAction->setChecked(shown);
+        if (!shown)
+            statusBar()->hide();
+    }
 
     looks_ = new QActionGroup(this);
     looks_->setExclusive(true);
@@ -405,7 +422,7 @@ void CMainFrame::buildActions() {
     QSettings settings;
     for (int i = 0; i < kRecentFileCount; ++i) {
         const QString path = settings.value(RecentFileKey(i)).toString();
-        if (!path.isEmpty() && !recentFiles_.contains(path))
+        if (!path.isEmpty() && !recentFiles_.contains(path) && !IsCloudCacheFile(path))
             recentFiles_ << path;
     }
     showRecentFiles();
@@ -1005,6 +1022,9 @@ void CMainFrame::RefreshFieldPane() {
 }
 
 void CMainFrame::AddRecentFile(const QString& path) {
+    // Labels fetched from the cloud open from its cache: they are not the user's files.
+    if (IsCloudCacheFile(path))
+        return;
     recentFiles_.removeAll(path);
     recentFiles_.prepend(path);
     while (recentFiles_.size() > kRecentFileCount)

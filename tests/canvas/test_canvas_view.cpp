@@ -312,3 +312,38 @@ TEST(CanvasView, ViewShowsTheElementsExactlyAsDrawnOnATrueColourBitmap) {
 }
 
 } // namespace
+
+// Undo and redo of a paper of another size or resolution lay the view out again: the paper
+// shows as a freshly opened label of that paper shows, at the fit.
+TEST(CanvasView, UndoAndRedoOfAPaperChangeLayTheViewOutAgain) {
+    struct Change {
+        const char* what;
+        int width, dpi;
+    } changes[] = {
+        {"width 200 mm", 20000, 203}, {"203 to 300 DPI", 6500, 300}, {"300 to 600 DPI", 6500, 600}};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int firstDpi = c.dpi == 600 ? 300 : 203;
+        CanvasFixture f(1000, 700, 6500, 4500, firstDpi);
+        CanvasFixture opened(1000, 700, 6500, 4500, firstDpi);
+        UIBaseCanvas& canvas = *f.canvas;
+        canvas.PushUndo(0);
+        const Rect before = canvas.paperRect;
+        // What the paper dialog's OK does: the new paper, laid out, then the undo step.
+        canvas.paper.labelWidth = c.width;
+        canvas.paper.dpi = c.dpi;
+        canvas.Layout();
+        canvas.PushUndo(3);
+        const Rect after = canvas.paperRect;
+        CanvasFixture fresh(1000, 700, c.width, 4500, c.dpi);
+        EXPECT_EQ(after, fresh.canvas->paperRect);
+
+        ASSERT_TRUE(canvas.Undo());
+        EXPECT_EQ(canvas.paperRect, before) << "after undo";
+        EXPECT_FLOAT_EQ(canvas.zoom, opened.canvas->zoom) << "after undo";
+        EXPECT_EQ(canvas.zoomIndex, 10);
+        ASSERT_TRUE(canvas.Redo());
+        EXPECT_EQ(canvas.paperRect, after) << "after redo";
+        EXPECT_FLOAT_EQ(canvas.zoom, fresh.canvas->zoom) << "after redo";
+    }
+}

@@ -237,14 +237,15 @@ TEST(PplaGraphics, RotationOffsetMovesThePlacement) {
     struct Case {
         int rotation;
         int width, height;  // of the turned graphic
-        const char* record; // column = 50 + ox, row = 400 - 60 - height - oy
+        const char* record; // column = 250 + ox, row = 400 - 200 - height - oy
     };
+    // Placed so that every turn stays inside the label.
     for (const Case& c :
-         {Case{90, 100, 200, "1Y110000140-050IMG1"}, Case{180, 200, 100, "1Y110000340-150IMG1"},
-          Case{270, 100, 200, "1Y1100003400050IMG1"}}) {
+         {Case{90, 100, 200, "1Y1100000000150IMG1"}, Case{180, 200, 100, "1Y1100002000050IMG1"},
+          Case{270, 100, 200, "1Y1100002000250IMG1"}}) {
         KBox box;
-        box.xTenths = 50;
-        box.yTenths = 60;
+        box.xTenths = 250;
+        box.yTenths = 200;
         box.widthTenths = 200;
         box.heightTenths = 100;
         box.penWidthTenths = 5;

@@ -163,14 +163,16 @@ TEST(PplaStream, NativeLinesAndBoxes) {
          {"A2", "1X1100002500100l00030100", "A1"}},
         {"vertical past the bottom edge",
          line(10, 390, 10, 450, 2),
-         {"A2", "1X11000-0500010l00020060", "A1"}},
+         {"A2", "1X1100000000010l00020010", "A1"}}, // cut at the edge
         {"plain box", box(30, 40, 200, 100, 4, 0, -1), {"1X1100002600030b0200010000040004", "A1"}},
         {"dash style and fill unused",
          box(30, 40, 200, 100, 4, 2, 0x00FF00),
          {"1X1100002600030b0200010000040004", "A1"}},
         {"box reaching below the label",
          box(5, 380, 100, 100, 1, 0, -1),
-         {"1X11000-0800005b0100010000010001", "A1"}},
+         // The sides inside the label, each cut at its edge; the bottom side is outside.
+         {"A2", "1X1100000190005l01000001", "A1", "A2", "1X1100000000005l00010019", "A1", "A2",
+          "1X1100000000104l00010019", "A1"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EncodeOne(c.encode), c.records) << c.what;
@@ -313,7 +315,7 @@ TEST(PplaStream, GraphicsAreNamedPerPageAndDownloadedInTheSetup) {
         ellipse.heightTenths = 60;
         ellipse.penWidthTenths = 3;
         encoder.EncodeEllipse(&ellipse);
-        encoder.EncodeLine(Line(0, 0, 100, 0, 4, 2).get()); // dashed: a graphic
+        encoder.EncodeLine(Line(0, 100, 100, 100, 4, 2).get()); // dashed: a graphic
         encoder.EndLabel();
         encoder.GetOutput(out);
     }
@@ -331,7 +333,7 @@ TEST(PplaStream, GraphicsAreNamedPerPageAndDownloadedInTheSetup) {
     const std::vector<std::string> body = BodyRecords(stream);
     ASSERT_EQ(body.size(), 2u);
     EXPECT_EQ(body[0], "1Y1100003000030IMG1"); // row 400 - 40 - 60
-    EXPECT_EQ(body[1], "1Y1100004000000IMG2"); // the line's row, 400 - 0
+    EXPECT_EQ(body[1], "1Y1100003000000IMG2"); // the line's row, 400 - 100
     // The output holds the second page alone.
     EXPECT_EQ(stream.find("IAPIMG1", at), std::string::npos);
     EXPECT_EQ(stream.rfind("\x02m\r\n", 0), 0u);

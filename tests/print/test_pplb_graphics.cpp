@@ -207,14 +207,15 @@ TEST(PplbGraphics, RotationOffsetMovesThePlacement) {
     struct Case {
         int rotation;
         QSize size;
-        const char* place; // (100, 50) plus the offset
+        const char* place; // (200, 150) plus the offset
     };
+    // Placed so that every turn stays inside the label.
     for (const Case& c :
-         {Case{90, {60, 120}, "GG40,50,\"IMG1\""}, Case{180, {120, 60}, "GG-20,-10,\"IMG1\""},
-          Case{270, {60, 120}, "GG100,-70,\"IMG1\""}}) {
+         {Case{90, {60, 120}, "GG140,150,\"IMG1\""}, Case{180, {120, 60}, "GG80,90,\"IMG1\""},
+          Case{270, {60, 120}, "GG200,30,\"IMG1\""}}) {
         KEllipse ellipse;
-        ellipse.x = 100;
-        ellipse.y = 50;
+        ellipse.x = 200;
+        ellipse.y = 150;
         ellipse.width = 120;
         ellipse.height = 60;
         ellipse.penWidth = 4;
@@ -247,7 +248,8 @@ TEST(PplbGraphics, GraphicBarcodesReadBack) {
     for (const Case& c : cases) {
         auto code = std::make_unique<KBarcode>();
         code->x = 40;
-        code->y = 60;
+        // Turned by 270 degrees the code rises from its corner: room above it.
+        code->y = c.rotation == 270 ? 380 : 60;
         code->width = 300;
         code->height = 100;
         code->moduleWidth = 2;

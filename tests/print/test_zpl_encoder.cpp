@@ -56,6 +56,19 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
            s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The element fields of a page of 2000 x 2000 dots, room for graphics turned about their
+// element's corner.
+std::string LargeBody(const std::function<void(ZPLEncoder&)>& body) {
+    KPaper paper;
+    paper.labelWidth = 2000;
+    paper.labelHeight = 2000;
+    const std::string page = Page(body, 1, paper);
+    const size_t start = page.find("^LS0\r\n");
+    EXPECT_NE(start, std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - kTrailer.size()), kTrailer);
+    return page.substr(start + 6, page.size() - start - 6 - kTrailer.size());
+}
+
 // The one graphic of a body that holds exactly one download and its recall, and nothing else.
 zpltest::Graphic OnlyGraphic(const std::string& body) {
     const auto graphics = zpltest::ReadGraphics(body);
@@ -275,12 +288,12 @@ TEST(ZplShapes, FilledDashedOrRotatedShapesAreGraphics) {
         int fill, dash, rotation;
         int x, y, bytesPerRow, height;
     } cases[] = {
-        {"filled", 0x00FF00, 0, 0, 10, 10, 16, 50},
-        {"dashed", -1, 3, 0, 10, 10, 16, 50},
-        {"rotated", -1, 0, 90, 10 - 50, 10, 8, 100},
+        {"filled", 0x00FF00, 0, 0, 60, 10, 16, 50},
+        {"dashed", -1, 3, 0, 60, 10, 16, 50},
+        {"rotated", -1, 0, 90, 60 - 50, 10, 8, 100},
     };
     for (const Case& c : cases) {
-        auto box = Box(10, 10, 100, 50, 4);
+        auto box = Box(60, 10, 100, 50, 4);
         box->fillColor = c.fill;
         box->dashStyle = c.dash;
         box->rotation = c.rotation;
@@ -295,7 +308,7 @@ TEST(ZplShapes, FilledDashedOrRotatedShapesAreGraphics) {
         }
 
         KEllipse ellipse;
-        ellipse.x = 10;
+        ellipse.x = 60;
         ellipse.y = 10;
         ellipse.width = 100;
         ellipse.height = 50;
@@ -498,10 +511,11 @@ TEST(ZplBarcodes, SymbologiesWrittenAsGraphicsReadBack) {
     };
     for (const Case& c : cases) {
         auto b = Barcode(QString::fromUtf8(c.symbology), QString::fromUtf8(c.content));
+        b->x = b->y = 1000;
         b->moduleWidth = 3;
         b->rotation = c.rotation;
         b->printAsGraphic = c.asGraphic;
-        const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }));
+        const auto g = OnlyGraphic(LargeBody([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }));
         ASSERT_TRUE(g.ok) << c.symbology;
         EXPECT_TRUE(g.recallHasBy);
         QImage image = g.ToImage();
@@ -519,8 +533,9 @@ TEST(ZplBarcodes, SymbologiesWrittenAsGraphicsReadBack) {
     auto turned = Barcode(QStringLiteral("Code 128"), QStringLiteral("ABC"));
     turned->printAsGraphic = true;
     turned->rotation = 90;
+    turned->x = 200;
     const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode(turned.get()); }));
-    EXPECT_EQ(g.x, 30 - turned->CreateBitmap().height());
+    EXPECT_EQ(g.x, 200 - turned->CreateBitmap().height());
     EXPECT_EQ(g.y, 40);
 
     // Postnet sent as a graphic prints; one that cannot be drawn writes nothing.
@@ -589,11 +604,13 @@ TEST(Zpl2D, GraphicsReadBack) {
     const QString content = QStringLiteral("Lot 42/ÄÖ 标签");
     for (const Case& c : cases) {
         auto code = Code2D(QString::fromUtf8(c.symbology), content);
+        code->x = code->y = 1000;
         code->rotation = c.rotation;
         code->printAsGraphic = c.asGraphic;
         code->moduleWidth = 3;
         code->moduleHeight = std::string(c.symbology) == "PDF 417" ? 9 : 3;
-        const auto g = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeBarcode2D(code.get()); }));
+        const auto g =
+            OnlyGraphic(LargeBody([&](ZPLEncoder& e) { e.EncodeBarcode2D(code.get()); }));
         ASSERT_TRUE(g.ok) << c.symbology;
         EXPECT_TRUE(g.recallHasBy);
         const auto decoded = testsupport::DecodeImage(g.ToImage(), c.zxingFormat);
@@ -621,9 +638,24 @@ TEST(ZplText, TextIsAGraphicRecalledWithoutBarWidth) {
     EXPECT_GT(DotCount(g, 0, 0, 200, 40), 100);
 
     label.rotation = 90;
+    label.x = 60;
     const auto turned = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeText(&label); }));
-    EXPECT_EQ(turned.x, 15 - 40);
+    EXPECT_EQ(turned.x, 60 - 40);
     EXPECT_EQ(turned.Height(), 200);
+
+    // Turned past the label's left edge: the part inside, from the first dot.
+    label.x = 15;
+    const auto cut = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeText(&label); }));
+    EXPECT_EQ(cut.x, 0);
+    EXPECT_EQ(cut.Height(), 200);
+    int inked = 0;
+    for (int y = 0; y < cut.Height(); ++y)
+        for (int x = 0; x < cut.Width(); ++x) {
+            const bool kept = x + 25 < turned.Width() && turned.Dot(x + 25, y);
+            EXPECT_EQ(cut.Dot(x, y), kept) << x << "," << y;
+            inked += kept;
+        }
+    EXPECT_GT(inked, 50);
 }
 
 TEST(ZplGraphics, ImagePathAndWordArt) {

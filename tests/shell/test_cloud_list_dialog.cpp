@@ -248,6 +248,7 @@ TEST(CloudListDialog, EscapeOnTheWaitDialogCancelsASlowList) {
     QTest::mouseClick(dlg.findChild<QPushButton*>("3089"), Qt::LeftButton);
     EXPECT_LT(clock.elapsed(), 30000); // the time limit would be a minute
     EXPECT_EQ(caption, "正在加载云端标签列表...");
-    EXPECT_EQ(prompt.messages, QStringList{"获取云端标签列表失败：网络故障！"});
+    // Stopped by the user: said so, not blamed on the network.
+    EXPECT_EQ(prompt.messages, QStringList{"操作已取消！"});
     EXPECT_EQ(dlg.list()->rowCount(), 3);
 }

@@ -344,7 +344,7 @@ TEST(CloudStorage, SlowServerRequestsEndAtTheirTimeLimit) {
     EXPECT_EQ(server.Requests().size(), 4);
 }
 
-// Escape or closing the wait dialog ends a transfer long before its time limit.
+// Escape or closing the wait dialog ends a transfer long before its time limit, and says so.
 TEST(CloudStorage, WaitDialogEscapeOrCloseCancelsTheTransfer) {
     CloudTestServer server;
     ASSERT_TRUE(server.Start());
@@ -363,7 +363,8 @@ TEST(CloudStorage, WaitDialogEscapeOrCloseCancelsTheTransfer) {
                 way);
         // The time limit is a minute; a cancelled transfer ends within a few seconds.
         EXPECT_LT(clock.elapsed(), 30000);
-        EXPECT_EQ(prompt.messages, QStringList{"获取云端标签列表失败：网络故障！"});
+        // The user stopped it: no network failure to report.
+        EXPECT_EQ(prompt.messages, QStringList{"操作已取消！"});
         EXPECT_FALSE(run.replied);
     }
 }

@@ -5,12 +5,15 @@
 
 #include "canvas/ClientData.h"
 #include "canvas/dialogs/PenStyleComboBox.h"
+#include "model/DataFolders.h"
 #include "resources/ArtResources.h"
 #include "shell/FieldPane.h"
 #include "shell/ToolbarControls.h"
 
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -446,12 +450,33 @@ TEST(Frame, PaneLayoutIsKeptAcrossRuns) {
         CMainFrameStandard frame;
         frame.show();
         frame.findChild<QDockWidget*>("151")->hide();
+        // The status bar hidden through 视图 > 状态栏.
+        QAction* statusBarItem = nullptr;
+        for (QAction* menu : frame.menuBar()->actions())
+            if (menu->menu() && menu->text() == QStringLiteral("视图(&V)"))
+                for (QAction* a : menu->menu()->actions())
+                    if (a->text() == QStringLiteral("状态栏(&S)"))
+                        statusBarItem = a;
+        ASSERT_NE(statusBarItem, nullptr);
+        statusBarItem->trigger();
+        ASSERT_FALSE(frame.statusBar()->isVisible());
         ASSERT_TRUE(frame.close());
     }
     CMainFrameStandard again;
     again.show();
     EXPECT_FALSE(again.findChild<QDockWidget*>("151")->isVisible());
     EXPECT_TRUE(again.findChild<QDockWidget*>("152")->isVisible());
+    EXPECT_FALSE(again.statusBar()->isVisible()) << "the hidden status bar came back";
+    EXPECT_FALSE(again.Action(59393)->isChecked());
+    // Shown again, it stays shown.
+    again.Action(59393)->trigger();
+    EXPECT_TRUE(again.statusBar()->isVisible());
+    {
+        CMainFrameStandard third;
+        third.show();
+        EXPECT_TRUE(third.statusBar()->isVisible());
+        EXPECT_TRUE(third.Action(59393)->isChecked());
+    }
     // The toolbars-and-panes menu lists every toolbar and pane with a check mark.
     QMenu* list = again.createPopupMenu();
     QStringList names;
@@ -484,4 +509,28 @@ TEST(Frame, OpeningALabelFillsTheFieldPaneFromTheCanvas) {
     ASSERT_EQ(f.Canvas().selectionMap.size(), 1u);
     EXPECT_EQ(f.Canvas().selectionMap.begin()->second->GetId(),
               ClientData().bindings().front().elementId);
+}
+
+// Labels opened from the cloud's cache (SrvLabels) stay off the recent-file list; labels
+// opened from anywhere else go on it, the latest first.
+TEST(Frame, RecentFileListLeavesOutTheCloudCache) {
+    FrameFixture f;
+    const QString mine = f.folder.path("Files/UserLabels/mine.zlf");
+    const QString cached = GetSrvLabelsDir() + "/fetched.zlf";
+    const QString elsewhere = f.folder.path("elsewhere/SrvLabels-like.zlf");
+    for (const QString& path : {mine, cached, elsewhere}) {
+        QDir().mkpath(QFileInfo(path).path());
+        shelltest::WriteBytes(path, shelltest::SampleLabelBytes());
+        ASSERT_NE(f.frame.OpenDocumentFile(path), nullptr) << path.toStdString();
+    }
+    QStringList shown;
+    for (int id = 57616; id <= 57619; ++id)
+        if (f.frame.Action(id)->isVisible())
+            shown << f.frame.Action(id)->text();
+    EXPECT_EQ(shown, QStringList({"&1 " + elsewhere, "&2 " + mine}));
+    // Nor does a cached label come back from the stored list.
+    QSettings().setValue(QStringLiteral("Recent File List/File1"), cached);
+    CMainFrameStandard again;
+    for (int id = 57616; id <= 57619; ++id)
+        EXPECT_FALSE(again.Action(id)->text().contains(QStringLiteral("fetched.zlf")));
 }

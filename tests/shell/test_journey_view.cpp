@@ -2,7 +2,9 @@
 // coordinates and a dropped picture against where the paper shows on the screen, the screen
 // after an element dialog's OK, the properties pane after key nudges, duplication and the
 // last label's close, codes after a resolution change against the print side's page, the
-// font-size box in points, and the field and property panes after a click and an edit.
+// font-size box in points, the field and property panes after a click and an edit, the
+// paper after 撤销 and 重做 of its size and DPI, and the format toolbar after a selection
+// made outside the canvas.
 // Commands are reached through the menus, the toolbar and the mouse. Screenshots go to
 // journey_view/ beside the test program.
 #include "DesignJourneySupport.h"
@@ -14,6 +16,8 @@
 #include "shell/PropertiesPane.h"
 #include "shell/PropertyGrid.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QDropEvent>
@@ -526,6 +530,168 @@ void CodesFollowTheResolution(Designer& d) {
     Settle();
 }
 
+// 撤销 and 重做 after the paper dialog and after a new DPI lay the view out again: the paper
+// shows on the screen at its fit, as right after opening.
+void UndoLaysOutThePaper(Designer& d) {
+    const QString path = d.folder.path("Files/UserLabels/撤销.zlf");
+    shelltest::WriteBytes(path, LabelBytes([](DPaper& p, ElementMap&) { p.labelWidth = 6500; }));
+    CQVRClientView* view = OpenByMenu(d, path);
+    ASSERT_NE(view, nullptr);
+    UIBaseCanvas& canvas = d.Canvas();
+    auto shown = [&](const char* shot) {
+        Settle(300);
+        return PaperOnScreen(ScreenOf(view, QString::fromLatin1(shot)));
+    };
+    auto expectSize = [](const QRect& paper, const QRect& expected, const char* what) {
+        EXPECT_NEAR(paper.width(), expected.width(), 2) << what;
+        EXPECT_NEAR(paper.height(), expected.height(), 2) << what;
+    };
+    // The paper dialog through a double click on the empty paper, near its bottom right.
+    auto paperDialog = [&](const QRect& paper, ModalAnswer::Fill fill) {
+        ModalAnswer answer(QStringLiteral("13259"), std::move(fill));
+        QTest::mouseDClick(view, Qt::LeftButton, {},
+                           paper.bottomRight() - QPoint(paper.width() / 10, paper.height() / 10));
+        EXPECT_TRUE(answer.Answered());
+    };
+    const QRect fit = shown("undo_fit");
+    ASSERT_TRUE(fit.isValid() && fit.width() > 100);
+
+    paperDialog(fit, [](QDialog& w) {
+        Type(w, "14107", QStringLiteral("200.00"));
+        Click(w, "1");
+    });
+    const QRect wide = shown("undo_wide");
+    ASSERT_EQ(canvas.paper.labelWidth, 20000);
+    EXPECT_GT(wide.width() * fit.height(), 2 * fit.width() * wide.height()) << "not laid out";
+
+    ClickMenu(d, QStringLiteral("编辑(&E)"), QStringLiteral("撤销(&U)"));
+    ASSERT_EQ(canvas.paper.labelWidth, 6500);
+    expectSize(shown("undo_paper_undone"), fit, "after 撤销");
+    ClickMenu(d, QStringLiteral("编辑(&E)"), QStringLiteral("重做(&Y)"));
+    ASSERT_EQ(canvas.paper.labelWidth, 20000);
+    expectSize(shown("undo_paper_redone"), wide, "after 重做");
+    ClickMenu(d, QStringLiteral("编辑(&E)"), QStringLiteral("撤销(&U)"));
+    expectSize(shown("undo_paper_undone_again"), fit, "after the second 撤销");
+
+    // 203 to 300 DPI with 是: the same paper in millimetres fills the same view.
+    paperDialog(fit, [](QDialog& w) {
+        Type(w, "13218", QStringLiteral("300"));
+        Click(w, "1");
+    });
+    ASSERT_EQ(canvas.paper.dpi, 300);
+    expectSize(shown("undo_dpi_300"), fit, "at 300 DPI");
+    // This time through the toolbar's buttons.
+    ClickToolButton(d, 32807);
+    ASSERT_EQ(canvas.paper.dpi, 203);
+    expectSize(shown("undo_dpi_undone"), fit, "after undoing the DPI");
+    ClickToolButton(d, 32808);
+    ASSERT_EQ(canvas.paper.dpi, 300);
+    expectSize(shown("undo_dpi_redone"), fit, "after redoing the DPI");
+    ClickMenu(d, QStringLiteral("文件(&F)"), QStringLiteral("关闭(&C)"));
+    Settle();
+}
+
+// The format toolbar follows the selection whatever made it: the canvas, a double click on a
+// row of 数据件, the properties pane's chooser.
+void ToolbarFollowsTheSelection(Designer& d) {
+    const QString path = d.folder.path("Files/UserLabels/工具栏.zlf");
+    shelltest::WriteBytes(path, LabelBytes([](DPaper& p, ElementMap& elements) {
+                              auto text = std::make_unique<DLabelSingleline>(&p);
+                              text->x = 500;
+                              text->y = 400;
+                              text->text = QStringLiteral("品名 Name");
+                              text->dataFieldName = QStringLiteral("品名");
+                              text->font = MakeLogFont(MulDiv(14, 2540, 72), 400, u"宋体");
+                              text->width = 3000;
+                              text->height = 800;
+                              Put(elements, std::move(text));
+                              auto code = std::make_unique<DBarcode>(&p);
+                              code->x = 500;
+                              code->y = 1800;
+                              code->SetProperties(QStringLiteral("QVR-52"),
+                                                  QStringLiteral("Code 128"), 2, 1200, 1, 2.0f,
+                                                  false, false, false, false, false, nullptr);
+                              Put(elements, std::move(code));
+                          }));
+    CQVRClientView* view = OpenByMenu(d, path);
+    ASSERT_NE(view, nullptr);
+    UIBaseCanvas& canvas = d.Canvas();
+    for (QDockWidget* dock : d.frame->findChildren<QDockWidget*>())
+        if (dock->objectName() == "151" || dock->objectName() == "152")
+            dock->show();
+    Settle();
+    // B, I, U, the font and size boxes and the alignment buttons, as the toolbar shows them.
+    auto textControls = [&] {
+        QStringList states;
+        for (const char* id : {"32852", "32853", "32854", "32859", "32860", "32861"}) {
+            auto* button = d.frame->findChild<QToolButton*>(QLatin1String(id));
+            EXPECT_NE(button, nullptr) << id;
+            states << QStringLiteral("%1=%2").arg(id).arg(button && button->isEnabled());
+        }
+        for (const char* id : {"32850", "32851"}) {
+            auto* box = d.frame->findChild<QComboBox*>(QLatin1String(id));
+            EXPECT_NE(box, nullptr) << id;
+            states << QStringLiteral("%1=%2").arg(id).arg(box && box->isEnabled());
+        }
+        return states.join(' ').toStdString();
+    };
+    const std::string on = "32852=1 32853=1 32854=1 32859=1 32860=1 32861=1 32850=1 32851=1";
+    const std::string off = "32852=0 32853=0 32854=0 32859=0 32860=0 32861=0 32850=0 32851=0";
+    const QRect paper = PaperOnScreen(ViewPixels(view));
+    auto clickCode = [&] {
+        QTest::mouseClick(view, Qt::LeftButton, {},
+                          OnPaper(paper, canvas.paper, PointOf(canvas, ElementKind::Barcode)));
+        Settle();
+        ASSERT_EQ(canvas.selectionMap.size(), 1u);
+        ASSERT_EQ(canvas.selectionMap.begin()->second->GetKind(), ElementKind::Barcode);
+    };
+    auto selectedIsText = [&] {
+        return canvas.selectionMap.size() == 1 &&
+               canvas.selectionMap.begin()->second->GetKind() == ElementKind::SingleLineText;
+    };
+
+    clickCode();
+    EXPECT_EQ(textControls(), off) << "a code selected";
+    // The text's row of 数据件, double-clicked.
+    auto* fields = d.frame->findChild<QTreeWidget*>(QStringLiteral("191"));
+    ASSERT_NE(fields, nullptr);
+    ASSERT_EQ(fields->topLevelItemCount(), 1);
+    const QRect row = fields->visualItemRect(fields->topLevelItem(0));
+    QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(fields->viewport(), Qt::LeftButton, {}, row.center());
+    Settle();
+    ASSERT_TRUE(selectedIsText());
+    EXPECT_EQ(textControls(), on) << "the text selected through 数据件";
+    d.frame->grab().save(ShotPath("toolbar_after_field_pane"));
+
+    // The text picked in the properties pane's chooser, with the mouse.
+    clickCode();
+    EXPECT_EQ(textControls(), off);
+    auto* pane = d.frame->findChild<PropertiesPane*>();
+    ASSERT_NE(pane, nullptr);
+    QComboBox* chooser = pane->Chooser();
+    int textEntry = -1;
+    for (int i = 0; i < chooser->count(); ++i)
+        if (chooser->itemData(i).toInt() != 0 &&
+            canvas.elements.at(chooser->itemData(i).toInt())->GetKind() ==
+                ElementKind::SingleLineText)
+            textEntry = i;
+    ASSERT_GE(textEntry, 0);
+    QTest::mouseClick(chooser, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([chooser] { return chooser->view()->isVisible(); }, 2000));
+    // The open list ignores a release that comes quicker than a double click.
+    Settle(QApplication::doubleClickInterval() + 200);
+    QAbstractItemView* list = chooser->view();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(chooser->model()->index(textEntry, 0)).center());
+    Settle();
+    ASSERT_TRUE(selectedIsText());
+    EXPECT_EQ(textControls(), on) << "the text selected through the chooser";
+    d.frame->grab().save(ShotPath("toolbar_after_chooser"));
+    ClickMenu(d, QStringLiteral("文件(&F)"), QStringLiteral("关闭(&C)"));
+    Settle();
+}
+
 void RunJourneys() {
     QDir().mkpath(ShotDir());
     Designer d;
@@ -538,6 +704,8 @@ void RunJourneys() {
     PanesFollowTheLabel(d);
     FontSizeBoxInPoints(d);
     CodesFollowTheResolution(d);
+    UndoLaysOutThePaper(d);
+    ToolbarFollowsTheSelection(d);
 }
 
 } // namespace

@@ -50,9 +50,13 @@ void RunInXvfb(const char* filter) {
 void RealClick(QWidget* widget) {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
     QProcess xdotool;
+    // "--sync" waits for the pointer to move: it starts a few pixels away, in case it is
+    // already there from the click before.
     xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()),
-                   QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+                  {QStringLiteral("mousemove"), QString::number(at.x() + 5),
+                   QString::number(at.y() + 5), QStringLiteral("mousemove"),
+                   QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
+                   QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool missing";
     EXPECT_TRUE(
         QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 10000));
@@ -124,6 +128,21 @@ void ShowEachBalloonKind() {
              setText(dialog.get(), "14052", "50");
              return dialog;
          }},
+        // A zero in 行数 or 列数 points at that box, not at the valid DPI.
+        {"paper_rows", "14105", "DPI、行数和列数必须大于0！",
+         [setText](const QString&) {
+             auto dialog = std::make_unique<CPaperWizard>(0);
+             setText(dialog.get(), "13218", "300");
+             setText(dialog.get(), "14105", "0");
+             return dialog;
+         }},
+        {"paper_columns", "13223", "DPI、行数和列数必须大于0！",
+         [setText](const QString&) {
+             auto dialog = std::make_unique<CPaperWizard>(0);
+             setText(dialog.get(), "13218", "300");
+             setText(dialog.get(), "13223", "0");
+             return dialog;
+         }},
         {"barcode_content", "13221", "内容不能为空",
          [](const QString&) {
              return std::make_unique<CBarcodeWizard>(QStringList{}, BarcodeWizardValues{});
@@ -160,6 +179,10 @@ void ShowEachBalloonKind() {
             EXPECT_TRUE(shown->isVisible());
             EXPECT_EQ(balloon->Text(), c.text);
             EXPECT_EQ(balloon->Anchor()->objectName(), QLatin1String(c.anchor));
+            // The user types where the balloon points.
+            if (balloon->Anchor()->focusPolicy() != Qt::NoFocus) {
+                EXPECT_EQ(shown->focusWidget(), balloon->Anchor());
+            }
             EXPECT_EQ(Child<QLabel>(balloon, "balloonText")->textFormat(), Qt::PlainText);
             // On the screen: the balloon's colour inside its right margin, halfway down.
             const QRect at(balloon->mapToGlobal(QPoint(0, 0)), balloon->size());
@@ -185,8 +208,8 @@ TEST(PromptsXvfb, EveryBalloonKindStaysUpAfterAMouseClickOnOK) {
     RunInXvfb("PromptsXvfb.EveryBalloonKind*");
 }
 
-// "删除" without a chosen data source: the box is up a second later, its button in Chinese,
-// and a click on it closes it.
+// "删除" without a chosen data source: the box is up a second later, titled with the product's
+// name, its button in Chinese, and a click on it closes it.
 TEST(PromptsXvfb, MessageBoxStaysUpUntilItsButtonIsClicked) {
     if (!testsupport::InXvfbChild()) {
         RunInXvfb("PromptsXvfb.MessageBox*");
@@ -214,6 +237,11 @@ TEST(PromptsXvfb, MessageBoxStaysUpUntilItsButtonIsClicked) {
             EXPECT_TRUE(box->isVisible());
             EXPECT_EQ(QApplication::activeModalWidget(), box);
             EXPECT_EQ(box->text(), QStringLiteral("请选择一个数据源！"));
+            // Its title as the X server holds it: the product's name.
+            const auto name = testsupport::runProcess(
+                "xdotool", {"getwindowname", QString::number(box->winId())});
+            EXPECT_EQ(name.exitCode, 0) << name.err.toStdString();
+            EXPECT_EQ(QString::fromUtf8(name.out).trimmed(), QStringLiteral("Lumetta标准版"));
             QAbstractButton* ok = box->button(QMessageBox::Ok);
             ASSERT_NE(ok, nullptr);
             EXPECT_EQ(ok->text(), QStringLiteral("确定"));

@@ -1,0 +1,194 @@
+#include "print/GraphicClip.h"
+
+#include "print/RasterOutput.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace vantrix {
+
+namespace {
+
+using i64 = long long;
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The rows of a one-bit image, `stride` bytes each, as a Format_Mono image of `width` pixels
+// cut to the pixel rectangle `keep`.
+std::unique_ptr<QImage> CutRows(const std::vector<uint8_t>& rows, i64 stride, const Rect& keep) {
+    auto image = std::make_unique<QImage>(keep.Width(), keep.Height(), QImage::Format_Mono);
+    if (image->isNull())
+        return nullptr;
+    image->setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < keep.Height(); ++y) {
+        const uint8_t* source = rows.data() + (static_cast<i64>(keep.top) + y) * stride;
+        uchar* line = image->scanLine(y);
+        std::memset(line, 0, static_cast<size_t>(image->bytesPerLine()));
+        for (int x = 0; x < keep.Width(); ++x) {
+            const i64 sx = static_cast<i64>(keep.left) + x;
+            if ((source[sx / 8] >> (7 - sx % 8)) & 1)
+                line[x / 8] = static_cast<uchar>(line[x / 8] | (0x80 >> (x % 8)));
+        }
+    }
+    return image;
+}
+
+// The pixel rectangle of a `width` x `height` graphic at `origin` that lies inside `area`,
+// `pixelsPerUnit` pixels to a unit; the origin moves to where the kept part starts.
+Rect KeptPixels(int width, int height, QPoint& origin, const Rect& area, double pixelsPerUnit) {
+    auto first = [pixelsPerUnit](i64 from, i64 edge) -> i64 {
+        return edge <= from ? 0 : static_cast<i64>(std::ceil((edge - from) * pixelsPerUnit - 1e-9));
+    };
+    auto last = [pixelsPerUnit](i64 from, i64 edge, int size) -> i64 {
+        const i64 end = static_cast<i64>(std::floor((edge - from) * pixelsPerUnit + 1e-9));
+        return std::clamp<i64>(end, 0, size);
+    };
+    const i64 left = std::min<i64>(first(origin.x(), area.left), width);
+    const i64 top = std::min<i64>(first(origin.y(), area.top), height);
+    const i64 right = std::max(left, last(origin.x(), area.right, width));
+    const i64 bottom = std::max(top, last(origin.y(), area.bottom, height));
+    origin += QPoint(static_cast<int>(std::lround(left / pixelsPerUnit)),
+                     static_cast<int>(std::lround(top / pixelsPerUnit)));
+    return Rect{static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+                static_cast<int32_t>(bottom)};
+}
+
+} // namespace
+
+ClipResult ClipZplGraphic(std::string& out, size_t start, QPoint& origin, const Rect& area) {
+    // "~DGR:<name>,<total>,<bytes per row>,<compressed hex>"
+    if (start >= out.size() || out.compare(start, 5, "~DGR:") != 0)
+        return ClipResult::Failed;
+    const size_t nameEnd = out.find(',', start + 5);
+    const size_t totalEnd = nameEnd == std::string::npos ? nameEnd : out.find(',', nameEnd + 1);
+    const size_t strideEnd = totalEnd == std::string::npos ? totalEnd : out.find(',', totalEnd + 1);
+    if (strideEnd == std::string::npos)
+        return ClipResult::Failed;
+    const std::string name = out.substr(start + 5, nameEnd - start - 5);
+    const i64 total = std::atoll(out.c_str() + nameEnd + 1);
+    const i64 stride = std::atoll(out.c_str() + totalEnd + 1);
+    if (stride <= 0 || total <= 0 || total % stride != 0 || stride > (INT32_MAX / 8))
+        return ClipResult::Failed;
+    const i64 height = total / stride;
+    const i64 width = stride * 8;
+    if (height > INT32_MAX)
+        return ClipResult::Failed;
+
+    QPoint kept = origin;
+    const Rect keep =
+        KeptPixels(static_cast<int>(width), static_cast<int>(height), kept, area, 1.0);
+    if (keep == Rect{0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)})
+        return ClipResult::Unchanged;
+    if (keep.IsEmpty()) {
+        out.resize(start);
+        return ClipResult::Outside;
+    }
+
+    std::vector<uint8_t> rows;
+    rows.reserve(static_cast<size_t>(total));
+    i64 count = 0;
+    int high = -1;
+    for (size_t i = strideEnd + 1; i < out.size(); ++i) {
+        const char c = out[i];
+        if (c >= 'G' && c <= 'Y') {
+            count += c - 'G' + 1;
+            continue;
+        }
+        if (c >= 'g' && c <= 'z') {
+            count += (c - 'g' + 1) * 20;
+            continue;
+        }
+        const int digit = HexDigit(c);
+        if (digit < 0)
+            return ClipResult::Failed;
+        for (i64 n = std::max<i64>(count, 1); n > 0; --n) {
+            if (high < 0) {
+                high = digit;
+            } else {
+                if (static_cast<i64>(rows.size()) >= total)
+                    return ClipResult::Failed;
+                rows.push_back(static_cast<uint8_t>(high << 4 | digit));
+                high = -1;
+            }
+        }
+        count = 0;
+    }
+    if (static_cast<i64>(rows.size()) != total || high >= 0)
+        return ClipResult::Failed;
+
+    std::unique_ptr<QImage> cut = CutRows(rows, stride, keep);
+    if (!cut)
+        return ClipResult::Failed;
+    std::string clipped;
+    if (!AppendZplGraphic(std::move(cut), name, clipped))
+        return ClipResult::Failed;
+    out.replace(start, std::string::npos, clipped);
+    origin = kept;
+    return ClipResult::Clipped;
+}
+
+ClipResult ClipPcxImage(const std::vector<char>& pcx, QPoint& origin, const Rect& area,
+                        std::vector<char>& cut, double pixelsPerUnit) {
+    if (pixelsPerUnit <= 0 || pcx.size() < 128)
+        return ClipResult::Failed;
+    const auto* header = reinterpret_cast<const uint8_t*>(pcx.data());
+    auto le16 = [header](int at) { return header[at] | header[at + 1] << 8; };
+    if (header[0] != 0x0A || header[2] != 1 || header[3] != 1 || header[65] != 1)
+        return ClipResult::Failed;
+    const int width = le16(8) - le16(4) + 1;
+    const int height = le16(10) - le16(6) + 1;
+    const i64 stride = le16(66);
+    if (width < 1 || height < 1 || stride * 8 < width)
+        return ClipResult::Failed;
+
+    QPoint kept = origin;
+    const Rect keep = KeptPixels(width, height, kept, area, pixelsPerUnit);
+    if (keep == Rect{0, 0, width, height})
+        return ClipResult::Unchanged;
+    if (keep.IsEmpty())
+        return ClipResult::Outside;
+
+    // Rows of run-length encoded bytes; a bit of 0 prints. Inverted here so that CutRows
+    // works on "1 prints" as for ZPL, and back again below.
+    std::vector<uint8_t> rows;
+    rows.reserve(static_cast<size_t>(stride * height));
+    size_t at = 128;
+    const i64 total = stride * height;
+    while (static_cast<i64>(rows.size()) < total) {
+        if (at >= pcx.size())
+            return ClipResult::Failed;
+        auto byte = static_cast<uint8_t>(pcx[at++]);
+        int run = 1;
+        if ((byte & 0xC0) == 0xC0) {
+            run = byte & 0x3F;
+            if (at >= pcx.size())
+                return ClipResult::Failed;
+            byte = static_cast<uint8_t>(pcx[at++]);
+        }
+        for (int n = 0; n < run && static_cast<i64>(rows.size()) < total; ++n)
+            rows.push_back(static_cast<uint8_t>(~byte));
+    }
+
+    std::unique_ptr<QImage> part = CutRows(rows, stride, keep);
+    if (!part)
+        return ClipResult::Failed;
+    part->invertPixels();
+    std::vector<char> clipped;
+    if (!AppendPcxImage(std::move(part), clipped))
+        return ClipResult::Failed;
+    cut = std::move(clipped);
+    origin = kept;
+    return ClipResult::Clipped;
+}
+
+} // namespace vantrix

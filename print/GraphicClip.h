@@ -1,0 +1,32 @@
+#pragma once
+
+// Cutting a finished one-bit graphic down to the part that falls inside a label, so that an
+// element partly beyond the label's edge prints as the page render draws it: the part inside,
+// at its place, with no placement before the label's first dot.
+
+#include "model/BasicTypes.h"
+
+#include <QPoint>
+#include <string>
+#include <vector>
+
+namespace vantrix {
+
+// What became of a graphic placed at `origin` after cutting it to an area.
+enum class ClipResult {
+    Unchanged, // wholly inside: nothing was touched
+    Clipped,   // the graphic now holds only its part inside; `origin` moved with it
+    Outside,   // nothing of it is inside: the graphic was removed
+    Failed,    // the graphic could not be read back; left as it was
+};
+
+// The ZPL download "~DGR:..." that starts at out[start] and runs to the end of `out`.
+ClipResult ClipZplGraphic(std::string& out, size_t start, QPoint& origin, const Rect& area);
+
+// A PCX image (one plane of one bit); when it is clipped, `cut` receives the part inside.
+// `pixelsPerUnit` pixels of the image make one unit of `origin` and `area` (1 when both count
+// the same dots).
+ClipResult ClipPcxImage(const std::vector<char>& pcx, QPoint& origin, const Rect& area,
+                        std::vector<char>& cut, double pixelsPerUnit = 1.0);
+
+} // namespace vantrix
