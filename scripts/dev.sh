@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git python3
+  build-essential cmake ninja-build ccache lld pkg-config git python3
   qt6-base-dev qt6-translations-l10n libgl-dev libjsoncpp-dev libsqlite3-dev uuid-dev libudev-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev libzint-dev netpbm dmtx-utils cups-daemon cups-client poppler-utils
@@ -37,9 +37,13 @@ install_missing() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
+# The trees made here carry line tables only (-g1): enough for the sanitizers' and the
+# debugger's stack traces, and much less to compile and link than full debug information.
 build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" "$@" >/dev/null
   cmake --build "$dir" -j "$(jobs)"
 }
 
@@ -49,7 +53,8 @@ run_tests() {
   # The libraries below the widgets and the canvas once more under AddressSanitizer and
   # UBSan; only the test programs of those folders are built in that tree.
   local asan_folders=(barcode model print canvas)
-  cmake -S . -B build-asan -G Ninja -DQVR_SANITIZE=ON -DQVR_WIDGETS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake -S . -B build-asan -G Ninja -DQVR_SANITIZE=ON -DQVR_WIDGETS=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
   cmake --build build-asan -j "$(jobs)" --target "${asan_folders[@]/#/qvr_tests_}"
   QT_QPA_PLATFORM=offscreen \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
