@@ -103,8 +103,9 @@ Stall RunQuickPrintUntilStalled(PrintJobRecord& job, bool unique,
                     out.lastItemState = it->second.state;
                 }
             }
-            if (!shot.isEmpty())
+            if (!shot.isEmpty()) {
                 EXPECT_EQ(testsupport::GrabXvfbScreen(shot).exitCode, 0);
+            }
             if (afterStop)
                 afterStop();
             QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 100);
