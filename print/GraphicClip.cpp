@@ -191,4 +191,44 @@ ClipResult ClipPcxImage(const std::vector<char>& pcx, QPoint& origin, const Rect
     return ClipResult::Clipped;
 }
 
+namespace {
+
+int32_t PlacementClamp(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+void LabelPlacement::SetPaper(int left, int top, int width, int height, int64_t stepX,
+                              int64_t stepY) {
+    first_ = Rect{left, top, PlacementClamp(int64_t{left} + width),
+                  PlacementClamp(int64_t{top} + height)};
+    stepX_ = stepX;
+    stepY_ = stepY;
+    area_ = first_;
+}
+
+void LabelPlacement::BeginRecord(int64_t column, int64_t row) {
+    const int64_t dx = column * stepX_, dy = row * stepY_;
+    area_ = Rect{PlacementClamp(first_.left + dx), PlacementClamp(first_.top + dy),
+                 PlacementClamp(first_.right + dx), PlacementClamp(first_.bottom + dy)};
+}
+
+bool LabelPlacement::Inside(const Rect& r) const {
+    if (area_.IsEmpty())
+        return true;
+    return r.left >= area_.left && r.top >= area_.top && r.right <= area_.right &&
+           r.bottom <= area_.bottom;
+}
+
+Rect LabelPlacement::Cut(Rect r) const {
+    if (!area_.IsEmpty()) {
+        r.left = std::max(r.left, area_.left);
+        r.top = std::max(r.top, area_.top);
+        r.right = std::min(r.right, area_.right);
+        r.bottom = std::min(r.bottom, area_.bottom);
+    }
+    return r;
+}
+
 } // namespace vantrix

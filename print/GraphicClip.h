@@ -7,6 +7,7 @@
 #include "model/BasicTypes.h"
 
 #include <QPoint>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,21 @@ ClipResult ClipZplGraphic(std::string& out, size_t start, QPoint& origin, const 
 // the same dots).
 ClipResult ClipPcxImage(const std::vector<char>& pcx, QPoint& origin, const Rect& area,
                         std::vector<char>& cut, double pixelsPerUnit = 1.0);
+
+// Where the label being encoded sits on the page: the first label's area, stepped by the
+// sheet's columns and rows. An empty area (a paper without a size) has no edge to keep to.
+class LabelPlacement {
+public:
+    void SetPaper(int left, int top, int width, int height, int64_t stepX, int64_t stepY);
+    void BeginRecord(int64_t column, int64_t row);
+    const Rect& Area() const { return area_; }
+    bool Inside(const Rect& r) const;
+    // `r` cut to the area (as it is without an area).
+    Rect Cut(Rect r) const;
+
+private:
+    Rect first_, area_;
+    int64_t stepX_ = 0, stepY_ = 0;
+};
 
 } // namespace vantrix

@@ -133,40 +133,17 @@ void PPLBEncoder::BeginLabel(const KPaper& paper) {
     AppendSetupScript();
     AppendFormat(graphics, "D%d\r\n", 8);
     Append(graphics, "GK*\r\n");
-    auto clampInt = [](int64_t v) {
-        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-    };
-    firstLabel_ = Rect{paper.leftMargin, paper.topMargin,
-                       clampInt(int64_t{paper.leftMargin} + paper.labelWidth),
-                       clampInt(int64_t{paper.topMargin} + paper.labelHeight)};
-    stepX_ = int64_t{paper.labelWidth} + paper.columnGap;
-    stepY_ = int64_t{paper.labelHeight} + paper.rowGap;
-    labelArea_ = firstLabel_;
+    label_.SetPaper(paper.leftMargin, paper.topMargin, paper.labelWidth, paper.labelHeight,
+                    int64_t{paper.labelWidth} + paper.columnGap,
+                    int64_t{paper.labelHeight} + paper.rowGap);
 }
 
 void PPLBEncoder::BeginRecord(int64_t column, int64_t row) {
-    auto clampInt = [](int64_t v) {
-        return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-    };
-    const int64_t dx = column * stepX_, dy = row * stepY_;
-    labelArea_ = Rect{clampInt(firstLabel_.left + dx), clampInt(firstLabel_.top + dy),
-                      clampInt(firstLabel_.right + dx), clampInt(firstLabel_.bottom + dy)};
-}
-
-bool PPLBEncoder::InsideLabel(const Rect& r) const {
-    if (labelArea_.IsEmpty())
-        return true;
-    return r.left >= labelArea_.left && r.top >= labelArea_.top && r.right <= labelArea_.right &&
-           r.bottom <= labelArea_.bottom;
+    label_.BeginRecord(column, row);
 }
 
 void PPLBEncoder::AppendFilledBar(Rect bar) {
-    if (!labelArea_.IsEmpty()) {
-        bar.left = std::max(bar.left, labelArea_.left);
-        bar.top = std::max(bar.top, labelArea_.top);
-        bar.right = std::min(bar.right, labelArea_.right);
-        bar.bottom = std::min(bar.bottom, labelArea_.bottom);
-    }
+    bar = label_.Cut(bar);
     if (bar.IsEmpty())
         return;
     AppendFormat(body, "LO%d,%d,%d,%d\r\n", bar.left, bar.top, bar.Width(), bar.Height());
@@ -210,9 +187,9 @@ void PPLBEncoder::PutImage(int64_t x, int64_t y, const std::vector<char>& whole)
         return;
     std::vector<char> cut;
     const std::vector<char>* image = &whole;
-    if (!labelArea_.IsEmpty()) {
+    if (!label_.Area().IsEmpty()) {
         QPoint origin(static_cast<int>(x), static_cast<int>(y));
-        switch (ClipPcxImage(whole, origin, labelArea_, cut)) {
+        switch (ClipPcxImage(whole, origin, label_.Area(), cut)) {
         case ClipResult::Outside:
             return;
         case ClipResult::Clipped:
@@ -277,9 +254,9 @@ void PPLBEncoder::EncodeHorizontalLine(int64_t x, int64_t y, int64_t length, int
                                        int dashStyle) {
     if (dashStyle == 0) {
         if (FitsInt(x) && FitsInt(y) && FitsInt(x + length) && FitsInt(y + thickness) &&
-            !InsideLabel(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
-                              static_cast<int32_t>(x + length),
-                              static_cast<int32_t>(y + std::max(thickness, 1))})) {
+            !label_.Inside(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                static_cast<int32_t>(x + length),
+                                static_cast<int32_t>(y + std::max(thickness, 1))})) {
             AppendFilledBar(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
                                  static_cast<int32_t>(x + length),
                                  static_cast<int32_t>(y + thickness)});
@@ -303,9 +280,9 @@ void PPLBEncoder::EncodeVerticalLine(int64_t x, int64_t y, int64_t length, int t
                                      int dashStyle) {
     if (dashStyle == 0) {
         if (FitsInt(x) && FitsInt(y) && FitsInt(x + thickness) && FitsInt(y + length) &&
-            !InsideLabel(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
-                              static_cast<int32_t>(x + std::max(thickness, 1)),
-                              static_cast<int32_t>(y + length)})) {
+            !label_.Inside(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                static_cast<int32_t>(x + std::max(thickness, 1)),
+                                static_cast<int32_t>(y + length)})) {
             AppendFilledBar(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
                                  static_cast<int32_t>(x + thickness),
                                  static_cast<int32_t>(y + length)});
@@ -340,7 +317,7 @@ void PPLBEncoder::EncodeBox(KBox* element) {
     Rect bounds;
     element->GetBounds(bounds);
     const int t = element->penWidth;
-    if (!InsideLabel(bounds.Normalized())) {
+    if (!label_.Inside(bounds.Normalized())) {
         // Past the label's edge: the four sides as bars, each cut at the edge.
         const Rect b = bounds.Normalized();
         if (b.Width() <= 2 * t || b.Height() <= 2 * t) {
@@ -483,7 +460,7 @@ void PPLBEncoder::EncodeBarcode(KBarcode* element) {
     Rect bounds;
     element->GetBounds(bounds);
     // A code past the label's edge cannot be cut as a command: it goes as its bitmap, cut.
-    if (!InsideLabel(bounds.Normalized())) {
+    if (!label_.Inside(bounds.Normalized())) {
         PlaceBitmap(*element, element->CreateBitmap(), element->rotation);
         return;
     }
@@ -541,7 +518,7 @@ void PPLBEncoder::EncodeBarcode2D(KBarcode2D* element) {
         return;
     Rect bounds;
     element->GetBounds(bounds);
-    if (!InsideLabel(bounds.Normalized())) {
+    if (!label_.Inside(bounds.Normalized())) {
         PlaceBitmap(*element, element->CreateBitmap(), element->rotation);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "model/BasicTypes.h"
 #include "print/BaseEncoder.h"
+#include "print/GraphicClip.h"
 
 #include <QImage>
 #include <QPoint>
@@ -55,7 +56,6 @@ public:
 
 private:
     void PlaceGraphic(const KElement& element, const std::vector<char>& pcx, QPoint offset);
-    bool InsideLabel(const Rect& r) const;
     // A filled bar ("LO"), cut to the label; nothing when no part is inside.
     void AppendFilledBar(Rect bar);
     // A code past the label's edge, as its bitmap cut to the label.
@@ -66,9 +66,7 @@ private:
     std::vector<char> graphics;
     std::vector<char> body;
     // The current record's label on the page, in dots; everything printed stays inside it.
-    Rect labelArea_;
-    Rect firstLabel_;
-    int64_t stepX_ = 0, stepY_ = 0;
+    LabelPlacement label_;
 };
 
 } // namespace vantrix

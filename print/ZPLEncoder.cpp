@@ -187,41 +187,17 @@ void ZPLEncoder::BeginLabel(const KPaper& paper) {
             "CT~~CD,~CC^~CT~\r\n^XA~TA000~JSN^LT0^MNW^MTD^PON^PMN^LH%d,%d^JMA^PR2,2~SD15^JUS^LRN^"
             "CI0^XZ\r\n^XA\r\n^MMT\r\n^PW%lld\r\n^LL%04lld\r\n^LS0\r\n",
             0, 0, pageWidth, pageHeight);
-    auto clampInt = [](i64 v) {
-        return static_cast<int32_t>(std::clamp<i64>(v, INT32_MIN, INT32_MAX));
-    };
-    firstLabel_ = Rect{paper.leftMargin, paper.topMargin,
-                       clampInt(static_cast<i64>(paper.leftMargin) + paper.labelWidth),
-                       clampInt(static_cast<i64>(paper.topMargin) + paper.labelHeight)};
-    stepX_ = static_cast<i64>(paper.labelWidth) + paper.columnGap;
-    stepY_ = static_cast<i64>(paper.labelHeight) + paper.rowGap;
-    labelArea_ = firstLabel_;
+    label_.SetPaper(paper.leftMargin, paper.topMargin, paper.labelWidth, paper.labelHeight,
+                    static_cast<i64>(paper.labelWidth) + paper.columnGap,
+                    static_cast<i64>(paper.labelHeight) + paper.rowGap);
 }
 
 void ZPLEncoder::BeginRecord(int64_t column, int64_t row) {
-    auto clampInt = [](i64 v) {
-        return static_cast<int32_t>(std::clamp<i64>(v, INT32_MIN, INT32_MAX));
-    };
-    const i64 dx = column * stepX_, dy = row * stepY_;
-    labelArea_ = Rect{clampInt(firstLabel_.left + dx), clampInt(firstLabel_.top + dy),
-                      clampInt(firstLabel_.right + dx), clampInt(firstLabel_.bottom + dy)};
-}
-
-bool ZPLEncoder::InsideLabel(const Rect& r) const {
-    // A paper without a size has no edge to keep to.
-    if (labelArea_.IsEmpty())
-        return true;
-    return r.left >= labelArea_.left && r.top >= labelArea_.top && r.right <= labelArea_.right &&
-           r.bottom <= labelArea_.bottom;
+    label_.BeginRecord(column, row);
 }
 
 void ZPLEncoder::AppendFilledBar(Rect bar) {
-    if (!labelArea_.IsEmpty()) {
-        bar.left = std::max(bar.left, labelArea_.left);
-        bar.top = std::max(bar.top, labelArea_.top);
-        bar.right = std::min(bar.right, labelArea_.right);
-        bar.bottom = std::min(bar.bottom, labelArea_.bottom);
-    }
+    bar = label_.Cut(bar);
     if (bar.IsEmpty())
         return;
     // A border as thick as the shorter side fills the box.
@@ -253,8 +229,8 @@ void ZPLEncoder::RecallGraphic(size_t start, int x, int y, QPoint offset, bool w
     const i64 left = static_cast<i64>(x) + offset.x(), top = static_cast<i64>(y) + offset.y();
     QPoint origin(static_cast<int>(std::clamp<i64>(left, INT32_MIN, INT32_MAX)),
                   static_cast<int>(std::clamp<i64>(top, INT32_MIN, INT32_MAX)));
-    if (!labelArea_.IsEmpty()) {
-        switch (ClipZplGraphic(output_, start, origin, labelArea_)) {
+    if (!label_.Area().IsEmpty()) {
+        switch (ClipZplGraphic(output_, start, origin, label_.Area())) {
         case ClipResult::Outside:
             return;
         case ClipResult::Failed:
@@ -291,7 +267,7 @@ void ZPLEncoder::EncodeHorizontalLine(int x, int y, int length, int penWidth, in
             x, y, static_cast<int32_t>(std::min<i64>(static_cast<i64>(x) + length, INT32_MAX)),
             static_cast<int32_t>(
                 std::min<i64>(static_cast<i64>(y) + std::max(penWidth, 1), INT32_MAX))};
-        if (InsideLabel(drawn))
+        if (label_.Inside(drawn))
             AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, length, 0, penWidth);
         else
             AppendFilledBar(drawn);
@@ -312,7 +288,7 @@ void ZPLEncoder::EncodeVerticalLine(int x, int y, int length, int penWidth, int 
             static_cast<int32_t>(
                 std::min<i64>(static_cast<i64>(x) + std::max(penWidth, 1), INT32_MAX)),
             static_cast<int32_t>(std::min<i64>(static_cast<i64>(y) + length, INT32_MAX))};
-        if (InsideLabel(drawn))
+        if (label_.Inside(drawn))
             AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, 0, length, penWidth);
         else
             AppendFilledBar(drawn);
@@ -372,7 +348,7 @@ void ZPLEncoder::EncodeBox(KBox* box) {
                          static_cast<int32_t>(std::clamp<i64>(top, INT32_MIN, INT32_MAX)),
                          static_cast<int32_t>(std::clamp<i64>(left + width, INT32_MIN, INT32_MAX)),
                          static_cast<int32_t>(std::clamp<i64>(top + height, INT32_MIN, INT32_MAX))};
-        if (InsideLabel(outer)) {
+        if (label_.Inside(outer)) {
             AppendF(output_, "^FO%lld,%lld^GB%lld,%lld,%d,,%d^FS\r\n", left, top, width, height, p,
                     degree);
             return;
@@ -414,7 +390,7 @@ void ZPLEncoder::EncodeEllipse(KEllipse* ellipse) {
                          static_cast<int32_t>(std::clamp<i64>(top, INT32_MIN, INT32_MAX)),
                          static_cast<int32_t>(std::clamp<i64>(left + width, INT32_MIN, INT32_MAX)),
                          static_cast<int32_t>(std::clamp<i64>(top + height, INT32_MIN, INT32_MAX))};
-        if (InsideLabel(outer)) {
+        if (label_.Inside(outer)) {
             AppendF(output_, "^FO%lld,%lld^GE%lld,%lld,%d,B^FS\r\n", left, top, width, height, p);
             return;
         }
@@ -544,7 +520,7 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     barcode->GetBounds(bounds);
     // A code past the label's edge cannot be cut as a field: it goes as a graphic, cut below.
     if (barcode->printAsGraphic || barcode->rotation % 90 != 0 ||
-        !InsideLabel(bounds.Normalized())) {
+        !label_.Inside(bounds.Normalized())) {
         QImage bitmap = barcode->CreateBitmap();
         if (bitmap.isNull())
             return;
@@ -587,7 +563,7 @@ void ZPLEncoder::EncodeBarcode2D(KBarcode2D* code) {
         return;
     Rect bounds;
     code->GetBounds(bounds);
-    if (code->printAsGraphic || code->rotation != 0 || !InsideLabel(bounds.Normalized())) {
+    if (code->printAsGraphic || code->rotation != 0 || !label_.Inside(bounds.Normalized())) {
         QImage bitmap = code->CreateBitmap();
         if (bitmap.isNull())
             return;

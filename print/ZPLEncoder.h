@@ -2,6 +2,7 @@
 
 #include "model/BasicTypes.h"
 #include "print/BaseEncoder.h"
+#include "print/GraphicClip.h"
 
 #include <QPoint>
 #include <cstdint>
@@ -48,16 +49,13 @@ private:
     void AppendCutBox(const Rect& outer, int p);
     // A filled rectangle, cut to the label; nothing when no part is inside.
     void AppendFilledBar(Rect bar);
-    bool InsideLabel(const Rect& r) const;
     // Appends "^FD", the data and "^FS\r\n"; data that could end the field early goes with
     // "^FH" and hexadecimal escapes.
     void AppendFieldData(std::string_view dataPrefix, const std::string& data);
 
     std::string output_;
     // The current record's label on the page, in dots; every field stays inside it.
-    Rect labelArea_;
-    int64_t stepX_ = 0, stepY_ = 0;
-    Rect firstLabel_;
+    LabelPlacement label_;
 };
 
 // True when `data` holds a byte that would end a field or start a command (a caret, a tilde
