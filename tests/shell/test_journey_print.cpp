@@ -50,7 +50,13 @@ namespace {
 // While a run goes on, the designer's print command opens no second print dialog (it would
 // hold the run until it closed); the run goes on to its end.
 TEST(Journey, NoSecondPrintDialogDuringARun) {
-    testsupport::PrinterPeer peer;
+    // Each label answered 100 ms late: the run lasts past the moment the command is given,
+    // however fast the machine.
+    testsupport::PrinterPeer peer([](int) {
+        testsupport::PrinterPeer::Answer answer;
+        answer.delayMs = 100;
+        return answer;
+    });
     Designer designer;
     SetPort("NETWORK1", "NETWORK");
     SetProgramSetting("NETWORK1", "Address", "127.0.0.1");
