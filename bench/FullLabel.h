@@ -35,9 +35,18 @@ inline vantrix::RasterBitmap RenderFullLabel() {
     vantrix::RasterBitmap label =
         vantrix::RenderTextBitmap(FullLabelText(), FullLabelFont(46), kFullWidth, kFullHeight, 0, 0,
                                   false, false, false, false);
+    if (!label)
+        return label;
+    // A 4-pixel frame centred on the rectangle (8, 8, width - 16, height - 16), drawn as four
+    // filled bars with square corners. Qt strokes an outline on a grey image through its generic
+    // blending, which hands the rows to its thread pool: on a virtual machine the wake-ups cost
+    // more than the whole text. The frame is the benchmark's own, not print code.
     QPainter painter(label.get());
-    painter.setPen(QPen(Qt::black, 4));
-    painter.drawRect(8, 8, kFullWidth - 16, kFullHeight - 16);
+    const QRect outer(6, 6, kFullWidth - 12, kFullHeight - 12);
+    painter.fillRect(QRect(outer.left(), outer.top(), outer.width(), 4), Qt::black);
+    painter.fillRect(QRect(outer.left(), outer.bottom() - 3, outer.width(), 4), Qt::black);
+    painter.fillRect(QRect(outer.left(), outer.top(), 4, outer.height()), Qt::black);
+    painter.fillRect(QRect(outer.right() - 3, outer.top(), 4, outer.height()), Qt::black);
     painter.end();
     return label;
 }
