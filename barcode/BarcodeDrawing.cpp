@@ -792,6 +792,22 @@ bool BuildQRCodeModules(QPainterPath& path, QSize& size, const QString& text, in
     return DrawQrMatrix(path, size, encoder.modules, encoder.symbolSize, a, b);
 }
 
+bool QRCodeSize(QSize& size, const QString& text, int a, int b, int level, int version,
+                bool autoExtent) {
+    if (!ClampModuleSize(a, b))
+        return false;
+    const QByteArray utf8 = text.toUtf8(); // NUL-terminated
+    QrEncoder encoder;
+    const int chosen = encoder.ChooseVersion(level, version, autoExtent, utf8.constData());
+    if (chosen == 0)
+        return false;
+    const int m = 4 * chosen + 17;
+    if (!ExtentOk(int64_t(a) * m, int64_t(b) * m))
+        return false;
+    size = QSize(a * m, b * m);
+    return true;
+}
+
 bool BuildPDF417Modules(QPainterPath& path, QSize& size, const QString& text, int a, int b) {
     int checkA = a, checkB = b;
     if (!ClampModuleSize(checkA, checkB))

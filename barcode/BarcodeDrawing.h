@@ -55,6 +55,9 @@ QImage RenderBarsToBitmap(BarFamily family, const QString& text, const QString& 
 // height b below 1 count as 1. False when the encoder fails or a limit is exceeded.
 bool BuildQRCodeModules(QPainterPath& path, QSize& size, const QString& text, int a, int b,
                         int level, int version, bool autoExtent, int mask);
+// The size BuildQRCodeModules would give, from the version alone.
+bool QRCodeSize(QSize& size, const QString& text, int a, int b, int level, int version,
+                bool autoExtent);
 bool BuildPDF417Modules(QPainterPath& path, QSize& size, const QString& text, int a, int b);
 bool BuildDataMatrixModules(QPainterPath& path, QSize& size, const QString& text, int a, int b);
 

@@ -241,6 +241,16 @@ bool BuildBarcode2DPath(QPainterPath& path, QSize& size, const QString& symbolog
     return false;
 }
 
+bool Barcode2DSize(QSize& size, const QString& symbology, const QString& text, int moduleWidth,
+                   int moduleHeight, int qrErrorLevel, int qrVersion, bool qrAutoExtent) {
+    if (Is2DName(symbology, 0))
+        return QRCodeSize(size, text, moduleWidth, moduleHeight, qrErrorLevel, qrVersion,
+                          qrAutoExtent);
+    QPainterPath path;
+    return BuildBarcode2DPath(path, size, symbology, text, moduleWidth, moduleHeight, qrErrorLevel,
+                              qrVersion, qrAutoExtent, -1);
+}
+
 QImage RenderPathToBitmap(const QPainterPath& path, const QSize& size, int /*reserved*/,
                           uint32_t fillArgb, uint32_t backgroundArgb) {
     if (size.width() <= 0 || size.height() <= 0 || size.width() > kMaxBarcodeExtent ||

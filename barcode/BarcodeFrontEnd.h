@@ -58,6 +58,10 @@ QImage RenderBarcodeBitmap(const QString& symbology, const QString& text, int mo
 bool BuildBarcode2DPath(QPainterPath& path, QSize& size, const QString& symbology,
                         const QString& text, int moduleWidth, int moduleHeight, int qrErrorLevel,
                         int qrVersion, bool qrAutoExtent, int qrMask);
+// The size of the symbol BuildBarcode2DPath would draw, in dots; a QR Code's without drawing
+// it. False as BuildBarcode2DPath fails.
+bool Barcode2DSize(QSize& size, const QString& symbology, const QString& text, int moduleWidth,
+                   int moduleHeight, int qrErrorLevel, int qrVersion, bool qrAutoExtent);
 
 // A Format_ARGB32 image of `size` cleared with `backgroundArgb`, the path filled with
 // `fillArgb` without antialiasing. A null image when a side is 0 or less, above the drawing

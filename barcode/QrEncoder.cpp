@@ -820,10 +820,8 @@ void QrEncoder::BuildMatrix(int ver, int lvl, int mask) {
     }
 }
 
-int QrEncoder::EncodeData(int lvl, int ver, bool autoExtent, int mask, const char* text,
-                          int /*reserved*/) {
-    if (text == nullptr || lvl < 0 || lvl > 3 || ver < 0 || ver > kMaxVersion || mask < -1 ||
-        mask > 7)
+int QrEncoder::ChooseVersion(int lvl, int ver, bool autoExtent, const char* text) {
+    if (text == nullptr || lvl < 0 || lvl > 3 || ver < 0 || ver > kMaxVersion)
         return 0;
     const size_t length = std::strlen(text);
     if (length == 0 || length > static_cast<size_t>(kMaxTextLength))
@@ -844,13 +842,22 @@ int QrEncoder::EncodeData(int lvl, int ver, bool autoExtent, int mask, const cha
     }
     if (found == 0)
         return 0;
-    int chosen = found;
     if (ver != 0) {
         if (ver >= found)
-            chosen = ver;
-        else if (!autoExtent)
+            return ver;
+        if (!autoExtent)
             return 0;
     }
+    return found;
+}
+
+int QrEncoder::EncodeData(int lvl, int ver, bool autoExtent, int mask, const char* text,
+                          int /*reserved*/) {
+    if (mask < -1 || mask > 7)
+        return 0;
+    const int chosen = ChooseVersion(lvl, ver, autoExtent, text);
+    if (chosen == 0)
+        return 0;
 
     // Terminator, byte alignment and pad codewords.
     const int capacity = DataCodewords(chosen, lvl);

@@ -40,6 +40,10 @@ public:
     int EncodeData(int level, int version, bool autoExtent, int maskPattern, const char* text,
                    int reserved);
 
+    // The version EncodeData would choose for these arguments (its data bits are left in the
+    // encoder), without building the symbol; 0 when the text does not fit.
+    int ChooseVersion(int level, int version, bool autoExtent, const char* text);
+
     // Penalty score of the current `modules` as used for the automatic mask choice.
     int MaskPenalty() const;
 

@@ -1,5 +1,6 @@
 #include "print/GraphicClip.h"
 
+#include "print/KElement.h"
 #include "print/RasterOutput.h"
 
 #include <QImage>
@@ -229,6 +230,18 @@ Rect LabelPlacement::Cut(Rect r) const {
         r.bottom = std::min(r.bottom, area_.bottom);
     }
     return r;
+}
+
+bool LabelPlacement::HoldsSymbol(const KBarcode2D& code) const {
+    Rect box;
+    code.GetBounds(box);
+    if (Inside(box.Normalized()))
+        return true;
+    if (code.fixedSize)
+        return false;
+    // The box is the designer's; the printer draws the symbol at its own size.
+    const Rect symbol = code.SymbolBounds();
+    return !symbol.IsEmpty() && Inside(symbol);
 }
 
 } // namespace vantrix

@@ -13,6 +13,8 @@
 
 namespace vantrix {
 
+class KBarcode2D;
+
 // What became of a graphic placed at `origin` after cutting it to an area.
 enum class ClipResult {
     Unchanged, // wholly inside: nothing was touched
@@ -38,6 +40,9 @@ public:
     void BeginRecord(int64_t column, int64_t row);
     const Rect& Area() const { return area_; }
     bool Inside(const Rect& r) const;
+    // Whether a printer's own symbol for `code` stays inside: its designed box does, or, for a
+    // code whose size is not fixed, the symbol at its own size from the box's corner.
+    bool HoldsSymbol(const KBarcode2D& code) const;
     // `r` cut to the area (as it is without an area).
     Rect Cut(Rect r) const;
 

@@ -32,4 +32,16 @@ QImage KBarcode2D::CreateBitmap() const {
     return RenderPathToBitmap(path, size, 0, kBlack, kWhite);
 }
 
+Rect KBarcode2D::SymbolBounds() const {
+    QSize size;
+    if (content.isEmpty() || symbology.isEmpty() || moduleWidth <= 0 || moduleHeight <= 0 ||
+        !Barcode2DSize(size, symbology, content, moduleWidth, moduleHeight, qrErrorLevel, qrVersion,
+                       qrAutoExtent))
+        return {};
+    const int64_t right = int64_t{x} + size.width(), bottom = int64_t{y} + size.height();
+    if (right > INT32_MAX || bottom > INT32_MAX)
+        return {};
+    return Rect{x, y, static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+}
+
 } // namespace vantrix

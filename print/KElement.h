@@ -279,6 +279,9 @@ public:
     void Draw(QPainter& painter) override;
 
     QImage CreateBitmap() const;
+    // Where a printer draws the symbol from its module sizes, in dots: at its own size from the
+    // element's corner. Empty when the content cannot be encoded. A QR Code is not drawn for it.
+    Rect SymbolBounds() const;
 
     int xTenths = 0, yTenths = 0, widthTenths = 0, heightTenths = 0;
     int moduleWidthTenths = 0, moduleHeightTenths = 0;

@@ -518,7 +518,7 @@ void PPLBEncoder::EncodeBarcode2D(KBarcode2D* element) {
         return;
     Rect bounds;
     element->GetBounds(bounds);
-    if (!label_.Inside(bounds.Normalized())) {
+    if (!label_.HoldsSymbol(*element)) {
         PlaceBitmap(*element, element->CreateBitmap(), element->rotation);
         return;
     }

@@ -563,7 +563,7 @@ void ZPLEncoder::EncodeBarcode2D(KBarcode2D* code) {
         return;
     Rect bounds;
     code->GetBounds(bounds);
-    if (code->printAsGraphic || code->rotation != 0 || !label_.Inside(bounds.Normalized())) {
+    if (code->printAsGraphic || code->rotation != 0 || !label_.HoldsSymbol(*code)) {
         QImage bitmap = code->CreateBitmap();
         if (bitmap.isNull())
             return;

@@ -327,3 +327,43 @@ TEST_F(FrontEndGeometry, NamesInAnyLetterCase) {
     EXPECT_EQ(s1, s2);
     EXPECT_TRUE(p1 == p2);
 }
+
+// The size a printer's placement is judged by, worked out without drawing, is the size of the
+// symbol drawn: QR Codes across modes, levels, requested versions and module sizes, the other
+// 2D codes, and refusals alike.
+TEST_F(FrontEndGeometry, SymbolSizeWithoutDrawingIsTheDrawnSize) {
+    struct Case {
+        const char* symbology;
+        QString text;
+        int a, b, level, version;
+        bool autoExtent;
+    };
+    const QString longText(300, QChar('x'));
+    const Case cases[] = {
+        {"QR Code", QStringLiteral("edge"), 4, 4, 1, 0, false},
+        {"QR Code", QStringLiteral("0123456789012345678901234567890123456789"), 3, 5, 0, 0, false},
+        {"QR Code", QStringLiteral("HELLO WORLD 42"), 2, 2, 3, 0, false},
+        {"QR Code", longText, 1, 1, 2, 0, false},
+        {"QR Code", QStringLiteral("edge"), 2, 2, 1, 7, false},       // at least version 7
+        {"QR Code", longText, 2, 2, 1, 3, true},                      // grown past version 3
+        {"QR Code", longText, 2, 2, 1, 3, false},                     // refused: does not fit
+        {"QR Code", QString(), 2, 2, 1, 0, false},                    // refused: empty
+        {"QR Code", QStringLiteral("标签 label"), 0, 0, 1, 0, false}, // modules below 1 count as 1
+        {"Data Matrix", QStringLiteral("edge 12345"), 3, 3, 0, 0, false},
+        {"PDF 417", QStringLiteral("edge 12345"), 2, 6, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbology) + " " + c.text.left(20).toStdString() + " v" +
+                     std::to_string(c.version));
+        QPainterPath path;
+        QSize drawn(-1, -1), sized(-1, -1);
+        const bool built = BuildBarcode2DPath(path, drawn, QString::fromUtf8(c.symbology), c.text,
+                                              c.a, c.b, c.level, c.version, c.autoExtent, -1);
+        const bool measured = Barcode2DSize(sized, QString::fromUtf8(c.symbology), c.text, c.a, c.b,
+                                            c.level, c.version, c.autoExtent);
+        EXPECT_EQ(measured, built);
+        if (built) {
+            EXPECT_EQ(sized, drawn);
+        }
+    }
+}

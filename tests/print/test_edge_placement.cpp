@@ -447,3 +447,40 @@ TEST(EdgePlacement, ZplCutsAtTheEdgeOfEachLabelOfASheet) {
     ExpectNoneNegative(origins);
     ExpectSameDrawing(printed, p.rendered);
 }
+
+// In ZPL and PPLB a QR Code prints at its own size from its box's corner: a box that reaches
+// past the edge around a symbol that fits still gets the printer's own code, and only a symbol
+// that itself reaches past the edge goes as a cut graphic. On a 40 x 30 mm label, "edge" is a
+// 21-module symbol of 4 dots a module.
+TEST(EdgePlacement, QrCodePrintsAsThePrintersOwnWhileTheSymbolFits) {
+    struct Language {
+        const char* name;
+        int dpi;
+        const char* native;  // the printer's own QR Code
+        const char* graphic; // a graphic placed instead
+    };
+    const Language languages[] = {
+        {"ZPLII", 203, "^BQN,2,4,", "~DGR:"},
+        {"PPLB", 203, ",Q,m1,s4,", "GM\""},
+    };
+    for (const Language& language : languages) {
+        for (const auto& [x, symbolFits] : {std::pair{2600, true}, std::pair{3500, false}}) {
+            SCOPED_TRACE(std::string(language.name) + (symbolFits ? ", symbol fits" : ", crosses"));
+            zlftest::Builder b;
+            b.paper.width = 4000;
+            b.paper.height = 3000;
+            b.paper.dpi = language.dpi;
+            b.paper.language = QString::fromLatin1(language.name);
+            zlftest::Code2D q;
+            q.x = x;
+            q.y = 500;
+            q.w = 2000; // reaches past the right edge either way
+            q.h = 2000;
+            q.text = QStringLiteral("edge");
+            b.Add(q);
+            const Printed p = PrintLabel(b.Build());
+            EXPECT_EQ(p.stream.find(language.native) != std::string::npos, symbolFits);
+            EXPECT_EQ(p.stream.find(language.graphic) != std::string::npos, !symbolFits);
+        }
+    }
+}
