@@ -152,15 +152,10 @@ bool DataSetEditorModel::RunDatabase(const QString& activity, const QString& con
         if (!outcome->ok)
             outcome->error = db.Error();
     });
-    switch (end) {
-    case DbWaitEnd::Stopped:
+    if (QString failure; !DbWaitFinished(end, lead, failure)) {
+        if (!failure.isEmpty())
+            ShowError(failure);
         return false;
-    case DbWaitEnd::LoginTimedOut:
-    case DbWaitEnd::StatementTimedOut:
-        ShowError(DbTimeoutText(end, lead));
-        return false;
-    case DbWaitEnd::Finished:
-        break;
     }
     if (!outcome->ok)
         ShowError(DatabaseErrorText(outcome->opened ? lead : QStringLiteral("连接数据库失败："),

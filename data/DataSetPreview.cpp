@@ -77,15 +77,8 @@ bool DataSetPreviewModel::FillRows(const QString& limitText) {
         Prompt().Message(text, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
         return false;
     };
-    switch (end) {
-    case DbWaitEnd::Stopped:
-        return false;
-    case DbWaitEnd::LoginTimedOut:
-    case DbWaitEnd::StatementTimedOut:
-        return fail(DbTimeoutText(end, QStringLiteral("查询失败：")));
-    case DbWaitEnd::Finished:
-        break;
-    }
+    if (QString failure; !DbWaitFinished(end, QStringLiteral("查询失败："), failure))
+        return failure.isEmpty() ? false : fail(failure);
     if (!result->openError.isEmpty())
         return fail(DatabaseErrorText(QStringLiteral("连接数据库失败："), result->openError));
     if (!result->queryError.isEmpty())

@@ -326,15 +326,8 @@ bool SolutionDialogModel::OnOK() {
                    }
                    query->readError = records->Error();
                });
-    switch (end) {
-    case DbWaitEnd::Stopped:
-        return false;
-    case DbWaitEnd::LoginTimedOut:
-    case DbWaitEnd::StatementTimedOut:
-        return fail(DbTimeoutText(end, QStringLiteral("查询失败：")));
-    case DbWaitEnd::Finished:
-        break;
-    }
+    if (QString failure; !DbWaitFinished(end, QStringLiteral("查询失败："), failure))
+        return failure.isEmpty() ? false : fail(failure);
     if (!query->openError.isEmpty())
         return fail(DatabaseErrorText(QStringLiteral("连接数据库失败："), query->openError));
     if (query->whereStatus != WhereStatus::Ok)

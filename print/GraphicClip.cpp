@@ -200,12 +200,12 @@ int32_t PlacementClamp(int64_t v) {
 
 } // namespace
 
-void LabelPlacement::SetPaper(int left, int top, int width, int height, int64_t stepX,
-                              int64_t stepY) {
-    first_ = Rect{left, top, PlacementClamp(int64_t{left} + width),
-                  PlacementClamp(int64_t{top} + height)};
-    stepX_ = stepX;
-    stepY_ = stepY;
+void LabelPlacement::SetPaper(const KPaper& paper) {
+    first_ = Rect{paper.leftMargin, paper.topMargin,
+                  PlacementClamp(int64_t{paper.leftMargin} + paper.labelWidth),
+                  PlacementClamp(int64_t{paper.topMargin} + paper.labelHeight)};
+    stepX_ = int64_t{paper.labelWidth} + paper.columnGap;
+    stepY_ = int64_t{paper.labelHeight} + paper.rowGap;
     area_ = first_;
 }
 

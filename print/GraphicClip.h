@@ -14,6 +14,7 @@
 namespace vantrix {
 
 class KBarcode2D;
+class KPaper;
 
 // What became of a graphic placed at `origin` after cutting it to an area.
 enum class ClipResult {
@@ -36,7 +37,7 @@ ClipResult ClipPcxImage(const std::vector<char>& pcx, QPoint& origin, const Rect
 // sheet's columns and rows. An empty area (a paper without a size) has no edge to keep to.
 class LabelPlacement {
 public:
-    void SetPaper(int left, int top, int width, int height, int64_t stepX, int64_t stepY);
+    void SetPaper(const KPaper& paper);
     void BeginRecord(int64_t column, int64_t row);
     const Rect& Area() const { return area_; }
     bool Inside(const Rect& r) const;

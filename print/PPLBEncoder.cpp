@@ -133,9 +133,7 @@ void PPLBEncoder::BeginLabel(const KPaper& paper) {
     AppendSetupScript();
     AppendFormat(graphics, "D%d\r\n", 8);
     Append(graphics, "GK*\r\n");
-    label_.SetPaper(paper.leftMargin, paper.topMargin, paper.labelWidth, paper.labelHeight,
-                    int64_t{paper.labelWidth} + paper.columnGap,
-                    int64_t{paper.labelHeight} + paper.rowGap);
+    label_.SetPaper(paper);
 }
 
 void PPLBEncoder::BeginRecord(int64_t column, int64_t row) {

@@ -187,9 +187,7 @@ void ZPLEncoder::BeginLabel(const KPaper& paper) {
             "CT~~CD,~CC^~CT~\r\n^XA~TA000~JSN^LT0^MNW^MTD^PON^PMN^LH%d,%d^JMA^PR2,2~SD15^JUS^LRN^"
             "CI0^XZ\r\n^XA\r\n^MMT\r\n^PW%lld\r\n^LL%04lld\r\n^LS0\r\n",
             0, 0, pageWidth, pageHeight);
-    label_.SetPaper(paper.leftMargin, paper.topMargin, paper.labelWidth, paper.labelHeight,
-                    static_cast<i64>(paper.labelWidth) + paper.columnGap,
-                    static_cast<i64>(paper.labelHeight) + paper.rowGap);
+    label_.SetPaper(paper);
 }
 
 void ZPLEncoder::BeginRecord(int64_t column, int64_t row) {

@@ -77,28 +77,31 @@ bool TestDatabaseLogin(const DbRunner& runner, const QString& connectionString, 
                                      if (!connection.Open(connectionString))
                                          *error = connection.Error();
                                  });
-    switch (end) {
-    case DbWaitEnd::Stopped:
+    if (!DbWaitFinished(end, QString(), failure))
         return false;
-    case DbWaitEnd::LoginTimedOut:
-    case DbWaitEnd::StatementTimedOut:
-        failure = DbTimeoutText(end, QString());
-        return false;
-    case DbWaitEnd::Finished:
-        break;
-    }
     if (error->isEmpty())
         return true;
     failure = DatabaseErrorText(QStringLiteral("连接数据库失败："), *error);
     return false;
 }
 
-QString DbTimeoutText(DbWaitEnd end, const QString& statementLead) {
-    if (end == DbWaitEnd::LoginTimedOut)
-        return QStringLiteral("连接数据库失败：\n数据库 %1 秒内没有完成登录，已停止等待。")
-            .arg(Connection::kLoginTimeoutSeconds);
-    return statementLead + QStringLiteral("\n语句 %1 秒内没有完成，已停止等待。")
-                               .arg(Connection::kQueryTimeoutSeconds);
+bool DbWaitFinished(DbWaitEnd end, const QString& statementLead, QString& failure) {
+    switch (end) {
+    case DbWaitEnd::Finished:
+        return true;
+    case DbWaitEnd::Stopped:
+        failure.clear();
+        return false;
+    case DbWaitEnd::LoginTimedOut:
+        failure = QStringLiteral("连接数据库失败：\n数据库 %1 秒内没有完成登录，已停止等待。")
+                      .arg(Connection::kLoginTimeoutSeconds);
+        return false;
+    case DbWaitEnd::StatementTimedOut:
+        break;
+    }
+    failure = statementLead + QStringLiteral("\n语句 %1 秒内没有完成，已停止等待。")
+                                  .arg(Connection::kQueryTimeoutSeconds);
+    return false;
 }
 
 } // namespace vantrix

@@ -67,8 +67,9 @@ DbWaitEnd WaitForDatabase(const QString& activity, const DbTask::Work& work);
 // the login failed or overran its limit; false with `failure` empty when the person stopped it.
 bool TestDatabaseLogin(const DbRunner& runner, const QString& connectionString, QString& failure);
 
-// The message for a wait that overran its limit; `statementLead` says what failed when the
-// statements overran.
-QString DbTimeoutText(DbWaitEnd end, const QString& statementLead);
+// True when the wait finished. Otherwise false, with `failure` empty when the person stopped it
+// and the overrun's message when it overran its limit; `statementLead` says what failed when
+// the statements overran.
+bool DbWaitFinished(DbWaitEnd end, const QString& statementLead, QString& failure);
 
 } // namespace vantrix
