@@ -338,10 +338,20 @@ TEST(DesignerLaunch, StartedProgramHoldsNothingOfTheStarter) {
     const QString proc = QStringLiteral("/proc/%1").arg(pid);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return QFileInfo(proc + "/exe").symLinkTarget().endsWith("/sleep"); }, 10000));
+    // The program may still open and close files of its own (locale data) as it starts: what
+    // it holds from the starter stays, so the listing is read until it settles.
+    const QStringList nothingHeld{"0 /dev/null", "1 /dev/null", "2 /dev/null"};
     QStringList fds;
-    for (const QString& fd : QDir(proc + "/fd").entryList(QDir::Files | QDir::System))
-        fds << fd + " " + QFileInfo(proc + "/fd/" + fd).symLinkTarget();
-    EXPECT_EQ(fds, (QStringList{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            fds.clear();
+            for (const QString& fd : QDir(proc + "/fd").entryList(QDir::Files | QDir::System))
+                fds << fd + " " + QFileInfo(proc + "/fd/" + fd).symLinkTarget();
+            return fds == nothingHeld;
+        },
+        5000);
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(fds, nothingHeld);
     const QByteArray stat = ReadFile(proc + "/stat");
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     ASSERT_GT(fields.size(), 3);
