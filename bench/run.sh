@@ -40,6 +40,41 @@ else:
     print("wide-sheet-xlsx-241-rows-to-XFD (%d bytes) %.2f ms, max RSS %.1f MB (goal <= 50), "
           "wide/narrow %.2f" % (run["file_bytes"], wide, run["max_rss_kb"] / 1024, wide / narrow))
 PY
+# Large workbooks: a dense sheet at the value cap (4 million values, .xls and .xlsx), read in a
+# process that reads only that sheet: time and maximum resident memory (goals: at most 300 MB
+# and 1.1 GB); and a style sheet of 100,000, 200,000 (527 KB) and 400,000 styles: the time for
+# twice the styles against the time (goal: about 2, linear).
+if [ ! -x "$BIN/bench_sheet_reading" ]; then
+    echo "missing $BIN/bench_sheet_reading (configure with -DQVR_BENCH=ON and build it)" >&2
+    exit 1
+fi
+"$BIN/bench_sheet_reading" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$OUT/sheet-reading.json" --benchmark_out_format=json >/dev/null 2>&1
+python3 - "$OUT/sheet-reading.json" <<'PY'
+import json, sys
+
+runs = {}
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        b["ms"] = b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[b["time_unit"]]
+        runs[b["run_name"]] = b
+xls, xlsx = runs.get("BM_ReadDenseSheet/0"), runs.get("BM_ReadDenseSheet/1")
+if xls and xlsx:
+    print("dense-sheet-4m-values .xls %d values %.0f ms, max RSS %.0f MB (goal <= 300); "
+          ".xlsx %d values %.0f ms, max RSS %.0f MB (goal <= 1100)"
+          % (xls["values"], xls["ms"], xls["max_rss_kb"] / 1024,
+             xlsx["values"], xlsx["ms"], xlsx["max_rss_kb"] / 1024))
+else:
+    print("dense-sheet-4m-values missing")
+styles = [runs.get("BM_ReadStyles/%d" % n) for n in (100000, 200000, 400000)]
+if all(styles):
+    print("xlsx-styles 100k (%d bytes) %.0f ms, 200k (%d bytes) %.0f ms, 400k %.0f ms; "
+          "400k/200k %.2f (goal about 2)"
+          % (styles[0]["file_bytes"], styles[0]["ms"], styles[1]["file_bytes"], styles[1]["ms"],
+             styles[2]["ms"], styles[2]["ms"] / styles[1]["ms"]))
+else:
+    print("xlsx-styles missing")
+PY
 for name in bench_pdf417 bench_datamatrix bench_render bench_qr bench_linear bench_zpl bench_raster; do
     if [ ! -x "$BIN/$name" ]; then
         echo "missing $BIN/$name (configure with -DQVR_BENCH=ON and build it)" >&2

@@ -1,31 +1,71 @@
 #pragma once
 
 #include <QDate>
+#include <QExplicitlySharedDataPointer>
 #include <QString>
 #include <QTime>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vantrix {
 
+// A number format code as cells keep it: every cell of one style shares one copy, so a cell
+// pays a pointer for its code, not a string. Reads as the code's text; General reads as "".
+class SheetFormatCode {
+public:
+    SheetFormatCode() = default;
+    explicit SheetFormatCode(const QString& code);
+    SheetFormatCode& operator=(const QString& code) { return *this = SheetFormatCode(code); }
+    const QString& code() const;
+    operator const QString&() const { return code(); }
+    bool isEmpty() const { return !d_ || d_->code.isEmpty(); }
+
+private:
+    struct Data : QSharedData {
+        QString code;
+    };
+    QExplicitlySharedDataPointer<Data> d_;
+};
+
 // One cell as the file stores it. A date is its calendar date and clock time; a time-only
 // cell has the date 1899-12-30, as OLE dates do. A number or date keeps the number format code
 // the file gives it (empty for General); cells compare by what they hold, not by the format.
+// The members are ordered to pack: a sheet may hold millions of cells.
 struct SheetCell {
-    enum class Kind { Empty, Number, Text, Bool, Date };
+    enum class Kind : uint8_t { Empty, Number, Text, Bool, Date };
+    double number = 0;      // Number
+    QString text;           // Text
+    QDate date;             // Date
+    SheetFormatCode format; // Number, Date
+    QTime time;             // Date
     Kind kind = Kind::Empty;
-    double number = 0; // Number
     bool flag = false; // Bool
-    QString text;      // Text
-    QDate date;        // Date
-    QTime time;        // Date
-    QString format;    // Number, Date
 
-    static SheetCell Num(double v) { return {Kind::Number, v, false, {}, {}, {}, {}}; }
-    static SheetCell Txt(const QString& v) { return {Kind::Text, 0, false, v, {}, {}, {}}; }
-    static SheetCell Boolean(bool v) { return {Kind::Bool, 0, v, {}, {}, {}, {}}; }
+    static SheetCell Num(double v) {
+        SheetCell cell;
+        cell.kind = Kind::Number;
+        cell.number = v;
+        return cell;
+    }
+    static SheetCell Txt(const QString& v) {
+        SheetCell cell;
+        cell.kind = Kind::Text;
+        cell.text = v;
+        return cell;
+    }
+    static SheetCell Boolean(bool v) {
+        SheetCell cell;
+        cell.kind = Kind::Bool;
+        cell.flag = v;
+        return cell;
+    }
     static SheetCell DateTime(const QDate& d, const QTime& t) {
-        return {Kind::Date, 0, false, {}, d, t, {}};
+        SheetCell cell;
+        cell.kind = Kind::Date;
+        cell.date = d;
+        cell.time = t;
+        return cell;
     }
     bool operator==(const SheetCell& o) const {
         return kind == o.kind && number == o.number && flag == o.flag && text == o.text &&
@@ -37,12 +77,28 @@ struct SheetCell {
     }
 };
 
-// A cell holding a value, and its column (from 0).
+// Bounds checked before anything is allocated for outside files.
+struct SheetLimits {
+    static constexpr int64_t kMaxRows = 1048576;          // the largest sheet Excel writes
+    static constexpr int64_t kMaxColumns = 16384;         // column XFD
+    static constexpr int64_t kMaxCells = 4000000;         // values held for one sheet
+    static constexpr int64_t kMaxFileBytes = 256LL << 20; // a whole workbook file
+    static constexpr int64_t kMaxEntryBytes = 64LL << 20; // one inflated part of a .xlsx
+    static constexpr int64_t kMaxEntries = 10000;         // parts of a .xlsx
+};
+
+// A cell holding a value, and its column (from 0). The column sits in the cell's tail
+// padding, which [[no_unique_address]] lets it use: a sheet may hold millions of values.
 struct SheetValue {
-    int column = 0;
-    SheetCell cell;
+    SheetValue() = default;
+    SheetValue(int column, SheetCell cell) : cell(std::move(cell)), column(int16_t(column)) {}
+    [[no_unique_address]] SheetCell cell;
+    int16_t column = 0;
     bool operator==(const SheetValue&) const = default;
 };
+static_assert(SheetLimits::kMaxColumns - 1 <= INT16_MAX);
+// What a value costs in a dense sheet at kMaxCells.
+static_assert(sizeof(void*) != 8 || sizeof(SheetValue) <= 56);
 
 // A row holding values: its index (from 0) and its values from left to right.
 struct SheetRow {
@@ -58,18 +114,9 @@ struct SheetRow {
 // kept, so a sheet costs what its values cost however far out they sit.
 using SheetRows = std::vector<SheetRow>;
 
-// Bounds checked before anything is allocated for outside files.
-struct SheetLimits {
-    static constexpr int64_t kMaxRows = 1048576;          // the largest sheet Excel writes
-    static constexpr int64_t kMaxColumns = 16384;         // column XFD
-    static constexpr int64_t kMaxCells = 4000000;         // values held for one sheet
-    static constexpr int64_t kMaxFileBytes = 256LL << 20; // a whole workbook file
-    static constexpr int64_t kMaxEntryBytes = 64LL << 20; // one inflated part of a .xlsx
-    static constexpr int64_t kMaxEntries = 10000;         // parts of a .xlsx
-};
-
 // Gathers the cells of a sheet in the order a file gives them. A cell holding no value is
-// not kept; a later value for the same cell replaces the earlier one.
+// not kept; a later value for the same cell replaces the earlier one. Cells go straight into
+// their rows, so a sheet given row by row (as files almost always are) is never copied.
 class SheetRowsBuilder {
 public:
     // False for a cell beyond the sheet's bounds or a value past kMaxCells.
@@ -78,12 +125,12 @@ public:
     SheetRows Take();
 
 private:
-    struct Placed {
-        int row;
-        int column;
-        SheetCell cell;
-    };
-    std::vector<Placed> placed_;
+    SheetRow& RowFor(int row);
+
+    SheetRows rows_;
+    int64_t values_ = 0;
+    bool rowsInOrder_ = true;   // rows_ ascend by row, one entry a row
+    bool valuesInOrder_ = true; // every row's values ascend by column, one a column
 };
 
 } // namespace vantrix

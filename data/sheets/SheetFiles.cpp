@@ -15,11 +15,9 @@ namespace {
 enum class SheetFormat { Xls, Xlsx };
 
 bool DetectFormat(const QString& path, SheetFormat& format, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("无法打开文件：%1").arg(path);
+    QFile file;
+    if (!OpenWorkbookFile(path, file, error))
         return false;
-    }
     if (file.size() > SheetLimits::kMaxFileBytes) {
         error = QStringLiteral("文件过大：%1").arg(path);
         return false;

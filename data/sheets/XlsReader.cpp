@@ -10,6 +10,9 @@
 #include <QSet>
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -449,8 +452,8 @@ struct XlsWorkbook::Impl {
     QByteArray stream;
     std::vector<SheetEntry> sheets; // worksheets only
     QStringList sharedStrings;
-    std::vector<bool> dateStyles; // per XF index
-    std::vector<QString> formats; // per XF index: the number format code, empty for General
+    std::vector<bool> dateStyles;         // per XF index
+    std::vector<SheetFormatCode> formats; // per XF index
     bool date1904 = false;
 
     bool ReadGlobals(QString& error) {
@@ -532,14 +535,19 @@ struct XlsWorkbook::Impl {
             return Fail(error, Broken(QStringLiteral("工作簿不完整")));
         dateStyles.reserve(xfFormats.size());
         formats.reserve(xfFormats.size());
+        // Each code is looked at once, whatever number of XFs use it.
+        QHash<int, std::pair<SheetFormatCode, bool>> codes; // id -> format, shows a date
         for (const int id : xfFormats) {
-            const auto custom = customFormats.constFind(id);
-            const bool isCustom = custom != customFormats.constEnd();
-            dateStyles.push_back(isCustom ? IsDateFormatCode(*custom) : IsBuiltInDateFormat(id));
-            const QString code = isCustom ? *custom : BuiltInFormatCode(id);
-            formats.push_back(code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0
-                                  ? QString()
-                                  : code);
+            auto at = codes.constFind(id);
+            if (at == codes.constEnd()) {
+                const auto custom = customFormats.constFind(id);
+                at = custom != customFormats.constEnd()
+                         ? codes.insert(id, {SheetFormatCode(*custom), IsDateFormatCode(*custom)})
+                         : codes.insert(id, {SheetFormatCode(BuiltInFormatCode(id)),
+                                             IsBuiltInDateFormat(id)});
+            }
+            formats.push_back(at->first);
+            dateStyles.push_back(at->second);
         }
         return true;
     }
@@ -725,12 +733,34 @@ bool XlsWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) const {
     return impl_->ReadSheet(impl_->sheets[size_t(index)], rows, error);
 }
 
-bool ReadWorkbookFile(const QString& path, QByteArray& bytes, QString& error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+bool OpenWorkbookFile(const QString& path, QFile& file, QString& error) {
+    // Opened without waiting, so that a FIFO with no writer cannot block; then only a regular
+    // file is taken.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         error = QStringLiteral("无法打开文件：%1").arg(path);
         return false;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = QStringLiteral("文件不是Excel工作簿（*.xls、*.xlsx）：%1").arg(path);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        error = QStringLiteral("无法打开文件：%1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool ReadWorkbookFile(const QString& path, QByteArray& bytes, QString& error) {
+    QFile file;
+    if (!OpenWorkbookFile(path, file, error))
+        return false;
     switch (ReadFileBounded(file, SheetLimits::kMaxFileBytes, bytes)) {
     case BoundedRead::Ok:
         return true;

@@ -3,6 +3,7 @@
 #include "data/sheets/SheetCell.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -35,6 +36,9 @@ private:
 
 // The same for a file on disk.
 bool ReadXlsSheetNames(const QString& path, QStringList& names, QString& error);
+// Opens a workbook file for reading; anything but a regular file (a FIFO, a device, a folder)
+// is refused with a message, never waited on.
+bool OpenWorkbookFile(const QString& path, QFile& file, QString& error);
 // A workbook file's bytes, refused with a message when it cannot be read or is larger than
 // a workbook may be.
 bool ReadWorkbookFile(const QString& path, QByteArray& bytes, QString& error);

@@ -11,6 +11,7 @@
 #include <locale.h>
 #include <pugixml.hpp>
 #include <stdlib.h>
+#include <unordered_map>
 #include <zip.h>
 
 namespace vantrix {
@@ -184,6 +185,11 @@ QString RelationshipsPart(const QString& part) {
            QLatin1String(".rels");
 }
 
+// A parsed part with the bytes it was parsed in, which its texts point into.
+struct XmlPart : pugi::xml_document {
+    QByteArray bytes;
+};
+
 QString BrokenFile(const QString& detail) {
     return QStringLiteral("文件不是有效的Excel工作簿（%1）").arg(detail);
 }
@@ -196,7 +202,7 @@ struct XlsxWorkbook::Impl {
     std::vector<QString> sheetParts;
     std::vector<QString> sharedStrings;
     std::vector<bool> dateStyles;
-    std::vector<QString> formats; // per cell style: the number format code, empty for General
+    std::vector<SheetFormatCode> formats; // per cell style
     bool date1904 = false;
 
     ~Impl() {
@@ -263,14 +269,15 @@ struct XlsxWorkbook::Impl {
         return true;
     }
 
-    bool ParsePart(const QString& name, pugi::xml_document& doc, bool& found, QString& error) {
-        QByteArray data;
-        if (!ReadPart(name, data, found, error))
+    // Parsed where it was inflated, so a large sheet is not held twice.
+    bool ParsePart(const QString& name, XmlPart& doc, bool& found, QString& error) {
+        if (!ReadPart(name, doc.bytes, found, error))
             return false;
         if (!found)
             return true;
-        const pugi::xml_parse_result r = doc.load_buffer(
-            data.constData(), size_t(data.size()), pugi::parse_default | pugi::parse_ws_pcdata);
+        const pugi::xml_parse_result r =
+            doc.load_buffer_inplace(doc.bytes.data(), size_t(doc.bytes.size()),
+                                    pugi::parse_default | pugi::parse_ws_pcdata);
         if (!r) {
             error =
                 BrokenFile(QStringLiteral("%1: %2").arg(name, QString::fromUtf8(r.description())));
@@ -285,7 +292,7 @@ struct XlsxWorkbook::Impl {
     };
     bool ReadRelationships(const QString& sourcePart, std::vector<Relationship>& rels,
                            QString& error) {
-        pugi::xml_document doc;
+        XmlPart doc;
         bool found = false;
         if (!ParsePart(RelationshipsPart(sourcePart), doc, found, error))
             return false;
@@ -314,7 +321,7 @@ struct XlsxWorkbook::Impl {
     }
 
     bool ReadSharedStrings(const QString& part, QString& error) {
-        pugi::xml_document doc;
+        XmlPart doc;
         bool found = false;
         if (!ParsePart(part, doc, found, error))
             return false;
@@ -325,30 +332,41 @@ struct XlsxWorkbook::Impl {
     }
 
     bool ReadStyles(const QString& part, QString& error) {
-        pugi::xml_document doc;
+        XmlPart doc;
         bool found = false;
         if (!ParsePart(part, doc, found, error))
             return false;
         const pugi::xml_node sheet = Child(doc, "styleSheet");
-        std::vector<std::pair<int, QString>> custom;
-        for (pugi::xml_node f = Child(sheet, "numFmts").first_child(); f; f = f.next_sibling())
-            if (Is(f, "numFmt"))
-                custom.emplace_back(f.attribute("numFmtId").as_int(-1),
-                                    QString::fromUtf8(f.attribute("formatCode").value()));
+        // Each code is looked at once, whatever number of styles use it.
+        struct Code {
+            SheetFormatCode format; // empty for General
+            bool date = false;
+        };
+        std::unordered_map<int, Code> codes;
+        for (pugi::xml_node f = Child(sheet, "numFmts").first_child(); f; f = f.next_sibling()) {
+            if (!Is(f, "numFmt"))
+                continue;
+            const int id = f.attribute("numFmtId").as_int(-1);
+            if (codes.count(id)) // the first numFmt of an id counts
+                continue;
+            const QString code = QString::fromUtf8(f.attribute("formatCode").value());
+            codes.emplace(
+                id, Code{SheetFormatCode(code), IsBuiltInDateFormat(id) || IsDateFormatCode(code)});
+        }
         for (pugi::xml_node xf = Child(sheet, "cellXfs").first_child(); xf;
              xf = xf.next_sibling()) {
             if (!Is(xf, "xf"))
                 continue;
             const int id = xf.attribute("numFmtId").as_int(0);
-            const auto own = std::find_if(custom.begin(), custom.end(),
-                                          [&](const auto& f) { return f.first == id; });
+            auto at = codes.find(id);
             // A numFmt of the file wins over the built-in code of the same id.
-            const QString code = own != custom.end() ? own->second : BuiltInFormatCode(id);
-            dateStyles.push_back(IsBuiltInDateFormat(id) ||
-                                 (own != custom.end() && IsDateFormatCode(code)));
-            formats.push_back(code.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0
-                                  ? QString()
-                                  : code);
+            if (at == codes.end())
+                at = codes
+                         .emplace(id, Code{SheetFormatCode(BuiltInFormatCode(id)),
+                                           IsBuiltInDateFormat(id)})
+                         .first;
+            dateStyles.push_back(at->second.date);
+            formats.push_back(at->second.format);
         }
         return true;
     }
@@ -393,7 +411,7 @@ bool XlsxWorkbook::Open(QByteArray bytes, QString& error) {
         return false;
     const QString workbookPart =
         Impl::TargetOfType(rootRels, "/officeDocument", QStringLiteral("xl/workbook.xml"));
-    pugi::xml_document wb;
+    XmlPart wb;
     bool found = false;
     if (!impl_->ParsePart(workbookPart, wb, found, error))
         return false;
@@ -440,7 +458,7 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
         return false;
     }
     const QString& part = impl_->sheetParts[size_t(index)];
-    pugi::xml_document doc;
+    XmlPart doc;
     bool found = false;
     if (!part.isEmpty() && !impl_->ParsePart(part, doc, found, error))
         return false;
@@ -448,7 +466,7 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
         error = BrokenFile(QStringLiteral("工作表 %1 缺失").arg(sheetNames_.value(index)));
         return false;
     }
-    const pugi::xml_node data = Child(Child(doc, "worksheet"), "sheetData");
+    pugi::xml_node data = Child(Child(doc, "worksheet"), "sheetData");
     SheetRowsBuilder out;
     int64_t rowIndex = -1;
     const auto outOfBounds = [&] {
@@ -459,7 +477,8 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
                     .arg(SheetLimits::kMaxCells);
         return false;
     };
-    for (pugi::xml_node row = data.first_child(); row; row = row.next_sibling()) {
+    for (pugi::xml_node row = data.first_child(), next; row; row = next) {
+        next = row.next_sibling();
         if (!Is(row, "row"))
             continue;
         int64_t r = 0;
@@ -548,6 +567,8 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
             if (!out.Put(rowIndex, col, std::move(cell)))
                 return outOfBounds();
         }
+        // A row read gives its nodes back, so the tree shrinks as the values grow.
+        data.remove_child(row);
     }
     rows = out.Take();
     return true;

@@ -4,6 +4,7 @@
 
 #include "data/DataPages.h"
 #include "data/sheets/SheetFiles.h"
+#include "data/sheets/XlsReader.h"
 #include "data/sheets/XlsxReader.h"
 #include "tests/data/SheetFixtures.h"
 
@@ -13,8 +14,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace vantrix;
 using namespace sheetfixtures;
@@ -526,6 +534,197 @@ TEST(SheetRowsBuilderTest, HoldsValuesInSheetOrderOnce) {
                                {5, {{0, SheetCell::Txt("first")}, {2, SheetCell::Num(2)}}}}));
     EXPECT_EQ(rows[1].Find(2), &rows[1].values[1].cell);
     EXPECT_EQ(rows[1].Find(1), nullptr);
+}
+
+// Whatever order a file gives its cells in, the rows come out as a reference map of the last
+// value given per cell holds them: row by row, column by column, backwards, interleaved.
+TEST(SheetRowsBuilderTest, AnyOrderGivesTheSameRows) {
+    struct Put {
+        int row, column;
+        double value;
+    };
+    const auto grid = [](bool rowsBackwards, bool columnsBackwards, bool columnMajor) {
+        std::vector<Put> puts;
+        for (int a = 0; a < 6; ++a)
+            for (int b = 0; b < 5; ++b) {
+                int row = columnMajor ? b * 2 : a * 3, column = columnMajor ? a : b * 4;
+                if (rowsBackwards)
+                    row = 20 - row;
+                if (columnsBackwards)
+                    column = 30 - column;
+                puts.push_back({row, column, double(row * 100 + column)});
+            }
+        return puts;
+    };
+    std::vector<Put> interleaved = grid(false, false, false);
+    // Later values for cells already given, and rows revisited after later rows.
+    interleaved.push_back({3, 4, -1});
+    interleaved.push_back({0, 0, -2});
+    interleaved.push_back({12, 2, -3});
+    interleaved.push_back({3, 4, -4});
+    interleaved.push_back({1, 7, -5});
+    const struct Case {
+        const char* name;
+        std::vector<Put> puts;
+    } cases[] = {
+        {"row by row", grid(false, false, false)},
+        {"rows backwards", grid(true, false, false)},
+        {"columns backwards", grid(false, true, false)},
+        {"column by column", grid(false, false, true)},
+        {"column by column, rows backwards", grid(true, true, true)},
+        {"revisited", interleaved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int, std::map<int, double>> want;
+        SheetRowsBuilder builder;
+        for (const Put& put : c.puts) {
+            ASSERT_TRUE(builder.Put(put.row, put.column, SheetCell::Num(put.value)));
+            want[put.row][put.column] = put.value;
+        }
+        SheetRows expected;
+        for (const auto& [row, values] : want) {
+            expected.push_back({row, {}});
+            for (const auto& [column, value] : values)
+                expected.back().values.push_back({column, SheetCell::Num(value)});
+        }
+        EXPECT_EQ(builder.Take(), expected);
+        EXPECT_EQ(builder.Take(), SheetRows{}) << "the builder is empty after Take";
+    }
+}
+
+// The value cap counts values: one past it is refused, a value of a cell already given
+// counts as well, and a builder taken empty starts counting again.
+TEST(SheetRowsBuilderTest, RefusesTheValuePastTheCap) {
+    SheetRowsBuilder builder;
+    const int columns = 200;
+    for (int64_t i = 0; i + 1 < SheetLimits::kMaxCells; ++i)
+        ASSERT_TRUE(builder.Put(i / columns, i % columns, SheetCell::Num(1)));
+    EXPECT_TRUE(builder.Put(0, 0, SheetCell::Num(2)));
+    EXPECT_FALSE(builder.Put(SheetLimits::kMaxCells / columns + 1, 0, SheetCell::Num(3)));
+    const SheetRows rows = builder.Take();
+    ASSERT_EQ(rows.size(), size_t(SheetLimits::kMaxCells / columns));
+    EXPECT_EQ(rows.front().values.front().cell, SheetCell::Num(2));
+    EXPECT_EQ(rows.back().values.size(), size_t(columns - 1));
+    EXPECT_TRUE(builder.Put(0, 0, SheetCell::Num(4)));
+}
+
+// Anything but a regular file chosen as a workbook is refused at once with the message for a
+// file that is no workbook: a FIFO without a writer once blocked the reader for ever. A link
+// to a workbook still reads.
+TEST_F(SheetFiles, NonRegularFilesAreRefusedWithoutWaiting) {
+    const QString fifo = Path("pipe.xlsx");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString fifoLink = Path("pipe-link.xls");
+    ASSERT_TRUE(QFile::link(fifo, fifoLink));
+    const QString folder = Path("folder.xlsx");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString xls = Path("good.xls");
+    ASSERT_PYTHON(kXlsFixture, xls);
+    const QString xlsLink = Path("good-link.xls");
+    ASSERT_TRUE(QFile::link(xls, xlsLink));
+
+    // Should a read wait on the FIFO after all, a writer comes and goes so that the test ends.
+    std::atomic<bool> done{false}, released{false};
+    std::thread watchdog([&] {
+        for (int tenths = 0; !done; ++tenths) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (tenths < 600)
+                continue;
+            released = true;
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    });
+    for (const QString& path : {fifo, fifoLink, folder, QStringLiteral("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        const QString refused = QStringLiteral("文件不是Excel工作簿（*.xls、*.xlsx）：") + path;
+        QStringList names{QStringLiteral("kept")};
+        QString error;
+        EXPECT_FALSE(ReadSheetNames(path, names, error));
+        EXPECT_EQ(error, refused);
+        EXPECT_EQ(names, QStringList{QStringLiteral("kept")});
+        SheetRows rows = KeptRows();
+        error.clear();
+        EXPECT_FALSE(ReadSheet(path, QStringLiteral("Sheet1"), rows, error));
+        EXPECT_EQ(error, refused);
+        EXPECT_EQ(rows, KeptRows());
+        error.clear();
+        EXPECT_FALSE(ReadXlsSheetNames(path, names, error));
+        EXPECT_EQ(error, refused);
+    }
+    done = true;
+    watchdog.join();
+    EXPECT_FALSE(released) << "a read waited on the FIFO";
+
+    QStringList names;
+    QString error;
+    ASSERT_TRUE(ReadSheetNames(xlsLink, names, error)) << error.toStdString();
+    ASSERT_FALSE(names.isEmpty());
+    SheetRows viaLink, direct;
+    ASSERT_TRUE(ReadSheet(xlsLink, names.first(), viaLink, error)) << error.toStdString();
+    ASSERT_TRUE(ReadSheet(xls, names.first(), direct, error)) << error.toStdString();
+    EXPECT_FALSE(direct.empty());
+    EXPECT_EQ(viaLink, direct);
+}
+
+// A style sheet of many number formats and many styles: every cell gets the code of its own
+// style's format and is a date exactly when openpyxl reads it as one. The formats are listed
+// backwards and the styles point into them scattered, as a file may have them.
+TEST_F(SheetFiles, ManyStylesGiveEachCellItsFormat) {
+    const char* write = R"(
+import sys, zipfile, json, openpyxl
+path, n = sys.argv[1], 30000
+NS = 'xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"'
+def code(i):
+    return 'yyyy-mm-dd "w%d"' % i if i % 1000 == 7 else '0.' + '0' * (1 + i % 5) + '"n%d"' % i
+fmts = ''.join('<numFmt numFmtId="%d" formatCode="%s"/>' % (164 + i, code(i).replace('"', '&quot;'))
+               for i in reversed(range(n)))
+ids = [164 + (j * 7919) % n for j in range(n)] + [0, 2, 10, 20]
+xfs = ''.join('<xf numFmtId="%d"/>' % i for i in ids)
+styles = f'<styleSheet {NS}><numFmts count="{n}">{fmts}</numFmts><cellXfs count="{len(ids)}">{xfs}</cellXfs></styleSheet>'
+used = [0, 1, n // 2, n - 1] + [j for j in range(n) if ids[j] - 164 in (7, 5007)] + [n, n + 1, n + 2, n + 3]
+cells = ''.join('<c r="%s1" s="%d"><v>45356.25</v></c>' % (openpyxl.utils.get_column_letter(k + 1), s)
+                for k, s in enumerate(used))
+z = zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED)
+ML = 'application/vnd.openxmlformats-officedocument.spreadsheetml.'
+z.writestr('[Content_Types].xml', '<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">'
+           '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>'
+           f'<Override PartName="/xl/workbook.xml" ContentType="{ML}sheet.main+xml"/>'
+           f'<Override PartName="/xl/worksheets/sheet1.xml" ContentType="{ML}worksheet+xml"/>'
+           f'<Override PartName="/xl/styles.xml" ContentType="{ML}styles+xml"/></Types>')
+OD = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+z.writestr('_rels/.rels', f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="{OD}/officeDocument" Target="xl/workbook.xml"/></Relationships>')
+z.writestr('xl/workbook.xml', f'<workbook {NS} xmlns:r="{OD}"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+z.writestr('xl/_rels/workbook.xml.rels', f'<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="{OD}/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId3" Type="{OD}/styles" Target="styles.xml"/></Relationships>')
+z.writestr('xl/worksheets/sheet1.xml', f'<worksheet {NS}><sheetData><row r="1">{cells}</row></sheetData></worksheet>')
+z.writestr('xl/styles.xml', styles)
+z.close()
+ws = openpyxl.load_workbook(path).active
+print(json.dumps([[c.number_format, c.is_date] for c in ws[1]]))
+)";
+    const QString path = Path("styles.xlsx");
+    const auto made = RunPython(write, {path});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    const QJsonArray want = QJsonDocument::fromJson(made.out).array();
+    ASSERT_EQ(want.size(), 10);
+    SheetRows rows;
+    QString error;
+    ASSERT_TRUE(ReadSheet(path, QStringLiteral("S"), rows, error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows[0].values.size(), size_t(want.size()));
+    int dates = 0;
+    for (const SheetValue& value : rows[0].values) {
+        const QJsonArray w = want[value.column].toArray();
+        SCOPED_TRACE(w[0].toString().toStdString());
+        const QString code = w[0].toString();
+        EXPECT_EQ(value.cell.format.code().toStdString(),
+                  code == QLatin1String("General") ? std::string() : code.toStdString());
+        EXPECT_EQ(value.cell.kind == SheetCell::Kind::Date, w[1].toBool());
+        dates += w[1].toBool();
+    }
+    EXPECT_EQ(dates, 3) << "two dates of the file's own and one built-in";
 }
 
 TEST_F(SheetFiles, XlsFilesTheReaderCannotTakeAreNamed) {
