@@ -10,22 +10,24 @@ namespace vantrix {
 
 // One cell as the file stores it. A date is its calendar date and clock time; a time-only
 // cell has the date 1899-12-30, as OLE dates do. A number or date keeps the number format code
-// the file gives it (empty for General); cells compare by what they hold, not by the format.
+// the file gives it (empty for General); cells compare by what they hold, not by the format
+// or the day count.
 struct SheetCell {
     enum class Kind { Empty, Number, Text, Bool, Date };
     Kind kind = Kind::Empty;
-    double number = 0; // Number
-    bool flag = false; // Bool
-    QString text;      // Text
-    QDate date;        // Date
-    QTime time;        // Date
-    QString format;    // Number, Date
+    double number = 0;     // Number
+    bool flag = false;     // Bool
+    bool date1904 = false; // Date: read from a workbook whose days count from 1904
+    QString text;          // Text
+    QDate date;            // Date
+    QTime time;            // Date
+    QString format;        // Number, Date
 
-    static SheetCell Num(double v) { return {Kind::Number, v, false, {}, {}, {}, {}}; }
-    static SheetCell Txt(const QString& v) { return {Kind::Text, 0, false, v, {}, {}, {}}; }
-    static SheetCell Boolean(bool v) { return {Kind::Bool, 0, v, {}, {}, {}, {}}; }
+    static SheetCell Num(double v) { return {Kind::Number, v, false, false, {}, {}, {}, {}}; }
+    static SheetCell Txt(const QString& v) { return {Kind::Text, 0, false, false, v, {}, {}, {}}; }
+    static SheetCell Boolean(bool v) { return {Kind::Bool, 0, v, false, {}, {}, {}, {}}; }
     static SheetCell DateTime(const QDate& d, const QTime& t) {
-        return {Kind::Date, 0, false, {}, d, t, {}};
+        return {Kind::Date, 0, false, false, {}, d, t, {}};
     }
     bool operator==(const SheetCell& o) const {
         return kind == o.kind && number == o.number && flag == o.flag && text == o.text &&
