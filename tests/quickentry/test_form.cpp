@@ -393,6 +393,28 @@ TEST_F(QuickEntryForm, ExportWritesTheSheet) {
     EXPECT_NE(ReadBack(Path("again.xlsx")).find(R"("sheets":["数据"])"), std::string::npos);
 }
 
+// Defines write(cases, title, heading, date1904): a sheet `title` headed 格式 and `heading`
+// holding each case's format code and its value under that code, saved as .xlsx by openpyxl
+// (argv[1]) and as .xls by xlwt (argv[2]), their days counted from 1904 when `date1904`.
+const char* kWriteFormatTable = R"(
+import sys, datetime, openpyxl, xlwt
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+def write(cases, title, heading, date1904):
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = title
+    if date1904: wb.epoch = CALENDAR_MAC_1904
+    ws.append(['格式', heading])
+    book = xlwt.Workbook(encoding='utf-8'); book.dates_1904 = date1904
+    sheet = book.add_sheet(title)
+    sheet.write(0, 0, '格式'); sheet.write(0, 1, heading)
+    for r, (code, value) in enumerate(cases, start=1):
+        ws.cell(r + 1, 1, code)
+        ws.cell(r + 1, 2, value).number_format = code
+        sheet.write(r, 0, code)
+        sheet.write(r, 1, value, xlwt.easyxf(num_format_str=code))
+    wb.save(sys.argv[1])
+    book.save(sys.argv[2])
+)";
+
 // Every cell of the first sheet of an exported workbook against the same cell of a reference
 // workbook, both read by openpyxl: type, value and format code. Numbers compare to 16 digits,
 // what openpyxl keeps when it writes the reference. Empty when they agree.
@@ -424,28 +446,17 @@ for k in sorted(set(got) | set(want)):
 TEST_F(QuickEntryForm, NumbersArriveAsTheSheetShowsThem) {
     if (!testsupport::haveProgram(QStringLiteral("soffice")))
         GTEST_SKIP() << "LibreOffice is not installed";
-    const char* write = R"(
-import sys, datetime, openpyxl, xlwt
-cases = [('General', 100000), ('General', 1000000), ('General', 0.0001), ('General', 1 / 3),
-         ('General', 0.1 + 0.2), ('General', 1E-07), ('General', 3.14159265),
-         ('General', 123456.7890123), ('General', -0.000123456789), ('General', 1.5E+300),
-         ('General', 2.0), ('000000', 123), ('0%', 0.15), ('0.00', 2), ('#,##0.00', 1234.5),
-         ('0.00E+00', 12345), ('@', 100000), ('yyyy-mm-dd', datetime.date(2024, 3, 5)),
-         ('h:mm:ss', datetime.time(13, 45, 30)), ('yyyy"年"m"月"d"日"', datetime.date(2024, 3, 5))]
-wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'n'
-ws.append(['格式', '显示'])
-book = xlwt.Workbook(encoding='utf-8'); sheet = book.add_sheet('n')
-sheet.write(0, 0, '格式'); sheet.write(0, 1, '显示')
-for r, (code, value) in enumerate(cases, start=1):
-    ws.cell(r + 1, 1, code)
-    ws.cell(r + 1, 2, value).number_format = code
-    sheet.write(r, 0, code)
-    sheet.write(r, 1, value, xlwt.easyxf(num_format_str=code))
-wb.save(sys.argv[1])
-book.save(sys.argv[2])
+    const std::string write = std::string(kWriteFormatTable) + R"(
+write([('General', 100000), ('General', 1000000), ('General', 0.0001), ('General', 1 / 3),
+       ('General', 0.1 + 0.2), ('General', 1E-07), ('General', 3.14159265),
+       ('General', 123456.7890123), ('General', -0.000123456789), ('General', 1.5E+300),
+       ('General', 2.0), ('000000', 123), ('0%', 0.15), ('0.00', 2), ('#,##0.00', 1234.5),
+       ('0.00E+00', 12345), ('@', 100000), ('yyyy-mm-dd', datetime.date(2024, 3, 5)),
+       ('h:mm:ss', datetime.time(13, 45, 30)), ('yyyy"年"m"月"d"日"', datetime.date(2024, 3, 5))],
+      'n', '显示', False)
 )";
     const QStringList books{Path("numbers-x.xlsx"), Path("numbers.xls")};
-    ASSERT_PYTHON(write, books[0], books[1]);
+    ASSERT_PYTHON(write.c_str(), books[0], books[1]);
     const auto shown = sheetfixtures::LibreOfficeShows(dir.path(), books);
     QStringList exported;
     for (const QString& book : books) {
@@ -498,28 +509,16 @@ std::string ShownTexts(const QuickSheet& sheet) {
 // again the same texts. A cell the person types over goes out as the text typed, its
 // neighbours as they were; undo brings the value back.
 TEST_F(QuickEntryForm, ExportGivesBackTheValuesOfA1904Workbook) {
-    const char* write = R"(
-import sys, datetime, openpyxl, xlwt
-from openpyxl.utils.datetime import CALENDAR_MAC_1904
-cases = [('yyyy-mm-dd', datetime.date(2024, 3, 5)),
-         ('yyyy-mm-dd hh:mm:ss', datetime.datetime(1999, 12, 31, 23, 59, 59)),
-         ('h:mm', datetime.time(18, 0)), ('[h]:mm', 1.5), ('#,##0,', 1234567),
-         ('0.00%', 0.12345), ('0', 6222021234567891), ('0;-0;;@', 0), ('General', True),
-         ('General', '文本')]
-wb = openpyxl.Workbook(); wb.epoch = CALENDAR_MAC_1904; ws = wb.active; ws.title = '日期'
-ws.append(['格式', '值'])
-book = xlwt.Workbook(encoding='utf-8'); book.dates_1904 = True; sheet = book.add_sheet('日期')
-sheet.write(0, 0, '格式'); sheet.write(0, 1, '值')
-for r, (code, value) in enumerate(cases, start=1):
-    ws.cell(r + 1, 1, code)
-    ws.cell(r + 1, 2, value).number_format = code
-    sheet.write(r, 0, code)
-    sheet.write(r, 1, value, xlwt.easyxf(num_format_str=code))
-wb.save(sys.argv[1])
-book.save(sys.argv[2])
+    const std::string write = std::string(kWriteFormatTable) + R"(
+write([('yyyy-mm-dd', datetime.date(2024, 3, 5)),
+       ('yyyy-mm-dd hh:mm:ss', datetime.datetime(1999, 12, 31, 23, 59, 59)),
+       ('h:mm', datetime.time(18, 0)), ('[h]:mm', 1.5), ('#,##0,', 1234567),
+       ('0.00%', 0.12345), ('0', 6222021234567891), ('0;-0;;@', 0), ('General', True),
+       ('General', '文本')],
+      '日期', '值', True)
 )";
     const QString reference = Path("v1904.xlsx");
-    ASSERT_PYTHON(write, reference, Path("v1904.xls"));
+    ASSERT_PYTHON(write.c_str(), reference, Path("v1904.xls"));
     for (const QString& book : {reference, Path("v1904.xls")}) {
         SCOPED_TRACE(book.toStdString());
         prompt.files.push_back(book);
