@@ -188,7 +188,7 @@ std::vector<SheetWriteCell> CellsToWrite(const QuickSheet& sheet) {
     for (const auto& [row, columns] : sheet.Rows())
         for (const auto& [column, text] : columns) {
             if (const auto kept = sheet.Kept(row, column))
-                cells.emplace_back(row, column, kept->kind, kept->number, kept->format);
+                cells.emplace_back(row, column, kept->kind, kept->number, kept->format, text);
             else
                 cells.emplace_back(row, column, text);
         }

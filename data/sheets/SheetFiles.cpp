@@ -293,10 +293,15 @@ SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
         switch (cell.kind) {
         case SheetCell::Kind::Number:
         case SheetCell::Kind::Date:
+            // No workbook holds an infinite number: such a value goes as its text.
+            if (!std::isfinite(cell.number)) {
+                const QString text = cell.text.isEmpty() ? QStringLiteral("#NUM!") : cell.text;
+                rc = worksheet_write_string(sheet, row, column, text.toUtf8().constData(), nullptr);
+                break;
+            }
             rc = worksheet_write_number(sheet, row, column, cell.number, formats.For(cell));
-            if (std::isfinite(cell.number) &&
-                std::strtod(QByteArray::number(cell.number, 'g', 16).constData(), nullptr) !=
-                    cell.number)
+            if (std::strtod(QByteArray::number(cell.number, 'g', 16).constData(), nullptr) !=
+                cell.number)
                 exact.push_back({cell.row, cell.column, cell.number});
             break;
         case SheetCell::Kind::Bool:

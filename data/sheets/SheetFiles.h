@@ -20,12 +20,15 @@ bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QStri
 
 // One cell of a workbook to write; row and column count from 0. A text cell holds `text`; a
 // number, date or boolean cell holds `number` (a date as its serial day number, a boolean as
-// 0 or 1) shown under the number format `format` (empty: General).
+// 0 or 1) shown under the number format `format` (empty: General), and `text` is what it
+// shows, written in its place when no workbook can hold the number (infinite or NaN).
 struct SheetWriteCell {
     SheetWriteCell(int row, int column, QString text)
         : row(row), column(column), text(std::move(text)) {}
-    SheetWriteCell(int row, int column, SheetCell::Kind kind, double number, QString format)
-        : row(row), column(column), kind(kind), number(number), format(std::move(format)) {}
+    SheetWriteCell(int row, int column, SheetCell::Kind kind, double number, QString format,
+                   QString text = {})
+        : row(row), column(column), text(std::move(text)), kind(kind), number(number),
+          format(std::move(format)) {}
 
     int row = 0;
     int column = 0;

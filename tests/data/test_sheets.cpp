@@ -311,6 +311,8 @@ for row in ws.iter_rows():
         // A date without a format gets a date format.
         {K::Date, 45356.5, "", "datetime datetime.datetime(2024, 3, 5, 12, 0) yyyy-m-d h:mm 167"},
         {K::Bool, 1, "", "bool True General 0"},
+        // No workbook holds it: its text in its place.
+        {K::Number, std::numeric_limits<double>::infinity(), "0.00", "str '#NUM!' General 0"},
     };
     for (const bool date1904 : {false, true}) {
         SCOPED_TRACE(date1904 ? "1904" : "1900");
