@@ -21,11 +21,12 @@ constexpr int kRows = 241;
 class SparseWorkbook {
 public:
     explicit SparseWorkbook(int column) {
-        std::vector<SheetTextCell> cells;
+        std::vector<SheetWriteCell> cells;
         for (int row = 0; row < kRows; ++row)
             cells.push_back({row, column, QStringLiteral("值%1").arg(row + 1)});
         QString error;
-        ok_ = WriteTextWorkbook(path(), QStringLiteral("S"), cells, error) == SheetWriteResult::Ok;
+        ok_ =
+            WriteWorkbook(path(), QStringLiteral("S"), cells, false, error) == SheetWriteResult::Ok;
     }
     bool ok() const { return ok_; }
     QString path() const { return dir_.filePath(QStringLiteral("sparse.xlsx")); }

@@ -2,6 +2,7 @@
 
 #include "data/db/Variant.h"
 #include "data/sheets/NumberFormat.h"
+#include "data/sheets/SheetDates.h"
 
 #include <algorithm>
 
@@ -20,7 +21,17 @@ QString QuickSheet::Text(int row, int column) const {
     return c == r->second.end() ? QString() : c->second;
 }
 
-void QuickSheet::SetText(int row, int column, const QString& text) {
+std::optional<KeptValue> QuickSheet::Kept(int row, int column) const {
+    const auto at = kept_.find({row, column});
+    return at == kept_.end() ? std::nullopt : std::optional<KeptValue>(at->second);
+}
+
+void QuickSheet::SetText(int row, int column, const QString& text, std::optional<KeptValue> kept) {
+    // A value whose format shows nothing is kept without a text.
+    if (kept)
+        kept_.insert_or_assign({row, column}, std::move(*kept));
+    else
+        kept_.erase({row, column});
     if (text.isEmpty()) {
         const auto r = rows_.find(row);
         if (r == rows_.end() || r->second.erase(column) == 0)
@@ -151,10 +162,40 @@ std::vector<QStringList> RowsFromClipboardText(const QString& text) {
 
 QuickSheet SheetFromRows(const QString& name, const SheetRows& rows) {
     QuickSheet sheet(name);
+    // A workbook counts all its days one way; its dates show which.
     for (const SheetRow& row : rows)
         for (const SheetValue& value : row.values)
-            sheet.SetText(row.row, value.column, SheetCellText(value.cell));
+            if (value.cell.kind == SheetCell::Kind::Date && value.cell.date1904)
+                sheet.SetDate1904(true);
+    for (const SheetRow& row : rows)
+        for (const SheetValue& value : row.values) {
+            const SheetCell& cell = value.cell;
+            std::optional<KeptValue> kept;
+            if (cell.kind == SheetCell::Kind::Number)
+                kept = KeptValue{cell.kind, cell.number, cell.format};
+            else if (cell.kind == SheetCell::Kind::Date)
+                kept = KeptValue{cell.kind, SerialFromDate(cell.date, cell.time, sheet.Date1904()),
+                                 cell.format};
+            else if (cell.kind == SheetCell::Kind::Bool)
+                kept = KeptValue{cell.kind, cell.flag ? 1.0 : 0.0, {}};
+            sheet.SetText(row.row, value.column, SheetCellText(cell), std::move(kept));
+        }
     return sheet;
+}
+
+std::vector<SheetWriteCell> CellsToWrite(const QuickSheet& sheet) {
+    std::vector<SheetWriteCell> cells;
+    for (const auto& [row, columns] : sheet.Rows())
+        for (const auto& [column, text] : columns) {
+            if (const auto kept = sheet.Kept(row, column))
+                cells.emplace_back(row, column, kept->kind, kept->number, kept->format, text);
+            else
+                cells.emplace_back(row, column, text);
+        }
+    for (const auto& [at, kept] : sheet.KeptValues())
+        if (sheet.Text(at.first, at.second).isEmpty())
+            cells.emplace_back(at.first, at.second, kept.kind, kept.number, kept.format);
+    return cells;
 }
 
 } // namespace vantrix

@@ -36,9 +36,11 @@ void QuickSheetModel::ChangeCells(const std::vector<CellChange>& changes, const 
     std::vector<CellChange> redo, undo;
     for (const CellChange& change : changes) {
         const QString old = sheet_.Text(change.cell.row, change.cell.column);
-        if (old != change.text) {
-            redo.push_back(change);
-            undo.push_back({change.cell, old});
+        auto kept = sheet_.Kept(change.cell.row, change.cell.column);
+        // Clearing a cell whose value shows nothing is a change too.
+        if (old != change.text || (change.text.isEmpty() && kept)) {
+            redo.push_back({change.cell, change.text, std::nullopt});
+            undo.push_back({change.cell, old, std::move(kept)});
         }
     }
     if (redo.empty())
@@ -57,7 +59,7 @@ void QuickSheetModel::SetTextDirect(int row, int column, const QString& text) {
 
 void QuickSheetModel::ApplyTexts(const std::vector<CellChange>& changes) {
     for (const CellChange& change : changes)
-        sheet_.SetText(change.cell.row, change.cell.column, change.text);
+        sheet_.SetText(change.cell.row, change.cell.column, change.text, change.kept);
     Grow();
     for (const CellChange& change : changes) {
         const QModelIndex at = index(change.cell.row, change.cell.column);

@@ -23,9 +23,13 @@ public:
     QUndoStack& UndoStack() { return undo_; }
 
     // One cell change per entry; pushed as one undo step (nothing when no text changes).
+    // A changed text is typed: the file's value behind the cell is gone (undo brings it back).
     struct CellChange {
+        CellChange(CellPos cell, QString text, std::optional<KeptValue> kept = std::nullopt)
+            : cell(cell), text(std::move(text)), kept(std::move(kept)) {}
         CellPos cell;
         QString text;
+        std::optional<KeptValue> kept;
     };
     void ChangeCells(const std::vector<CellChange>& changes, const QString& what);
     // Replaces the whole sheet in one undo step.

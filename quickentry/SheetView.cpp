@@ -182,6 +182,13 @@ void SheetView::ClearAreas() {
             for (auto c = r->second.lower_bound(a.left);
                  c != r->second.end() && c->first <= a.right; ++c)
                 changes.push_back({{r->first, c->first}, QString()});
+        // Values whose format shows nothing go too.
+        const auto& kept = sheet.KeptValues();
+        for (auto k = kept.lower_bound({a.top, a.left});
+             k != kept.end() && k->first.first <= a.bottom; ++k)
+            if (k->first.second >= a.left && k->first.second <= a.right &&
+                sheet.Text(k->first.first, k->first.second).isEmpty())
+                changes.push_back({{k->first.first, k->first.second}, QString()});
     }
     model_.ChangeCells(changes, QStringLiteral("清除"));
 }

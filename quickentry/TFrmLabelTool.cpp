@@ -228,12 +228,11 @@ void TFrmLabelTool::btnOutPutClick() {
                 QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(path))))
             return;
     }
-    std::vector<SheetTextCell> cells;
-    for (const auto& [row, columns] : model_.Sheet().Rows())
-        for (const auto& [column, text] : columns)
-            cells.push_back({row, column, text});
+    // Imported numbers, dates and booleans go back as values; typed cells as their texts.
+    const QuickSheet& sheet = model_.Sheet();
     QString error;
-    if (WriteTextWorkbook(path, model_.Sheet().Name(), cells, error) != SheetWriteResult::Ok)
+    if (WriteWorkbook(path, sheet.Name(), CellsToWrite(sheet), sheet.Date1904(), error) !=
+        SheetWriteResult::Ok)
         Prompt().Message(error, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
 }
 

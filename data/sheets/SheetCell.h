@@ -30,7 +30,8 @@ private:
 
 // One cell as the file stores it. A date is its calendar date and clock time; a time-only
 // cell has the date 1899-12-30, as OLE dates do. A number or date keeps the number format code
-// the file gives it (empty for General); cells compare by what they hold, not by the format.
+// the file gives it (empty for General); cells compare by what they hold, not by the format
+// or the day count.
 // The members are ordered to pack: a sheet may hold millions of cells.
 struct SheetCell {
     enum class Kind : uint8_t { Empty, Number, Text, Bool, Date };
@@ -40,7 +41,8 @@ struct SheetCell {
     SheetFormatCode format; // Number, Date
     QTime time;             // Date
     Kind kind = Kind::Empty;
-    bool flag = false; // Bool
+    bool flag : 1 = false;     // Bool
+    bool date1904 : 1 = false; // Date: read from a workbook whose days count from 1904
 
     static SheetCell Num(double v) {
         SheetCell cell;

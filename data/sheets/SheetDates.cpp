@@ -62,7 +62,18 @@ bool DateFromSerial(double serial, bool date1904, SheetCell& cell) {
         days += 1;
     cell = SheetCell::DateTime(QDate(1899, 12, 30).addDays(int64_t(days)),
                                QTime::fromMSecsSinceStartOfDay(int(ms)));
+    cell.date1904 = date1904;
     return true;
+}
+
+double SerialFromDate(const QDate& date, const QTime& time, bool date1904) {
+    int64_t days = QDate(1899, 12, 30).daysTo(date);
+    if (date1904)
+        days -= 1462;
+    else if (days >= 2 && days <= 60)
+        --days;
+    const int ms = time.isValid() ? time.msecsSinceStartOfDay() : 0;
+    return double(days) + double(ms) / 86400000.0;
 }
 
 } // namespace vantrix

@@ -19,4 +19,8 @@ bool IsDateFormatCode(const QString& code);
 // 1900-02-29, so its first 60 days are one day late.
 bool DateFromSerial(double serial, bool date1904, SheetCell& cell);
 
+// The serial day number of a date and time, the inverse of DateFromSerial (an invalid time
+// is midnight).
+double SerialFromDate(const QDate& date, const QTime& time, bool date1904);
+
 } // namespace vantrix

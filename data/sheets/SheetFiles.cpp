@@ -1,12 +1,20 @@
 #include "data/sheets/SheetFiles.h"
 
+#include "data/sheets/NumberFormat.h"
 #include "data/sheets/XlsReader.h"
 #include "data/sheets/XlsxReader.h"
 #include "model/FileWriting.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 namespace vantrix {
 
@@ -38,6 +46,154 @@ bool DetectFormat(const QString& path, SheetFormat& format, QString& error) {
 bool OpenXlsx(const QString& path, XlsxWorkbook& book, QString& error) {
     QByteArray bytes;
     return ReadWorkbookFile(path, bytes, error) && book.Open(bytes, error);
+}
+
+// One cell format per number format code written. A code is written as it reads, so every
+// program shows it alike; the writing library stores the codes it knows as their built-in ids.
+class NumberFormats {
+public:
+    explicit NumberFormats(lxw_workbook* book) : book_(book) {}
+
+    lxw_format* For(const SheetWriteCell& cell) {
+        QString code = cell.format;
+        // A date needs a date format to show as one.
+        if (cell.kind == SheetCell::Kind::Date && code.isEmpty())
+            code = BuiltInFormatCode(cell.number == std::floor(cell.number) ? 14 : 22);
+        if (code.isEmpty())
+            return nullptr;
+        const auto known = formats_.find(code);
+        if (known != formats_.end())
+            return known->second;
+        lxw_format* format = workbook_add_format(book_);
+        if (format)
+            format_set_num_format(format, code.toUtf8().constData());
+        formats_.emplace(code, format);
+        return format;
+    }
+
+private:
+    lxw_workbook* book_;
+    std::map<QString, lxw_format*> formats_;
+};
+
+// Parts of a built workbook rewritten in place, for what the writing library cannot say.
+class BuiltPackage {
+public:
+    explicit BuiltPackage(const QByteArray& file) {
+        int code = 0;
+        zip_ = zip_open(file.constData(), 0, &code);
+    }
+    ~BuiltPackage() {
+        if (zip_)
+            zip_discard(zip_);
+    }
+
+    // The part's text, or an empty text when it is missing or larger than `limit`.
+    QByteArray Read(const char* name, int64_t limit) const {
+        QByteArray xml;
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (!zip_ || zip_stat(zip_, name, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+            stat.size > uint64_t(limit))
+            return xml;
+        if (zip_file_t* part = zip_fopen(zip_, name, 0)) {
+            xml.resize(qsizetype(stat.size));
+            if (zip_fread(part, xml.data(), stat.size) != zip_int64_t(stat.size))
+                xml.clear();
+            zip_fclose(part);
+        }
+        return xml;
+    }
+
+    bool Replace(const char* name, const QByteArray& xml) {
+        const zip_int64_t index = zip_ ? zip_name_locate(zip_, name, 0) : -1;
+        // libzip reads the buffer when the archive is closed, and frees it then.
+        void* copy = index >= 0 ? std::malloc(size_t(xml.size()) + 1) : nullptr;
+        if (!copy)
+            return false;
+        std::memcpy(copy, xml.constData(), size_t(xml.size()));
+        zip_source_t* source = zip_source_buffer(zip_, copy, zip_uint64_t(xml.size()), 1);
+        if (!source) {
+            std::free(copy);
+            return false;
+        }
+        if (zip_file_replace(zip_, zip_uint64_t(index), source, 0) != 0) {
+            zip_source_free(source);
+            return false;
+        }
+        return true;
+    }
+
+    bool Close() {
+        if (!zip_ || zip_close(zip_) != 0)
+            return false;
+        zip_ = nullptr;
+        return true;
+    }
+
+private:
+    zip_t* zip_ = nullptr;
+};
+
+// The shortest text that reads back as `value`: 17 digits where 16 do not say it.
+QByteArray ExactNumberText(double value) {
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return QByteArray(text, end - text);
+}
+
+struct ExactNumber {
+    int row;
+    int column;
+    double value;
+};
+
+// The writing library keeps 16 digits of a number; the cells whose value needs the 17th get
+// it back. Cells appear in the sheet row by row, as `exact` is sorted.
+QByteArray WithExactNumbers(const QByteArray& xml, const std::vector<ExactNumber>& exact) {
+    QByteArray out;
+    out.reserve(xml.size() + qsizetype(exact.size()) * 2);
+    qsizetype from = 0;
+    for (const auto& [row, column, value] : exact) {
+        const QByteArray name = SheetCellName(row, column).toLatin1();
+        const qsizetype cell = xml.indexOf("<c r=\"" + name + '"', from);
+        const qsizetype open = cell < 0 ? -1 : xml.indexOf("<v>", cell);
+        const qsizetype close = open < 0 ? -1 : xml.indexOf("</v>", open);
+        if (close < 0)
+            continue;
+        out.append(xml.constData() + from, open + 3 - from);
+        out.append(ExactNumberText(value));
+        from = close;
+    }
+    out.append(xml.constData() + from, xml.size() - from);
+    return out;
+}
+
+// Marks the workbook's days as counted from 1904-01-01 and gives numbers their 17th digit.
+bool FinishPackage(const QByteArray& file, bool date1904, const std::vector<ExactNumber>& exact,
+                   QString& error) {
+    static const char kBook[] = "xl/workbook.xml";
+    static const char kSheet[] = "xl/worksheets/sheet1.xml";
+    BuiltPackage package(file);
+    bool ok = true;
+    if (date1904) {
+        QByteArray book = package.Read(kBook, 1 << 20);
+        const qsizetype at = book.indexOf("<workbookPr");
+        ok = at >= 0 &&
+             package.Replace(
+                 kBook, book.insert(at + qsizetype(std::strlen("<workbookPr")), " date1904=\"1\""));
+    }
+    if (ok && !exact.empty()) {
+        // A sheet too large to hold twice keeps 16 digits, which every format shows alike.
+        const QByteArray sheet = package.Read(kSheet, SheetLimits::kMaxEntryBytes);
+        if (!sheet.isEmpty())
+            ok = package.Replace(kSheet, WithExactNumbers(sheet, exact));
+    }
+    if (!ok || !package.Close()) {
+        error = QStringLiteral("无法创建工作簿");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -89,11 +245,12 @@ bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QStri
     return book.ReadSheet(index, rows, error);
 }
 
-SheetWriteResult WriteTextWorkbook(const QString& path, const QString& sheetName,
-                                   const std::vector<SheetTextCell>& cells, QString& error) {
+SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
+                               const std::vector<SheetWriteCell>& cells, bool date1904,
+                               QString& error) {
     // A cell holds at most 32,767 characters; a longer text is refused, never cut.
-    for (const SheetTextCell& cell : cells) {
-        if (cell.text.size() > kMaxCellTextLength) {
+    for (const SheetWriteCell& cell : cells) {
+        if (cell.kind == SheetCell::Kind::Text && cell.text.size() > kMaxCellTextLength) {
             error = QStringLiteral("单元格 %1 的内容有 %2 个字符，超过了一个单元格能存放的 %3 "
                                    "个字符，无法导出。")
                         .arg(SheetCellName(cell.row, cell.column))
@@ -120,15 +277,40 @@ SheetWriteResult WriteTextWorkbook(const QString& path, const QString& sheetName
         error = QStringLiteral("无法创建工作簿");
         return SheetWriteResult::BuildFailed;
     }
+    NumberFormats formats(book);
+    std::vector<ExactNumber> exact;
     lxw_error rc = LXW_NO_ERROR;
-    for (const SheetTextCell& cell : cells) {
+    for (const SheetWriteCell& cell : cells) {
         if (cell.row < 0 || cell.row >= SheetLimits::kMaxRows || cell.column < 0 ||
             cell.column >= SheetLimits::kMaxColumns) {
             rc = LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
             break;
         }
-        rc = worksheet_write_string(sheet, lxw_row_t(cell.row), lxw_col_t(cell.column),
-                                    cell.text.toUtf8().constData(), nullptr);
+        const auto row = lxw_row_t(cell.row);
+        const auto column = lxw_col_t(cell.column);
+        switch (cell.kind) {
+        case SheetCell::Kind::Number:
+        case SheetCell::Kind::Date:
+            // No workbook holds an infinite number: such a value goes as its text.
+            if (!std::isfinite(cell.number)) {
+                const QString text = cell.text.isEmpty() ? QStringLiteral("#NUM!") : cell.text;
+                rc = worksheet_write_string(sheet, row, column, text.toUtf8().constData(), nullptr);
+                break;
+            }
+            rc = worksheet_write_number(sheet, row, column, cell.number, formats.For(cell));
+            if (std::strtod(QByteArray::number(cell.number, 'g', 16).constData(), nullptr) !=
+                cell.number)
+                exact.push_back({cell.row, cell.column, cell.number});
+            break;
+        case SheetCell::Kind::Bool:
+            rc = worksheet_write_boolean(sheet, row, column, cell.number != 0, nullptr);
+            break;
+        case SheetCell::Kind::Text:
+        case SheetCell::Kind::Empty:
+            rc =
+                worksheet_write_string(sheet, row, column, cell.text.toUtf8().constData(), nullptr);
+            break;
+        }
         if (rc != LXW_NO_ERROR)
             break;
     }
@@ -139,6 +321,11 @@ SheetWriteResult WriteTextWorkbook(const QString& path, const QString& sheetName
         error = QString::fromUtf8(lxw_strerror(rc));
         return SheetWriteResult::BuildFailed;
     }
+    std::sort(exact.begin(), exact.end(), [](const ExactNumber& a, const ExactNumber& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    if ((date1904 || !exact.empty()) && !FinishPackage(built, date1904, exact, error))
+        return SheetWriteResult::BuildFailed;
     QFile in(QFile::decodeName(built));
     if (!in.open(QIODevice::ReadOnly)) {
         error = in.errorString();
@@ -156,11 +343,11 @@ HeadingWriteResult WriteHeadingWorkbook(const QString& path, const QStringList& 
         error = QString::fromUtf8(lxw_strerror(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE));
         return HeadingWriteResult::BuildFailed;
     }
-    std::vector<SheetTextCell> cells;
+    std::vector<SheetWriteCell> cells;
     cells.reserve(size_t(headings.size()));
     for (qsizetype i = 0; i < headings.size(); ++i)
         cells.push_back({0, int(i), headings[i]});
-    return WriteTextWorkbook(path, QStringLiteral("Sheet1"), cells, error);
+    return WriteWorkbook(path, QStringLiteral("Sheet1"), cells, false, error);
 }
 
 } // namespace vantrix

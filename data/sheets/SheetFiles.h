@@ -18,11 +18,24 @@ bool ReadSheetNames(const QString& path, QStringList& names, QString& error);
 // The cells of the sheet named `sheet` (exact name as stored).
 bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QString& error);
 
-// One text cell of a workbook to write; row and column count from 0.
-struct SheetTextCell {
+// One cell of a workbook to write; row and column count from 0. A text cell holds `text`; a
+// number, date or boolean cell holds `number` (a date as its serial day number, a boolean as
+// 0 or 1) shown under the number format `format` (empty: General), and `text` is what it
+// shows, written in its place when no workbook can hold the number (infinite or NaN).
+struct SheetWriteCell {
+    SheetWriteCell(int row, int column, QString text)
+        : row(row), column(column), text(std::move(text)) {}
+    SheetWriteCell(int row, int column, SheetCell::Kind kind, double number, QString format,
+                   QString text = {})
+        : row(row), column(column), text(std::move(text)), kind(kind), number(number),
+          format(std::move(format)) {}
+
     int row = 0;
     int column = 0;
     QString text;
+    SheetCell::Kind kind = SheetCell::Kind::Text;
+    double number = 0;
+    QString format;
 };
 
 // "B7" for row 6, column 1 (both from 0).
@@ -31,13 +44,15 @@ QString SheetCellName(int row, int column);
 // The most characters (UTF-16 units) one cell holds.
 inline constexpr qsizetype kMaxCellTextLength = 32767;
 
-// Writes an .xlsx workbook with one sheet `sheetName` holding `cells` as text cells. A text
-// longer than a cell holds fails the whole write with a message naming the cell.
+// Writes an .xlsx workbook with one sheet `sheetName` holding `cells`, its serial days
+// counted from 1904-01-01 when `date1904`, else from 1900. A text longer than a cell holds
+// fails the whole write with a message naming the cell.
 // The workbook is built in a private temporary folder and then saved over `path` through a
 // temporary file beside it, so an existing file survives every failure.
 enum class SheetWriteResult { Ok, BuildFailed, ReplaceFailed };
-SheetWriteResult WriteTextWorkbook(const QString& path, const QString& sheetName,
-                                   const std::vector<SheetTextCell>& cells, QString& error);
+SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
+                               const std::vector<SheetWriteCell>& cells, bool date1904,
+                               QString& error);
 
 // A workbook with one sheet "Sheet1" whose first row holds `headings` in order.
 using HeadingWriteResult = SheetWriteResult;

@@ -3,6 +3,7 @@
 // template read back by openpyxl.
 
 #include "data/DataPages.h"
+#include "data/sheets/SheetDates.h"
 #include "data/sheets/SheetFiles.h"
 #include "data/sheets/XlsReader.h"
 #include "data/sheets/XlsxReader.h"
@@ -279,6 +280,106 @@ TEST_F(SheetFiles, FailedHeadingWriteKeepsTheOldFile) {
     EXPECT_EQ(WriteHeadingWorkbook(Path("folder.xlsx"), {"A"}, error),
               HeadingWriteResult::ReplaceFailed);
     EXPECT_TRUE(QFileInfo(Path("folder.xlsx")).isDir());
+}
+
+// Numbers, dates and booleans written as values under their formats, read back by openpyxl:
+// its value and type, the format code it reports and the stored format id. A date's serial
+// is taken in the workbook's own day count, so openpyxl finds the same date in both.
+TEST_F(SheetFiles, WorkbookKeepsValuesTypesAndFormats) {
+    const char* check = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+print(wb.epoch.year)
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is not None:
+            print(c.coordinate, type(c.value).__name__, repr(c.value), c.number_format,
+                  c._style.numFmtId if c.has_style else 0)
+)";
+    using K = SheetCell::Kind;
+    struct Case {
+        K kind;
+        double number; // a date: days from 1899-12-30, taken into the workbook's count
+        const char* format;
+        const char* openpyxl; // type, value, format code, format id
+    };
+    const Case cases[] = {
+        {K::Number, 1234567, "#,##0,", "int 1234567 #,##0, 164"},
+        {K::Number, 0.12345, "0.00%", "float 0.12345 0.00% 10"},
+        {K::Number, 6222021234567891, "0", "int 6222021234567891 0 1"},
+        // 16 digits do not say this one.
+        {K::Number, 0.1 + 0.2, "", "float 0.30000000000000004 General 0"},
+        {K::Number, -1.5e300, "0.00E+00", "float -1.5e+300 0.00E+00 11"},
+        // A code is stored as it reads, also the Chinese form of a built-in one.
+        {K::Date, 45356, "yyyy-m-d", "datetime datetime.datetime(2024, 3, 5, 0, 0) yyyy-m-d 165"},
+        {K::Date, 45356.573263888889, "yyyy\"年\"m\"月\"d\"日\" hh:mm:ss",
+         "datetime datetime.datetime(2024, 3, 5, 13, 45, 30) yyyy\"年\"m\"月\"d\"日\" "
+         "hh:mm:ss 166"},
+        // A date without a format gets a date format.
+        {K::Date, 45356.5, "", "datetime datetime.datetime(2024, 3, 5, 12, 0) yyyy-m-d h:mm 167"},
+        {K::Bool, 1, "", "bool True General 0"},
+        // No workbook holds it: its text in its place.
+        {K::Number, std::numeric_limits<double>::infinity(), "0.00", "str '#NUM!' General 0"},
+    };
+    for (const bool date1904 : {false, true}) {
+        SCOPED_TRACE(date1904 ? "1904" : "1900");
+        std::vector<SheetWriteCell> cells{{0, 0, QStringLiteral("文本")}};
+        QStringList want{date1904 ? "1904" : "1899", "A1 str '文本' General 0"};
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            double number = c.number;
+            if (c.kind == K::Date) {
+                SheetCell date;
+                ASSERT_TRUE(DateFromSerial(c.number, false, date));
+                number = SerialFromDate(date.date, date.time, date1904);
+            }
+            cells.emplace_back(int(i) + 1, 0, c.kind, number, QString::fromUtf8(c.format));
+            want << QStringLiteral("A%1 %2").arg(i + 2).arg(QString::fromUtf8(c.openpyxl));
+        }
+        const QString path = Path(date1904 ? "d1904.xlsx" : "d1900.xlsx");
+        QString error;
+        ASSERT_EQ(WriteWorkbook(path, QStringLiteral("S"), cells, date1904, error),
+                  SheetWriteResult::Ok)
+            << error.toStdString();
+        const auto r = RunPython(check, {path});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed().toStdString(), want.join(u'\n').toStdString());
+    }
+}
+
+// A serial day number and its date and time are one value: each way back gives the other,
+// in both day counts; 1900's non-existent 1900-02-29 (serial 60) reads as 1900-03-01.
+TEST(SheetDatesTest, SerialsAndDatesTurnIntoEachOther) {
+    const struct {
+        double serial;
+        bool date1904;
+        QDate date;
+        QTime time;
+    } cases[] = {
+        {0, false, {1899, 12, 30}, {0, 0}},
+        {0.75, false, {1899, 12, 30}, {18, 0}},
+        {1, false, {1900, 1, 1}, {0, 0}},
+        {59.5, false, {1900, 2, 28}, {12, 0}},
+        {61, false, {1900, 3, 1}, {0, 0}},
+        {45356 + 49530 / 86400.0, false, {2024, 3, 5}, {13, 45, 30}},
+        {2958465 + 86399 / 86400.0, false, {9999, 12, 31}, {23, 59, 59}},
+        {0, true, {1904, 1, 1}, {0, 0}},
+        {1.5, true, {1904, 1, 2}, {12, 0}},
+        {43894, true, {2024, 3, 5}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serial);
+        SheetCell cell;
+        ASSERT_TRUE(DateFromSerial(c.serial, c.date1904, cell));
+        EXPECT_EQ(cell.date, c.date);
+        EXPECT_EQ(cell.time, c.time);
+        EXPECT_EQ(cell.date1904, c.date1904);
+        EXPECT_EQ(SerialFromDate(c.date, c.time, c.date1904), c.serial);
+    }
+    SheetCell cell;
+    ASSERT_TRUE(DateFromSerial(60, false, cell));
+    EXPECT_EQ(cell.date, QDate(1900, 3, 1));
 }
 
 } // namespace

@@ -337,7 +337,8 @@ for row in wb.worksheets[0].iter_rows():
     for c in row:
         if c.value is not None:
             out['cells'].append([c.row, c.column, type(c.value).__name__, c.value])
-sys.stdout.write(json.dumps(out, ensure_ascii=False, sort_keys=True, separators=(',', ':')))
+sys.stdout.write(json.dumps(out, ensure_ascii=False, sort_keys=True, separators=(',', ':'),
+                            default=str))
 )";
     const auto r = sheetfixtures::RunPython(script, {path});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -392,35 +393,72 @@ TEST_F(QuickEntryForm, ExportWritesTheSheet) {
     EXPECT_NE(ReadBack(Path("again.xlsx")).find(R"("sheets":["数据"])"), std::string::npos);
 }
 
+// Defines write(cases, title, heading, date1904): a sheet `title` headed 格式 and `heading`
+// holding each case's format code and its value under that code, saved as .xlsx by openpyxl
+// (argv[1]) and as .xls by xlwt (argv[2]), their days counted from 1904 when `date1904`.
+const char* kWriteFormatTable = R"(
+import sys, datetime, openpyxl, xlwt
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+def write(cases, title, heading, date1904):
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = title
+    if date1904: wb.epoch = CALENDAR_MAC_1904
+    ws.append(['格式', heading])
+    book = xlwt.Workbook(encoding='utf-8'); book.dates_1904 = date1904
+    sheet = book.add_sheet(title)
+    sheet.write(0, 0, '格式'); sheet.write(0, 1, heading)
+    for r, (code, value) in enumerate(cases, start=1):
+        ws.cell(r + 1, 1, code)
+        ws.cell(r + 1, 2, value).number_format = code
+        sheet.write(r, 0, code)
+        sheet.write(r, 1, value, xlwt.easyxf(num_format_str=code))
+    wb.save(sys.argv[1])
+    book.save(sys.argv[2])
+)";
+
+// Every cell of the first sheet of an exported workbook against the same cell of a reference
+// workbook, both read by openpyxl: type, value and format code. Numbers compare to 16 digits,
+// what openpyxl keeps when it writes the reference. Empty when they agree.
+std::string CellsDiffer(const QString& exported, const QString& reference) {
+    const char* script = R"(
+import sys, openpyxl
+def cells(path):
+    out = {}
+    for row in openpyxl.load_workbook(path).worksheets[0].iter_rows():
+        for c in row:
+            if c.value is not None:
+                v = float('%.16g' % c.value) if type(c.value) in (int, float) else c.value
+                out[c.coordinate] = (type(c.value).__name__, v, c.number_format)
+    return out
+got, want = cells(sys.argv[1]), cells(sys.argv[2])
+for k in sorted(set(got) | set(want)):
+    if got.get(k) != want.get(k):
+        print(k, 'got', got.get(k), 'want', want.get(k))
+)";
+    const auto r = sheetfixtures::RunPython(script, {exported, reference});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    return r.out.toStdString();
+}
+
 // Numbers arrive as the text the spreadsheet shows for them under their number formats: the
 // form's cells and the print data of "打印本页" hold LibreOffice's displayed text of the same
-// workbook, for .xlsx (openpyxl) and .xls (xlwt); the export writes those texts.
+// workbook, for .xlsx (openpyxl) and .xls (xlwt). The export writes the values back, which
+// LibreOffice then shows alike.
 TEST_F(QuickEntryForm, NumbersArriveAsTheSheetShowsThem) {
     if (!testsupport::haveProgram(QStringLiteral("soffice")))
         GTEST_SKIP() << "LibreOffice is not installed";
-    const char* write = R"(
-import sys, datetime, openpyxl, xlwt
-cases = [('General', 100000), ('General', 1000000), ('General', 0.0001), ('General', 1 / 3),
-         ('General', 0.1 + 0.2), ('General', 1E-07), ('General', 3.14159265),
-         ('General', 123456.7890123), ('General', -0.000123456789), ('General', 1.5E+300),
-         ('General', 2.0), ('000000', 123), ('0%', 0.15), ('0.00', 2), ('#,##0.00', 1234.5),
-         ('0.00E+00', 12345), ('@', 100000), ('yyyy-mm-dd', datetime.date(2024, 3, 5)),
-         ('h:mm:ss', datetime.time(13, 45, 30)), ('yyyy"年"m"月"d"日"', datetime.date(2024, 3, 5))]
-wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'n'
-ws.append(['格式', '显示'])
-book = xlwt.Workbook(encoding='utf-8'); sheet = book.add_sheet('n')
-sheet.write(0, 0, '格式'); sheet.write(0, 1, '显示')
-for r, (code, value) in enumerate(cases, start=1):
-    ws.cell(r + 1, 1, code)
-    ws.cell(r + 1, 2, value).number_format = code
-    sheet.write(r, 0, code)
-    sheet.write(r, 1, value, xlwt.easyxf(num_format_str=code))
-wb.save(sys.argv[1])
-book.save(sys.argv[2])
+    const std::string write = std::string(kWriteFormatTable) + R"(
+write([('General', 100000), ('General', 1000000), ('General', 0.0001), ('General', 1 / 3),
+       ('General', 0.1 + 0.2), ('General', 1E-07), ('General', 3.14159265),
+       ('General', 123456.7890123), ('General', -0.000123456789), ('General', 1.5E+300),
+       ('General', 2.0), ('000000', 123), ('0%', 0.15), ('0.00', 2), ('#,##0.00', 1234.5),
+       ('0.00E+00', 12345), ('@', 100000), ('yyyy-mm-dd', datetime.date(2024, 3, 5)),
+       ('h:mm:ss', datetime.time(13, 45, 30)), ('yyyy"年"m"月"d"日"', datetime.date(2024, 3, 5))],
+      'n', '显示', False)
 )";
     const QStringList books{Path("numbers-x.xlsx"), Path("numbers.xls")};
-    ASSERT_PYTHON(write, books[0], books[1]);
+    ASSERT_PYTHON(write.c_str(), books[0], books[1]);
     const auto shown = sheetfixtures::LibreOfficeShows(dir.path(), books);
+    QStringList exported;
     for (const QString& book : books) {
         SCOPED_TRACE(book.toStdString());
         const sheetfixtures::ShownRows& want = shown.at(QFileInfo(book).fileName());
@@ -440,20 +478,90 @@ book.save(sys.argv[2])
         Press("btnPrintAll");
         EXPECT_EQ(Sent(), qetest::PythonCanonicalJson(QJsonDocument(rows).toJson().toStdString()));
 
-        // The export writes the texts the form holds.
-        const QString out = Path("out.xlsx");
+        // The export gives back the values under their formats, as openpyxl reads the
+        // .xlsx of the same table.
+        const QString out = Path("out-") + QFileInfo(book).fileName() + ".xlsx";
         prompt.files.push_back(out);
         Press("btnOutPut");
         ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
-        QJsonArray cells;
-        for (size_t r = 0; r < want.size(); ++r)
-            for (int c = 0; c < 2; ++c)
-                cells.append(QJsonArray{int(r) + 1, c + 1, "str", want[r][c]});
-        const QJsonObject back =
-            QJsonDocument::fromJson(QByteArray::fromStdString(ReadBack(out))).object();
-        EXPECT_EQ(QJsonDocument(back["cells"].toArray()).toJson().toStdString(),
-                  QJsonDocument(cells).toJson().toStdString());
+        EXPECT_EQ(CellsDiffer(out, books[0]), "");
+        exported << out;
     }
+    // LibreOffice shows each export as it shows the workbook it came from.
+    const auto shownOut = sheetfixtures::LibreOfficeShows(dir.path(), exported);
+    for (qsizetype i = 0; i < books.size(); ++i)
+        EXPECT_EQ(shownOut.at(QFileInfo(exported[i]).fileName()),
+                  shown.at(QFileInfo(books[i]).fileName()))
+            << exported[i].toStdString();
+}
+
+// The sheet's cells as lines "B2 2024-03-05".
+std::string ShownTexts(const QuickSheet& sheet) {
+    QStringList lines;
+    for (const auto& [row, columns] : sheet.Rows())
+        for (const auto& [column, text] : columns)
+            lines << SheetCellName(row, column) + u' ' + text;
+    return lines.join(u'\n').toStdString();
+}
+
+// A 1904 workbook, .xlsx (openpyxl) and .xls (xlwt), exported: the same dates, elapsed times
+// and numbers under the same formats (a value whose format shows nothing too), and imported
+// again the same texts. A cell the person types over goes out as the text typed, its
+// neighbours as they were; undo brings the value back.
+TEST_F(QuickEntryForm, ExportGivesBackTheValuesOfA1904Workbook) {
+    const std::string write = std::string(kWriteFormatTable) + R"(
+write([('yyyy-mm-dd', datetime.date(2024, 3, 5)),
+       ('yyyy-mm-dd hh:mm:ss', datetime.datetime(1999, 12, 31, 23, 59, 59)),
+       ('h:mm', datetime.time(18, 0)), ('[h]:mm', 1.5), ('#,##0,', 1234567),
+       ('0.00%', 0.12345), ('0', 6222021234567891), ('0;-0;;@', 0), ('General', True),
+       ('General', '文本')],
+      '日期', '值', True)
+)";
+    const QString reference = Path("v1904.xlsx");
+    ASSERT_PYTHON(write.c_str(), reference, Path("v1904.xls"));
+    for (const QString& book : {reference, Path("v1904.xls")}) {
+        SCOPED_TRACE(book.toStdString());
+        prompt.files.push_back(book);
+        Press("btnInport");
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+        const QuickSheet imported = form->SheetModel().Sheet();
+        EXPECT_EQ(Cell(view, 2, 2), QStringLiteral("2024-03-05"));
+        EXPECT_EQ(Cell(view, 9, 2), QString()) << "the zero's format shows nothing";
+        const QString out = Path("out-") + QFileInfo(book).fileName() + ".xlsx";
+        prompt.files.push_back(out);
+        Press("btnOutPut");
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+        EXPECT_EQ(CellsDiffer(out, reference), "");
+        prompt.files.push_back(out);
+        Press("btnInport");
+        EXPECT_EQ(ShownTexts(form->SheetModel().Sheet()), ShownTexts(imported));
+    }
+
+    // Typed over B6 ("1,235"), typed into C2, the hidden zero in B9 deleted.
+    Click(view, 6, 2);
+    qetest::Type(view, QStringLiteral("1"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2.5"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    Click(view, 2, 3);
+    qetest::Type(view, QStringLiteral("新"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    Click(view, 9, 2);
+    QTest::keyClick(view, Qt::Key_Delete);
+    const QString typed = Path("typed.xlsx");
+    prompt.files.push_back(typed);
+    Press("btnOutPut");
+    EXPECT_EQ(CellsDiffer(typed, reference),
+              "B6 got ('str', '12.5', 'General') want ('int', 1234567.0, '#,##0,')\n"
+              "B9 got None want ('int', 0.0, '0;-0;;@')\n"
+              "C2 got ('str', '新', 'General') want None\n");
+    view->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    prompt.files.push_back(typed);
+    Press("btnOutPut");
+    EXPECT_EQ(CellsDiffer(typed, reference), "");
 }
 
 // One value at the last row of a sheet is one cell, not a million rows.
