@@ -63,7 +63,7 @@ run_tests() {
     ctest --test-dir build-asan -j "$(jobs)" --output-on-failure --timeout 900 \
       -L "$(IFS='|'; echo "${asan_folders[*]}")"
   # The corpora of the outside-file readers of the data layer (.xls, ini, data-link, data set)
-  # under the same sanitizers.
+  # and of the number formatter under the same sanitizers.
   cmake --build build-asan -j "$(jobs)" --target data_test_sheets_corpus
   QT_QPA_PLATFORM=offscreen \
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

@@ -1,5 +1,7 @@
 #include "data/sheets/NumberFormat.h"
 
+#include "data/sheets/SheetDates.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QTime>
@@ -14,7 +16,7 @@ namespace vantrix {
 
 namespace {
 
-// A number as up to 15 significant digits: 0.d1d2d3... × 10^(exponent + 1), trailing zeros
+// A number as its significant digits: 0.d1d2d3... × 10^(exponent + 1), trailing zeros
 // removed. Zero has no digits.
 struct Decimal {
     QString digits;
@@ -23,9 +25,12 @@ struct Decimal {
 
 // The largest denominator a fraction looks for (five placeholders).
 constexpr int64_t kMostDenominator = 99999;
+constexpr int64_t kMostFixedDenominator = 1000000000000000; // 10^15
 constexpr double kMostDateSerial = 1e7;
+// Whole numbers below 2^53 are exact in a double: they keep every digit.
+constexpr double kExactIntegers = 9007199254740992.0;
 
-Decimal Significant15(double a) {
+Decimal Significant(double a, int count = 15) {
     Decimal d;
     if (a == 0)
         return d;
@@ -33,7 +38,7 @@ Decimal Significant15(double a) {
     const QString e =
         QString::number(a, 'e',
                         a < std::numeric_limits<double>::min() ? QLocale::FloatingPointShortest
-                                                               : 14); // d.dddddddddddddde+XX
+                                                               : count - 1); // d.ddde+XX
     const qsizetype mark = e.indexOf(u'e');
     d.digits = e.left(1) + e.mid(2, std::max<qsizetype>(0, mark - 2));
     d.exponent = e.mid(mark + 1).toInt();
@@ -42,10 +47,16 @@ Decimal Significant15(double a) {
     return d;
 }
 
-// `a` (not negative) rounded half away from zero to `decimals` places after 15 significant
+// `a` (not negative) rounded half away from zero to `decimals` places after `significant`
 // digits: the integer digits without leading zeros and exactly `decimals` fraction digits.
-void FixedDigits(double a, int decimals, QString& integer, QString& fraction) {
-    const Decimal d = Significant15(a);
+void FixedDigits(double a, int decimals, QString& integer, QString& fraction,
+                 int significant = 15) {
+    if (a >= 1e15 && a < kExactIntegers && a == std::floor(a)) {
+        integer = QString::number(qint64(a));
+        fraction = QString(decimals, u'0');
+        return;
+    }
+    const Decimal d = Significant(a, significant);
     QString digits = d.digits;
     int point = d.exponent + 1; // digits before the decimal point
     const int keep = point + decimals;
@@ -102,9 +113,10 @@ struct Token {
         Hour,
         Minute,
         Second,
-        SubSecond, // count: digits
-        AmPm,      // count: 5 for AM/PM, 3 for A/P
-        Elapsed,   // text: h, m or s
+        SubSecond,   // count: digits
+        AmPm,        // count: 5 for AM/PM, 3 for A/P
+        Elapsed,     // text: h, m or s
+        Denominator, // text: the digits of a fixed denominator
     };
     Kind kind = Literal;
     QString text;
@@ -119,6 +131,8 @@ struct Section {
     bool numeric = false; // digits or General
     bool text = false;    // a text placeholder
     bool ampm = false;
+    int native = 0; // [DBNum1] Chinese numerals, [DBNum2] their financial forms
+    enum System { Own, LongDate, Time } system = Own; // [$-F800], [$-F400]
 };
 
 int RunOf(const QString& s, qsizetype i, char16_t letter) {
@@ -180,6 +194,16 @@ Section ParseSection(const QString& s) {
                 const QString symbol = inside.mid(1).section(u'-', 0, 0);
                 if (!symbol.isEmpty())
                     AddLiteral(t, symbol);
+                // The system's own long date and time formats.
+                const QString locale = inside.section(u'-', 1);
+                if (locale.compare(QLatin1String("F800"), Qt::CaseInsensitive) == 0)
+                    sec.system = Section::LongDate;
+                else if (locale.compare(QLatin1String("F400"), Qt::CaseInsensitive) == 0)
+                    sec.system = Section::Time;
+            } else if (inside.compare(QLatin1String("DBNum1"), Qt::CaseInsensitive) == 0) {
+                sec.native = 1;
+            } else if (inside.compare(QLatin1String("DBNum2"), Qt::CaseInsensitive) == 0) {
+                sec.native = 2;
             } else if (!inside.isEmpty() && QStringView(u"<>=").contains(inside[0])) {
                 qsizetype n = 1;
                 while (n < inside.size() && QStringView(u"<>=").contains(inside[n]))
@@ -219,10 +243,19 @@ Section ParseSection(const QString& s) {
             t.push_back({Token::Percent, {}, 0});
             continue;
         case u'/':
-            if (!t.empty() && t.back().kind == Token::Digit)
+            if (!t.empty() && t.back().kind == Token::Digit) {
                 t.push_back({Token::Slash, {}, 0});
-            else
+                // A denominator written out (?/8, # ?/10): its zeros are no placeholders.
+                if (i + 1 < s.size() && s[i + 1] >= u'1' && s[i + 1] <= u'9') {
+                    qsizetype end = i + 1;
+                    while (end < s.size() && s[end] >= u'0' && s[end] <= u'9')
+                        ++end;
+                    t.push_back({Token::Denominator, s.mid(i + 1, end - i - 1), 0});
+                    i = end - 1;
+                }
+            } else {
                 AddLiteral(t, QStringLiteral("/"));
+            }
             continue;
         case u'@':
             t.push_back({Token::At, {}, 0});
@@ -248,6 +281,13 @@ Section ParseSection(const QString& s) {
         if (s.mid(i, 3).compare(QLatin1String("A/P"), Qt::CaseInsensitive) == 0) {
             t.push_back({Token::AmPm, {}, 3});
             i += 2;
+            continue;
+        }
+        // Weekdays: aaa short, aaaa long.
+        if (lower == u'a' && RunOf(s, i, u'a') >= 3) {
+            const int n = std::min(RunOf(s, i, u'a'), 4);
+            t.push_back({Token::Day, {}, n});
+            i += n - 1;
             continue;
         }
         const Token::Kind dateKinds[] = {Token::Year, Token::Month, Token::Day, Token::Hour,
@@ -380,19 +420,156 @@ QString Grouped(const QString& digits) {
     return out;
 }
 
+// Chinese numerals of [DBNum1] and [DBNum2]: digits, the units ten, hundred and thousand,
+// the decimal point and the minus sign.
+struct NativeForms {
+    const char16_t* digits;
+    const char16_t* units;
+    const char16_t* point;
+    const char16_t* minus;
+};
+const NativeForms kNativeForms[] = {{u"〇一二三四五六七八九", u"十百千", u"．", u"－"},
+                                    {u"零壹贰叁肆伍陆柒捌玖", u"拾佰仟", u"点", u"负"}};
+
+const NativeForms& Forms(int native) {
+    return kNativeForms[native == 2 ? 1 : 0];
+}
+
+// Decimal digits read as a Chinese number: 1010 as 一千〇一十, 100010000 as 一亿〇一万. Groups
+// of four digits take 万, 亿, 兆, 万兆 and so on; a run of zeros inside reads as one zero.
+// `plainTen` drops the one of 10 to 19 (十五), as months and days read.
+QString NativeCardinal(QStringView digits, int native, bool plainTen = false) {
+    const NativeForms& f = Forms(native);
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits[lead] == u'0')
+        ++lead;
+    digits = digits.mid(lead);
+    if (digits.isEmpty())
+        return QString(QChar(f.digits[0]));
+    static const char16_t* const kGroupUnits[] = {u"", u"万", u"亿"};
+    QString out;
+    bool zeroPending = false, groupHolds = false;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype place = n - 1 - i;
+        const int d = digits[i].unicode() - u'0';
+        if (d == 0) {
+            zeroPending = true;
+        } else {
+            if (zeroPending)
+                out += QChar(f.digits[0]);
+            zeroPending = false;
+            if (!(plainTen && n == 2 && i == 0 && d == 1))
+                out += QChar(f.digits[d]);
+            if (place % 4 > 0)
+                out += QChar(f.units[place % 4 - 1]);
+            groupHolds = true;
+        }
+        if (place % 4 == 0 && place > 0 && groupHolds) {
+            const qsizetype group = place / 4;
+            out += QString::fromUtf16(kGroupUnits[group % 3]) + QString(group / 3, QChar(u'兆'));
+            groupHolds = false;
+        }
+    }
+    return out;
+}
+
+// A run of shown number text in Chinese numerals: whole digits as a number, digits after the
+// point one by one; group separators vanish.
+QString NativeNumber(QStringView text, int native) {
+    const NativeForms& f = Forms(native);
+    QString out;
+    bool afterPoint = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9') {
+            QString digits;
+            for (; i < text.size() && ((text[i] >= u'0' && text[i] <= u'9') || text[i] == u',');
+                 ++i)
+                if (text[i] != u',')
+                    digits += text[i];
+            if (afterPoint) {
+                for (QChar d : digits)
+                    out += QChar(f.digits[d.unicode() - u'0']);
+            } else {
+                out += NativeCardinal(digits, native);
+            }
+            continue;
+        }
+        if (c == u'.') {
+            out += QString::fromUtf16(f.point);
+            afterPoint = true;
+        } else if (c == u'-') {
+            out += QString::fromUtf16(f.minus);
+        } else {
+            afterPoint = afterPoint && c != u'/' && c != u' ';
+            out += c;
+        }
+        ++i;
+    }
+    return out;
+}
+
+// The text of a section: literals as written, the shown number between them in Chinese
+// numerals under [DBNum1] and [DBNum2].
+class SectionText {
+public:
+    explicit SectionText(int native) : native_(native) {}
+    void Literal(const QString& text) {
+        Flush();
+        out_ += text;
+    }
+    void Number(const QString& text) { run_ += text; }
+    QString Take() {
+        Flush();
+        return out_;
+    }
+
+private:
+    void Flush() {
+        out_ += native_ ? NativeNumber(run_, native_) : run_;
+        run_.clear();
+    }
+    int native_;
+    QString out_, run_;
+};
+
+// A number under a text placeholder: up to 15 significant digits with no exponent below
+// 10^15 (at most 20 decimals), above it the exponent form with all 15 digits.
+QString TextPlaceholderNumber(double value) {
+    if (!std::isfinite(value) || value == 0)
+        return GeneralNumberText(value);
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    const double a = std::fabs(value);
+    const Decimal d = Significant(a);
+    if (d.exponent > 15 || (d.exponent == 15 && d.digits != QLatin1String("1"))) {
+        const QString digits = d.digits.leftJustified(15, u'0');
+        return sign + digits.left(1) + u'.' + digits.mid(1) + QStringLiteral("E+") +
+               ExponentDigits(d.exponent, 2);
+    }
+    QString integer, fraction;
+    FixedDigits(a, std::clamp(14 - d.exponent, 0, 20), integer, fraction);
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (integer.isEmpty() && fraction.isEmpty())
+        return QStringLiteral("0");
+    return sign + (integer.isEmpty() ? QStringLiteral("0") : integer) +
+           (fraction.isEmpty() ? QString() : u'.' + fraction);
+}
+
 // A number section for a value that is not negative; `zero` tells whether it shows as zero.
 QString FormatNumeric(const Section& sec, double a, bool& zero) {
     const auto& t = sec.tokens;
     zero = false;
     if (std::any_of(t.begin(), t.end(), [](const Token& k) { return k.kind == Token::General; })) {
-        QString out;
+        SectionText out(sec.native);
         for (const Token& k : t)
             if (k.kind == Token::General)
-                out += GeneralNumberText(a);
+                out.Number(GeneralNumberText(a));
             else if (k.kind == Token::Literal)
-                out += k.text;
+                out.Literal(k.text);
         zero = a == 0;
-        return out;
+        return out.Take();
     }
     const size_t n = t.size();
     size_t point = n, exponent = n, slash = n;
@@ -458,18 +635,15 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
         size_t i = slash + 1;
         for (; i < n && t[i].kind == Token::Digit; ++i) {
             denIdx.push_back(i);
-            maxDen = maxDen * 10 + 9;
+            maxDen = std::min<int64_t>(maxDen * 10 + 9, kMostDenominator);
         }
-        if (denIdx.empty() && i < n && t[i].kind == Token::Literal) {
-            const QString lit = t[i].text;
-            qsizetype d = 0;
-            while (d < lit.size() && lit[d].isDigit())
-                ++d;
-            fixedDen = lit.left(d).toLongLong();
-        }
+        const size_t fixedAt = denIdx.empty() && i < n && t[i].kind == Token::Denominator ? i : n;
+        if (fixedAt < n)
+            for (QChar digit : t[fixedAt].text)
+                fixedDen = std::min<int64_t>(fixedDen * 10 + (digit.unicode() - u'0'),
+                                             kMostFixedDenominator);
         if (maxDen == 0 && fixedDen == 0)
             maxDen = 9;
-        maxDen = std::min<int64_t>(maxDen, kMostDenominator);
         // Beyond 15 digits no fraction part is left to show.
         if (!(a < 1e15) || (intIdx.empty() && !(a * double(std::max(maxDen, fixedDen)) < 9e18)))
             return GeneralNumberText(a);
@@ -477,8 +651,9 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
         const double part = a - whole;
         int64_t bestN = 0, bestD = 1;
         if (fixedDen > 0) {
+            // Halves round down: 1/8 in quarters is 0/4.
             bestD = fixedDen;
-            bestN = std::llround(part * double(fixedDen));
+            bestN = int64_t(std::ceil(part * double(fixedDen) - 0.5));
         } else {
             double bestErr = part + 1;
             for (int64_t d = 1; d <= maxDen; ++d) {
@@ -512,12 +687,14 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
                 const int width = t[k].kind == Token::Literal ? int(t[k].text.size()) : 1;
                 shown[k] = QString(width, u' ');
             }
-            QString out;
+            // A fixed denominator is left out.
+            SectionText out(sec.native);
             for (size_t k = 0; k < n; ++k)
-                out += (k >= numFirst && k < last)   ? shown[k]
-                       : t[k].kind == Token::Literal ? t[k].text
-                                                     : shown[k];
-            return out;
+                if ((k < numFirst || k >= last) && t[k].kind == Token::Literal)
+                    out.Literal(t[k].text);
+                else
+                    out.Number(shown[k]);
+            return out.Take();
         }
         marks.clear();
         for (size_t k : numIdx)
@@ -535,6 +712,8 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
         }
         if (!denIdx.empty() && den.size() > qsizetype(denIdx.size()))
             shown[denIdx.back()] += den.mid(qsizetype(denIdx.size()));
+        if (fixedAt < n)
+            shown[fixedAt] = den;
         shown[slash] = QStringLiteral("/");
     } else {
         std::vector<size_t> intIdx, fracIdx, expIdx;
@@ -557,7 +736,7 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
                 intIdx.size() > 1 && std::any_of(intIdx.begin(), intIdx.end(),
                                                  [&](size_t k) { return t[k].text[0] == u'#'; });
             if (a != 0) {
-                int e = Significant15(a).exponent;
+                int e = Significant(a).exponent;
                 for (int attempt = 0; attempt < 2; ++attempt) {
                     exp10 =
                         engineering ? int(std::floor(double(e) / width)) * width : e - (width - 1);
@@ -571,9 +750,12 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
                 }
             } else {
                 FixedDigits(0, decimals, integer, fraction);
+                if (!intIdx.empty())
+                    integer = QStringLiteral("0"); // a mantissa shows a digit
             }
         } else {
-            FixedDigits(a, decimals, integer, fraction);
+            // A percentage rounds the product as it is: 1.005 is 100%.
+            FixedDigits(a, decimals, integer, fraction, percent > 0 ? 17 : 15);
         }
         zero = integer.isEmpty() &&
                std::all_of(fraction.begin(), fraction.end(), [](QChar c) { return c == u'0'; });
@@ -604,7 +786,11 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
         const std::vector<QString> placedFraction = PlaceLeft(fraction, marks);
         for (size_t k = 0; k < fracIdx.size(); ++k)
             shown[fracIdx[k]] = placedFraction[k];
-        if (point < n)
+        // A mantissa whose # decimals show nothing has no point either.
+        const bool bareMantissa = exponent < n && !fracIdx.empty() &&
+                                  std::all_of(placedFraction.begin(), placedFraction.end(),
+                                              [](const QString& digit) { return digit.isEmpty(); });
+        if (point < n && !bareMantissa)
             shown[point] += u'.';
         if (exponent < n) {
             const QString& e = t[exponent].text;
@@ -619,27 +805,28 @@ QString FormatNumeric(const Section& sec, double a, bool& zero) {
                 shown[k].clear();
         }
     }
-    QString out;
+    // Chinese numerals leave a number in exponent form as it is.
+    SectionText out(exponent < n ? 0 : sec.native);
     for (size_t i = 0; i < n; ++i) {
         switch (t[i].kind) {
         case Token::Literal:
-            out += t[i].text;
+            out.Literal(t[i].text);
             break;
         case Token::Percent:
-            out += u'%';
+            out.Number(QStringLiteral("%"));
             break;
         case Token::Comma:
             if (commas[i] == Shown)
-                out += u',';
+                out.Number(QStringLiteral(","));
             break;
         case Token::At:
-            out += GeneralNumberText(a);
+            out.Number(TextPlaceholderNumber(a));
             break;
         default:
-            out += shown[i];
+            out.Number(shown[i]);
         }
     }
-    return out;
+    return out.Take();
 }
 
 const char16_t* const kChineseNumerals[] = {u"一", u"二", u"三", u"四", u"五",   u"六",
@@ -684,6 +871,16 @@ QString FormatDate(const Section& sec, double serial, bool date1904) {
     const int64_t hour = elapsed ? seconds / 3600 % 24 : seconds / 3600;
     const int64_t minute = seconds / 60 % 60;
     const int64_t second = seconds % 60;
+    // Under [DBNum1] and [DBNum2] years read digit by digit, the other parts as numbers.
+    const auto digitByDigit = [&](QString text) {
+        for (QChar& d : text)
+            if (sec.native && d >= u'0' && d <= u'9')
+                d = QChar(Forms(sec.native).digits[d.unicode() - u'0']);
+        return text;
+    };
+    const auto count = [&](int64_t v, const QString& shown, bool plainTen = false) {
+        return sec.native ? NativeCardinal(QString::number(v), sec.native, plainTen) : shown;
+    };
     QString out = sign;
     for (const Token& k : sec.tokens) {
         switch (k.kind) {
@@ -691,14 +888,15 @@ QString FormatDate(const Section& sec, double serial, bool date1904) {
             out += k.text;
             break;
         case Token::Year:
-            out += k.count <= 2 ? Two(std::abs(date.year()) % 100)
-                                : QString::number(date.year()).rightJustified(4, u'0');
+            out +=
+                digitByDigit(k.count <= 2 ? Two(std::abs(date.year()) % 100)
+                                          : QString::number(date.year()).rightJustified(4, u'0'));
             break;
         case Token::Month:
-            if (k.count == 1)
-                out += QString::number(date.month());
-            else if (k.count == 2)
-                out += Two(date.month());
+            if (k.count <= 2)
+                out +=
+                    count(date.month(),
+                          k.count == 1 ? QString::number(date.month()) : Two(date.month()), true);
             else if (k.count == 3)
                 out += QString::number(date.month()) + u'月';
             else if (k.count == 4)
@@ -707,10 +905,9 @@ QString FormatDate(const Section& sec, double serial, bool date1904) {
                 out += QString::fromUtf16(kChineseNumerals[date.month() - 1]).left(1);
             break;
         case Token::Day:
-            if (k.count == 1)
-                out += QString::number(date.day());
-            else if (k.count == 2)
-                out += Two(date.day());
+            if (k.count <= 2)
+                out += count(date.day(),
+                             k.count == 1 ? QString::number(date.day()) : Two(date.day()), true);
             else if (k.count == 3)
                 out += QString::fromUtf16(kWeekdays[date.dayOfWeek() - 1]);
             else
@@ -720,17 +917,18 @@ QString FormatDate(const Section& sec, double serial, bool date1904) {
             int64_t h = hour;
             if (sec.ampm)
                 h = h % 12 == 0 ? 12 : h % 12;
-            out += k.count >= 2 ? Two(h) : QString::number(h);
+            out += count(h, k.count >= 2 ? Two(h) : QString::number(h));
             break;
         }
         case Token::Minute:
-            out += k.count >= 2 ? Two(minute) : QString::number(minute);
+            out += count(minute, k.count >= 2 ? Two(minute) : QString::number(minute));
             break;
         case Token::Second:
-            out += k.count >= 2 ? Two(second) : QString::number(second);
+            out += count(second, k.count >= 2 ? Two(second) : QString::number(second));
             break;
         case Token::SubSecond:
-            out += u'.' + QString::number(sub).rightJustified(digits, u'0').left(k.count);
+            out += u'.' +
+                   digitByDigit(QString::number(sub).rightJustified(digits, u'0').left(k.count));
             break;
         case Token::AmPm:
             if (k.count == 5)
@@ -742,7 +940,7 @@ QString FormatDate(const Section& sec, double serial, bool date1904) {
             const int64_t v = k.text == QLatin1String("h")   ? seconds / 3600
                               : k.text == QLatin1String("m") ? seconds / 60
                                                              : seconds;
-            out += QString::number(v).rightJustified(k.count, u'0');
+            out += count(v, QString::number(v).rightJustified(k.count, u'0'));
             break;
         }
         case Token::Point:
@@ -755,6 +953,7 @@ QString FormatDate(const Section& sec, double serial, bool date1904) {
             out += u'%';
             break;
         case Token::Digit:
+        case Token::Denominator:
             out += k.text;
             break;
         default:
@@ -764,26 +963,36 @@ QString FormatDate(const Section& sec, double serial, bool date1904) {
     return out;
 }
 
+// The system's long date ([$-F800]) and time ([$-F400]) in Chinese (PRC).
+const Section& SystemSection(Section::System system) {
+    static const Section longDate = ParseSection(QString::fromUtf16(u"yyyy年m月d日\u3000aaaa"));
+    static const Section time = ParseSection(QStringLiteral("hh:mm:ss"));
+    return system == Section::LongDate ? longDate : time;
+}
+
 QString FormatSection(const Section& sec, double value, bool date1904, bool showSign) {
     if (sec.date) {
         // Dates from year 1 to about 29000; a number beyond shows as itself.
         if (!(std::fabs(value) < kMostDateSerial))
             return GeneralNumberText(value);
-        return FormatDate(sec, value, date1904);
+        return FormatDate(sec.system == Section::Own ? sec : SystemSection(sec.system), value,
+                          date1904);
     }
     if (!sec.numeric) {
         // Text only, or a text placeholder standing for the number.
-        QString out;
+        SectionText out(sec.native);
         for (const Token& k : sec.tokens)
             if (k.kind == Token::Literal)
-                out += k.text;
+                out.Literal(k.text);
             else if (k.kind == Token::At)
-                out += GeneralNumberText(value);
-        return out;
+                out.Number(TextPlaceholderNumber(value));
+        return out.Take();
     }
     bool zero = false;
     const QString text = FormatNumeric(sec, std::fabs(value), zero);
-    return showSign && value < 0 && !zero ? u'-' + text : text;
+    if (!showSign || !(value < 0) || zero)
+        return text;
+    return (sec.native ? QString::fromUtf16(Forms(sec.native).minus) : QStringLiteral("-")) + text;
 }
 
 } // namespace
@@ -795,13 +1004,12 @@ QString GeneralNumberText(double value) {
         return QStringLiteral("0");
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
     const double a = std::fabs(value);
-    constexpr double kExactIntegers = 9007199254740992.0; // 2^53
     if (std::isinf(a))
         return sign + QStringLiteral("INF");
     // Whole numbers up to 2^53 show every digit; other large numbers take the exponent form.
     if (a >= 1e15 && a < kExactIntegers && a == std::floor(a))
         return sign + QString::number(qint64(a));
-    const Decimal d = Significant15(a);
+    const Decimal d = Significant(a);
     const int nd = int(d.digits.size());
     const int e = d.exponent;
     bool fixed;
@@ -933,6 +1141,11 @@ QString FormatNumber(double value, const QString& code, bool date1904) {
 QString FormatNumberCell(const SheetCell& cell) {
     if (cell.kind != SheetCell::Kind::Date)
         return FormatNumber(cell.number, cell.format);
+    // The file's own serial, when the cell came from one.
+    SheetCell fromSerial;
+    if (DateFromSerial(cell.number, cell.date1904, fromSerial) && fromSerial.date == cell.date &&
+        fromSerial.time == cell.time)
+        return FormatNumber(cell.number, cell.format, cell.date1904);
     int64_t days = QDate(1899, 12, 30).daysTo(cell.date);
     if (days >= 2 && days <= 60)
         --days;

@@ -30,8 +30,9 @@ private:
 
 // One cell as the file stores it. A date is its calendar date and clock time; a time-only
 // cell has the date 1899-12-30, as OLE dates do. A number or date keeps the number format code
-// the file gives it (empty for General); cells compare by what they hold, not by the format
-// or the day count.
+// the file gives it (empty for General); cells compare by what they hold, not by the format.
+// A date read from a file also keeps the file's serial day number (`number`) and whether it
+// counts from 1904 (`date1904`): elapsed times and conditions of its format see that number.
 // The members are ordered to pack: a sheet may hold millions of cells.
 struct SheetCell {
     enum class Kind : uint8_t { Empty, Number, Text, Bool, Date };
@@ -70,8 +71,21 @@ struct SheetCell {
         return cell;
     }
     bool operator==(const SheetCell& o) const {
-        return kind == o.kind && number == o.number && flag == o.flag && text == o.text &&
-               date == o.date && time == o.time;
+        if (kind != o.kind)
+            return false;
+        switch (kind) {
+        case Kind::Number:
+            return number == o.number;
+        case Kind::Text:
+            return text == o.text;
+        case Kind::Bool:
+            return flag == o.flag;
+        case Kind::Date:
+            return date == o.date && time == o.time;
+        case Kind::Empty:
+            break;
+        }
+        return true;
     }
     // An empty cell or an empty text (a formula giving "") is no value.
     bool HoldsValue() const {

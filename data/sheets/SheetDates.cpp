@@ -42,6 +42,10 @@ bool IsDateFormatCode(const QString& code) {
         default:
             if (QStringView(u"dDmMyYhHsS").contains(code[i]))
                 return true;
+            // Weekdays aaa and aaaa; a lone "a" is the A/P of a time or a literal.
+            if ((c == u'a' || c == u'A') && i + 2 < n && code[i + 1].toLower() == u'a' &&
+                code[i + 2].toLower() == u'a')
+                return true;
         }
     }
     return false;
@@ -62,6 +66,7 @@ bool DateFromSerial(double serial, bool date1904, SheetCell& cell) {
         days += 1;
     cell = SheetCell::DateTime(QDate(1899, 12, 30).addDays(int64_t(days)),
                                QTime::fromMSecsSinceStartOfDay(int(ms)));
+    cell.number = serial;
     cell.date1904 = date1904;
     return true;
 }

@@ -16,7 +16,7 @@ bool IsDateFormatCode(const QString& code);
 
 // A serial day number as a date cell; false for a number no date has. Days count from
 // 1899-12-30 (1904-01-01 in the 1904 system); the 1900 system counts the non-existent
-// 1900-02-29, so its first 60 days are one day late.
+// 1900-02-29, so its first 60 days are one day late. The cell keeps `serial` and the system.
 bool DateFromSerial(double serial, bool date1904, SheetCell& cell);
 
 // The serial day number of a date and time, the inverse of DateFromSerial (an invalid time

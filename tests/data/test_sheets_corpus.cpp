@@ -1,10 +1,11 @@
-// Every file of the fuzzing corpora of the data side's readers (seeds and inputs that once
-// failed) goes through its reader: refused with a message or read within the bounds, never a
-// crash, and the promises each harness checks hold.
+// Every file of the fuzzing corpora of the data side's readers and of the number formatter
+// (seeds and inputs that once failed) goes through its reader: refused with a message or read
+// within the bounds, never a crash, and the promises each harness checks hold.
 
 #include "fuzz/DataLinkHarness.h"
 #include "fuzz/DataSetHarness.h"
 #include "fuzz/IniReadHarness.h"
+#include "fuzz/NumberFormatHarness.h"
 #include "fuzz/XlsReadHarness.h"
 #include "fuzz/XlsxReadHarness.h"
 
@@ -25,6 +26,7 @@ const Corpus kCorpora[] = {
     {"udl-corpus", fuzzharness::ReadDataLinkBytes},
     {"dataset-corpus", fuzzharness::ReadDataSetBytes},
     {"ini-corpus", fuzzharness::ReadIniBytes},
+    {"numfmt-corpus", fuzzharness::FormatNumberBytes},
 };
 
 TEST(ReaderCorpus, EveryFileIsReadOrRefused) {
