@@ -51,6 +51,18 @@ std::string Rows(int count) {
     return json + "]";
 }
 
+// The states of the items that have one, in item order.
+std::vector<PrintItemState> ItemStates(const CQVRPreviewStandard& dlg) {
+    std::vector<PrintItemState> out;
+    for (int i = 0; i < dlg.list->ItemCount(); ++i) {
+        const auto& states = dlg.list->pages[static_cast<size_t>(i / dlg.list->copies)].itemStates;
+        auto it = states.find(i % dlg.list->copies);
+        if (it != states.end())
+            out.push_back(it->second);
+    }
+    return out;
+}
+
 // What one stalled run showed.
 struct Stall {
     int ticksWhileStalled = 0; // 50 ms timer ticks in the second after the stall began
@@ -97,15 +109,10 @@ Stall RunQuickPrintUntilStalled(PrintJobRecord& job, bool unique,
             phase = 4;
             out.stopMs = clock.elapsed();
             out.endText = dlg.StatusText();
-            const int last = dlg.list->ItemCount() - 1;
-            for (int i = 0; i <= last; ++i) {
-                const auto& states =
-                    dlg.list->pages[static_cast<size_t>(i / dlg.list->copies)].itemStates;
-                auto it = states.find(i % dlg.list->copies);
-                if (it != states.end()) {
-                    out.lastItemMessage = it->second.message;
-                    out.lastItemState = it->second.state;
-                }
+            const std::vector<PrintItemState> states = ItemStates(dlg);
+            if (!states.empty()) {
+                out.lastItemMessage = states.back().message;
+                out.lastItemState = states.back().state;
             }
             if (!shot.isEmpty()) {
                 EXPECT_EQ(testsupport::GrabXvfbScreen(shot).exitCode, 0);
@@ -257,18 +264,6 @@ void ProofPrintClose() {
     EXPECT_EQ(peer.jobs().size(), 1u);
 }
 
-// The messages of the items that have a state, in item order.
-QStringList ItemMessages(const CQVRPreviewStandard& dlg) {
-    QStringList messages;
-    for (int i = 0; i < dlg.list->ItemCount(); ++i) {
-        const auto& states = dlg.list->pages[static_cast<size_t>(i / dlg.list->copies)].itemStates;
-        auto it = states.find(i % dlg.list->copies);
-        if (it != states.end())
-            messages << it->second.message;
-    }
-    return messages;
-}
-
 // Another program (the sqlite3 shell) holds the print log's write lock during a unique-key
 // run: each page waits for the log and is refused while a timer of the window's thread keeps
 // firing. Three seconds after 打印 a thread of the test clicks 取消 and 100 ms later ends the
@@ -322,7 +317,7 @@ void LockedLog(const QString& journalMode) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 ::kill(static_cast<pid_t>(pid), SIGKILL);
             });
-        } else if (phase == 1 && !ItemMessages(dlg).isEmpty()) {
+        } else if (phase == 1 && !ItemStates(dlg).empty()) {
             phase = 2;
             ticksToFirstRefusal = ticks;
             runningAtFirstRefusal = dlg.Running();
@@ -333,7 +328,8 @@ void LockedLog(const QString& journalMode) {
             if (cancelAt > 0)
                 stopMs = (Clock::now().time_since_epoch().count() - cancelAt) / 1000000;
             endText = dlg.StatusText();
-            messages = ItemMessages(dlg);
+            for (const PrintItemState& state : ItemStates(dlg))
+                messages << state.message;
             QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 100);
             XClick(dlg, CQVRPreviewStandard::kCancel); // closes the dialog
         } else if (phase < 3 && overall.isValid() && overall.elapsed() > 30000) {
