@@ -51,6 +51,13 @@ std::string Rows(int count) {
     return json + "]";
 }
 
+// Closes a dialog whose run has ended with a click on 取消; a press soon after the last one
+// would be a double click.
+void CloseStopped(CQVRPreviewStandard& dlg) {
+    QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 100);
+    XClick(dlg, CQVRPreviewStandard::kCancel);
+}
+
 // The states of the items that have one, in item order.
 std::vector<PrintItemState> ItemStates(const CQVRPreviewStandard& dlg) {
     std::vector<PrintItemState> out;
@@ -119,8 +126,7 @@ Stall RunQuickPrintUntilStalled(PrintJobRecord& job, bool unique,
             }
             if (afterStop)
                 afterStop();
-            QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 100);
-            XClick(dlg, CQVRPreviewStandard::kCancel); // closes the dialog
+            CloseStopped(dlg);
         } else if (phase < 4 && clock.isValid() && clock.elapsed() > 20000) {
             ADD_FAILURE() << "stuck in phase " << phase;
             phase = 5;
@@ -330,8 +336,7 @@ void LockedLog(const QString& journalMode) {
             endText = dlg.StatusText();
             for (const PrintItemState& state : ItemStates(dlg))
                 messages << state.message;
-            QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 100);
-            XClick(dlg, CQVRPreviewStandard::kCancel); // closes the dialog
+            CloseStopped(dlg);
         } else if (phase < 3 && overall.isValid() && overall.elapsed() > 30000) {
             ADD_FAILURE() << "stuck in phase " << phase;
             phase = 4;
