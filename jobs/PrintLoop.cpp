@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <thread>
 
 namespace vantrix {
 
@@ -72,16 +73,31 @@ void CQVRPreviewStandard::WaitWithMessages(unsigned milliseconds) {
     }
     if (running_ && stopRequested_)
         return;
+    QElapsedTimer timer;
+    timer.start();
+    pumpFor(milliseconds);
+    if (milliseconds > 0)
+        sleptNs_ += timer.nsecsElapsed();
+}
+
+void CQVRPreviewStandard::pumpFor(unsigned milliseconds) {
     // The window's own event loop runs the pause; a stop ends it at once.
     QEventLoop loop;
     pauseLoop_ = &loop;
     QTimer::singleShot(std::chrono::milliseconds(milliseconds), &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
     loop.exec();
     pauseLoop_ = nullptr;
-    if (milliseconds > 0)
-        sleptNs_ += timer.nsecsElapsed();
+}
+
+bool CQVRPreviewStandard::waitForLogLock(int milliseconds) {
+    // While the application quits no event loop is started; the wait only sleeps.
+    if (quitting_ || QCoreApplication::closingDown()) {
+        stopRequested_ = running_;
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    } else {
+        pumpFor(static_cast<unsigned>(milliseconds));
+    }
+    return stopRequested_;
 }
 
 void CQVRPreviewStandard::StopRun() {
@@ -157,7 +173,9 @@ void CQVRPreviewStandard::Print() {
         statusLabel->SetText(QStringLiteral("打印端口不正确！"));
         return;
     }
-    PrintLogRun log(list->paper.labelId);
+    // A log locked by another program is waited for in slices while the window works; a
+    // stop ends the wait before a page is sent.
+    PrintLogRun log(list->paper.labelId, [this](int ms) { return waitForLogLock(ms); });
     log_ = &log;
     const bool haveKey = *haveKeyField;
     const QString keyFieldName = *keyName;
@@ -227,6 +245,7 @@ void CQVRPreviewStandard::Print() {
         if (haveKey &&
             (!GetMemberText(list->pages[p].data, 0, keyFieldName, keyText) || keyText.empty())) {
             refuseFrom(0, QStringLiteral("关键词不能为空！"));
+            WaitWithMessages(0);
             continue;
         }
         // A page with a copy printed already passed the test before.
@@ -257,13 +276,27 @@ void CQVRPreviewStandard::Print() {
                 // The first record of the page tests the key; the page's later copies are
                 // not refused by their own page's record.
                 const KeyRecord record = log.Record(keyText, *text, !pageRecorded, rowId);
+                // A wait for the log that the stop ended leaves the page as it was.
+                if (record == KeyRecord::Failed && stopRequested_)
+                    break;
                 if (record != KeyRecord::Recorded) {
                     // Moves the item index past the rest of the page.
                     refuseFrom(c, record == KeyRecord::Found ? QStringLiteral("关键词已存在！")
                                                              : QStringLiteral("打印日志不可用！"));
                     pageRefused = true;
+                    WaitWithMessages(0);
                     break;
                 }
+            }
+            // A stop given while the log was waited for is taken before any byte goes out.
+            WaitWithMessages(0);
+            if (stopRequested_) {
+                if (rowId > 0 && !log.TakeBack(rowId)) {
+                    ++failures;
+                    SetItemResult(item, -1, QStringLiteral("打印已停止！"));
+                    ++item;
+                }
+                break;
             }
             const PrintSender::Wait wait = send(text, quantity);
             const SendOutcome outcome = sender_->outcome();

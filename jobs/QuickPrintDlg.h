@@ -144,6 +144,10 @@ private:
     void setRunning(bool on);
     // Asks the run on to stop: its pause and its send wait end.
     void StopRun();
+    // Runs the window's event loop for `milliseconds`; StopRun ends it early.
+    void pumpFor(unsigned milliseconds);
+    // One slice of a wait for the print log's lock; true when the run is to stop.
+    bool waitForLogLock(int milliseconds);
 
     UIHostWidget* host_;
     QuickPrintDialogs* dialogs_;

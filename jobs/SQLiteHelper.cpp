@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -372,7 +373,8 @@ bool WritePrintLog(const QString& labelId, const std::string& key, const std::st
 
 // ---- One run's log ----
 
-PrintLogRun::PrintLogRun(const QString& labelId) : labelId_(labelId) {}
+PrintLogRun::PrintLogRun(const QString& labelId, LockWait lockWait)
+    : labelId_(labelId), lockWait_(std::move(lockWait)) {}
 
 PrintLogRun::~PrintLogRun() {
     Close();
@@ -394,6 +396,36 @@ bool PrintLogRun::fail(int code) {
     return false;
 }
 
+namespace {
+
+// Lets the operation in its scope give up waiting for the lock.
+class MayGiveUp {
+public:
+    explicit MayGiveUp(bool& flag) : flag_(flag) { flag_ = true; }
+    ~MayGiveUp() { flag_ = false; }
+    MayGiveUp(const MayGiveUp&) = delete;
+    MayGiveUp& operator=(const MayGiveUp&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace
+
+int PrintLogRun::busy(void* self, int count) {
+    auto* run = static_cast<PrintLogRun*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0)
+        run->busySince_ = now;
+    const auto left = std::chrono::milliseconds(kPrintLogBusyMs) -
+                      std::chrono::duration_cast<std::chrono::milliseconds>(now - run->busySince_);
+    if (left.count() <= 0)
+        return 0;
+    const int slice = static_cast<int>(std::min<int64_t>(kPrintLogWaitSliceMs, left.count()));
+    const bool giveUp = run->lockWait_(slice);
+    return giveUp && run->mayGiveUp_ ? 0 : 1;
+}
+
 bool PrintLogRun::open() {
     if (db_)
         return true;
@@ -406,7 +438,10 @@ bool PrintLogRun::open() {
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK)
         return fail(rc);
-    sqlite3_busy_timeout(db_, kPrintLogBusyMs);
+    if (lockWait_)
+        sqlite3_busy_handler(db_, &PrintLogRun::busy, this);
+    else
+        sqlite3_busy_timeout(db_, kPrintLogBusyMs);
     // Write-ahead with a sync on every commit: a commit is one append to the log file and
     // one flush, so a logged label stays logged through a killed process or a power cut.
     rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
@@ -442,6 +477,7 @@ bool PrintLogRun::open() {
 KeyLookup PrintLogRun::IsKeyLogged(const std::string& key) {
     if (labelId_.isEmpty())
         return KeyLookup::NotFound;
+    const MayGiveUp stoppable(mayGiveUp_);
     if (key.size() > INT_MAX || !open())
         return KeyLookup::Failed;
     sqlite3_reset(lookup_);
@@ -503,6 +539,7 @@ KeyRecord PrintLogRun::Record(const std::string& key, const std::string& data, b
         lastError_ = QStringLiteral("No data to log.");
         return KeyRecord::Failed;
     }
+    const MayGiveUp stoppable(mayGiveUp_);
     if (labelId_.isEmpty() || !open())
         return KeyRecord::Failed;
     // The write lock is taken before the test: a second process waits here for the commit.

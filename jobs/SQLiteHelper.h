@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,6 +31,8 @@ bool ClearPrintLog(const QString& path);
 
 // How long a log operation waits for another connection's write lock.
 constexpr int kPrintLogBusyMs = 2000;
+// A run's wait for that lock is cut in slices of this length (see PrintLogRun::LockWait).
+constexpr int kPrintLogWaitSliceMs = 20;
 
 // One row of the print log.
 struct PrintLogRow {
@@ -123,7 +127,13 @@ bool WritePrintLog(const QString& labelId, const std::string& key, const std::st
 // right after; the file is closed with the run.
 class PrintLogRun {
 public:
-    explicit PrintLogRun(const QString& labelId);
+    // While another connection holds the log's lock, called once a slice to spend about
+    // `ms` milliseconds (the caller's window works meanwhile); true asks to give up. Only the
+    // steps before a page is sent (IsKeyLogged, Record) give up; Write and TakeBack, which
+    // note what was sent, wait their whole time. Without one, each wait blocks.
+    using LockWait = std::function<bool(int ms)>;
+
+    explicit PrintLogRun(const QString& labelId, LockWait lockWait = {});
     ~PrintLogRun();
     PrintLogRun(const PrintLogRun&) = delete;
     PrintLogRun& operator=(const PrintLogRun&) = delete;
@@ -143,10 +153,14 @@ public:
 private:
     bool open();
     bool fail(int code);
+    static int busy(void* self, int count);
     // Binds and runs the insert statement; the step's result.
     int insert(const std::string& key, const std::string& data);
 
     QString labelId_;
+    LockWait lockWait_;
+    bool mayGiveUp_ = false; // the operation on may stop waiting for the lock
+    std::chrono::steady_clock::time_point busySince_;
     QString lastError_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;

@@ -153,6 +153,11 @@ CloudHttpReply CloudPost(const CloudEndpoint& endpoint, const QString& path,
     const CURLcode result = curl_easy_perform(c);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    long headerBytes = 0;
+    curl_off_t bodyBytes = 0;
+    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &headerBytes);
+    curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &bodyBytes);
+    reply.requestSent = headerBytes > 0 && bodyBytes >= static_cast<curl_off_t>(body.size());
     if (result != CURLE_OK || sink.overflow) {
         reply.body.clear();
         return reply;

@@ -47,6 +47,9 @@ struct CloudHttpReply {
     Outcome outcome = Outcome::Failed;
     long status = 0;
     QByteArray body;
+    // The whole request, body included, was handed to the connection: from then on the
+    // service may act on it whatever becomes of the reply.
+    bool requestSent = false;
 };
 
 // The overall time limit of a request that sends `sentBytes` and receives `receivedBytes`.

@@ -223,6 +223,14 @@ QString CloudCacheFileFailureText() {
     return QStringLiteral("获取标签文件失败：创建缓存文件出错！");
 }
 
+QString CloudCancelledText(CloudRequest request, bool requestSent) {
+    const bool changesTheService =
+        request == CloudRequest::Upload || request == CloudRequest::Remove;
+    if (requestSent && changesTheService)
+        return QStringLiteral("操作已取消，但服务器可能已完成该操作！");
+    return QStringLiteral("操作已取消！");
+}
+
 bool CloudCachePath(const QString& folder, const QString& labelName, const QString& labelId,
                     QString& path) {
     path.clear();

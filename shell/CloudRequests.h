@@ -66,6 +66,9 @@ QString CloudNetworkFailureText(CloudRequest request);
 QString CloudServerFailureText(); // a status other than 200 for list, delete and upload
 QString CloudFetchFailureText(const QByteArray& body);
 QString CloudCacheFileFailureText();
+// A request the user stopped. An upload or delete whose request had gone out may still have
+// been carried out by the service, and the text says so.
+QString CloudCancelledText(CloudRequest request, bool requestSent);
 
 // The cache file of a fetched label in `folder`: the label name with its control characters
 // replaced and its length bounded, followed by ".zlf"; a name that is no single file name

@@ -31,9 +31,10 @@ void ShowOn(QObject* owner, const QString& text) {
 }
 
 // A transfer that ended without a whole reply: stopped by the user, or the network failed.
-QString IncompleteText(const std::atomic<bool>& cancelled, CloudRequest request) {
+QString IncompleteText(const std::atomic<bool>& cancelled, CloudRequest request,
+                       const CloudHttpReply& reply) {
     if (cancelled.load(std::memory_order_acquire))
-        return QStringLiteral("操作已取消！");
+        return CloudCancelledText(request, reply.requestSent);
     return CloudNetworkFailureText(request);
 }
 
@@ -43,7 +44,7 @@ int RunFormRequest(CloudRequestParam& param, CloudRequest request) {
         CloudPost(param.endpoint, CloudRequestPath(request), QString::fromLatin1(kFormContentType),
                   param.body, &param.cancelled);
     if (reply.outcome != CloudHttpReply::Outcome::Complete)
-        ShowOn(param.owner, IncompleteText(param.cancelled, request));
+        ShowOn(param.owner, IncompleteText(param.cancelled, request, reply));
     else if (reply.status != 200)
         ShowOn(param.owner, CloudServerFailureText());
     else if (param.onReply)
@@ -67,7 +68,7 @@ int CloudFetchWorker(void* param) {
         CloudPost(p.endpoint, CloudRequestPath(CloudRequest::Fetch),
                   QString::fromLatin1(kFormContentType), p.body, &p.cancelled);
     if (reply.outcome != CloudHttpReply::Outcome::Complete) {
-        ShowOn(p.owner, IncompleteText(p.cancelled, CloudRequest::Fetch));
+        ShowOn(p.owner, IncompleteText(p.cancelled, CloudRequest::Fetch, reply));
         return 0;
     }
     if (reply.status != 200) {
@@ -96,7 +97,7 @@ int CloudUploadWorker(void* param) {
     const CloudHttpReply reply = CloudPost(p.endpoint, CloudRequestPath(CloudRequest::Upload),
                                            p.payload.text, p.payload.bytes, &p.cancelled);
     if (reply.outcome != CloudHttpReply::Outcome::Complete)
-        ShowOn(p.owner, IncompleteText(p.cancelled, CloudRequest::Upload));
+        ShowOn(p.owner, IncompleteText(p.cancelled, CloudRequest::Upload, reply));
     else if (reply.status != 200)
         ShowOn(p.owner, CloudServerFailureText());
     else if (p.onReply)

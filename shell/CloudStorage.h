@@ -42,7 +42,8 @@ struct CloudUploadParam {
 
 // Wait-dialog tasks. Failures (network, status, cache file) are shown through the message
 // sink on the owner's thread; a good reply goes to the callback. A transfer the user cancels
-// says "操作已取消！". A fetched reply replaces the cache file only when it reads as a label.
+// says so (CloudCancelledText). A fetched reply replaces the cache file only when it reads as a
+// label.
 int CloudListWorker(void* param);
 int CloudFetchWorker(void* param);
 int CloudRemoveWorker(void* param);

@@ -1,9 +1,14 @@
 #pragma once
 
 // Helpers shared by the jobs dialog tests: a temporary program folder, finding controls by
-// their resource id.
+// their resource id, another program holding a print log's lock.
+#include "tests/common/TestSupport.h"
+
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -26,5 +31,60 @@ template <typename T> T* Child(const QWidget* parent, const char* id) {
     EXPECT_NE(w, nullptr) << "no control " << id;
     return w;
 }
+
+// The sqlite3 shell in a process of its own holding the write lock of a database (BEGIN
+// EXCLUSIVE on an open transaction) until Release or the end of the holder. The file and its
+// table are made first when missing, in the journal mode given ("WAL" or "DELETE").
+class SqliteLockHolder {
+public:
+    SqliteLockHolder(const QString& db, const QString& journalMode) : db_(db) {
+        shell_.setProgram(QStringLiteral("sqlite3"));
+        shell_.setArguments({db});
+        shell_.start();
+        if (!shell_.waitForStarted(10000)) {
+            ADD_FAILURE() << "sqlite3 did not start";
+            return;
+        }
+        // The shell waits for the probes below rather than fail its own BEGIN.
+        shell_.write(
+            QStringLiteral(".timeout 5000\n"
+                           "PRAGMA journal_mode=%1;\n"
+                           "CREATE TABLE IF NOT EXISTS b_LogDetail (FID INTEGER PRIMARY "
+                           "KEY AUTOINCREMENT, FTime INTEGER, FTimeStr TEXT, FKey TEXT, "
+                           "FData TEXT);\n"
+                           "BEGIN EXCLUSIVE;\n"
+                           "INSERT INTO b_LogDetail (FKey, FData) VALUES ('held', '{}');\n")
+                .arg(journalMode)
+                .toUtf8());
+        shell_.waitForBytesWritten(10000);
+        // Held once another connection can no longer begin a write.
+        QElapsedTimer clock;
+        clock.start();
+        while (!Locked() && clock.elapsed() < 10000)
+            QThread::msleep(20);
+        EXPECT_TRUE(Locked()) << "the shell never took the lock";
+    }
+    ~SqliteLockHolder() { Release(); }
+    SqliteLockHolder(const SqliteLockHolder&) = delete;
+    SqliteLockHolder& operator=(const SqliteLockHolder&) = delete;
+
+    qint64 pid() const { return shell_.processId(); }
+    // Ends the shell; its transaction is rolled back and the lock goes with the process.
+    void Release() {
+        if (shell_.state() == QProcess::NotRunning)
+            return;
+        shell_.kill();
+        shell_.waitForFinished(10000);
+    }
+    bool Locked() const {
+        const auto r = testsupport::runProcess(QStringLiteral("sqlite3"),
+                                               {db_, QStringLiteral("BEGIN IMMEDIATE; ROLLBACK;")});
+        return r.exitCode != 0 && r.err.contains("locked");
+    }
+
+private:
+    QString db_;
+    QProcess shell_;
+};
 
 } // namespace jobstest

@@ -1,6 +1,7 @@
 #include "jobs/SQLiteHelper.h"
 #include "model/DataFolders.h"
 #include "tests/common/TestSupport.h"
+#include "tests/jobs/JobsTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -395,4 +396,58 @@ TEST_F(PrintLog, OperationsOnOneHelperAreSerialised) {
         thread.join();
     EXPECT_EQ(Sqlite(LogPath(), QStringLiteral("SELECT count(DISTINCT FKey) FROM b_LogDetail")),
               QStringLiteral("40"));
+}
+
+// While another program holds the log's lock, a run's steps wait through the caller's
+// LockWait a slice at a time. A stop ends a wait before a send (Record) at its first slice;
+// the steps that note what was sent (Write, TakeBack) wait on and succeed once the lock goes.
+TEST_F(PrintLog, ARunWaitsForALockedLogSliceBySlice) {
+    const QString db = LogPath();
+    int64_t takenBack = 0;
+    {
+        PrintLogRun seed(kLabelId); // leaves the file in write-ahead mode, as runs keep it
+        ASSERT_TRUE(seed.Write("K0", "{}"));
+        ASSERT_EQ(seed.Record("K1", "{}", true, takenBack), KeyRecord::Recorded);
+    }
+    using Step = std::function<bool(PrintLogRun&)>;
+    const Step record = [](PrintLogRun& run) {
+        int64_t id = 0;
+        return run.Record("K2", "{}", true, id) == KeyRecord::Recorded;
+    };
+    struct Case {
+        const char* name;
+        Step step;
+        bool stop;        // what every slice answers
+        int releaseAfter; // the holder ends after this many slices; 0: it holds on
+        bool succeeds;
+    } const cases[] = {
+        {"record, stopped", record, true, 0, false},
+        {"record, its time runs out", record, false, 0, false},
+        {"record, the lock goes", record, false, 5, true},
+        {"write after a send, stopped", [](PrintLogRun& run) { return run.Write("K3", "{}"); },
+         true, 5, true},
+        {"take back, stopped", [&takenBack](PrintLogRun& run) { return run.TakeBack(takenBack); },
+         true, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jobstest::SqliteLockHolder holder(db, QStringLiteral("WAL"));
+        int slices = 0;
+        PrintLogRun run(kLabelId, [&](int ms) {
+            EXPECT_GT(ms, 0);
+            EXPECT_LE(ms, kPrintLogWaitSliceMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            if (++slices == c.releaseAfter)
+                holder.Release();
+            return c.stop;
+        });
+        EXPECT_EQ(c.step(run), c.succeeds) << run.lastError().toStdString();
+        if (c.stop && !c.succeeds)
+            EXPECT_EQ(slices, 1);
+        else
+            EXPECT_GE(slices, c.releaseAfter > 0 ? c.releaseAfter : 2);
+    }
+    EXPECT_EQ(Sqlite(db, QStringLiteral("SELECT group_concat(FKey) FROM (SELECT FKey FROM "
+                                        "b_LogDetail ORDER BY FID)")),
+              QStringLiteral("K0,K2,K3"));
 }

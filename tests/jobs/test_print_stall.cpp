@@ -5,6 +5,7 @@
 // stop of the TCP run is saved as print_stalled_xvfb.png beside the test program.
 #include "PrintDialogTestSupport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/jobs/JobsTestSupport.h"
 #include "tests/print/CupsTestServer.h"
 
 #include "canvas/ui/UIControls.h"
@@ -20,8 +21,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vantrix;
 using namespace printtest;
@@ -45,6 +49,25 @@ std::string Rows(int count) {
     for (int i = 0; i < count; ++i)
         json += (i ? ",{\"name\":\"S" : "{\"name\":\"S") + std::to_string(100 + i) + "\"}";
     return json + "]";
+}
+
+// Closes a dialog whose run has ended with a click on 取消; a press soon after the last one
+// would be a double click.
+void CloseStopped(CQVRPreviewStandard& dlg) {
+    QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 100);
+    XClick(dlg, CQVRPreviewStandard::kCancel);
+}
+
+// The states of the items that have one, in item order.
+std::vector<PrintItemState> ItemStates(const CQVRPreviewStandard& dlg) {
+    std::vector<PrintItemState> out;
+    for (int i = 0; i < dlg.list->ItemCount(); ++i) {
+        const auto& states = dlg.list->pages[static_cast<size_t>(i / dlg.list->copies)].itemStates;
+        auto it = states.find(i % dlg.list->copies);
+        if (it != states.end())
+            out.push_back(it->second);
+    }
+    return out;
 }
 
 // What one stalled run showed.
@@ -93,23 +116,17 @@ Stall RunQuickPrintUntilStalled(PrintJobRecord& job, bool unique,
             phase = 4;
             out.stopMs = clock.elapsed();
             out.endText = dlg.StatusText();
-            const int last = dlg.list->ItemCount() - 1;
-            for (int i = 0; i <= last; ++i) {
-                const auto& states =
-                    dlg.list->pages[static_cast<size_t>(i / dlg.list->copies)].itemStates;
-                auto it = states.find(i % dlg.list->copies);
-                if (it != states.end()) {
-                    out.lastItemMessage = it->second.message;
-                    out.lastItemState = it->second.state;
-                }
+            const std::vector<PrintItemState> states = ItemStates(dlg);
+            if (!states.empty()) {
+                out.lastItemMessage = states.back().message;
+                out.lastItemState = states.back().state;
             }
             if (!shot.isEmpty()) {
                 EXPECT_EQ(testsupport::GrabXvfbScreen(shot).exitCode, 0);
             }
             if (afterStop)
                 afterStop();
-            QThread::msleep(static_cast<unsigned long>(QApplication::doubleClickInterval()) + 100);
-            XClick(dlg, CQVRPreviewStandard::kCancel); // closes the dialog
+            CloseStopped(dlg);
         } else if (phase < 4 && clock.isValid() && clock.elapsed() > 20000) {
             ADD_FAILURE() << "stuck in phase " << phase;
             phase = 5;
@@ -251,6 +268,117 @@ void ProofPrintClose() {
     EXPECT_GE(closeMs, 0);
     EXPECT_LT(closeMs, 2000);
     EXPECT_EQ(peer.jobs().size(), 1u);
+}
+
+// Another program (the sqlite3 shell) holds the print log's write lock during a unique-key
+// run: each page waits for the log and is refused while a timer of the window's thread keeps
+// firing. Three seconds after 打印 a thread of the test clicks 取消 and 100 ms later ends the
+// lock: the run ends at once and nothing reaches the printer.
+void LockedLog(const QString& journalMode) {
+    ProgramFolder folder;
+    PrinterPeer peer;
+    folder.SetNetworkPort(peer.port());
+    QString db;
+    ASSERT_TRUE(MakeLogDatabasePath(kLabelId, db));
+    jobstest::SqliteLockHolder holder(db, journalMode);
+    ASSERT_TRUE(holder.Locked());
+    PrintJobRecord job;
+    job.kind = 1;
+    job.labelBytes = MakeLabel({});
+    job.printData = Rows(8);
+    ScriptedDialogs dialogs;
+    CQVRPreviewStandard dlg(&job, nullptr, &dialogs);
+
+    using Clock = std::chrono::steady_clock;
+    int phase = 0, ticks = 0, ticksToFirstRefusal = -1, ticksAfterIt = -1;
+    bool runningAtFirstRefusal = false;
+    std::atomic<int64_t> cancelAt{0}; // steady-clock nanoseconds of the click on 取消
+    int64_t stopMs = -1;
+    QString endText;
+    QStringList messages;
+    std::thread stopper;
+    QElapsedTimer overall;
+    QTimer heartbeat;
+    heartbeat.setInterval(50);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (phase == 0 && dlg.isVisible() && dlg.windowHandle()->isExposed()) {
+            phase = 1;
+            dlg.uniqueKeyBox->state |= UIImageButton::kChecked;
+            const Rect r = dlg.FindControl(CQVRPreviewStandard::kCancel)->HostRect();
+            const QPoint cancel =
+                dlg.Host()->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+            XClick(dlg, CQVRPreviewStandard::kPrint);
+            heartbeat.start();
+            overall.start();
+            // Not on the window's thread: the click and the end of the lock come whatever
+            // that thread is doing.
+            stopper = std::thread([&cancelAt, cancel, pid = holder.pid()] {
+                std::this_thread::sleep_for(std::chrono::seconds(3));
+                cancelAt = Clock::now().time_since_epoch().count();
+                testsupport::runProcess("xdotool", {"mousemove", QString::number(cancel.x()),
+                                                    QString::number(cancel.y()), "click", "1"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+            });
+        } else if (phase == 1 && !ItemStates(dlg).empty()) {
+            phase = 2;
+            ticksToFirstRefusal = ticks;
+            runningAtFirstRefusal = dlg.Running();
+            ticks = 0;
+        } else if (phase == 2 && !dlg.Running()) {
+            phase = 3;
+            ticksAfterIt = ticks;
+            if (cancelAt > 0)
+                stopMs = (Clock::now().time_since_epoch().count() - cancelAt) / 1000000;
+            endText = dlg.StatusText();
+            for (const PrintItemState& state : ItemStates(dlg))
+                messages << state.message;
+            CloseStopped(dlg);
+        } else if (phase < 3 && overall.isValid() && overall.elapsed() > 30000) {
+            ADD_FAILURE() << "stuck in phase " << phase;
+            phase = 4;
+            dlg.done(QDialog::Rejected);
+        }
+    });
+    poll.start();
+    dlg.exec();
+    poll.stop();
+    heartbeat.stop();
+    if (stopper.joinable())
+        stopper.join();
+    holder.Release();
+    EXPECT_EQ(phase, 3);
+    EXPECT_TRUE(runningAtFirstRefusal) << "the window waited for the whole run";
+    EXPECT_GE(ticksToFirstRefusal, 20) << "the window stood still while the log was waited for";
+    EXPECT_GE(ticksAfterIt, 10) << "the window stood still while pages were refused";
+    EXPECT_GE(stopMs, 0);
+    EXPECT_LT(stopMs, 2000);
+    QThread::msleep(300);
+    EXPECT_TRUE(peer.jobs().empty()) << "a label reached the printer after 取消";
+    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.count(QStringLiteral("打印日志不可用！")), messages.size())
+        << messages.join('|').toStdString();
+    EXPECT_EQ(endText,
+              QStringLiteral("打印已停止！总计：%1 成功：0 失败：%1").arg(messages.size()));
+    const auto rows = testsupport::runProcess("sqlite3", {db, "SELECT count(*) FROM b_LogDetail;"});
+    EXPECT_EQ(rows.out.trimmed(), "0") << "no key is kept for a page that was not sent";
+}
+
+TEST(XvfbLockedLog, RefusedPagesKeepTheWindowAndTheStop) {
+    if (testsupport::InXvfbChild()) {
+        for (const char* mode : {"WAL", "DELETE"}) {
+            SCOPED_TRACE(mode);
+            LockedLog(QString::fromLatin1(mode));
+        }
+        return;
+    }
+    ASSERT_TRUE(testsupport::haveProgram("xdotool"));
+    ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
+    const auto run = testsupport::RunSelfUnderXvfb("XvfbLockedLog.*");
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
 }
 
 TEST(XvfbStall, StalledSendsEndWhenThePersonClicks) {

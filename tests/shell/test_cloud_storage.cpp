@@ -17,7 +17,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace vantrix;
 using shelltest::RecordingPrompt;
@@ -367,6 +371,120 @@ TEST(CloudStorage, WaitDialogEscapeOrCloseCancelsTheTransfer) {
         EXPECT_EQ(prompt.messages, QStringList{"操作已取消！"});
         EXPECT_FALSE(run.replied);
     }
+}
+
+namespace {
+
+// A TCP listener on 127.0.0.1 that never accepts: connections complete in the kernel's
+// backlog and the TLS handshake is never answered, so no request ever goes out.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &length) != 0)
+            ADD_FAILURE() << "no listener";
+        port_ = ntohs(addr.sin_port);
+    }
+    ~SilentListener() { ::close(fd_); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
+// Presses Escape on the wait dialog, as a person would, once its task runs and `ready` holds.
+class EscapeWhen {
+public:
+    explicit EscapeWhen(std::function<bool()> ready) : ready_(std::move(ready)) {
+        poll_.setInterval(20);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            auto* dialog = dynamic_cast<CLoadingDlg*>(QApplication::activeModalWidget());
+            if (dialog && dialog->workerRunning() && ready_()) {
+                poll_.stop();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        poll_.start();
+    }
+
+private:
+    std::function<bool()> ready_;
+    QTimer poll_;
+};
+
+} // namespace
+
+// Escape while the reply of an upload or a delete trickles in: the service has the request
+// (and, for the upload, the label), so the message must not say nothing happened. A fetch
+// changes nothing on the service, and a request stopped before it went out (the peer never
+// answers the TLS handshake) did nothing: both say "操作已取消！".
+TEST(CloudStorage, AStopAfterTheRequestWentOutSaysTheResultIsUnknown) {
+    CloudTestServer server;
+    ASSERT_TRUE(server.Start());
+    SilentListener silent;
+    RecordingPrompt prompt;
+    QTemporaryDir temp;
+    for (const char* path : {"/RemoveLabel.ashx", "/GetLabelFile.ashx", "/SaveLabel.ashx"})
+        server.Answer(path, 200, R"({"ret":0,"msg":""})", "slow");
+    const QString unknown = QStringLiteral("操作已取消，但服务器可能已完成该操作！");
+    const QString cancelled = QStringLiteral("操作已取消！");
+    struct Case {
+        const char* name;
+        CloudRequest request;
+        bool silentPeer;
+        QString message;
+    } const cases[] = {
+        {"upload received", CloudRequest::Upload, false, unknown},
+        {"delete received", CloudRequest::Remove, false, unknown},
+        {"fetch received", CloudRequest::Fetch, false, cancelled},
+        {"upload never sent", CloudRequest::Upload, true, cancelled},
+        {"delete never sent", CloudRequest::Remove, true, cancelled},
+    };
+    const QByteArray label = LabelBytes(5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompt.messages.clear();
+        const qsizetype before = server.Requests().size();
+        CloudEndpoint endpoint = EndpointOf(server);
+        if (c.silentPeer)
+            endpoint.port = silent.port();
+        QElapsedTimer clock;
+        clock.start();
+        // Escape once the service logged the whole request, or after half a second of a
+        // handshake that gets no answer.
+        EscapeWhen escape([&] {
+            return c.silentPeer ? clock.elapsed() > 500 : server.Requests().size() > before;
+        });
+        if (c.request == CloudRequest::Upload) {
+            QWidget mainWindow;
+            UploadLabelToCloud("GUID-1", "标签", label, &mainWindow, "MID", endpoint);
+        } else {
+            FormRun run;
+            run.Run(c.request == CloudRequest::Remove ? &CloudRemoveWorker : &CloudFetchWorker,
+                    endpoint, CloudFormBody(c.request, "MID", "F1"), temp.filePath("标签.zlf"));
+            EXPECT_FALSE(run.replied);
+            EXPECT_TRUE(run.downloaded.isEmpty());
+        }
+        EXPECT_LT(clock.elapsed(), 30000); // the time limit would be over a minute
+        EXPECT_EQ(prompt.messages, QStringList{c.message});
+        const QJsonArray requests = server.Requests();
+        ASSERT_EQ(requests.size(), before + (c.silentPeer ? 0 : 1));
+        if (c.request == CloudRequest::Upload && !c.silentPeer) {
+            const QJsonArray parts = requests.last()["parts"].toArray();
+            ASSERT_EQ(parts.size(), 5);
+            EXPECT_EQ(parts.at(4)["hex"].toString().toLatin1(), label.toHex());
+        }
+    }
+    EXPECT_FALSE(QFile::exists(temp.filePath("标签.zlf")));
 }
 
 TEST(CloudStorage, DocumentUploadNeedsASavedLabel) {
