@@ -395,7 +395,8 @@ void PPLBEncoder::EncodeTable(KTable* element) {
     if (!element)
         return;
     if (element->rotation != 0) {
-        const Rect area = element->DrawnArea();
+        // Drawn only where it lies in the label.
+        const Rect area = label_.Cut(element->DrawnArea());
         std::vector<char> pcx;
         QPoint offset(0, 0);
         if (BitmapToPcx(DrawElementArea(*element, area), 0, pcx, &offset, nullptr))

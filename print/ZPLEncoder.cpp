@@ -474,7 +474,8 @@ void ZPLEncoder::EncodeTable(KTable* table) {
     if (!table)
         return;
     if (table->rotation != 0) {
-        const Rect area = table->DrawnArea();
+        // Drawn only where it lies in the label.
+        const Rect area = label_.Cut(table->DrawnArea());
         QPoint offset(0, 0);
         const size_t start = output_.size();
         if (BitmapToZplGraphic(DrawElementArea(*table, area), 0, kGraphicName, output_, &offset))

@@ -6,11 +6,11 @@
 // bottom edges, so that anything printed past the page shows. Also the comparison of two
 // drawings up to the small differences between rasterisers.
 
+#include "tests/common/ZintOracle.h"
 #include "tests/print/PplTestUtil.h"
 #include "tests/print/test_zpl_reader.h"
 
 #include <gtest/gtest.h>
-#include <zint.h>
 
 #include <QImage>
 #include <QPainter>
@@ -60,25 +60,6 @@ inline void BlitImage(QImage& page, int x, int y, const QImage& image) {
 
 inline int Number(const QString& text) {
     return text.toInt();
-}
-
-// The rows of dark ('1') and light ('0') modules zint encodes for `data`; empty when it
-// refuses.
-inline std::vector<std::string> ZintModules(int symbology, const std::string& data) {
-    zint_symbol* s = ZBarcode_Create();
-    s->symbology = symbology;
-    std::vector<std::string> rows;
-    if (ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(data.data()),
-                        static_cast<int>(data.size())) < ZINT_ERROR) {
-        for (int r = 0; r < s->rows; ++r) {
-            std::string row;
-            for (int c = 0; c < s->width; ++c)
-                row += ((s->encoded_data[r][c / 8] >> (c % 8)) & 1) ? '1' : '0';
-            rows.push_back(row);
-        }
-    }
-    ZBarcode_Delete(s);
-    return rows;
 }
 
 // Modules `moduleWidth` dots wide; a single row stands `rowHeight` dots high, the rows of a
@@ -171,8 +152,9 @@ inline Printout DrawZpl(const std::string& stream, int overhang = 0) {
         QString data = m.captured(8);
         if (data.startsWith(u'>'))
             data = data.mid(2);
-        const QImage symbol = SymbolImage(ZintModules(BARCODE_CODE128, data.toStdString()),
-                                          Number(m.captured(4)), Number(m.captured(7)));
+        const QImage symbol =
+            SymbolImage(testsupport::ZintRows(BARCODE_CODE128, data.toStdString()),
+                        Number(m.captured(4)), Number(m.captured(7)));
         const int degrees = QStringLiteral("NRIB").indexOf(m.captured(6)) * 90;
         BlitImage(out.page, std::max(Number(m.captured(1)), 0), std::max(Number(m.captured(2)), 0),
                   symbol.transformed(QTransform().rotate(std::max(degrees, 0))));
@@ -248,10 +230,10 @@ inline Printout DrawPplb(const std::string& stream, int overhang = 0, QSize shee
             const QString type = code.captured(4);
             if (!type.startsWith(u'1'))
                 continue;
-            const QImage symbol =
-                SymbolImage(ZintModules(type == u"1B" ? BARCODE_CODE128B : BARCODE_CODE128,
-                                        code.captured(7).toStdString()),
-                            Number(code.captured(5)), Number(code.captured(6)));
+            const QImage symbol = SymbolImage(
+                testsupport::ZintRows(type == u"1B" ? BARCODE_CODE128B : BARCODE_CODE128,
+                                      code.captured(7).toStdString()),
+                Number(code.captured(5)), Number(code.captured(6)));
             BlitTurned(out.page, symbol, origin, QPoint(0, 0), Number(code.captured(3)) * 90);
         } else if (l.startsWith('b')) {
             out.nativeCodes.push_back(line);
@@ -321,11 +303,11 @@ inline Printout DrawPpla(const std::string& stream, int pageWidth, int pageHeigh
             if (square.hasMatch()) {
                 const QChar c = square.captured(2)[0];
                 const int module = c.isDigit() ? c.digitValue() : c.unicode() - 'A' + 10;
-                symbol = SymbolImage(ZintModules(BARCODE_QRCODE, data), module, module);
+                symbol = SymbolImage(testsupport::ZintRows(BARCODE_QRCODE, data), module, module);
             } else if (code.captured(2).toLower() == u"e") {
                 const QChar c = code.captured(3)[0];
                 const int narrow = c.isDigit() ? c.digitValue() : c.unicode() - 'A' + 10;
-                symbol = SymbolImage(ZintModules(BARCODE_CODE128, data), narrow,
+                symbol = SymbolImage(testsupport::ZintRows(BARCODE_CODE128, data), narrow,
                                      code.captured(4).toInt());
             }
             if (!symbol.isNull())
