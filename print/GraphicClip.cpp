@@ -232,6 +232,26 @@ Rect LabelPlacement::Cut(Rect r) const {
     return r;
 }
 
+bool LabelPlacement::LineBand(int64_t x, int64_t y, int64_t length, int pen, bool horizontal,
+                              Rect& band) const {
+    const int64_t t = std::max(pen, 1);
+    auto across = [&](int64_t from) {
+        return horizontal ? Rect{PlacementClamp(x), PlacementClamp(from),
+                                 PlacementClamp(x + length), PlacementClamp(from + t)}
+                          : Rect{PlacementClamp(from), PlacementClamp(y), PlacementClamp(from + t),
+                                 PlacementClamp(y + length)};
+    };
+    const int64_t at = horizontal ? y : x;
+    band = across(at);
+    if (Inside(band))
+        return true;
+    const bool crossesAnEdge = horizontal ? band.top < area_.top || band.bottom > area_.bottom
+                                          : band.left < area_.left || band.right > area_.right;
+    if (crossesAnEdge)
+        band = across(at - t / 2);
+    return false;
+}
+
 bool LabelPlacement::HoldsSymbol(const KBarcode2D& code) const {
     Rect box;
     code.GetBounds(box);

@@ -46,6 +46,12 @@ public:
     bool HoldsSymbol(const KBarcode2D& code) const;
     // `r` cut to the area (as it is without an area).
     Rect Cut(Rect r) const;
+    // The band a straight line from (x, y) along `length` covers with a pen of `pen` dots. A
+    // printer's own line runs from the line to one side (down or right); while that stays inside
+    // it is the band and the result is true. Otherwise it is cut at the label's edge; a pen
+    // crossing the edge is the page render's, centred on the line, so that a line lying on the
+    // edge keeps its half inside.
+    bool LineBand(int64_t x, int64_t y, int64_t length, int pen, bool horizontal, Rect& band) const;
 
 private:
     Rect first_, area_;

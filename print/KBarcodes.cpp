@@ -1,5 +1,6 @@
 #include "print/KDrawing.h"
 #include "print/KElement.h"
+#include "print/TurnedArea.h"
 #include "print/ZLFRecord.h"
 
 #include <QPainter>
@@ -74,6 +75,12 @@ void KBarcode::GetOriginalBounds(Rect& out) const {
 void KBarcode::Offset(int dx, int dy) {
     x = WrapAdd(x, dx);
     y = WrapAdd(y, dy);
+}
+
+Rect KBarcode::DrawnArea(const QImage& bitmap) const {
+    const QSizeF size =
+        fixedSize || bitmap.isNull() ? QSizeF(width, height) : QSizeF(bitmap.size());
+    return TurnedArea(QRectF(QPointF(x, y), size), QPointF(x, y), rotation);
 }
 
 void KBarcode::Draw(QPainter& painter) {

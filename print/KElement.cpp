@@ -3,6 +3,7 @@
 #include "barcode/Rounding.h"
 #include "print/KDrawing.h"
 #include "print/RasterRenderers.h"
+#include "print/TurnedArea.h"
 #include "print/ZLFRecord.h"
 
 #include <QBuffer>
@@ -349,6 +350,7 @@ KTable::KTable(int dpi, RecordReader& r) : KElement(kTypeTable) {
     penWidthTenths = TenthsFromHmm(pw);
     x = DotsFromHmm(dpi, px);
     y = DotsFromHmm(dpi, py);
+    rotation = NormalizeRotation(r.I32(12));
     rows = r.I32(16);
     columns = r.I32(20);
     penWidth = DotsFromHmm(dpi, pw);
@@ -405,6 +407,13 @@ void KTable::GetBounds(Rect& out) const {
     out = Rect{x, y, WrapAdd(x, TotalWidth()), WrapAdd(y, TotalHeight())};
 }
 
+Rect KTable::DrawnArea() const {
+    // Half a pen each side, and a dot for the rasteriser's rounding.
+    const qreal reach = penWidth / 2.0 + 1;
+    const QRectF box(x - reach, y - reach, TotalWidth() + 2 * reach, TotalHeight() + 2 * reach);
+    return TurnedArea(box, QPointF(x, y), rotation);
+}
+
 void KTable::GetOriginalBounds(Rect& out) const {
     out = Rect{xTenths, yTenths,
                WrapAdd(xTenths, ClampToInt(Sum(columnWidthsTenths, 0, columnWidthsTenths.size()))),
@@ -418,6 +427,8 @@ void KTable::Offset(int dx, int dy) {
 
 void KTable::Draw(QPainter& painter) {
     painter.save();
+    if (rotation != 0)
+        RotateAbout(painter, x, y, rotation);
     painter.setPen(MakeElementPen(lineColor, penWidth, dashStyle));
     const qreal tw = TotalWidth(), th = TotalHeight();
     painter.drawLine(QPointF(x, y), QPointF(x + tw, y));
@@ -529,8 +540,9 @@ void KPath::Draw(QPainter& painter) {
         return;
     const QPainterPath path = BuildPainterPath(points);
     painter.save();
+    // About its corner, as the designer turns it.
     if (rotation != 0)
-        RotateAbout(painter, x + width / 2.0, y + height / 2.0, rotation);
+        RotateAbout(painter, x, y, rotation);
     const QRectF bounds = path.boundingRect();
     const int bw = TruncateToInt(bounds.width()), bh = TruncateToInt(bounds.height());
     if (bw > 0 && bh > 0) {

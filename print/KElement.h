@@ -180,12 +180,15 @@ public:
     // rows and columns that exist.
     int CellWidth(int row, int column) const;
     int CellHeight(int row, int column) const;
+    // The dots the page render covers, the pen's width included, turned about (x, y).
+    Rect DrawnArea() const;
     int TotalWidth() const;
     int TotalHeight() const;
 
     int xTenths = 0, yTenths = 0, penWidthTenths = 0;
     std::vector<int> rowHeightsTenths, columnWidthsTenths;
     int x = 0, y = 0;
+    int rotation = 0; // clockwise about (x, y), as the designer turns it
     int rows = 0, columns = 0;
     int penWidth = 0;
     int32_t lineColor = 0;
@@ -251,6 +254,9 @@ public:
     // Bars and human-readable text black on white at the natural size; null when the
     // content cannot be drawn.
     QImage CreateBitmap() const;
+    // The dots the page render covers with `bitmap` (CreateBitmap's): the box with a fixed
+    // size or without a bitmap, else the bitmap's own size; turned about (x, y).
+    Rect DrawnArea(const QImage& bitmap) const;
 
     int xTenths = 0, yTenths = 0, widthTenths = 0, heightTenths = 0;
     int moduleWidthTenths = 0, barHeightTenths = 0;

@@ -5,6 +5,7 @@
 #include "print/GraphicClip.h"
 #include "print/RasterOutput.h"
 #include "print/TextGraphicCache.h"
+#include "print/TurnedArea.h"
 
 #include <QPoint>
 #include <QSize>
@@ -210,6 +211,20 @@ bool PPLAEncoder::InsideLabel(int64_t column, int64_t row, int64_t width, int64_
            top + height <= oneLabelHeight;
 }
 
+bool PPLAEncoder::PlaceRecord(const Rect& box, int rotation, int64_t& column, int64_t& row) const {
+    // The page render turns the box clockwise about its top-left corner; the printer turns a
+    // record clockwise about its place, the record's lower-left corner. So the record goes where
+    // the box's lower-left corner turns to.
+    const QPoint pivot(box.left, box.top);
+    const QPoint corner = TurnedPoint(pivot, QPoint(0, box.Height()), rotation);
+    column = corner.x();
+    row = int64_t{labelHeight} - corner.y();
+    const Rect covered =
+        TurnedArea(QRectF(box.left, box.top, box.Width(), box.Height()), QPointF(pivot), rotation);
+    return InsideLabel(covered.left, int64_t{labelHeight} - covered.bottom, covered.Width(),
+                       covered.Height());
+}
+
 void PPLAEncoder::AppendFilledBar(int64_t column, int64_t row, int64_t width, int64_t height) {
     int64_t top = int64_t{labelHeight} - row - height;
     int64_t right = column + width, bottom = top + height;
@@ -330,49 +345,47 @@ void PPLAEncoder::EncodeLine(KLine* element) {
 
 void PPLAEncoder::EncodeHorizontalLine(int64_t column, int64_t row, int64_t length, int thickness,
                                        int dashStyle) {
-    if (dashStyle == 0) {
-        if (!InsideLabel(column, row, length, thickness)) {
-            AppendFilledBar(column, row, length, thickness);
-            return;
-        }
-        Append(body, "A2\r\n");
-        AppendFormat(body, "1X11000%04lld%04lldl%04lld%04d\r\n", static_cast<long long>(Row(row)),
-                     static_cast<long long>(Column(column)), static_cast<long long>(length),
-                     thickness);
-        Append(body, "A1\r\n");
-        return;
-    }
-    if (!FitsInt(length))
-        return;
-    const int len = static_cast<int>(length);
-    std::vector<char> pcx;
-    QPoint offset(0, 0);
-    if (PolylineToPcx(len, thickness, thickness, -1, dashStyle, {QPoint(0, 0), QPoint(len, 0)}, 0,
-                      pcx, &offset, nullptr))
-        PutImage(column, row, pcx);
+    EncodeStraightLine(column, row, length, thickness, dashStyle, true);
 }
 
 void PPLAEncoder::EncodeVerticalLine(int64_t column, int64_t row, int64_t length, int thickness,
                                      int dashStyle) {
-    if (dashStyle == 0) {
-        if (!InsideLabel(column, row, thickness, length)) {
-            AppendFilledBar(column, row, thickness, length);
+    EncodeStraightLine(column, row, length, thickness, dashStyle, false);
+}
+
+void PPLAEncoder::EncodeStraightLine(int64_t column, int64_t row, int64_t length, int thickness,
+                                     int dashStyle, bool horizontal) {
+    const int64_t width = horizontal ? length : thickness;
+    const int64_t height = horizontal ? thickness : length;
+    // The printer's line runs up (or right) from its place; one crossing the label's edge is
+    // centred on its line as the page render draws it, and cut there.
+    if (!InsideLabel(column, row, width, height)) {
+        const int64_t top = int64_t{labelHeight} - row - height;
+        if (horizontal && (top < 0 || top + thickness > oneLabelHeight))
+            row -= thickness - thickness / 2;
+        else if (!horizontal && (column < 0 || column + thickness > oneLabelWidth))
+            column -= thickness / 2;
+        if (dashStyle == 0) {
+            AppendFilledBar(column, row, width, height);
             return;
         }
+    }
+    if (dashStyle == 0) {
         Append(body, "A2\r\n");
-        AppendFormat(body, "1X11000%04lld%04lldl%04d%04lld\r\n", static_cast<long long>(Row(row)),
-                     static_cast<long long>(Column(column)), thickness,
-                     static_cast<long long>(length));
+        AppendFormat(body, "1X11000%04lld%04lldl%04lld%04lld\r\n", static_cast<long long>(Row(row)),
+                     static_cast<long long>(Column(column)), static_cast<long long>(width),
+                     static_cast<long long>(height));
         Append(body, "A1\r\n");
         return;
     }
     if (!FitsInt(length))
         return;
     const int len = static_cast<int>(length);
+    const QPoint end = horizontal ? QPoint(len, 0) : QPoint(0, len);
     std::vector<char> pcx;
     QPoint offset(0, 0);
-    if (PolylineToPcx(thickness, len, thickness, -1, dashStyle, {QPoint(0, 0), QPoint(0, len)}, 0,
-                      pcx, &offset, nullptr))
+    if (PolylineToPcx(static_cast<int>(width), static_cast<int>(height), thickness, -1, dashStyle,
+                      {QPoint(0, 0), end}, 0, pcx, &offset, nullptr))
         PutImage(column, row, pcx);
 }
 
@@ -524,6 +537,15 @@ void PPLAEncoder::EncodeWordArt(KWordArt* element) {
 void PPLAEncoder::EncodeTable(KTable* element) {
     if (!element)
         return;
+    if (element->rotation != 0) {
+        // Drawn in dots as the page render draws it, placed in tenths from the table's point.
+        const Rect area = element->DrawnArea();
+        if (RasterBitmap drawn = DrawElementArea(*element, area))
+            PlaceCodeBitmap(element->xTenths + TenthsFromDots(int64_t{area.left} - element->x),
+                            element->yTenths + TenthsFromDots(int64_t{area.top} - element->y),
+                            std::move(*drawn), 0);
+        return;
+    }
     const std::vector<int>& cw = element->columnWidthsTenths;
     const std::vector<int>& rh = element->rowHeightsTenths;
     const int64_t x = element->xTenths, y = element->yTenths;
@@ -561,20 +583,7 @@ void PPLAEncoder::EncodeBarcode(KBarcode* element) {
     Rect bounds;
     element->GetOriginalBounds(bounds);
     if (element->printAsGraphic || element->rotation % 90 != 0) {
-        QImage bitmap = element->CreateBitmap();
-        if (bitmap.isNull())
-            return;
-        std::vector<char> pcx;
-        QPoint offset(0, 0);
-        QSize size;
-        if (!BitmapToPcx(std::make_unique<QImage>(std::move(bitmap)), element->rotation, pcx,
-                         &offset, &size))
-            return;
-        // Rendered in dots: its height and turn offset go in tenths like the rest.
-        PlaceGraphic(element->xTenths, bounds.top, pcx,
-                     static_cast<int>(TenthsFromDots(offset.x())),
-                     static_cast<int>(TenthsFromDots(offset.y())),
-                     static_cast<int>(TenthsFromDots(size.height())), dpi > 0 ? dpi / 254.0 : 1.0);
+        PlaceCodeBitmap(element->xTenths, bounds.top, element->CreateBitmap(), element->rotation);
         return;
     }
     char letter = BarcodeLetter(element->symbology, element->autoCheckDigit);
@@ -583,13 +592,13 @@ void PPLAEncoder::EncodeBarcode(KBarcode* element) {
     if (element->showText)
         letter = static_cast<char>(letter - 'a' + 'A');
     // A code past the label's edge cannot be cut as a record: it goes as its bitmap, cut.
-    if (!InsideLabel(bounds.left, int64_t{labelHeight} - bounds.bottom,
-                     int64_t{bounds.right} - bounds.left, int64_t{bounds.bottom} - bounds.top)) {
+    int64_t column = 0, row = 0;
+    if (!PlaceRecord(bounds, element->rotation, column, row)) {
         PlaceCodeBitmap(element->xTenths, bounds.top, element->CreateBitmap(), element->rotation);
         return;
     }
-    AppendBarcodeRecord(bounds.left, int64_t{labelHeight} - bounds.bottom, element->rotation,
-                        letter, element->moduleWidth, element->barHeightTenths, element->content);
+    AppendBarcodeRecord(column, row, element->rotation, letter, element->moduleWidth,
+                        element->barHeightTenths, element->content);
 }
 
 void PPLAEncoder::AppendBarcodeRecord(int64_t column, int64_t row, int rotation, char identifier,
@@ -613,31 +622,17 @@ void PPLAEncoder::EncodeBarcode2D(KBarcode2D* element) {
     Rect bounds;
     element->GetOriginalBounds(bounds);
     if (element->printAsGraphic || element->rotation % 90 != 0) {
-        QImage bitmap = element->CreateBitmap();
-        if (bitmap.isNull())
-            return;
-        std::vector<char> pcx;
-        QPoint offset(0, 0);
-        QSize size;
-        if (!BitmapToPcx(std::make_unique<QImage>(std::move(bitmap)), element->rotation, pcx,
-                         &offset, &size))
-            return;
-        // Rendered in dots: its height and turn offset go in tenths like the rest.
-        PlaceGraphic(element->xTenths, bounds.top, pcx,
-                     static_cast<int>(TenthsFromDots(offset.x())),
-                     static_cast<int>(TenthsFromDots(offset.y())),
-                     static_cast<int>(TenthsFromDots(size.height())), dpi > 0 ? dpi / 254.0 : 1.0);
+        PlaceCodeBitmap(element->xTenths, bounds.top, element->CreateBitmap(), element->rotation);
         return;
     }
     if (element->symbology != u"QR Code")
         return;
-    if (!InsideLabel(bounds.left, int64_t{labelHeight} - bounds.bottom,
-                     int64_t{bounds.right} - bounds.left, int64_t{bounds.bottom} - bounds.top)) {
+    int64_t column = 0, row = 0;
+    if (!PlaceRecord(bounds, element->rotation, column, row)) {
         PlaceCodeBitmap(element->xTenths, bounds.top, element->CreateBitmap(), element->rotation);
         return;
     }
-    AppendQrRecord(bounds.left, int64_t{labelHeight} - bounds.bottom, element->rotation,
-                   element->moduleWidth, element->content);
+    AppendQrRecord(column, row, element->rotation, element->moduleWidth, element->content);
 }
 
 void PPLAEncoder::AppendQrRecord(int64_t column, int64_t row, int rotation, int module,

@@ -65,9 +65,16 @@ private:
     bool InsideLabel(int64_t column, int64_t row, int64_t width, int64_t height) const;
     // A filled bar as a line record, cut to the label; nothing when no part is inside.
     void AppendFilledBar(int64_t column, int64_t row, int64_t width, int64_t height);
-    // A code past the label's edge, as its bitmap (in dots) cut to the label.
+    // A bitmap in dots (a code, a turned table) from (left, top) in tenths, turned by
+    // `rotation` about that corner and cut to the label.
     void PlaceCodeBitmap(int64_t left, int64_t top, QImage bitmap, int rotation);
 
+    // Where a native code record of a box (tenths, as loaded) turned by `rotation` goes; true
+    // when what it covers lies in the label.
+    bool PlaceRecord(const Rect& box, int rotation, int64_t& column, int64_t& row) const;
+    // A horizontal or vertical line; one crossing the label's edge is cut there.
+    void EncodeStraightLine(int64_t column, int64_t row, int64_t length, int thickness,
+                            int dashStyle, bool horizontal);
     // Converts dots of a graphic rendered at the printer's resolution to tenths.
     int64_t TenthsFromDots(int64_t dots) const;
     int64_t Column(int64_t column) const { return column + cellLeft; }

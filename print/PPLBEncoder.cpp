@@ -5,6 +5,7 @@
 #include "print/GraphicClip.h"
 #include "print/RasterOutput.h"
 #include "print/TextGraphicCache.h"
+#include "print/TurnedArea.h"
 
 #include <QSize>
 #include <algorithm>
@@ -250,54 +251,38 @@ void PPLBEncoder::EncodeLine(KLine* element) {
 
 void PPLBEncoder::EncodeHorizontalLine(int64_t x, int64_t y, int64_t length, int thickness,
                                        int dashStyle) {
-    if (dashStyle == 0) {
-        if (FitsInt(x) && FitsInt(y) && FitsInt(x + length) && FitsInt(y + thickness) &&
-            !label_.Inside(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                static_cast<int32_t>(x + length),
-                                static_cast<int32_t>(y + std::max(thickness, 1))})) {
-            AppendFilledBar(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                 static_cast<int32_t>(x + length),
-                                 static_cast<int32_t>(y + thickness)});
-            return;
-        }
-        AppendFormat(body, "LO%lld,%lld,%lld,%d\r\n", static_cast<long long>(x),
-                     static_cast<long long>(y), static_cast<long long>(length), thickness);
-        return;
-    }
-    if (!FitsInt(length))
-        return;
-    const int len = static_cast<int>(length);
-    std::vector<char> pcx;
-    QPoint offset(0, 0);
-    if (PolylineToPcx(len, thickness, thickness, -1, dashStyle, {QPoint(0, 0), QPoint(len, 0)}, 0,
-                      pcx, &offset, nullptr))
-        PutImage(x, y, pcx);
+    EncodeStraightLine(x, y, length, thickness, dashStyle, true);
 }
 
 void PPLBEncoder::EncodeVerticalLine(int64_t x, int64_t y, int64_t length, int thickness,
                                      int dashStyle) {
+    EncodeStraightLine(x, y, length, thickness, dashStyle, false);
+}
+
+void PPLBEncoder::EncodeStraightLine(int64_t x, int64_t y, int64_t length, int thickness,
+                                     int dashStyle, bool horizontal) {
+    if (!FitsInt(x) || !FitsInt(y) || !FitsInt(length))
+        return;
+    Rect band;
+    const bool fits = label_.LineBand(x, y, length, thickness, horizontal, band);
     if (dashStyle == 0) {
-        if (FitsInt(x) && FitsInt(y) && FitsInt(x + thickness) && FitsInt(y + length) &&
-            !label_.Inside(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                static_cast<int32_t>(x + std::max(thickness, 1)),
-                                static_cast<int32_t>(y + length)})) {
-            AppendFilledBar(Rect{static_cast<int32_t>(x), static_cast<int32_t>(y),
-                                 static_cast<int32_t>(x + thickness),
-                                 static_cast<int32_t>(y + length)});
-            return;
-        }
-        AppendFormat(body, "LO%lld,%lld,%d,%lld\r\n", static_cast<long long>(x),
-                     static_cast<long long>(y), thickness, static_cast<long long>(length));
+        if (!fits)
+            AppendFilledBar(band);
+        else if (horizontal)
+            AppendFormat(body, "LO%lld,%lld,%lld,%d\r\n", static_cast<long long>(x),
+                         static_cast<long long>(y), static_cast<long long>(length), thickness);
+        else
+            AppendFormat(body, "LO%lld,%lld,%d,%lld\r\n", static_cast<long long>(x),
+                         static_cast<long long>(y), thickness, static_cast<long long>(length));
         return;
     }
-    if (!FitsInt(length))
-        return;
     const int len = static_cast<int>(length);
+    const QPoint end = horizontal ? QPoint(len, 0) : QPoint(0, len);
     std::vector<char> pcx;
     QPoint offset(0, 0);
-    if (PolylineToPcx(thickness, len, thickness, -1, dashStyle, {QPoint(0, 0), QPoint(0, len)}, 0,
-                      pcx, &offset, nullptr))
-        PutImage(x, y, pcx);
+    if (PolylineToPcx(horizontal ? len : thickness, horizontal ? thickness : len, thickness, -1,
+                      dashStyle, {QPoint(0, 0), end}, 0, pcx, &offset, nullptr))
+        PutImage(band.left, band.top, pcx);
 }
 
 void PPLBEncoder::EncodeBox(KBox* element) {
@@ -409,6 +394,15 @@ void PPLBEncoder::EncodeWordArt(KWordArt* element) {
 void PPLBEncoder::EncodeTable(KTable* element) {
     if (!element)
         return;
+    if (element->rotation != 0) {
+        // Drawn only where it lies in the label.
+        const Rect area = label_.Cut(element->DrawnArea());
+        std::vector<char> pcx;
+        QPoint offset(0, 0);
+        if (BitmapToPcx(DrawElementArea(*element, area), 0, pcx, &offset, nullptr))
+            PutImage(area.left, area.top, pcx);
+        return;
+    }
     const std::vector<int>& cw = element->columnWidths;
     const std::vector<int>& rh = element->rowHeights;
     const int64_t x = element->x, y = element->y;
@@ -441,29 +435,26 @@ void PPLBEncoder::EncodeTable(KTable* element) {
 void PPLBEncoder::EncodeBarcode(KBarcode* element) {
     if (!element)
         return;
-    if (element->printAsGraphic || element->rotation % 90 != 0) {
-        QImage bitmap = element->CreateBitmap();
-        if (bitmap.isNull())
-            return;
-        std::vector<char> pcx;
-        QPoint offset(0, 0);
-        if (BitmapToPcx(std::make_unique<QImage>(std::move(bitmap)), element->rotation, pcx,
-                        &offset, nullptr))
-            PlaceGraphic(*element, pcx, offset);
-        return;
-    }
     const char* type = BarcodeType(element->symbology, element->autoCheckDigit);
-    if (!type)
+    const bool native = !element->printAsGraphic && element->rotation % 90 == 0;
+    if (native && !type)
         return;
-    Rect bounds;
-    element->GetBounds(bounds);
-    // A code past the label's edge cannot be cut as a command: it goes as its bitmap, cut.
-    if (!label_.Inside(bounds.Normalized())) {
-        PlaceBitmap(*element, element->CreateBitmap(), element->rotation);
+    // A turned code is judged by what the page render covers, turned as it is; an upright one
+    // by its box. A code past the label's edge cannot be cut as a command: it goes as its
+    // bitmap, cut.
+    QImage bitmap = element->rotation != 0 ? element->CreateBitmap() : QImage();
+    if (!native || !label_.Inside(element->DrawnArea(bitmap))) {
+        PlaceBitmap(*element, bitmap.isNull() ? element->CreateBitmap() : std::move(bitmap),
+                    element->rotation);
         return;
     }
-    AppendBarcode(bounds.left, bounds.top, int64_t{bounds.right} - bounds.left,
-                  int64_t{bounds.bottom} - bounds.top, element->rotation, type,
+    // The printer turns the code about its origin, which AppendBarcode puts at the turned
+    // field's top-left corner plus the turn: given the corner the page render's code turns to,
+    // at the printer's own size, the origin is the element's point (x, y) for every turn.
+    const QSize own = bitmap.isNull() ? QSize(element->width, element->height) : bitmap.size();
+    const Rect field = TurnedArea(QRectF(QPointF(element->x, element->y), QSizeF(own)),
+                                  QPointF(element->x, element->y), element->rotation);
+    AppendBarcode(field.left, field.top, own.width(), own.height(), element->rotation, type,
                   element->moduleWidth, element->barHeight, element->showText, element->content);
 }
 

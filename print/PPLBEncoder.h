@@ -55,6 +55,9 @@ public:
     static bool QuoteData(const QString& data, std::string& out);
 
 private:
+    // A horizontal or vertical line; one crossing the label's edge is cut there.
+    void EncodeStraightLine(int64_t x, int64_t y, int64_t length, int thickness, int dashStyle,
+                            bool horizontal);
     void PlaceGraphic(const KElement& element, const std::vector<char>& pcx, QPoint offset);
     // A filled bar ("LO"), cut to the label; nothing when no part is inside.
     void AppendFilledBar(Rect bar);

@@ -4,6 +4,7 @@
 #include "print/GraphicClip.h"
 #include "print/RasterOutput.h"
 #include "print/TextGraphicCache.h"
+#include "print/TurnedArea.h"
 
 #include <QImage>
 #include <algorithm>
@@ -260,44 +261,32 @@ void ZPLEncoder::AppendFieldData(std::string_view dataPrefix, const std::string&
 }
 
 void ZPLEncoder::EncodeHorizontalLine(int x, int y, int length, int penWidth, int dashStyle) {
-    if (dashStyle == 0) {
-        const Rect drawn{
-            x, y, static_cast<int32_t>(std::min<i64>(static_cast<i64>(x) + length, INT32_MAX)),
-            static_cast<int32_t>(
-                std::min<i64>(static_cast<i64>(y) + std::max(penWidth, 1), INT32_MAX))};
-        if (label_.Inside(drawn))
-            AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, length, 0, penWidth);
-        else
-            AppendFilledBar(drawn);
-        return;
-    }
-    const std::vector<QPoint> points{{0, 0}, {length, 0}};
-    QPoint offset(0, 0);
-    const size_t start = output_.size();
-    if (PolylineToZplGraphic(length, penWidth, penWidth, -1, dashStyle, points, 0, kGraphicName,
-                             output_, &offset))
-        RecallGraphic(start, x, y, offset);
+    EncodeStraightLine(x, y, length, penWidth, dashStyle, true);
 }
 
 void ZPLEncoder::EncodeVerticalLine(int x, int y, int length, int penWidth, int dashStyle) {
+    EncodeStraightLine(x, y, length, penWidth, dashStyle, false);
+}
+
+void ZPLEncoder::EncodeStraightLine(int x, int y, int length, int penWidth, int dashStyle,
+                                    bool horizontal) {
+    Rect band;
+    const bool fits = label_.LineBand(x, y, length, penWidth, horizontal, band);
     if (dashStyle == 0) {
-        const Rect drawn{
-            x, y,
-            static_cast<int32_t>(
-                std::min<i64>(static_cast<i64>(x) + std::max(penWidth, 1), INT32_MAX)),
-            static_cast<int32_t>(std::min<i64>(static_cast<i64>(y) + length, INT32_MAX))};
-        if (label_.Inside(drawn))
-            AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, 0, length, penWidth);
+        if (fits)
+            AppendF(output_, "^FO%d,%d^GB%d,%d,%d^FS\r\n", x, y, horizontal ? length : 0,
+                    horizontal ? 0 : length, penWidth);
         else
-            AppendFilledBar(drawn);
+            AppendFilledBar(band);
         return;
     }
-    const std::vector<QPoint> points{{0, 0}, {0, length}};
+    const QPoint end = horizontal ? QPoint(length, 0) : QPoint(0, length);
+    const std::vector<QPoint> points{{0, 0}, end};
     QPoint offset(0, 0);
     const size_t start = output_.size();
-    if (PolylineToZplGraphic(penWidth, length, penWidth, -1, dashStyle, points, 0, kGraphicName,
-                             output_, &offset))
-        RecallGraphic(start, x, y, offset);
+    if (PolylineToZplGraphic(horizontal ? length : penWidth, horizontal ? penWidth : length,
+                             penWidth, -1, dashStyle, points, 0, kGraphicName, output_, &offset))
+        RecallGraphic(start, band.left, band.top, offset);
 }
 
 void ZPLEncoder::EncodeLine(KLine* line) {
@@ -484,6 +473,15 @@ void ZPLEncoder::EncodeWordArt(KWordArt* wordArt) {
 void ZPLEncoder::EncodeTable(KTable* table) {
     if (!table)
         return;
+    if (table->rotation != 0) {
+        // Drawn only where it lies in the label.
+        const Rect area = label_.Cut(table->DrawnArea());
+        QPoint offset(0, 0);
+        const size_t start = output_.size();
+        if (BitmapToZplGraphic(DrawElementArea(*table, area), 0, kGraphicName, output_, &offset))
+            RecallGraphic(start, area.left, area.top, offset);
+        return;
+    }
     const int p = table->penWidth;
     const int dash = table->dashStyle;
     EncodeHorizontalLine(table->x, table->y, table->TotalWidth(), p, dash);
@@ -514,19 +512,21 @@ void ZPLEncoder::EncodeTable(KTable* table) {
 void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     if (!barcode)
         return;
-    Rect bounds;
-    barcode->GetBounds(bounds);
-    // A code past the label's edge cannot be cut as a field: it goes as a graphic, cut below.
+    // A turned code is judged by what the page render covers, turned as it is; an upright one
+    // by its box. A code past the label's edge cannot be cut as a field: it goes as a graphic,
+    // cut below.
+    QImage bitmap = barcode->rotation != 0 ? barcode->CreateBitmap() : QImage();
     if (barcode->printAsGraphic || barcode->rotation % 90 != 0 ||
-        !label_.Inside(bounds.Normalized())) {
-        QImage bitmap = barcode->CreateBitmap();
+        !label_.Inside(barcode->DrawnArea(bitmap))) {
+        if (bitmap.isNull())
+            bitmap = barcode->CreateBitmap();
         if (bitmap.isNull())
             return;
         QPoint offset(0, 0);
         const size_t start = output_.size();
         if (BitmapToZplGraphic(std::make_unique<QImage>(std::move(bitmap)), barcode->rotation,
                                kGraphicName, output_, &offset))
-            RecallGraphic(start, bounds.left, bounds.top, offset);
+            RecallGraphic(start, barcode->x, barcode->y, offset);
         return;
     }
     const NativeBarcode* native = FindNativeBarcode(barcode->symbology);
@@ -536,7 +536,12 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     const char* show = YesNo(barcode->showText);
     const char* check = YesNo(barcode->autoCheckDigit);
     const int h = barcode->barHeight;
-    AppendF(output_, "^FO%d,%d^BY%d^%s", bounds.left, bounds.top, barcode->moduleWidth,
+    // "^FO" is the top-left corner of the turned field: where the page render's code, at the
+    // printer's own size, begins once turned about (x, y).
+    const QSize own = bitmap.isNull() ? QSize(barcode->width, barcode->height) : bitmap.size();
+    const Rect field = TurnedArea(QRectF(QPointF(barcode->x, barcode->y), QSizeF(own)),
+                                  QPointF(barcode->x, barcode->y), barcode->rotation);
+    AppendF(output_, "^FO%d,%d^BY%d^%s", field.left, field.top, barcode->moduleWidth,
             native->command);
     switch (native->layout) {
     case Layout::CheckHeightShow:

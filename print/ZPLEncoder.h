@@ -41,6 +41,8 @@ public:
     static constexpr std::string_view kGraphicName = "TEMP.GRF";
 
 private:
+    // A horizontal or vertical line; one crossing the label's edge is cut there.
+    void EncodeStraightLine(int x, int y, int length, int penWidth, int dashStyle, bool horizontal);
     // Cuts the graphic downloaded from output_[start] to the label and appends its recall
     // field at (x, y) plus the offset; a graphic wholly outside the label is dropped.
     void RecallGraphic(size_t start, int x, int y, QPoint offset, bool withBy = true);

@@ -1,5 +1,6 @@
 #include "model/DBarcode.h"
 
+#include "tests/common/ZintOracle.h"
 #include "tests/common/ZxingOracle.h"
 
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <zint.h>
 
 using namespace vantrix;
+using testsupport::ZintRows;
 
 namespace {
 
@@ -54,24 +56,6 @@ std::string RowModules(const QImage& img, int y, double modulePixels) {
         modules.append(static_cast<size_t>(std::lround(run / modulePixels)), ink ? '1' : '0');
     }
     return modules;
-}
-
-std::vector<std::string> ZintRows(int symbology, const std::string& data, int option2) {
-    zint_symbol* s = ZBarcode_Create();
-    s->symbology = symbology;
-    s->option_2 = option2;
-    std::vector<std::string> rows;
-    if (ZBarcode_Encode(s, reinterpret_cast<const unsigned char*>(data.data()),
-                        static_cast<int>(data.size())) < ZINT_ERROR) {
-        for (int r = 0; r < s->rows; ++r) {
-            std::string row;
-            for (int c = 0; c < s->width; ++c)
-                row += ((s->encoded_data[r][c / 8] >> (c % 8)) & 1) ? '1' : '0';
-            rows.push_back(row);
-        }
-    }
-    ZBarcode_Delete(s);
-    return rows;
 }
 
 DBarcode MakeBarcode(DPaper& paper, const char* symbology, const QString& text, int narrow,

@@ -4,250 +4,21 @@
 
 #include "print/ZLFParser.h"
 
-#include "tests/print/PplTestUtil.h"
+#include "tests/print/PrinterDrawing.h"
 #include "tests/print/ZlfTestBuilder.h"
-#include "tests/print/test_zpl_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QPainter>
-#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 using namespace vantrix;
+using printertest::ExpectSameDrawing;
 
 namespace {
-
-// Black on white, one pixel per dot.
-QImage WhitePage(int width, int height) {
-    QImage page(std::max(width, 1), std::max(height, 1), QImage::Format_Grayscale8);
-    page.fill(255);
-    return page;
-}
-
-void FillBar(QImage& page, int x, int y, int w, int h) {
-    QPainter p(&page);
-    p.fillRect(QRect(x, y, w, h), Qt::black);
-}
-
-// A one-bit image (bit set = black) drawn with its top-left dot at (x, y).
-void Blit(QImage& page, int x, int y, const std::function<bool(int, int)>& dot, int w, int h) {
-    for (int py = 0; py < h; ++py)
-        for (int px = 0; px < w; ++px)
-            if (dot(px, py) && page.rect().contains(x + px, y + py))
-                page.scanLine(y + py)[x + px] = 0;
-}
-
-int Number(const QString& text) {
-    return text.toInt();
-}
-
-// A ZPL printer: "^PW"/"^LL" page, recalled graphics and "^GB" boxes at their "^FO". A field
-// origin outside 0..32000 is not valid ZPL; the printer's default for it, 0, is used.
-QImage DrawZpl(const std::string& stream, std::vector<int>& origins) {
-    const QString s = QString::fromUtf8(stream.data(), static_cast<qsizetype>(stream.size()));
-    const auto pw = QRegularExpression(QStringLiteral("\\^PW(\\d+)")).match(s);
-    const auto ll = QRegularExpression(QStringLiteral("\\^LL(\\d+)")).match(s);
-    QImage page = WhitePage(Number(pw.captured(1)), Number(ll.captured(1)));
-    auto it = QRegularExpression(QStringLiteral("\\^FO(-?\\d+),(-?\\d+)")).globalMatch(s);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        origins.push_back(Number(m.captured(1)));
-        origins.push_back(Number(m.captured(2)));
-    }
-    for (const zpltest::Graphic& g : zpltest::ReadGraphics(stream)) {
-        EXPECT_TRUE(g.ok) << g.error;
-        if (g.ok)
-            Blit(
-                page, std::max(g.x, 0), std::max(g.y, 0),
-                [&g](int px, int py) { return g.Dot(px, py); }, g.Width(), g.Height());
-    }
-    auto boxes = QRegularExpression(
-                     QStringLiteral("\\^FO(-?\\d+),(-?\\d+)\\^GB(\\d+),(\\d+),(\\d+)[^\\^]*\\^FS"))
-                     .globalMatch(s);
-    while (boxes.hasNext()) {
-        const auto m = boxes.next();
-        const int x = std::max(Number(m.captured(1)), 0), y = std::max(Number(m.captured(2)), 0);
-        const int t = Number(m.captured(5));
-        const int w = std::max(Number(m.captured(3)), t), h = std::max(Number(m.captured(4)), t);
-        FillBar(page, x, y, w, t);
-        FillBar(page, x, y + h - t, w, t);
-        FillBar(page, x, y, t, h);
-        FillBar(page, x + w - t, y, t, h);
-    }
-    return page;
-}
-
-QImage DecodedPcx(const std::string& pcx) {
-    const QImage image = ppltest::DecodePcx(pcx);
-    EXPECT_FALSE(image.isNull()) << "pcxtoppm refused a graphic";
-    return image;
-}
-
-void BlitPcx(QImage& page, int x, int y, const QImage& image) {
-    Blit(
-        page, x, y, [&image](int px, int py) { return qGray(image.pixel(px, py)) < 128; },
-        image.width(), image.height());
-}
-
-// A PPLB printer: "q" width and "Q" height, "GG" graphics from their "GM" downloads and "LO"
-// bars, in dots from the top-left corner.
-QImage DrawPplb(const std::string& stream, std::vector<int>& origins) {
-    const QString s = QString::fromLatin1(stream.data(), static_cast<qsizetype>(stream.size()));
-    const auto q = QRegularExpression(QStringLiteral("\\nq(\\d+)\\r")).match(s);
-    const auto height = QRegularExpression(QStringLiteral("\\nQ(\\d+),")).match(s);
-    QImage page = WhitePage(Number(q.captured(1)), Number(height.captured(1)));
-    std::map<std::string, QImage> images;
-    size_t pos = 0, body = 0;
-    while ((pos = stream.find("GM\"", pos)) != std::string::npos) {
-        const size_t quote = stream.find('"', pos + 3);
-        const size_t newline = stream.find('\n', quote);
-        const std::string name = stream.substr(pos + 3, quote - pos - 3);
-        const size_t size = std::stoul(stream.substr(quote + 1, newline - quote - 1));
-        images[name] = DecodedPcx(stream.substr(newline + 1, size));
-        pos = body = newline + 1 + size;
-    }
-    // The records follow the downloads, whose bytes are no lines.
-    for (const std::string& line : ppltest::SplitCrLf(stream.substr(body))) {
-        const QString l = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
-        const auto gg =
-            QRegularExpression(QStringLiteral("^GG(-?\\d+),(-?\\d+),\"(.*)\"$")).match(l);
-        const auto lo =
-            QRegularExpression(QStringLiteral("^LO(-?\\d+),(-?\\d+),(\\d+),(\\d+)$")).match(l);
-        if (gg.hasMatch()) {
-            origins.push_back(Number(gg.captured(1)));
-            origins.push_back(Number(gg.captured(2)));
-            BlitPcx(page, Number(gg.captured(1)), Number(gg.captured(2)),
-                    images[gg.captured(3).toStdString()]);
-        } else if (lo.hasMatch()) {
-            origins.push_back(Number(lo.captured(1)));
-            origins.push_back(Number(lo.captured(2)));
-            FillBar(page, Number(lo.captured(1)), Number(lo.captured(2)), Number(lo.captured(3)),
-                    Number(lo.captured(4)));
-        } else if (const auto x =
-                       QRegularExpression(
-                           QStringLiteral("^X(-?\\d+),(-?\\d+),(\\d+),(-?\\d+),(-?\\d+)$"))
-                           .match(l);
-                   x.hasMatch()) {
-            // A box: its sides `t` thick inside the rectangle.
-            const int left = Number(x.captured(1)), top = Number(x.captured(2));
-            const int t = Number(x.captured(3)), right = Number(x.captured(4)),
-                      bottom = Number(x.captured(5));
-            origins.insert(origins.end(), {left, top});
-            FillBar(page, left, top, right - left, t);
-            FillBar(page, left, bottom - t, right - left, t);
-            FillBar(page, left, top, t, bottom - top);
-            FillBar(page, right - t, top, t, bottom - top);
-        } else {
-            EXPECT_FALSE(l.startsWith('B') || l.startsWith('b'))
-                << "a native code where a cut one was expected: " << line;
-        }
-    }
-    return page;
-}
-
-// A PPLA printer in metric mode at 254 DPI (a tenth of a millimetre is one dot): "1Y" graphics
-// from their "IAP" downloads and "1X..l" bars, rows counted from the bottom of the label.
-QImage DrawPpla(const std::string& stream, int labelWidth, int labelHeight,
-                std::vector<int>& origins) {
-    QImage page = WhitePage(labelWidth, labelHeight);
-    std::map<std::string, QImage> images;
-    size_t pos = 0, body = 0;
-    while ((pos = stream.find("\x02IAP", pos)) != std::string::npos) {
-        const size_t cr = stream.find('\r', pos);
-        const std::string name = stream.substr(pos + 4, cr - pos - 4);
-        const size_t length = ppltest::PcxLength(stream, cr + 1);
-        EXPECT_GT(length, 0u) << name;
-        images[name] = DecodedPcx(stream.substr(cr + 1, length));
-        pos = body = cr + 1 + length;
-    }
-    const QRegularExpression field(QStringLiteral("^1([XY])11000(.{4})(.{4})(.*)$"));
-    for (const std::string& line : ppltest::SplitCrLf(stream.substr(body))) {
-        const QString l = QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
-        const auto m = field.match(l);
-        if (!m.hasMatch())
-            continue;
-        bool rowOk = false, columnOk = false;
-        const int row = m.captured(2).toInt(&rowOk), column = m.captured(3).toInt(&columnOk);
-        EXPECT_TRUE(rowOk && columnOk && row >= 0 && column >= 0) << "bad place in " << line;
-        origins.push_back(rowOk ? row : -1);
-        origins.push_back(columnOk ? column : -1);
-        if (m.captured(1) == u"Y") {
-            const QImage& image = images[m.captured(4).toStdString()];
-            BlitPcx(page, column, labelHeight - row - image.height(), image);
-        } else if (m.captured(4).startsWith('l')) {
-            const int w = m.captured(4).mid(1, 4).toInt(), h = m.captured(4).mid(5, 4).toInt();
-            FillBar(page, column, labelHeight - row - h, w, h);
-        } else if (m.captured(4).startsWith('b')) {
-            // A box: width, height and two thicknesses, its sides inside the rectangle.
-            const QString f = m.captured(4);
-            const int w = f.mid(1, 4).toInt(), h = f.mid(5, 4).toInt(), t = f.mid(9, 4).toInt();
-            const int top = labelHeight - row - h;
-            FillBar(page, column, top, w, t);
-            FillBar(page, column, top + h - t, w, t);
-            FillBar(page, column, top, t, h);
-            FillBar(page, column + w - t, top, t, h);
-        } else {
-            ADD_FAILURE() << "a native record where a cut one was expected: " << line;
-        }
-    }
-    return page;
-}
-
-QImage Blacks(const QImage& image) {
-    QImage g = image.convertToFormat(QImage::Format_Grayscale8);
-    for (int y = 0; y < g.height(); ++y)
-        for (int x = 0; x < g.width(); ++x)
-            g.scanLine(y)[x] = g.scanLine(y)[x] < 128 ? 0 : 255;
-    return g;
-}
-
-// Share of the black dots of `a` that have a black dot of `b` within `reach` dots.
-double NearShare(const QImage& a, const QImage& b, int reach) {
-    long black = 0, near = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.constScanLine(y)[x] != 0)
-                continue;
-            ++black;
-            bool found = false;
-            for (int dy = -reach; dy <= reach && !found; ++dy)
-                for (int dx = -reach; dx <= reach && !found; ++dx)
-                    found =
-                        b.rect().contains(x + dx, y + dy) && b.constScanLine(y + dy)[x + dx] == 0;
-            near += found ? 1 : 0;
-        }
-    }
-    return black == 0 ? 1.0 : static_cast<double>(near) / black;
-}
-
-QRect BlackBounds(const QImage& image) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.constScanLine(y)[x] == 0)
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
-// The two drawings agree up to the small differences between the two rasterisers.
-void ExpectSameDrawing(const QImage& printed, const QImage& rendered) {
-    const QImage a = Blacks(printed), b = Blacks(rendered);
-    const QRect pa = BlackBounds(a), pb = BlackBounds(b);
-    ASSERT_FALSE(pb.isEmpty()) << "nothing of the element is inside the label";
-    ASSERT_FALSE(pa.isEmpty()) << "the stream prints nothing";
-    EXPECT_LE(std::abs(pa.left() - pb.left()), 3) << "left";
-    EXPECT_LE(std::abs(pa.top() - pb.top()), 3) << "top";
-    EXPECT_LE(std::abs(pa.right() - pb.right()), 3) << "right";
-    EXPECT_LE(std::abs(pa.bottom() - pb.bottom()), 3) << "bottom";
-    EXPECT_GE(NearShare(a, b, 2), 0.95) << "printed dots the page render does not have";
-    EXPECT_GE(NearShare(b, a, 2), 0.95) << "rendered dots the stream does not print";
-}
 
 struct EdgeCase {
     const char* name;
@@ -381,9 +152,14 @@ Printed PrintLabel(const QByteArray& label, const char* json = nullptr) {
     return p;
 }
 
-void ExpectNoneNegative(const std::vector<int>& origins) {
-    for (int v : origins)
+// What a printer draws of the stream; no native code field stays (a code past the edge is cut
+// as a graphic), and nothing is placed before the label's first dot.
+QImage PrinterPage(const printertest::Printout& out) {
+    for (int v : out.origins)
         EXPECT_GE(v, 0) << "a place before the label's first dot";
+    for (const std::string& code : out.nativeCodes)
+        ADD_FAILURE() << "a native code where a cut one was expected: " << code;
+    return out.page;
 }
 
 } // namespace
@@ -393,10 +169,7 @@ TEST(EdgePlacement, ZplFieldsStayInsideTheLabelAndPrintThePageRender) {
         for (int dpi : {203, 300}) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(dpi) + " DPI");
             const Printed p = PrintLabel(EdgeLabel(c, QStringLiteral("ZPLII"), dpi));
-            std::vector<int> origins;
-            const QImage printed = DrawZpl(p.stream, origins);
-            ExpectNoneNegative(origins);
-            ExpectSameDrawing(printed, p.rendered);
+            ExpectSameDrawing(PrinterPage(printertest::DrawZpl(p.stream)), p.rendered);
         }
     }
 }
@@ -405,10 +178,7 @@ TEST(EdgePlacement, PplbRecordsStayInsideTheLabelAndPrintThePageRender) {
     for (const EdgeCase& c : kCases) {
         SCOPED_TRACE(c.name);
         const Printed p = PrintLabel(EdgeLabel(c, QStringLiteral("PPLB"), 203));
-        std::vector<int> origins;
-        const QImage printed = DrawPplb(p.stream, origins);
-        ExpectNoneNegative(origins);
-        ExpectSameDrawing(printed, p.rendered);
+        ExpectSameDrawing(PrinterPage(printertest::DrawPplb(p.stream)), p.rendered);
     }
 }
 
@@ -417,10 +187,7 @@ TEST(EdgePlacement, PplaRecordsStayInsideTheLabelAndPrintThePageRender) {
         SCOPED_TRACE(c.name);
         // At 254 DPI a tenth of a millimetre, PPLA's unit, is one dot of the page render.
         const Printed p = PrintLabel(EdgeLabel(c, QStringLiteral("PPLA"), 254));
-        std::vector<int> origins;
-        const QImage printed = DrawPpla(p.stream, 400, 300, origins);
-        ExpectNoneNegative(origins);
-        ExpectSameDrawing(printed, p.rendered);
+        ExpectSameDrawing(PrinterPage(printertest::DrawPpla(p.stream, 400, 300)), p.rendered);
     }
 }
 
@@ -442,10 +209,7 @@ TEST(EdgePlacement, ZplCutsAtTheEdgeOfEachLabelOfASheet) {
     box.pen = 20;
     b.Add(box);
     const Printed p = PrintLabel(b.Build(), "[{},{}]");
-    std::vector<int> origins;
-    const QImage printed = DrawZpl(p.stream, origins);
-    ExpectNoneNegative(origins);
-    ExpectSameDrawing(printed, p.rendered);
+    ExpectSameDrawing(PrinterPage(printertest::DrawZpl(p.stream)), p.rendered);
 }
 
 // In ZPL and PPLB a QR Code prints at its own size from its box's corner: a box that reaches

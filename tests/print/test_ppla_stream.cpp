@@ -255,21 +255,33 @@ TEST(PplaStream, BarcodeRecordsByTypeAndFlags) {
 }
 
 TEST(PplaStream, BarcodeRotationAndNarrowBarCharacters) {
+    // The printer turns a record clockwise about its place, the record's lower-left corner; the
+    // designer turns the code about its top-left corner (300, 200), 150 x 80 tenths. The record
+    // goes where that lower-left corner turns to: (300, 280), (220, 200), (300, 120), (380, 200).
     struct Case {
         int rotation;
         int module;
         const char* record;
     };
-    for (const Case& c : {Case{0, 0, "1e0006002700100X"}, Case{90, 9, "2e0906002700100X"},
-                          Case{180, 10, "3e0A06002700100X"}, Case{270, 24, "4e0O06002700100X"},
-                          Case{-90, 25, "4e0106002700100X"}, Case{360, -1, "1e0106002700100X"}}) {
+    for (const Case& c : {Case{0, 0, "1e0006001200300X"}, Case{90, 9, "2e0906002000220X"},
+                          Case{180, 10, "3e0A06002800300X"}, Case{270, 24, "4e0O06002000380X"},
+                          Case{-90, 25, "4e0106002000380X"}, Case{360, -1, "1e0106001200300X"}}) {
         auto code = Barcode("Code 128", "X");
+        code->xTenths = 300;
+        code->yTenths = 200;
+        code->widthTenths = 150;
         code->rotation = c.rotation;
         code->moduleWidth = c.module;
         EXPECT_EQ(EncodeOne([&](PPLAEncoder& e) { e.EncodeBarcode(code.get()); }),
                   std::vector<std::string>{c.record})
             << c.rotation;
     }
+    // Turned past the label's edge it goes as a graphic, cut.
+    auto past = Barcode("Code 128", "X");
+    past->rotation = 180;
+    const auto records = EncodeOne([&](PPLAEncoder& e) { e.EncodeBarcode(past.get()); });
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].substr(0, 2), "1Y");
 }
 
 TEST(PplaStream, QrRecords) {
@@ -278,13 +290,16 @@ TEST(PplaStream, QrRecords) {
         int rotation;
         const char* record;
     };
-    // Bounds (20, 30)-(170, 180) on a 40 mm label: row 220, column 20.
+    // Bounds (20, 30)-(170, 180) on a 40 mm label: row 220, column 20. Turned, as the 1D
+    // records, about (200, 200): the lower-left corner turns to (50, 200), (200, 50), (350, 200).
     for (const Case& c :
-         {Case{4, 0, "1W1d4400402200020QR data"}, Case{9, 90, "2W1d9900902200020QR data"},
-          Case{12, 180, "3W1dCC01202200020QR data"}, Case{25, 270, "4W1dPP02502200020QR data"},
+         {Case{4, 0, "1W1d4400402200020QR data"}, Case{9, 90, "2W1d9900902000050QR data"},
+          Case{12, 180, "3W1dCC01203500200QR data"}, Case{25, 270, "4W1dPP02502000350QR data"},
           Case{26, 0, "1W1d1102602200020QR data"}, Case{0, 0, "1W1d1100002200020QR data"}}) {
         auto code = QrCode("QR data", c.module);
         code->rotation = c.rotation;
+        if (c.rotation != 0)
+            code->xTenths = code->yTenths = 200;
         EXPECT_EQ(EncodeOne([&](PPLAEncoder& e) { e.EncodeBarcode2D(code.get()); }),
                   std::vector<std::string>{c.record})
             << c.module;

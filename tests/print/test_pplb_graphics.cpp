@@ -247,9 +247,10 @@ TEST(PplbGraphics, GraphicBarcodesReadBack) {
     };
     for (const Case& c : cases) {
         auto code = std::make_unique<KBarcode>();
-        code->x = 40;
-        // Turned by 270 degrees the code rises from its corner: room above it.
-        code->y = c.rotation == 270 ? 380 : 60;
+        // Turned by 180 degrees the code lies left of and above its corner, by 270 above it:
+        // room there.
+        code->x = c.rotation == 180 ? 380 : 40;
+        code->y = c.rotation == 270 || c.rotation == 180 ? 380 : 60;
         code->width = 300;
         code->height = 100;
         code->moduleWidth = 2;

@@ -228,24 +228,36 @@ TEST(PplbStream, BarcodeTypes) {
 }
 
 TEST(PplbStream, BarcodeOriginByRotation) {
+    // The printer turns a code clockwise about its origin, the designer about the element's
+    // point: the origin is that point whatever the turn. Each code is placed where its turn keeps
+    // it on the 400 x 240 label.
     struct Case {
         int rotation;
         bool showText;
+        int x, y;
         const char* line;
     };
-    // Bounds (30, 40), 200 x 120.
-    for (const Case& c : {Case{0, true, "B30,40,0,1B,2,0,80,B,,\"ABC\""},
-                          Case{90, true, "B150,40,1,1B,2,0,80,B,,\"ABC\""},
-                          Case{180, false, "B230,160,2,1B,2,0,80,N,,\"ABC\""},
-                          Case{270, false, "B30,240,3,1B,2,0,80,N,,\"ABC\""},
-                          Case{-90, false, "B30,240,3,1B,2,0,80,N,,\"ABC\""}}) {
+    for (const Case& c : {Case{0, true, 30, 40, "B30,40,0,1B,2,0,80,B,,\"ABC\""},
+                          Case{90, true, 150, 40, "B150,40,1,1B,2,0,80,B,,\"ABC\""},
+                          Case{180, false, 230, 160, "B230,160,2,1B,2,0,80,N,,\"ABC\""},
+                          Case{270, false, 30, 200, "B30,200,3,1B,2,0,80,N,,\"ABC\""},
+                          Case{-90, false, 30, 200, "B30,200,3,1B,2,0,80,N,,\"ABC\""}}) {
         auto code = Barcode("Code 128 B", "ABC");
+        code->x = c.x;
+        code->y = c.y;
         code->rotation = c.rotation;
         code->showText = c.showText;
         EXPECT_EQ(EncodeOne([&](PPLBEncoder& e) { e.EncodeBarcode(code.get()); }),
                   std::vector<std::string>{c.line})
             << c.rotation;
     }
+    // Turned past the label's edge it goes as a graphic, cut.
+    auto past = Barcode("Code 128 B", "ABC");
+    past->rotation = 180;
+    const auto lines = EncodeOne([&](PPLBEncoder& e) { e.EncodeBarcode(past.get()); });
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().find("\nB"), std::string::npos);
+    EXPECT_NE(lines.back().find("GG"), std::string::npos);
 }
 
 TEST(PplbStream, QrCodes) {

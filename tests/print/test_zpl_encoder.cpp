@@ -458,24 +458,37 @@ TEST(Zpl2D, DataMatrixFieldReadsBackByItsEscapes) {
 }
 
 TEST(ZplBarcodes, OrientationAndFlags) {
+    // "^FO" is the turned field's top-left corner: the code at its own size, turned clockwise
+    // about the element's point as the designer turns it. Each code is placed where its turn
+    // keeps it on the 400 x 240 label.
     struct Case {
         const char* symbology;
         int rotation;
         bool show, check;
-        std::string expected;
+        int x, y;
+        std::string field; // after "^FOx,y"
     } cases[] = {
-        {"Code 128 B", 90, true, false, "^FO30,40^BY2^BCR,100,Y,,N,N^FD>:ABC^FS\r\n"},
-        {"Code 128", 180, false, true, "^FO30,40^BY2^BCI,100,N,,Y,N^FDABC^FS\r\n"},
-        {"Code 39", 270, false, true, "^FO30,40^BY2^B3B,Y,100,N,^FDABC^FS\r\n"},
-        {"Codabar", 0, true, true, "^FO30,40^BY2^BKN,Y,100,Y,,A,A^FDABC^FS\r\n"},
-        {"Code 93", 90, false, true, "^FO30,40^BY2^BAR,100,N,,Y^FDABC^FS\r\n"},
+        {"Code 128 B", 90, true, false, 150, 40, "^BY2^BCR,100,Y,,N,N^FD>:ABC^FS\r\n"},
+        {"Code 128", 180, false, true, 250, 150, "^BY2^BCI,100,N,,Y,N^FDABC^FS\r\n"},
+        {"Code 39", 270, false, true, 30, 230, "^BY2^B3B,Y,100,N,^FDABC^FS\r\n"},
+        {"Codabar", 0, true, true, 30, 40, "^BY2^BKN,Y,100,Y,,A,A^FDABC^FS\r\n"},
+        {"Code 93", 90, false, true, 150, 40, "^BY2^BAR,100,N,,Y^FDABC^FS\r\n"},
     };
     for (const Case& c : cases) {
         auto b = Barcode(QString::fromUtf8(c.symbology), QStringLiteral("ABC"));
         b->rotation = c.rotation;
         b->showText = c.show;
         b->autoCheckDigit = c.check;
-        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }), c.expected)
+        b->x = c.x;
+        b->y = c.y;
+        const QSize size = c.rotation != 0 ? b->CreateBitmap().size() : QSize();
+        ASSERT_TRUE(c.rotation == 0 || !size.isEmpty()) << c.symbology;
+        const QPoint corner = c.rotation == 90    ? QPoint(c.x - size.height(), c.y)
+                              : c.rotation == 180 ? QPoint(c.x - size.width(), c.y - size.height())
+                              : c.rotation == 270 ? QPoint(c.x, c.y - size.width())
+                                                  : QPoint(c.x, c.y);
+        EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }),
+                  "^FO" + std::to_string(corner.x()) + "," + std::to_string(corner.y()) + c.field)
             << c.symbology;
     }
 }

@@ -1,0 +1,298 @@
+// Codes, tables and icons turned by 0, 90, 180 and 270 degrees, and straight lines on, inside
+// and past the label's edges, designed with the design model: in every printer language the
+// stream, drawn as its printer places each command, is what the page render draws and what the
+// canvas shows, nothing prints past the label's edge, and a whole code reads back (zxing).
+
+#include "model/DBarcode.h"
+#include "model/DLine.h"
+#include "model/DPaper.h"
+#include "model/DPath.h"
+#include "model/DTable.h"
+#include "model/LabelFile.h"
+#include "print/ZLFParser.h"
+#include "tests/common/ZxingOracle.h"
+#include "tests/print/PrinterDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+using namespace vantrix;
+
+namespace {
+
+constexpr int32_t kLabelWidth = 5000, kLabelHeight = 3000; // 50 x 30 mm
+constexpr int32_t kColumnGap = 300;
+// Room drawn beyond the page, where nothing may print.
+constexpr int kOverhang = 200;
+
+struct Language {
+    const char* name;
+    int dpi; // PPLA at 254 DPI: its tenths of a millimetre are the page render's dots
+};
+const Language kLanguages[] = {{"ZPLII", 203}, {"PPLB", 203}, {"PPLA", 254}};
+
+using MakeElement = std::function<std::unique_ptr<DElement>(DPaper&)>;
+
+struct Kind {
+    const char* name;
+    MakeElement make;
+    const char* decodesAs; // zxing format of a code, else null
+};
+
+const Kind kKinds[] = {
+    {"Code 128",
+     [](DPaper& paper) -> std::unique_ptr<DElement> {
+         auto code = std::make_unique<DBarcode>(&paper);
+         code->SetProperties(QStringLiteral("TURN"), QStringLiteral("Code 128"), 2, 800, 1, 2.0f,
+                             false, false, false, false, false, nullptr);
+         return code;
+     },
+     "Code128"},
+    {"QR Code",
+     [](DPaper& paper) -> std::unique_ptr<DElement> {
+         auto code = std::make_unique<DBarcode2D>(&paper);
+         code->SetProperties(QStringLiteral("TURN"), QStringLiteral("QR Code"), 4, 4, 0, -1, 1,
+                             true);
+         return code;
+     },
+     "QRCode"},
+    {"table",
+     [](DPaper& paper) -> std::unique_ptr<DElement> {
+         return std::make_unique<DTable>(&paper, QPoint(0, 0), 2, 3, 500, 400, 30, 0, -1, 0);
+     },
+     nullptr},
+    {"icon", // an L: a turn about the wrong point or by the wrong angle shows
+     [](DPaper& paper) -> std::unique_ptr<DElement> {
+         auto points = std::make_shared<const PathPointList>(PathPointList{
+             {0, 0, 0}, {1, 4, 0}, {1, 4, 6}, {1, 12, 6}, {1, 12, 10}, {0x81, 0, 10}});
+         return std::make_unique<DPath>(&paper, QPoint(0, 0), points, 1200, 1000);
+     },
+     nullptr},
+};
+
+// Where `offset` from an element's point goes when the element turns clockwise about it.
+QPointF Turn(QPointF offset, int degrees) {
+    switch (degrees) {
+    case 90:
+        return {-offset.y(), offset.x()};
+    case 180:
+        return -offset;
+    case 270:
+        return {offset.y(), -offset.x()};
+    default:
+        return offset;
+    }
+}
+
+struct Design {
+    DPaper paper;
+    ElementMap elements;
+};
+
+std::unique_ptr<Design> NewDesign(const Language& language, bool sheet) {
+    auto d = std::make_unique<Design>();
+    d->paper.labelWidth = kLabelWidth;
+    d->paper.labelHeight = kLabelHeight;
+    d->paper.dpi = language.dpi;
+    d->paper.backgroundColor = 0xFFFFFF;
+    d->paper.printerLanguage = QString::fromLatin1(language.name);
+    if (sheet) {
+        d->paper.columns = 2;
+        d->paper.columnGap = kColumnGap;
+    }
+    return d;
+}
+
+// The element turned by `degrees`, its turned box centred in the label and then moved by
+// `shift` (1/100 mm).
+void Place(Design& d, std::unique_ptr<DElement> element, int degrees, QPoint shift) {
+    const Rect box = element->GetRect();
+    const QPointF centre = Turn(QPointF(box.Width() / 2.0, box.Height() / 2.0), degrees);
+    element->rotation = degrees;
+    element->x = static_cast<int32_t>(kLabelWidth / 2 - centre.x()) + shift.x();
+    element->y = static_cast<int32_t>(kLabelHeight / 2 - centre.y()) + shift.y();
+    const int32_t id = element->GetId();
+    d.elements[id] = std::move(element);
+}
+
+struct Printed {
+    QImage rendered;             // the page render of the whole sheet
+    printertest::Printout paper; // the stream as its printer draws it
+    std::vector<QRect> cells;    // the labels on the page, in dots
+};
+
+Printed Print(const Design& d) {
+    std::vector<char> bytes;
+    EXPECT_EQ(EncodeZLFLabel(&d.paper, d.elements, bytes), 1);
+    ZLFParser parser;
+    EXPECT_EQ(parser.Parse(bytes.data(), static_cast<int>(bytes.size())), 0);
+    const char* json = d.paper.columns > 1 ? "[{},{}]" : "{}";
+    Printed p;
+    EXPECT_EQ(parser.RenderPage(true, json, false, false, p.rendered), 0)
+        << parser.lastError.toStdString();
+    std::vector<char> out;
+    EXPECT_EQ(parser.EncodePrintJob(true, 1, json, out, false), 0)
+        << parser.lastError.toStdString();
+    const std::string stream(out.begin(), out.end());
+    const KPaper& k = parser.paper;
+    for (int c = 0; c < std::max(k.columns, 1); ++c)
+        p.cells.emplace_back(k.leftMargin + c * (k.labelWidth + k.columnGap), k.topMargin,
+                             k.labelWidth, k.labelHeight);
+    const QString language = d.paper.printerLanguage;
+    if (language == u"PPLA")
+        p.paper = printertest::DrawPpla(stream, p.rendered.width(), p.rendered.height(), kOverhang);
+    else if (language == u"PPLB")
+        p.paper = printertest::DrawPplb(stream, kOverhang, p.rendered.size());
+    else
+        p.paper = printertest::DrawZpl(stream, kOverhang);
+    return p;
+}
+
+// What the canvas shows of the label at zoom 1 (one pixel a dot), the paper's own clip.
+QImage Canvas(const Design& d) {
+    const double s = d.paper.dpi / 2540.0;
+    QImage image(static_cast<int>(std::lround(kLabelWidth * s)),
+                 static_cast<int>(std::lround(kLabelHeight * s)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [id, element] : d.elements)
+        element->Draw(g, false, static_cast<float>(s));
+    return image;
+}
+
+// The printed dots cover the area the page render covers, to a few dots: for the printer's own
+// QR Code, whose mask and error correction are the printer's choice.
+void ExpectSameArea(const QImage& printed, const QImage& rendered) {
+    const QRect pa = printertest::BlackBounds(printertest::Blacks(printed));
+    const QRect pb = printertest::BlackBounds(printertest::Blacks(rendered));
+    ASSERT_FALSE(pa.isEmpty() || pb.isEmpty());
+    EXPECT_LE((pa.topLeft() - pb.topLeft()).manhattanLength(), 3);
+    EXPECT_LE((pa.bottomRight() - pb.bottomRight()).manhattanLength(), 3);
+}
+
+// Checks one design in its language: nothing before the label's first dot or outside the
+// labels, the printed sheet as the page render, each label of it as the canvas, and, when
+// `decodesAs` is given, each label's code read back as "TURN". `reach` is how far the printer
+// may draw from the page render (the half pen of a line).
+void Check(const Design& d, const char* decodesAs, int reach) {
+    const Printed p = Print(d);
+    const bool printersOwnQr =
+        decodesAs && std::string_view(decodesAs) == "QRCode" && !p.paper.nativeCodes.empty();
+    for (int v : p.paper.origins)
+        EXPECT_GE(v, 0) << "a place before the label's first dot";
+    const QImage printed = printertest::Blacks(p.paper.page);
+    long outside = 0;
+    for (int y = 0; y < printed.height(); ++y)
+        for (int x = 0; x < printed.width(); ++x)
+            if (printed.constScanLine(y)[x] == 0 &&
+                std::none_of(p.cells.begin(), p.cells.end(),
+                             [x, y](const QRect& cell) { return cell.contains(x, y); }))
+                ++outside;
+    EXPECT_EQ(outside, 0) << "dots printed past the label's edge";
+    {
+        SCOPED_TRACE("stream against the page render");
+        if (printersOwnQr)
+            ExpectSameArea(printed, p.rendered);
+        else
+            printertest::ExpectSameDrawing(printed, p.rendered, reach);
+    }
+    const QImage canvas = Canvas(d);
+    for (const QRect& cell : p.cells) {
+        SCOPED_TRACE("canvas against the page render, label at " + std::to_string(cell.x()));
+        printertest::ExpectSameDrawing(canvas, p.rendered.copy(cell), 3);
+        if (decodesAs) {
+            const auto read = testsupport::DecodeImage(printed.copy(cell), decodesAs);
+            EXPECT_TRUE(read.ok) << "the printed code does not read";
+            EXPECT_EQ(read.text, "TURN");
+        }
+    }
+}
+
+void CheckTurnedElements(const Language& language) {
+    for (const Kind& kind : kKinds) {
+        for (int degrees : {0, 90, 180, 270}) {
+            // An upright QR Code in ZPL and PPLB is the printer's own symbol, placed by that
+            // printer's rules for its symbols: not what is checked here.
+            if (kind.name == std::string_view("QR Code") && degrees == 0 &&
+                language.name != std::string_view("PPLA"))
+                continue;
+            // Inside, and half past one edge: right, bottom, left, top as the turn goes round.
+            const QPoint past = QPoint(kLabelWidth / 2, 0) * (degrees == 0 ? 1 : 0) +
+                                QPoint(0, kLabelHeight / 2) * (degrees == 90 ? 1 : 0) +
+                                QPoint(-kLabelWidth / 2, 0) * (degrees == 180 ? 1 : 0) +
+                                QPoint(0, -kLabelHeight / 2) * (degrees == 270 ? 1 : 0);
+            for (const QPoint shift : {QPoint(0, 0), past}) {
+                for (bool sheet : {false, true}) {
+                    SCOPED_TRACE(std::string(kind.name) + " turned " + std::to_string(degrees) +
+                                 (shift.isNull() ? " inside" : " past an edge") +
+                                 (sheet ? ", sheet of two" : ", one label"));
+                    auto d = NewDesign(language, sheet);
+                    Place(*d, kind.make(d->paper), degrees, shift);
+                    Check(*d, shift.isNull() ? kind.decodesAs : nullptr, 2);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+TEST(TurnedPlacement, ZplPrintsTurnedCodesTablesAndIconsAsTheCanvasShowsThem) {
+    CheckTurnedElements(kLanguages[0]);
+}
+
+TEST(TurnedPlacement, PplbPrintsTurnedCodesTablesAndIconsAsTheCanvasShowsThem) {
+    CheckTurnedElements(kLanguages[1]);
+}
+
+TEST(TurnedPlacement, PplaPrintsTurnedCodesTablesAndIconsAsTheCanvasShowsThem) {
+    CheckTurnedElements(kLanguages[2]);
+}
+
+// A 0.6 mm line, solid and dashed, lying on each edge, inside, and reaching past each edge:
+// the part inside prints, cut at the edge; away from the edges the printer's own line may lie
+// half a pen off the drawn one.
+TEST(TurnedPlacement, StraightLinesOnAndPastEachEdgeKeepTheirPartInside) {
+    struct LineCase {
+        const char* name;
+        QPoint from, to;
+    };
+    const int w = kLabelWidth, h = kLabelHeight;
+    const LineCase cases[] = {
+        {"on the top edge", {500, 0}, {4500, 0}},
+        {"on the bottom edge", {500, h}, {4500, h}},
+        {"on the left edge", {0, 500}, {0, 2500}},
+        {"on the right edge", {w, 500}, {w, 2500}},
+        {"across the middle", {500, 1500}, {4500, 1500}},
+        {"down the middle", {2500, 500}, {2500, 2500}},
+        {"past the left edge", {-1000, 1200}, {2000, 1200}},
+        {"past the right edge", {3000, 1800}, {w + 1000, 1800}},
+        {"past the top edge", {1200, -1000}, {1200, 2000}},
+        {"past the bottom edge", {3800, 1000}, {3800, h + 1000}},
+    };
+    for (const Language& language : kLanguages) {
+        for (const LineCase& c : cases) {
+            for (int dash : {0, 2}) {
+                for (bool sheet : {false, true}) {
+                    SCOPED_TRACE(std::string(language.name) + ": " + c.name +
+                                 (dash ? ", dashed" : ", solid") +
+                                 (sheet ? ", sheet of two" : ", one label"));
+                    auto d = NewDesign(language, sheet);
+                    auto line = std::make_unique<DLine>(&d->paper, c.from, c.to);
+                    line->penWidth = 60;
+                    line->dashStyle = dash;
+                    const int32_t id = line->GetId();
+                    d->elements[id] = std::move(line);
+                    Check(*d, nullptr, 4);
+                }
+            }
+        }
+    }
+}
