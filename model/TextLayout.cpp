@@ -86,7 +86,13 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
 }
 
 QList<QGlyphRun> TextBlock::glyphRuns() const {
-    return valid_ ? layout_.glyphRuns() : QList<QGlyphRun>();
+    // Line by line: the layout's own list merges runs of one font across lines.
+    QList<QGlyphRun> runs;
+    if (!valid_)
+        return runs;
+    for (int i = 0; i < layout_.lineCount(); ++i)
+        runs.append(layout_.lineAt(i).glyphRuns());
+    return runs;
 }
 
 QTransform TextBlock::pixelsToUnits() const {

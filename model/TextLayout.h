@@ -39,6 +39,7 @@ public:
 
     // The laid-out glyphs in the reference font's pixels, and the map from those pixels to
     // the area's units: for drawing the same glyphs at the same places without a painter.
+    // No run holds glyphs of two lines.
     QList<QGlyphRun> glyphRuns() const;
     QTransform pixelsToUnits() const;
 
