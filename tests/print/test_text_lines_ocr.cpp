@@ -21,6 +21,7 @@ struct TextCase {
     int weight;
     QString text;
     QStringList lines; // as read
+    int32_t width = 0; // 1/100 mm: the box set to this width; 0: fitted to the text
 };
 
 const TextCase kCases[] = {
@@ -64,7 +65,13 @@ QByteArray DesignedLabel(const TextCase& c, int dpi) {
     text->text = c.text;
     text->x = 300;
     text->y = 300;
-    text->Relayout(true);
+    if (c.width > 0) {
+        text->width = c.width;
+        text->height = 2000;
+        text->Relayout(false);
+    } else {
+        text->Relayout(true);
+    }
     ElementMap elements;
     elements[text->GetId()] = std::move(text);
     paper.dpi = dpi; // printed on another printer
@@ -98,5 +105,50 @@ TEST(TextLinesOcr, EveryLinePrintsAtEveryResolution) {
             EXPECT_TRUE(testsupport::ReadsAsLines(graphics[0].ToImage(), linePixels, c.lines))
                 << "ZPL graphic";
         }
+    }
+}
+
+// 宋体 stands for WenQuanYi Zen Hei, which has no bold style: bold is drawn emboldened, with
+// more ink than normal weight on the page render and in the ZPL graphic, and its wider advances
+// break the lines at the same words in both (normal weight fits two words more on a line here).
+TEST(TextLinesOcr, BoldWithoutABoldStyleIsEmboldened) {
+    const QString words = QStringLiteral("Bold words wrap alike everywhere");
+    const TextCase normal{"normal", true, 0, 500, u"宋体", 400, words, {}, 2800};
+    const TextCase bold{"bold",  true, 0,     500,
+                        u"宋体", 700,  words, {"Bold words", "wrap alike", "everywhere"},
+                        2800};
+    auto dark = [](const QImage& image) {
+        long n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return n;
+    };
+    for (const int dpi : {203, 300}) {
+        SCOPED_TRACE(std::to_string(dpi) + " DPI");
+        long pageInk[2] = {}, zplInk[2] = {};
+        for (const TextCase* c : {&normal, &bold}) {
+            const QByteArray label = DesignedLabel(*c, dpi);
+            ZLFParser parser;
+            ASSERT_EQ(parser.Parse(label.constData(), static_cast<int>(label.size())), 0);
+            QImage page;
+            ASSERT_EQ(parser.RenderPage(true, nullptr, false, false, page), 0);
+            std::vector<char> out;
+            ASSERT_EQ(parser.EncodePrintJob(true, 1, nullptr, out, false), 0);
+            const auto graphics = zpltest::ReadGraphics(std::string(out.begin(), out.end()));
+            ASSERT_EQ(graphics.size(), 1u);
+            ASSERT_TRUE(graphics[0].ok) << graphics[0].error;
+            const int i = c == &bold ? 1 : 0;
+            pageInk[i] = dark(page);
+            zplInk[i] = dark(graphics[0].ToImage());
+            if (c == &bold) {
+                const double linePixels = c->lineHeight * dpi / 2540.0;
+                EXPECT_TRUE(testsupport::ReadsAsLines(page, linePixels, c->lines)) << "page render";
+                EXPECT_TRUE(testsupport::ReadsAsLines(graphics[0].ToImage(), linePixels, c->lines))
+                    << "ZPL graphic";
+            }
+        }
+        EXPECT_GT(pageInk[1], pageInk[0] * 1.15) << "page render";
+        EXPECT_GT(zplInk[1], zplInk[0] * 1.15) << "ZPL graphic";
     }
 }
