@@ -107,6 +107,12 @@ QPainterPath BoldStroke(const QPainterPath& outline, double width) {
     return stroker.createStroke(outline).translated(width / 2, 0);
 }
 
+QPainterPath Emboldened(const QPainterPath& outline, double width) {
+    if (!(width > 0) || outline.isEmpty())
+        return outline;
+    return outline.united(BoldStroke(outline, width));
+}
+
 QList<QGlyphRun> TextBlock::glyphRuns() const {
     // Line by line: the layout's own list merges runs of one font across lines.
     QList<QGlyphRun> runs;

@@ -59,6 +59,8 @@ private:
 // The ink an emboldened glyph adds to its `outline`: the outline stroked `width` wide, moved
 // right by half of that, so the glyph keeps its left edge and grows into its wider advance.
 QPainterPath BoldStroke(const QPainterPath& outline, double width);
+// The glyphs of `outline` emboldened as BoldStroke says, as one path (for word art).
+QPainterPath Emboldened(const QPainterPath& outline, double width);
 
 // A print-time text's box and line height as the designer measured them (1/100 mm) with the
 // device pixels per unit, so that print breaks lines exactly as the designer does. Unset: the
