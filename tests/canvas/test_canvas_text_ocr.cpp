@@ -33,6 +33,17 @@ const TextCase kCases[] = {
      {"Alpha beta", "Gamma delta", "Epsilon zeta"}},
 };
 
+// The element's box on the screen, with a little room around it.
+QRect ShownBox(const UIBaseCanvas& canvas, const DLabel& placed) {
+    const double s = canvas.Scale();
+    const int left = canvas.viewRect.left + canvas.paperRect.left;
+    const int top = canvas.viewRect.top + canvas.paperRect.top;
+    return QRect(left + static_cast<int>(std::lround(placed.x * s)) - 6,
+                 top + static_cast<int>(std::lround(placed.y * s)) - 6,
+                 static_cast<int>(std::lround(placed.width * s)) + 12,
+                 static_cast<int>(std::lround(placed.height * s)) + 12);
+}
+
 } // namespace
 
 TEST(CanvasTextOcr, EveryLineShowsAtEveryZoom) {
@@ -56,14 +67,8 @@ TEST(CanvasTextOcr, EveryLineShowsAtEveryZoom) {
             canvas.elements[text->GetId()] = std::move(text);
             canvas.SetZoom(zoom);
             const QImage image = f.Paint();
-            // The element's box on the screen, with a little room around it.
             const double s = canvas.Scale();
-            const int left = canvas.viewRect.left + canvas.paperRect.left;
-            const int top = canvas.viewRect.top + canvas.paperRect.top;
-            const QRect box(left + static_cast<int>(std::lround(placed.x * s)) - 6,
-                            top + static_cast<int>(std::lround(placed.y * s)) - 6,
-                            static_cast<int>(std::lround(placed.width * s)) + 12,
-                            static_cast<int>(std::lround(placed.height * s)) + 12);
+            const QRect box = ShownBox(canvas, placed);
             ASSERT_TRUE(image.rect().contains(box)) << box.x() << "," << box.y();
             EXPECT_TRUE(testsupport::ReadsAsLines(image.copy(box), c.lineHeight * s, c.lines));
         }
@@ -93,12 +98,7 @@ TEST(CanvasTextOcr, BoldWithoutABoldStyleShowsEmboldened) {
         canvas.SetZoom(1.0f);
         const QImage image = f.Paint();
         const double s = canvas.Scale();
-        const int left = canvas.viewRect.left + canvas.paperRect.left;
-        const int top = canvas.viewRect.top + canvas.paperRect.top;
-        const QRect box(left + static_cast<int>(std::lround(placed.x * s)) - 6,
-                        top + static_cast<int>(std::lround(placed.y * s)) - 6,
-                        static_cast<int>(std::lround(placed.width * s)) + 12,
-                        static_cast<int>(std::lround(placed.height * s)) + 12);
+        const QRect box = ShownBox(canvas, placed);
         ASSERT_TRUE(image.rect().contains(box));
         const QImage shown = image.copy(box);
         for (int y = 0; y < shown.height(); ++y)
