@@ -1,5 +1,6 @@
 #include "barcode/FontResolver.h"
 
+#include <QFont>
 #include <QFontDatabase>
 #include <QHash>
 #include <QMutex>
@@ -70,6 +71,22 @@ QString ResolveFontFamily(const QString& face) {
         resolved.clear();
     resolved.insert(face, found);
     return found;
+}
+
+bool FamilyHasBoldFace(const QString& family) {
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    QMutexLocker lock(&mutex);
+    const auto it = known.constFind(family);
+    if (it != known.constEnd())
+        return *it;
+    bool bold = false;
+    for (const QString& style : QFontDatabase::styles(family))
+        bold = bold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    if (known.size() >= 4096)
+        known.clear();
+    known.insert(family, bold);
+    return bold;
 }
 
 } // namespace vantrix

@@ -12,4 +12,10 @@ QString ResolveFontFamily(const QString& face);
 // The alias of `face` in the table, or `face` itself when it has none.
 QString FontFamilyAlias(const QString& face);
 
+// Whether the installed `family` has a bold style of its own (weight 600 or more). Bold text
+// in a family without one is drawn emboldened: each glyph's outline widened by
+// kSyntheticBoldPerEm of the em, and each character's advance by as much.
+bool FamilyHasBoldFace(const QString& family);
+constexpr double kSyntheticBoldPerEm = 1.0 / 24;
+
 } // namespace vantrix

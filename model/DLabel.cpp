@@ -3,6 +3,7 @@
 #include "barcode/FontResolver.h"
 #include "model/TextLayout.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -16,19 +17,25 @@ namespace vantrix {
 
 namespace {
 
-QString FamilyForFace(const QString& face) {
+struct TextFace {
+    QString family;
+    bool boldFace = false; // the family drawn has a bold style of its own
+};
+
+TextFace FaceFor(const QString& face) {
     static std::mutex mutex;
-    static QHash<QString, QString> cache;
+    static QHash<QString, TextFace> cache;
     std::lock_guard<std::mutex> lock(mutex);
     auto it = cache.constFind(face);
     if (it != cache.constEnd())
         return *it;
-    QString family = ResolveFontFamily(face);
+    TextFace found{ResolveFontFamily(face)};
     // Not installed: let Qt substitute its default family for the stored name.
-    if (family.isEmpty())
-        family = FontFamilyAlias(face);
-    cache.insert(face, family);
-    return family;
+    if (found.family.isEmpty())
+        found.family = FontFamilyAlias(face);
+    found.boldFace = FamilyHasBoldFace(QFontInfo(QFont(found.family)).family());
+    cache.insert(face, found);
+    return found;
 }
 
 // Rounds half away from zero, saturating at the int32 range.
@@ -42,13 +49,21 @@ int32_t AtLeastOne(int32_t v) {
 
 } // namespace
 
-bool MakeTextFont(const LogFontW& logFont, double lineHeight, QFont& font, double& unitsPerPixel) {
+bool MakeTextFont(const LogFontW& logFont, double lineHeight, QFont& font, double& unitsPerPixel,
+                  double* boldStroke) {
     if (!(lineHeight > 0) || !std::isfinite(lineHeight))
         return false;
-    const std::u16string face = logFont.faceName();
-    font = QFont(FamilyForFace(QString::fromStdU16String(face)));
+    const TextFace face = FaceFor(QString::fromStdU16String(logFont.faceName()));
+    font = QFont(face.family);
     font.setPixelSize(kReferencePixelSize);
-    font.setWeight(logFont.lfWeight > 699 ? QFont::Bold : QFont::Normal);
+    const bool bold = logFont.lfWeight > 699;
+    const double stroke = bold && !face.boldFace ? kReferencePixelSize * kSyntheticBoldPerEm : 0;
+    font.setWeight(bold && stroke == 0 ? QFont::Bold : QFont::Normal);
+    // The emboldened glyphs are wider: so are the advances that lines are broken by.
+    if (stroke > 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, stroke);
+    if (boldStroke)
+        *boldStroke = stroke;
     font.setItalic(logFont.lfItalic != 0);
     font.setUnderline(logFont.lfUnderline != 0);
     font.setStrikeOut(logFont.lfStrikeOut != 0);

@@ -101,11 +101,15 @@ public:
 
 // Font of a text element at a line height in world units: the face through the alias
 // table, bold above weight 699, italic, underline, strike-out. Returns false for a line
-// height that is not positive. The returned font has pixel size kReferencePixelSize and
-// `unitsPerPixel` world units per pixel of that font. Qt keeps the glyph metrics of a font
-// only while its glyphs fit in 255 pixels; above that every layout loads each glyph from the
-// font file again. 128 pixels is 1/16 of a 2048-unit em, so such fonts' advances stay exact.
+// height that is not positive. Bold in a family without a bold style gives the regular style
+// with wider advances, and `boldStroke` (when not null) the pen width in the font's pixels
+// that emboldens its glyphs (see BoldStroke); else 0. The returned font has pixel size
+// kReferencePixelSize and `unitsPerPixel` world units per pixel of that font. Qt keeps the glyph
+// metrics of a font only while its glyphs fit in 255 pixels; above that every layout loads each
+// glyph from the font file again. 128 pixels is 1/16 of a 2048-unit em, so such fonts' advances
+// stay exact.
 constexpr int kReferencePixelSize = 128;
-bool MakeTextFont(const LogFontW& logFont, double lineHeight, QFont& font, double& unitsPerPixel);
+bool MakeTextFont(const LogFontW& logFont, double lineHeight, QFont& font, double& unitsPerPixel,
+                  double* boldStroke = nullptr);
 
 } // namespace vantrix

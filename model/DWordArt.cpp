@@ -2,6 +2,7 @@
 
 #include "model/DLabel.h"
 #include "model/DShapes.h"
+#include "model/TextLayout.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -161,8 +162,8 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
                               int style, int arcAngle, int x, int y, int w, int h) {
     QPainterPath out;
     QFont font;
-    double k = 0;
-    if (text.isEmpty() || !MakeTextFont(logFont, lineHeight, font, k))
+    double k = 0, bold = 0;
+    if (text.isEmpty() || !MakeTextFont(logFont, lineHeight, font, k, &bold))
         return out;
     const QFontMetricsF metrics(font);
     const double e = font.pixelSize() * k; // em size in pixels
@@ -176,6 +177,7 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
             QPainterPath glyph;
             glyph.addText(-metrics.horizontalAdvance(ch) / 2,
                           -metrics.lineSpacing() / 2 + metrics.ascent(), font, ch);
+            glyph = Emboldened(glyph, bold);
             QTransform place;
             place.translate(places[i].centre.x(), places[i].centre.y());
             place.rotate(places[i].angle);
@@ -186,7 +188,7 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
     }
     QPainterPath whole;
     whole.addText(0, metrics.ascent(), font, text);
-    whole = QTransform::fromScale(k, k).map(whole);
+    whole = QTransform::fromScale(k, k).map(Emboldened(whole, bold));
     const QRectF bounds = whole.boundingRect();
     const double bw = bounds.width(), bh = bounds.height();
     if (!(bw > 0) || !(bh > 0) || w <= 0 || h <= 0)

@@ -4,6 +4,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPathStroker>
+#include <QRawFont>
 #include <QTransform>
 #include <algorithm>
 #include <vector>
@@ -21,7 +23,7 @@ TextBlock::TextBlock(const LogFontW& logFont, double lineHeight, const QString& 
                      const QRectF& area, int hAlign, int vAlign, bool wrap)
     : area_(area) {
     QFont font;
-    valid_ = MakeTextFont(logFont, lineHeight, font, k_);
+    valid_ = MakeTextFont(logFont, lineHeight, font, k_, &bold_);
     if (!valid_)
         return;
     QString laidOut = text;
@@ -82,11 +84,43 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
     g.scale(k_, k_);
     g.setPen(color);
     layout_.draw(&g, QPointF(0, 0));
+    if (bold_ > 0) {
+        g.setRenderHint(QPainter::Antialiasing, antialias);
+        for (const QGlyphRun& run : glyphRuns()) {
+            const QRawFont font = run.rawFont();
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            QPainterPath outline;
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                outline.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i]));
+            g.fillPath(BoldStroke(outline, bold_), color);
+        }
+    }
     g.restore();
 }
 
+QPainterPath BoldStroke(const QPainterPath& outline, double width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(outline).translated(width / 2, 0);
+}
+
+QPainterPath Emboldened(const QPainterPath& outline, double width) {
+    if (!(width > 0) || outline.isEmpty())
+        return outline;
+    return outline.united(BoldStroke(outline, width));
+}
+
 QList<QGlyphRun> TextBlock::glyphRuns() const {
-    return valid_ ? layout_.glyphRuns() : QList<QGlyphRun>();
+    // Line by line: the layout's own list merges runs of one font across lines.
+    QList<QGlyphRun> runs;
+    if (!valid_)
+        return runs;
+    for (int i = 0; i < layout_.lineCount(); ++i)
+        runs.append(layout_.lineAt(i).glyphRuns());
+    return runs;
 }
 
 QTransform TextBlock::pixelsToUnits() const {

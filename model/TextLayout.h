@@ -12,6 +12,7 @@
 
 class QColor;
 class QPainter;
+class QPainterPath;
 
 namespace vantrix {
 
@@ -39,16 +40,27 @@ public:
 
     // The laid-out glyphs in the reference font's pixels, and the map from those pixels to
     // the area's units: for drawing the same glyphs at the same places without a painter.
+    // No run holds glyphs of two lines.
     QList<QGlyphRun> glyphRuns() const;
     QTransform pixelsToUnits() const;
+    // Reference pixels of pen that embolden each glyph (BoldStroke): bold in a family without a
+    // bold style; else 0.
+    double boldStroke() const { return valid_ ? bold_ : 0; }
 
 private:
     QTextLayout layout_;
     QRectF area_;
     QRectF box_;
     double k_ = 0; // area units per reference pixel
+    double bold_ = 0;
     bool valid_ = false;
 };
+
+// The ink an emboldened glyph adds to its `outline`: the outline stroked `width` wide, moved
+// right by half of that, so the glyph keeps its left edge and grows into its wider advance.
+QPainterPath BoldStroke(const QPainterPath& outline, double width);
+// The glyphs of `outline` emboldened as BoldStroke says, as one path (for word art).
+QPainterPath Emboldened(const QPainterPath& outline, double width);
 
 // A print-time text's box and line height as the designer measured them (1/100 mm) with the
 // device pixels per unit, so that print breaks lines exactly as the designer does. Unset: the

@@ -1,8 +1,10 @@
 #include "barcode/FontResolver.h"
+#include "model/TextLayout.h"
 #include "print/KDrawing.h"
 #include "print/KElement.h"
 #include "print/ZLFRecord.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
@@ -245,11 +247,13 @@ ArcSamples SampleQuadratic(QPointF p0, QPointF p1, QPointF p2, int count) {
 }
 
 // Glyph outlines of text at the origin (centred on it when asked), for a font whose line
-// height is `lineHeight` dots. Built at a reference size and scaled, so no device is involved.
-QPainterPath GlyphPath(const QFont& reference, qreal scale, const QString& text, bool centred) {
+// height is `lineHeight` dots, emboldened by `bold` reference pixels. Built at a reference size
+// and scaled, so no device is involved.
+QPainterPath GlyphPath(const QFont& reference, qreal scale, const QString& text, bool centred,
+                       double bold) {
     QPainterPath path;
     path.addText(0, 0, reference, text);
-    path = QTransform::fromScale(scale, scale).map(path);
+    path = QTransform::fromScale(scale, scale).map(Emboldened(path, bold));
     if (centred) {
         const QRectF b = path.boundingRect();
         path.translate(-b.center());
@@ -267,6 +271,13 @@ QPainterPath KWordArt::BuildGlyphs() const {
     constexpr int kReferencePixels = 1000;
     QFont reference = MakeElementFont(font, nullptr);
     reference.setPixelSize(kReferencePixels);
+    double bold = 0;
+    if (reference.bold() && !FamilyHasBoldFace(QFontInfo(reference).family())) {
+        // No bold style: emboldened as text is, with the advances widened alike.
+        bold = kReferencePixels * kSyntheticBoldPerEm;
+        reference.setBold(false);
+        reference.setLetterSpacing(QFont::AbsoluteSpacing, bold);
+    }
     const qreal lineSpacing = QFontMetricsF(reference).lineSpacing();
     if (!(lineSpacing > 0))
         return glyphs;
@@ -300,11 +311,11 @@ QPainterPath KWordArt::BuildGlyphs() const {
             QTransform t;
             t.translate(places[static_cast<size_t>(i)].x(), places[static_cast<size_t>(i)].y());
             t.rotate(turns[static_cast<size_t>(i)]);
-            glyphs.addPath(t.map(GlyphPath(reference, scale, text.mid(i, 1), true)));
+            glyphs.addPath(t.map(GlyphPath(reference, scale, text.mid(i, 1), true, bold)));
         }
         return glyphs;
     }
-    QPainterPath path = GlyphPath(reference, scale, text, false);
+    QPainterPath path = GlyphPath(reference, scale, text, false, bold);
     const QRectF b = path.boundingRect();
     path.translate(-b.x(), -b.y());
     if (!(b.width() > 0) || !(b.height() > 0) || !(w > 0))

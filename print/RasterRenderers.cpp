@@ -72,8 +72,9 @@ constexpr double kMaxMaskPixels = 400;
 class GlyphMaskCache {
 public:
     // Both with the lock held. The masks of `font` (the layout's reference size) scaled by
-    // `scale`, valid until the next call of Font; then one glyph's mask, drawn when first asked.
-    QHash<quint32, GlyphMask>& Font(const QRawFont& font, double scale) {
+    // `scale` and emboldened by `bold` (its pixels; see BoldStroke), valid until the next call
+    // of Font; then one glyph's mask, drawn when first asked.
+    QHash<quint32, GlyphMask>& Font(const QRawFont& font, double scale, double bold) {
         if (count_ > kMaxMasks) {
             // A bound on memory for runs of many faces and sizes: start again.
             fonts_.clear();
@@ -84,18 +85,18 @@ public:
         key += font.styleName().toUtf8();
         key += '\0';
         for (double v : {font.pixelSize(), scale, static_cast<double>(font.weight()),
-                         static_cast<double>(font.style())})
+                         static_cast<double>(font.style()), bold})
             key.append(reinterpret_cast<const char*>(&v), sizeof v);
         return fonts_[key];
     }
 
     const GlyphMask& Mask(QHash<quint32, GlyphMask>& masks, const QRawFont& font, double scale,
-                          quint32 glyph) {
+                          double bold, quint32 glyph) {
         auto it = masks.constFind(glyph);
         if (it != masks.constEnd())
             return *it;
         ++count_;
-        return *masks.insert(glyph, Draw(font, scale, glyph));
+        return *masks.insert(glyph, Draw(font, scale, bold, glyph));
     }
 
     std::mutex mutex;
@@ -103,9 +104,10 @@ public:
 private:
     static constexpr int kMaxMasks = 16384;
 
-    static GlyphMask Draw(const QRawFont& font, double scale, quint32 glyph) {
+    static GlyphMask Draw(const QRawFont& font, double scale, double bold, quint32 glyph) {
         const QPainterPath path = QTransform::fromScale(scale, scale).map(font.pathForGlyph(glyph));
-        const QRectF bounds = path.boundingRect();
+        const QPainterPath stroke = bold > 0 ? BoldStroke(path, bold * scale) : QPainterPath();
+        const QRectF bounds = path.boundingRect().united(stroke.boundingRect());
         if (path.isEmpty() || bounds.isEmpty())
             return {};
         const QRect box(QPoint(TruncateToInt(std::floor(bounds.left())) - 1,
@@ -122,6 +124,8 @@ private:
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.translate(-box.topLeft());
         painter.fillPath(path, Qt::black);
+        if (!stroke.isEmpty())
+            painter.fillPath(stroke, Qt::black);
         return out;
     }
 
@@ -182,9 +186,10 @@ void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& units
             continue;
         {
             std::lock_guard<std::mutex> lock(cache.mutex);
-            QHash<quint32, GlyphMask>& masks = cache.Font(font, scale);
+            QHash<quint32, GlyphMask>& masks = cache.Font(font, scale, block.boldStroke());
             for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                const GlyphMask& glyph = cache.Mask(masks, font, scale, glyphs[i]);
+                const GlyphMask& glyph =
+                    cache.Mask(masks, font, scale, block.boldStroke(), glyphs[i]);
                 if (glyph.mask.isNull())
                     continue;
                 const QPointF origin = toBitmap.map(positions[i]);

@@ -33,6 +33,17 @@ const TextCase kCases[] = {
      {"Alpha beta", "Gamma delta", "Epsilon zeta"}},
 };
 
+// The element's box on the screen, with a little room around it.
+QRect ShownBox(const UIBaseCanvas& canvas, const DLabel& placed) {
+    const double s = canvas.Scale();
+    const int left = canvas.viewRect.left + canvas.paperRect.left;
+    const int top = canvas.viewRect.top + canvas.paperRect.top;
+    return QRect(left + static_cast<int>(std::lround(placed.x * s)) - 6,
+                 top + static_cast<int>(std::lround(placed.y * s)) - 6,
+                 static_cast<int>(std::lround(placed.width * s)) + 12,
+                 static_cast<int>(std::lround(placed.height * s)) + 12);
+}
+
 } // namespace
 
 TEST(CanvasTextOcr, EveryLineShowsAtEveryZoom) {
@@ -56,16 +67,46 @@ TEST(CanvasTextOcr, EveryLineShowsAtEveryZoom) {
             canvas.elements[text->GetId()] = std::move(text);
             canvas.SetZoom(zoom);
             const QImage image = f.Paint();
-            // The element's box on the screen, with a little room around it.
             const double s = canvas.Scale();
-            const int left = canvas.viewRect.left + canvas.paperRect.left;
-            const int top = canvas.viewRect.top + canvas.paperRect.top;
-            const QRect box(left + static_cast<int>(std::lround(placed.x * s)) - 6,
-                            top + static_cast<int>(std::lround(placed.y * s)) - 6,
-                            static_cast<int>(std::lround(placed.width * s)) + 12,
-                            static_cast<int>(std::lround(placed.height * s)) + 12);
+            const QRect box = ShownBox(canvas, placed);
             ASSERT_TRUE(image.rect().contains(box)) << box.x() << "," << box.y();
             EXPECT_TRUE(testsupport::ReadsAsLines(image.copy(box), c.lineHeight * s, c.lines));
         }
     }
+}
+
+// 宋体 stands for WenQuanYi Zen Hei, which has no bold style: bold shows emboldened, with more
+// ink than normal weight, and breaks its lines where the page render and print break them.
+TEST(CanvasTextOcr, BoldWithoutABoldStyleShowsEmboldened) {
+    const QStringList boldLines{"Bold words", "wrap alike", "everywhere"};
+    long ink[2] = {};
+    for (const int weight : {400, 700}) {
+        SCOPED_TRACE(weight);
+        CanvasFixture f(900, 700, 6000, 2500, 300);
+        UIBaseCanvas& canvas = *f.canvas;
+        auto text = std::make_unique<DLabelMultiline>(&canvas.paper);
+        text->font.lfHeight = 500;
+        text->font.lfWeight = weight;
+        text->text = QStringLiteral("Bold words wrap alike everywhere");
+        text->x = 200;
+        text->y = 200;
+        text->width = 2800;
+        text->height = 2000;
+        text->Relayout(false);
+        const DLabel& placed = *text;
+        canvas.elements[text->GetId()] = std::move(text);
+        canvas.SetZoom(1.0f);
+        const QImage image = f.Paint();
+        const double s = canvas.Scale();
+        const QRect box = ShownBox(canvas, placed);
+        ASSERT_TRUE(image.rect().contains(box));
+        const QImage shown = image.copy(box);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ink[weight == 700] += 255 - qGray(shown.pixel(x, y));
+        if (weight == 700) {
+            EXPECT_TRUE(testsupport::ReadsAsLines(shown, 500 * s, boldLines));
+        }
+    }
+    EXPECT_GT(ink[1], ink[0] * 1.15);
 }
