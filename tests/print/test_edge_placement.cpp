@@ -17,6 +17,10 @@
 #include <vector>
 
 using namespace vantrix;
+using printertest::Blacks;
+using printertest::DrawPpla;
+using printertest::DrawPplb;
+using printertest::DrawZpl;
 using printertest::ExpectSameDrawing;
 
 namespace {
@@ -445,14 +449,9 @@ TEST(TextDecorations, EveryLinePrintsItsOwnBarInEachPrinterLanguage) {
                     const QString language = QString::fromLatin1(printer.language);
                     const Printed p =
                         PrintLabel(DecoratedLabel(t, s, strikeOut, language, printer.dpi));
-                    std::vector<int> origins;
-                    QImage printed;
-                    if (language == u"PPLA")
-                        printed = DrawPpla(p.stream, 600, 600, origins);
-                    else if (language == u"PPLB")
-                        printed = DrawPplb(p.stream, origins);
-                    else
-                        printed = DrawZpl(p.stream, origins);
+                    const QImage printed = language == u"PPLA"   ? DrawPpla(p.stream, 600, 600).page
+                                           : language == u"PPLB" ? DrawPplb(p.stream).page
+                                                                 : DrawZpl(p.stream).page;
                     ExpectDecoratedLikeThePageRender(printed, p.rendered, s, strikeOut,
                                                      printer.dpi);
                 }
