@@ -436,7 +436,10 @@ void PPLBEncoder::EncodeBarcode(KBarcode* element) {
     if (!element)
         return;
     const char* type = BarcodeType(element->symbology, element->autoCheckDigit);
-    const bool native = !element->printAsGraphic && element->rotation % 90 == 0;
+    // The printer sets its human-readable line below the bars only: a line above goes as the
+    // bitmap.
+    const bool native = !element->printAsGraphic && element->rotation % 90 == 0 &&
+                        !(element->showText && element->textAbove);
     if (native && !type)
         return;
     // A turned code is judged by what the page render covers, turned as it is; an upright one

@@ -515,9 +515,11 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     // A turned code is judged by what the page render covers, turned as it is; an upright one
     // by its box. A code past the label's edge cannot be cut as a field: it goes as a graphic,
     // cut below.
-    QImage bitmap = barcode->rotation != 0 ? barcode->CreateBitmap() : QImage();
+    const bool above = barcode->showText && barcode->textAbove;
+    QImage bitmap = barcode->rotation != 0 || above ? barcode->CreateBitmap() : QImage();
     if (barcode->printAsGraphic || barcode->rotation % 90 != 0 ||
-        !label_.Inside(barcode->DrawnArea(bitmap))) {
+        !label_.Inside(barcode->rotation != 0 ? barcode->DrawnArea(bitmap)
+                                              : barcode->DrawnArea(QImage()))) {
         if (bitmap.isNull())
             bitmap = barcode->CreateBitmap();
         if (bitmap.isNull())
@@ -535,23 +537,28 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     const char* orientation = Orientation(barcode->rotation);
     const char* show = YesNo(barcode->showText);
     const char* check = YesNo(barcode->autoCheckDigit);
+    const char* showAbove = above ? "Y" : "";
     const int h = barcode->barHeight;
-    // "^FO" is the top-left corner of the turned field: where the page render's code, at the
-    // printer's own size, begins once turned about (x, y).
+    // "^FO" is the top-left corner of the turned bars: the printer sets the human-readable line
+    // beside them, outside the field's origin. The bars lie where the page render's code, at the
+    // printer's own size, has them once turned about (x, y).
     const QSize own = bitmap.isNull() ? QSize(barcode->width, barcode->height) : bitmap.size();
-    const Rect field = TurnedArea(QRectF(QPointF(barcode->x, barcode->y), QSizeF(own)),
-                                  QPointF(barcode->x, barcode->y), barcode->rotation);
+    const int textBand = barcode->showText ? std::max(own.height() - h, 0) : 0;
+    const QRectF bars(
+        QPointF(barcode->x, barcode->y + (above ? textBand : 0)),
+        QSizeF(own.width(), barcode->showText ? std::min(h, own.height()) : own.height()));
+    const Rect field = TurnedArea(bars, QPointF(barcode->x, barcode->y), barcode->rotation);
     AppendF(output_, "^FO%d,%d^BY%d^%s", field.left, field.top, barcode->moduleWidth,
             native->command);
     switch (native->layout) {
     case Layout::CheckHeightShow:
-        AppendF(output_, "%s,%s,%d,%s,%s", orientation, check, h, show, "");
+        AppendF(output_, "%s,%s,%d,%s,%s", orientation, check, h, show, showAbove);
         break;
     case Layout::HeightShowCheck:
-        AppendF(output_, "%s,%d,%s,%s,%s", orientation, h, show, "", check);
+        AppendF(output_, "%s,%d,%s,%s,%s", orientation, h, show, showAbove, check);
         break;
     case Layout::HeightShow:
-        AppendF(output_, "%s,%d,%s,%s", orientation, h, show, "");
+        AppendF(output_, "%s,%d,%s,%s", orientation, h, show, showAbove);
         break;
     }
     output_.append(native->suffix);

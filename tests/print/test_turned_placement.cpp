@@ -39,21 +39,29 @@ const Language kLanguages[] = {{"ZPLII", 203}, {"PPLB", 203}, {"PPLA", 254}};
 
 using MakeElement = std::function<std::unique_ptr<DElement>(DPaper&)>;
 
+// Where a code's human-readable line lies beside its bars before the code is turned.
+enum class TextLine { None, Below, Above };
+
 struct Kind {
     const char* name;
     MakeElement make;
     const char* decodesAs; // zxing format of a code, else null
+    TextLine text = TextLine::None;
 };
 
+MakeElement Code128(bool showText, bool above) {
+    return [showText, above](DPaper& paper) -> std::unique_ptr<DElement> {
+        auto code = std::make_unique<DBarcode>(&paper);
+        code->SetProperties(QStringLiteral("TURN"), QStringLiteral("Code 128"), 2, 800, 1, 2.0f,
+                            false, showText, above, false, false, nullptr);
+        return code;
+    };
+}
+
 const Kind kKinds[] = {
-    {"Code 128",
-     [](DPaper& paper) -> std::unique_ptr<DElement> {
-         auto code = std::make_unique<DBarcode>(&paper);
-         code->SetProperties(QStringLiteral("TURN"), QStringLiteral("Code 128"), 2, 800, 1, 2.0f,
-                             false, false, false, false, false, nullptr);
-         return code;
-     },
-     "Code128"},
+    {"Code 128", Code128(false, false), "Code128"},
+    {"Code 128, text below", Code128(true, false), "Code128", TextLine::Below},
+    {"Code 128, text above", Code128(true, true), "Code128", TextLine::Above},
     {"QR Code",
      [](DPaper& paper) -> std::unique_ptr<DElement> {
          auto code = std::make_unique<DBarcode2D>(&paper);
@@ -181,7 +189,27 @@ void ExpectSameArea(const QImage& printed, const QImage& rendered) {
 // labels, the printed sheet as the page render, each label of it as the canvas, and, when
 // `decodesAs` is given, each label's code read back as "TURN". `reach` is how far the printer
 // may draw from the page render (the half pen of a line).
-void Check(const Design& d, const char* decodesAs, int reach) {
+// The printer's own human-readable line is its own font, and the test printers draw bars only:
+// the bars cover the page render's code but for the side its line lies on, turned with it.
+void ExpectBarsBesideTheLine(const QImage& printed, const QImage& rendered, TextLine text,
+                             int degrees) {
+    const QRect bars = printertest::BlackBounds(printed);
+    const QRect code = printertest::BlackBounds(printertest::Blacks(rendered));
+    ASSERT_FALSE(bars.isEmpty() || code.isEmpty());
+    // The side the line lies on, counted clockwise from the top: 0 top, 1 right, 2 bottom, 3 left.
+    const int side = ((text == TextLine::Above ? 0 : 2) + degrees / 90) % 4;
+    const int gaps[] = {bars.top() - code.top(), code.right() - bars.right(),
+                        code.bottom() - bars.bottom(), bars.left() - code.left()};
+    for (int i = 0; i < 4; ++i) {
+        if (i == side)
+            EXPECT_GE(gaps[i], 5) << "no room for the line on side " << i;
+        else
+            EXPECT_LE(std::abs(gaps[i]), 2) << "bars off the page render's on side " << i;
+    }
+}
+
+void Check(const Design& d, const char* decodesAs, int reach, TextLine text = TextLine::None,
+           int degrees = 0) {
     const Printed p = Print(d);
     const bool printersOwnQr =
         decodesAs && std::string_view(decodesAs) == "QRCode" && !p.paper.nativeCodes.empty();
@@ -200,6 +228,8 @@ void Check(const Design& d, const char* decodesAs, int reach) {
         SCOPED_TRACE("stream against the page render");
         if (printersOwnQr)
             ExpectSameArea(printed, p.rendered);
+        else if (text != TextLine::None && !p.paper.nativeCodes.empty())
+            ExpectBarsBesideTheLine(printed, p.rendered, text, degrees);
         else
             printertest::ExpectSameDrawing(printed, p.rendered, reach);
     }
@@ -217,6 +247,10 @@ void Check(const Design& d, const char* decodesAs, int reach) {
 
 void CheckTurnedElements(const Language& language) {
     for (const Kind& kind : kKinds) {
+        // Where a PPLA printer sets a code's human-readable line against the record's place is
+        // not in its manual: codes with a line are checked in ZPL and PPLB.
+        if (kind.text != TextLine::None && language.name == std::string_view("PPLA"))
+            continue;
         for (int degrees : {0, 90, 180, 270}) {
             // An upright QR Code in ZPL and PPLB is the printer's own symbol, placed by that
             // printer's rules for its symbols: not what is checked here.
@@ -235,7 +269,7 @@ void CheckTurnedElements(const Language& language) {
                                  (sheet ? ", sheet of two" : ", one label"));
                     auto d = NewDesign(language, sheet);
                     Place(*d, kind.make(d->paper), degrees, shift);
-                    Check(*d, shift.isNull() ? kind.decodesAs : nullptr, 2);
+                    Check(*d, shift.isNull() ? kind.decodesAs : nullptr, 2, kind.text, degrees);
                 }
             }
         }

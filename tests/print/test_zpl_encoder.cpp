@@ -458,9 +458,10 @@ TEST(Zpl2D, DataMatrixFieldReadsBackByItsEscapes) {
 }
 
 TEST(ZplBarcodes, OrientationAndFlags) {
-    // "^FO" is the turned field's top-left corner: the code at its own size, turned clockwise
-    // about the element's point as the designer turns it. Each code is placed where its turn
-    // keeps it on the 400 x 240 label.
+    // "^FO" is the turned bars' top-left corner: the code at its own size, turned clockwise
+    // about the element's point as the designer turns it, its human-readable line set beside
+    // the bars by the printer. Each code is placed where its turn keeps it on the 400 x 240
+    // label.
     struct Case {
         const char* symbology;
         int rotation;
@@ -483,8 +484,9 @@ TEST(ZplBarcodes, OrientationAndFlags) {
         b->y = c.y;
         const QSize size = c.rotation != 0 ? b->CreateBitmap().size() : QSize();
         ASSERT_TRUE(c.rotation == 0 || !size.isEmpty()) << c.symbology;
-        const QPoint corner = c.rotation == 90    ? QPoint(c.x - size.height(), c.y)
-                              : c.rotation == 180 ? QPoint(c.x - size.width(), c.y - size.height())
+        const int bars = c.show ? b->barHeight : size.height();
+        const QPoint corner = c.rotation == 90    ? QPoint(c.x - bars, c.y)
+                              : c.rotation == 180 ? QPoint(c.x - size.width(), c.y - bars)
                               : c.rotation == 270 ? QPoint(c.x, c.y - size.width())
                                                   : QPoint(c.x, c.y);
         EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }),
