@@ -4,6 +4,7 @@
 // a real click on 取消 (关闭 in the proof print) ends the wait within 2 s. The screen after the
 // stop of the TCP run is saved as print_stalled_xvfb.png beside the test program.
 #include "PrintDialogTestSupport.h"
+#include "XvfbClicks.h"
 #include "tests/common/TestSupport.h"
 #include "tests/print/CupsTestServer.h"
 
@@ -27,18 +28,6 @@ using namespace vantrix;
 using namespace printtest;
 
 namespace {
-
-void XClickAt(const QWidget* widget, const QPoint& local) {
-    const QPoint at = widget->mapToGlobal(local);
-    const auto run = testsupport::runProcess(
-        "xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-}
-
-void XClick(CQVRPreviewStandard& dlg, int id) {
-    const Rect r = dlg.FindControl(id)->HostRect();
-    XClickAt(dlg.Host(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-}
 
 std::string Rows(int count) {
     std::string json = "[";

@@ -1,0 +1,529 @@
+// The print windows' questions to a spooler that does not answer: the test cupsd stopped with
+// SIGSTOP, or CUPS_SERVER pointed at a listener that takes connections and never answers.
+// Through the real windows on Xvfb: while the printer list or a printer's defaults are asked
+// for, a timer of the window's thread keeps firing and a real click on 取消 ends the wait
+// within 2 s; a question left alone ends at the spooler's limit and says so. A page stopped
+// during its printer lookup gives its key back, and the next 打印 ends at the limit instead of
+// waiting on the lookup that was left.
+#include "PrintDialogTestSupport.h"
+#include "XvfbClicks.h"
+#include "tests/common/ScriptedPrompt.h"
+#include "tests/common/TestSupport.h"
+#include "tests/print/CupsTestServer.h"
+#include "tests/print/SilentSpooler.h"
+
+#include "canvas/ui/UIControls.h"
+#include "data/DbWaitLine.h"
+#include "jobs/PaperWizard.h"
+#include "jobs/PrintSetting.h"
+#include "jobs/PrintWizard.h"
+#include "jobs/SQLiteHelper.h"
+#include "jobs/UIBasePrint.h"
+#include "model/DLabel.h"
+#include "print/PrinterCatalog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace vantrix;
+using namespace printtest;
+
+namespace {
+
+enum class StallKind { Stopped, Silent };
+
+struct Spoolers {
+    testsupport::CupsTestServer cups;
+    testsupport::SilentListener silent;
+};
+
+// The spooler stops answering from Begin() until End() or the end of the scope.
+class Stall {
+public:
+    Stall(Spoolers& spoolers, StallKind kind) : s_(spoolers), kind_(kind) {}
+    ~Stall() { End(); }
+    void Begin() {
+        if (kind_ == StallKind::Stopped)
+            ::kill(static_cast<pid_t>(s_.cups.pid()), SIGSTOP);
+        else
+            testsupport::PointSpoolerAt(s_.silent.server());
+        on_ = true;
+    }
+    void End() {
+        if (!on_)
+            return;
+        on_ = false;
+        if (kind_ == StallKind::Stopped)
+            ::kill(static_cast<pid_t>(s_.cups.pid()), SIGCONT);
+        else
+            testsupport::PointSpoolerAt(s_.cups.socket());
+    }
+
+private:
+    Spoolers& s_;
+    StallKind kind_;
+    bool on_ = false;
+};
+
+// Short limits for the waits left alone.
+class ShortLimits {
+public:
+    ShortLimits() { SetSpoolerLimits({1000, 1500}); }
+    ~ShortLimits() { SetSpoolerLimits({}); }
+};
+
+template <typename Dialog> Dialog* ActiveModal() {
+    return dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+}
+
+template <typename Dialog> DbWaitLine* ModalWait() {
+    Dialog* d = ActiveModal<Dialog>();
+    return d ? d->waitLine() : nullptr;
+}
+
+template <typename Dialog> QWidget* ModalButton(const char* id) {
+    Dialog* d = ActiveModal<Dialog>();
+    return d ? d->template findChild<QPushButton*>(QString::fromLatin1(id)) : nullptr;
+}
+
+bool Exposed(QWidget& w) {
+    return w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed();
+}
+
+// Steps run one after the other from a 10 ms timer while the window under test holds the
+// thread in its modal loops; each step says when it is done. A 50 ms heartbeat counts how
+// often the window's thread came round while a wait was on.
+class Script {
+public:
+    using Step = std::function<bool()>;
+    int ticksWhileWaiting = -1;
+    qint64 stopMs = -1;   // from the click to the end of the wait
+    qint64 waitedMs = -1; // a wait left alone, from its start to its end
+
+    Script() {
+        heartbeat_.setInterval(50);
+        QObject::connect(&heartbeat_, &QTimer::timeout, [this] { ++ticks_; });
+    }
+    void Then(Step step) { steps_.push_back(std::move(step)); }
+
+    // Once `wait` has run a second, the person clicks `button`; the wait must then end.
+    void ClickDuringWait(std::function<DbWaitLine*()> wait, std::function<QWidget*()> button) {
+        StartWhenWaiting(wait);
+        Then([this, button] {
+            if (clock_.elapsed() < 1000)
+                return false;
+            ticksWhileWaiting = ticks_;
+            XClickWidget(button());
+            clock_.restart();
+            return true;
+        });
+        Then([this, wait] {
+            DbWaitLine* w = wait();
+            if (w && w->Waiting())
+                return false;
+            stopMs = clock_.elapsed();
+            heartbeat_.stop();
+            return true;
+        });
+    }
+    // A wait left alone, until it ends by itself.
+    void LeaveWait(std::function<DbWaitLine*()> wait) {
+        StartWhenWaiting(wait);
+        Then([this, wait] {
+            DbWaitLine* w = wait();
+            if (w && w->Waiting())
+                return false;
+            waitedMs = clock_.elapsed();
+            ticksWhileWaiting = ticks_;
+            heartbeat_.stop();
+            return true;
+        });
+    }
+
+    // Runs `exec` (the window's modal loop) with the steps; gives whether all ran.
+    bool Run(const std::function<void()>& exec) {
+        size_t at = 0;
+        QElapsedTimer stuck;
+        stuck.start();
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (at >= steps_.size())
+                return;
+            if (steps_[at]()) {
+                ++at;
+                stuck.restart();
+            } else if (stuck.elapsed() > 30000) {
+                ADD_FAILURE() << "stuck at step " << at;
+                at = steps_.size() + 1;
+                while (QWidget* open = QApplication::activeModalWidget())
+                    open->close();
+            }
+        });
+        poll.start();
+        exec();
+        poll.stop();
+        heartbeat_.stop();
+        return at == steps_.size();
+    }
+
+private:
+    void StartWhenWaiting(const std::function<DbWaitLine*()>& wait) {
+        Then([this, wait] {
+            DbWaitLine* w = wait();
+            if (!w || !w->Waiting())
+                return false;
+            ticks_ = 0;
+            heartbeat_.start();
+            clock_.start();
+            return true;
+        });
+    }
+
+    std::vector<Step> steps_;
+    QTimer heartbeat_;
+    int ticks_ = 0;
+    QElapsedTimer clock_;
+};
+
+const QString kStoppedNote = QStringLiteral("已停止获取打印机列表。");
+const QString kNoAnswerNote = QStringLiteral("无法连接打印服务，未能获取打印机列表！");
+
+void ExpectStoppedByClick(const Script& script) {
+    EXPECT_GE(script.ticksWhileWaiting, 10) << "the window's thread went on during the wait";
+    EXPECT_GE(script.stopMs, 0);
+    EXPECT_LT(script.stopMs, 2000);
+}
+
+void ExpectEndedAtLimit(const Script& script) {
+    EXPECT_GE(script.ticksWhileWaiting, 10) << "the window's thread went on during the wait";
+    EXPECT_GE(script.waitedMs, 0);
+    EXPECT_LT(script.waitedMs, 10000) << "limits of 1 s to connect and 1.5 s a call";
+}
+
+// The print settings dialog opened from another window by the click `open`; its printer
+// list stalls and 取消 stops it.
+void SettingsOpenedBy(Stall& stall, QDialog& window, const std::function<void()>& open) {
+    Script script;
+    QString note;
+    script.Then([&] {
+        if (!Exposed(window))
+            return false;
+        stall.Begin();
+        open();
+        return true;
+    });
+    script.ClickDuringWait(ModalWait<CPrintSetting>,
+                           [] { return ModalButton<CPrintSetting>("2"); });
+    script.Then([&] {
+        CPrintSetting* settings = ActiveModal<CPrintSetting>();
+        note = settings->page()->ListNote();
+        EXPECT_TRUE(settings->isVisible()) << "取消 during the wait only stops it";
+        stall.End();
+        settings->reject();
+        return true;
+    });
+    script.Then([&] {
+        if (ActiveModal<CPrintSetting>())
+            return false;
+        window.close();
+        return true;
+    });
+    EXPECT_TRUE(script.Run([&] { window.exec(); }));
+    ExpectStoppedByClick(script);
+    EXPECT_EQ(note, kStoppedNote);
+}
+
+void ChangePort(Stall& stall) {
+    ProgramFolder folder;
+    PrintJobRecord job;
+    job.kind = 1;
+    job.labelBytes = MakeLabel({});
+    job.printData = R"([{"name":"S100"}])";
+    CQVRPreviewStandard dlg(&job);
+    SettingsOpenedBy(stall, dlg, [&] { XClick(dlg, CQVRPreviewStandard::kChangePort); });
+}
+
+void ProofSettings(Stall& stall) {
+    ProgramFolder folder;
+    DPaper paper;
+    paper.labelWidth = 5000;
+    paper.labelHeight = 3000;
+    paper.dpi = 203;
+    paper.labelId = kLabelId;
+    ElementMap elements;
+    CPrintWizard dlg(1, QStringLiteral("样张"), paper, elements, {}, 1);
+    SettingsOpenedBy(stall, dlg,
+                     [&] { XClickWidget(dlg.findChild<QPushButton*>(QStringLiteral("13235"))); });
+}
+
+void Refresh(Stall& stall) {
+    ProgramFolder folder;
+    CPrintSetting dlg(1, testsupport::CupsTestServer::kQueue);
+    Script script;
+    QString note;
+    int rowsAfter = -1;
+    script.Then([&] {
+        if (!dlg.Listed() || !Exposed(dlg))
+            return false;
+        EXPECT_EQ(dlg.findChild<QTreeWidget*>("13012")->topLevelItemCount(), 1);
+        stall.Begin();
+        XClickWidget(dlg.findChild<QPushButton*>("13015"));
+        return true;
+    });
+    script.ClickDuringWait([&] { return dlg.waitLine(); },
+                           [&] { return dlg.findChild<QPushButton*>("2"); });
+    script.Then([&] {
+        note = dlg.page()->ListNote();
+        rowsAfter = dlg.findChild<QTreeWidget*>("13012")->topLevelItemCount();
+        stall.End();
+        dlg.reject();
+        return true;
+    });
+    EXPECT_TRUE(script.Run([&] { dlg.exec(); }));
+    ExpectStoppedByClick(script);
+    EXPECT_EQ(note, kStoppedNote);
+    EXPECT_EQ(rowsAfter, 0);
+}
+
+// 导入打印机参数: the printer choice's list stalls (`atOk` false), or its 确定 once a printer
+// is chosen (`atOk` true); 取消 stops either without a message.
+void ImportFromPrinter(Stall& stall, bool atOk) {
+    testsupport::ScriptedPrompt prompt;
+    CPaperWizard wizard(1);
+    Script script;
+    QString note;
+    bool choiceOpen = false;
+    script.Then([&] {
+        if (!Exposed(wizard))
+            return false;
+        if (!atOk)
+            stall.Begin();
+        XClickWidget(wizard.findChild<QPushButton*>("15230"));
+        return true;
+    });
+    if (atOk) {
+        script.Then([&] {
+            CDevModeDlg* choice = ActiveModal<CDevModeDlg>();
+            if (!choice || !choice->Listed() || !Exposed(*choice))
+                return false;
+            auto* box = choice->findChild<QComboBox*>("15232");
+            box->setCurrentIndex(box->findText(testsupport::CupsTestServer::kQueue));
+            stall.Begin();
+            XClickWidget(choice->findChild<QPushButton*>("1"));
+            return true;
+        });
+    }
+    script.ClickDuringWait(ModalWait<CDevModeDlg>, [] { return ModalButton<CDevModeDlg>("2"); });
+    script.Then([&] {
+        CDevModeDlg* choice = ActiveModal<CDevModeDlg>();
+        choiceOpen = choice->isVisible();
+        note = choice->ListNote();
+        stall.End();
+        choice->reject();
+        return true;
+    });
+    script.Then([&] {
+        if (ActiveModal<CDevModeDlg>())
+            return false;
+        wizard.reject();
+        return true;
+    });
+    EXPECT_TRUE(script.Run([&] { wizard.exec(); }));
+    ExpectStoppedByClick(script);
+    EXPECT_TRUE(choiceOpen) << "取消 during the wait only stops it";
+    EXPECT_EQ(note, atOk ? QString() : kStoppedNote);
+    EXPECT_EQ(prompt.messages, QStringList());
+}
+
+// Waits left alone end at the limits: the settings list says the spooler cannot be reached,
+// the printer choice's 确定 says "获取打印机参数失败！".
+void LeftAlone(Stall& stall) {
+    ProgramFolder folder;
+    testsupport::ScriptedPrompt prompt;
+    ShortLimits limits;
+    {
+        CPrintSetting dlg(1, testsupport::CupsTestServer::kQueue);
+        Script script;
+        stall.Begin();
+        script.LeaveWait([&] { return dlg.waitLine(); });
+        script.Then([&] {
+            dlg.reject();
+            return true;
+        });
+        EXPECT_TRUE(script.Run([&] { dlg.exec(); }));
+        ExpectEndedAtLimit(script);
+        EXPECT_EQ(dlg.page()->ListNote(), kNoAnswerNote);
+        stall.End();
+    }
+    {
+        CDevModeDlg choice;
+        Script script;
+        script.Then([&] {
+            if (!choice.Listed() || !Exposed(choice))
+                return false;
+            auto* box = choice.findChild<QComboBox*>("15232");
+            box->setCurrentIndex(box->findText(testsupport::CupsTestServer::kQueue));
+            stall.Begin();
+            XClickWidget(choice.findChild<QPushButton*>("1"));
+            return true;
+        });
+        script.LeaveWait([&] { return choice.waitLine(); });
+        script.Then([&] {
+            choice.reject();
+            return true;
+        });
+        EXPECT_TRUE(script.Run([&] { choice.exec(); }));
+        ExpectEndedAtLimit(script);
+        EXPECT_EQ(prompt.messages, QStringList{"获取打印机参数失败！"});
+        stall.End();
+    }
+}
+
+// The page's thumbnail message and the status text.
+struct RunSeen {
+    QString item, status;
+};
+
+RunSeen Seen(CQVRPreviewStandard& dlg) {
+    const auto& states = dlg.list->pages[0].itemStates;
+    auto it = states.find(0);
+    return {it == states.end() ? QString() : it->second.message, dlg.StatusText()};
+}
+
+QStringList LoggedKeys() {
+    QString db;
+    EXPECT_TRUE(MakeLogDatabasePath(kLabelId, db));
+    const auto r = testsupport::runProcess("sqlite3", {db, "SELECT FKey FROM b_LogDetail;"});
+    return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+}
+
+// A page to the spooler's queue with 关键词重复不打印: 取消 during the printer lookup gives the
+// key back; the next 打印, left alone, fails at the limit.
+void SendOnSpoolerPort(Stall& stall) {
+    ProgramFolder folder;
+    folder.Set("DEFAULT", "PrintPort", testsupport::CupsTestServer::kQueue);
+    folder.Set("DEFAULT", "PrintPortType", "LOCAL");
+    folder.Set("DEFAULT", "PrintInterval", "0");
+    PrintJobRecord job;
+    job.kind = 1;
+    job.labelBytes = MakeLabel({});
+    job.printData = R"([{"name":"S100"}])";
+    ScriptedDialogs dialogs;
+    CQVRPreviewStandard dlg(&job, nullptr, &dialogs);
+    std::unique_ptr<ShortLimits> limits;
+    RunSeen stopped, second;
+    qint64 stopMs = -1, secondMs = -1;
+    int ticks = 0, ticksWhileStopping = -1, ticksWhileSecond = -1;
+    QTimer heartbeat;
+    heartbeat.setInterval(50);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
+    QElapsedTimer clock;
+    Script script;
+    script.Then([&] {
+        if (!Exposed(dlg))
+            return false;
+        dlg.uniqueKeyBox->state |= UIImageButton::kChecked;
+        stall.Begin();
+        XClick(dlg, CQVRPreviewStandard::kPrint);
+        clock.start();
+        return true;
+    });
+    script.Then([&] {
+        if (!dlg.Running() || clock.elapsed() < 1000)
+            return false;
+        heartbeat.start();
+        clock.restart();
+        return true;
+    });
+    script.Then([&] {
+        if (clock.elapsed() < 1000)
+            return false;
+        ticksWhileStopping = ticks;
+        XClick(dlg, CQVRPreviewStandard::kCancel);
+        clock.restart();
+        return true;
+    });
+    script.Then([&] {
+        if (dlg.Running())
+            return false;
+        stopMs = clock.elapsed();
+        stopped = Seen(dlg);
+        limits = std::make_unique<ShortLimits>();
+        // Past the double-click time, so that the next click is one of its own.
+        QTimer::singleShot(QApplication::doubleClickInterval() + 100, [&] {
+            ticks = 0;
+            clock.restart();
+            XClick(dlg, CQVRPreviewStandard::kPrint);
+        });
+        return true;
+    });
+    script.Then([&] { return dlg.Running(); });
+    script.Then([&] {
+        if (dlg.Running())
+            return false;
+        secondMs = clock.elapsed();
+        ticksWhileSecond = ticks;
+        second = Seen(dlg);
+        heartbeat.stop();
+        stall.End();
+        dlg.reject();
+        return true;
+    });
+    EXPECT_TRUE(script.Run([&] { dlg.exec(); }));
+    EXPECT_GE(ticksWhileStopping, 10) << "the window's thread went on during the lookup";
+    EXPECT_GE(stopMs, 0);
+    EXPECT_LT(stopMs, 2000);
+    EXPECT_EQ(stopped.item, "打印已停止！") << "nothing left: the page certainly did not print";
+    EXPECT_TRUE(stopped.status.startsWith("打印已停止！")) << stopped.status.toStdString();
+    EXPECT_GE(ticksWhileSecond, 10);
+    EXPECT_GE(secondMs, 0);
+    EXPECT_LT(secondMs, 10000) << "limits of 1 s to connect and 1.5 s a call";
+    EXPECT_EQ(second.item, "打印失败：无法访问目标打印机！");
+    EXPECT_EQ(second.status, "打印完成！总计：1 成功：0 失败：1");
+    EXPECT_EQ(LoggedKeys(), QStringList()) << "no page printed: no key kept";
+}
+
+TEST(XvfbSpoolerWait, EveryWaitEndsOnAClickOrAtItsLimit) {
+    if (testsupport::InXvfbChild()) {
+        Spoolers spoolers;
+        ASSERT_TRUE(spoolers.cups.ready());
+        struct Kind {
+            const char* name;
+            StallKind kind;
+        };
+        for (const Kind& kind : {Kind{"cupsd stopped with SIGSTOP", StallKind::Stopped},
+                                 Kind{"a listener that never answers", StallKind::Silent}}) {
+            SCOPED_TRACE(kind.name);
+            using Scenario = std::pair<const char*, std::function<void(Stall&)>>;
+            const Scenario scenarios[] = {
+                {"更改… of the print dialog", ChangePort},
+                {"设置 of the proof print", ProofSettings},
+                {"刷新列表", Refresh},
+                {"导入打印机参数", [](Stall& s) { ImportFromPrinter(s, false); }},
+                {"确定 of 请选择打印机", [](Stall& s) { ImportFromPrinter(s, true); }},
+                {"waits left alone", LeftAlone},
+                {"a send to the spooler's queue", SendOnSpoolerPort},
+            };
+            for (const auto& [name, run] : scenarios) {
+                SCOPED_TRACE(name);
+                Stall stall(spoolers, kind.kind);
+                run(stall);
+            }
+        }
+        return;
+    }
+    ASSERT_TRUE(testsupport::haveProgram("xdotool"));
+    ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
+    const auto run = testsupport::RunSelfUnderXvfb("XvfbSpoolerWait.*");
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+}
+
+} // namespace
