@@ -29,4 +29,13 @@ inline void XClick(vantrix::CQVRPreviewStandard& dlg, int id) {
     XClickAt(dlg.Host(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
 
+// The parent's side of an Xvfb test: the cases matching `filter` run in a child of this
+// program on an X server of its own, clicked with xdotool.
+inline void ExpectXvfbChildPasses(const QString& filter) {
+    ASSERT_TRUE(testsupport::haveProgram("xdotool"));
+    ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
+    const auto run = testsupport::RunSelfUnderXvfb(filter);
+    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+}
+
 } // namespace printtest

@@ -76,7 +76,8 @@ protected:
         QElapsedTimer t;
         t.start();
         while (queued_ &&
-               (ReadPrinterDeviceMode("qvr-a4", dm) != SpoolerAnswer::Answered || !dm.fields) &&
+               (ReadPrinterDeviceMode("qvr-a4", dm) != SpoolerAnswer::Answered ||
+                !(dm.fields & DeviceModeInfo::kPrintQuality)) &&
                t.elapsed() < 20000)
             QThread::msleep(100);
     }

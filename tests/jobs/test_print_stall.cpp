@@ -147,9 +147,7 @@ void StoppedSpooler() {
     ProgramFolder folder;
     testsupport::CupsTestServer cups;
     ASSERT_TRUE(cups.ready());
-    folder.Set("DEFAULT", "PrintPort", testsupport::CupsTestServer::kQueue);
-    folder.Set("DEFAULT", "PrintPortType", "LOCAL");
-    folder.Set("DEFAULT", "PrintInterval", "0");
+    folder.SetLocalPort(testsupport::CupsTestServer::kQueue);
     PrintJobRecord job;
     job.kind = 1;
     job.labelBytes = MakeLabel({});
@@ -258,10 +256,7 @@ TEST(XvfbStall, StalledSendsEndWhenThePersonClicks) {
         }
         return;
     }
-    ASSERT_TRUE(testsupport::haveProgram("xdotool"));
-    ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
-    const auto run = testsupport::RunSelfUnderXvfb("XvfbStall.*");
-    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    ExpectXvfbChildPasses("XvfbStall.*");
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // for, a timer of the window's thread keeps firing and a real click on 取消 ends the wait
 // within 2 s; a question left alone ends at the spooler's limit and says so. A page stopped
 // during its printer lookup gives its key back, and the next 打印 ends at the limit instead of
-// waiting on the lookup that was left.
+// waiting on the lookup that was left. The screen during a wait of the print settings and
+// after one left alone is saved as print_settings_waiting_xvfb.png and
+// print_settings_no_spooler_xvfb.png beside the test program.
 #include "PrintDialogTestSupport.h"
 #include "XvfbClicks.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -106,6 +108,7 @@ public:
     int ticksWhileWaiting = -1;
     qint64 stopMs = -1;   // from the click to the end of the wait
     qint64 waitedMs = -1; // a wait left alone, from its start to its end
+    QString shot;         // where the screen is saved just before the click, when named
 
     Script() {
         heartbeat_.setInterval(50);
@@ -120,6 +123,9 @@ public:
             if (clock_.elapsed() < 1000)
                 return false;
             ticksWhileWaiting = ticks_;
+            if (!shot.isEmpty()) {
+                EXPECT_EQ(testsupport::GrabXvfbScreen(shot).exitCode, 0);
+            }
             XClickWidget(button());
             clock_.restart();
             return true;
@@ -193,6 +199,26 @@ private:
     QElapsedTimer clock_;
 };
 
+// Once the wait in the modal `Dialog` is over: `look` reads it, the spooler answers again, the
+// dialog closes and then the window that opened it.
+template <typename Dialog>
+void CloseAfterWait(Script& script, Stall& stall, QDialog& window,
+                    std::function<void(Dialog&)> look) {
+    script.Then([&stall, look] {
+        Dialog* dialog = ActiveModal<Dialog>();
+        look(*dialog);
+        stall.End();
+        dialog->reject();
+        return true;
+    });
+    script.Then([&window] {
+        if (ActiveModal<Dialog>())
+            return false;
+        window.reject();
+        return true;
+    });
+}
+
 const QString kStoppedNote = QStringLiteral("已停止获取打印机列表。");
 const QString kNoAnswerNote = QStringLiteral("无法连接打印服务，未能获取打印机列表！");
 
@@ -210,8 +236,10 @@ void ExpectEndedAtLimit(const Script& script) {
 
 // The print settings dialog opened from another window by the click `open`; its printer
 // list stalls and 取消 stops it.
-void SettingsOpenedBy(Stall& stall, QDialog& window, const std::function<void()>& open) {
+void SettingsOpenedBy(Stall& stall, QDialog& window, const std::function<void()>& open,
+                      const QString& shot = {}) {
     Script script;
+    script.shot = shot;
     QString note;
     script.Then([&] {
         if (!Exposed(window))
@@ -222,19 +250,9 @@ void SettingsOpenedBy(Stall& stall, QDialog& window, const std::function<void()>
     });
     script.ClickDuringWait(ModalWait<CPrintSetting>,
                            [] { return ModalButton<CPrintSetting>("2"); });
-    script.Then([&] {
-        CPrintSetting* settings = ActiveModal<CPrintSetting>();
-        note = settings->page()->ListNote();
-        EXPECT_TRUE(settings->isVisible()) << "取消 during the wait only stops it";
-        stall.End();
-        settings->reject();
-        return true;
-    });
-    script.Then([&] {
-        if (ActiveModal<CPrintSetting>())
-            return false;
-        window.close();
-        return true;
+    CloseAfterWait<CPrintSetting>(script, stall, window, [&](CPrintSetting& settings) {
+        note = settings.page()->ListNote();
+        EXPECT_TRUE(settings.isVisible()) << "取消 during the wait only stops it";
     });
     EXPECT_TRUE(script.Run([&] { window.exec(); }));
     ExpectStoppedByClick(script);
@@ -248,7 +266,9 @@ void ChangePort(Stall& stall) {
     job.labelBytes = MakeLabel({});
     job.printData = R"([{"name":"S100"}])";
     CQVRPreviewStandard dlg(&job);
-    SettingsOpenedBy(stall, dlg, [&] { XClick(dlg, CQVRPreviewStandard::kChangePort); });
+    SettingsOpenedBy(
+        stall, dlg, [&] { XClick(dlg, CQVRPreviewStandard::kChangePort); },
+        QCoreApplication::applicationDirPath() + "/print_settings_waiting_xvfb.png");
 }
 
 void ProofSettings(Stall& stall) {
@@ -322,19 +342,9 @@ void ImportFromPrinter(Stall& stall, bool atOk) {
         });
     }
     script.ClickDuringWait(ModalWait<CDevModeDlg>, [] { return ModalButton<CDevModeDlg>("2"); });
-    script.Then([&] {
-        CDevModeDlg* choice = ActiveModal<CDevModeDlg>();
-        choiceOpen = choice->isVisible();
-        note = choice->ListNote();
-        stall.End();
-        choice->reject();
-        return true;
-    });
-    script.Then([&] {
-        if (ActiveModal<CDevModeDlg>())
-            return false;
-        wizard.reject();
-        return true;
+    CloseAfterWait<CDevModeDlg>(script, stall, wizard, [&](CDevModeDlg& choice) {
+        choiceOpen = choice.isVisible();
+        note = choice.ListNote();
     });
     EXPECT_TRUE(script.Run([&] { wizard.exec(); }));
     ExpectStoppedByClick(script);
@@ -355,6 +365,10 @@ void LeftAlone(Stall& stall) {
         stall.Begin();
         script.LeaveWait([&] { return dlg.waitLine(); });
         script.Then([&] {
+            EXPECT_EQ(testsupport::GrabXvfbScreen(QCoreApplication::applicationDirPath() +
+                                                  "/print_settings_no_spooler_xvfb.png")
+                          .exitCode,
+                      0);
             dlg.reject();
             return true;
         });
@@ -409,9 +423,7 @@ QStringList LoggedKeys() {
 // key back; the next 打印, left alone, fails at the limit.
 void SendOnSpoolerPort(Stall& stall) {
     ProgramFolder folder;
-    folder.Set("DEFAULT", "PrintPort", testsupport::CupsTestServer::kQueue);
-    folder.Set("DEFAULT", "PrintPortType", "LOCAL");
-    folder.Set("DEFAULT", "PrintInterval", "0");
+    folder.SetLocalPort(testsupport::CupsTestServer::kQueue);
     PrintJobRecord job;
     job.kind = 1;
     job.labelBytes = MakeLabel({});
@@ -520,10 +532,7 @@ TEST(XvfbSpoolerWait, EveryWaitEndsOnAClickOrAtItsLimit) {
         }
         return;
     }
-    ASSERT_TRUE(testsupport::haveProgram("xdotool"));
-    ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
-    const auto run = testsupport::RunSelfUnderXvfb("XvfbSpoolerWait.*");
-    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    ExpectXvfbChildPasses("XvfbSpoolerWait.*");
 }
 
 } // namespace
