@@ -27,8 +27,8 @@ SpoolerAnswer AskSpooler(DbWaitLine* wait, const QString& activity, SpoolerTask:
 // The label under a printer list that says why the list is empty: hidden while it is not.
 QLabel* MakePrinterListNote(QWidget* parent);
 
-// Asks the spooler for the installed printers behind `wait`; the names, empty unless it
-// answered, in which case `note` says the spooler could not be reached or the person stopped.
+// Asks the spooler for the installed printers behind `wait` and gives their names; when the
+// spooler could not be reached or the person stopped, none, and `note` says which.
 QStringList AskInstalledPrinters(DbWaitLine* wait, QLabel* note);
 
 } // namespace vantrix

@@ -4,9 +4,10 @@
 // for, a timer of the window's thread keeps firing and a real click on 取消 ends the wait
 // within 2 s; a question left alone ends at the spooler's limit and says so. A page stopped
 // during its printer lookup gives its key back, and the next 打印 ends at the limit instead of
-// waiting on the lookup that was left. The screen during a wait of the print settings and
-// after one left alone is saved as print_settings_waiting_xvfb.png and
-// print_settings_no_spooler_xvfb.png beside the test program.
+// waiting on the lookup that was left. The screens of the print settings during its first
+// list, during 刷新列表 and after a list left alone are saved beside the test program
+// (print_settings_waiting_xvfb.png, print_settings_refresh_xvfb.png,
+// print_settings_no_spooler_xvfb.png); a window the X server shows black was never drawn.
 #include "PrintDialogTestSupport.h"
 #include "XvfbClicks.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -99,6 +101,20 @@ bool Exposed(QWidget& w) {
     return w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed();
 }
 
+// Saves the screen as `shot` and holds the window's place on it against a window that was
+// never drawn (the X server shows it black).
+void ExpectDrawnOnScreen(const QWidget* window, const QString& shot) {
+    ASSERT_EQ(testsupport::GrabXvfbScreen(shot).exitCode, 0);
+    const QImage screen(shot);
+    const QRect place = QRect(window->mapToGlobal(QPoint(0, 0)), window->size()) & screen.rect();
+    ASSERT_FALSE(place.isEmpty());
+    int black = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x)
+            black += (screen.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+    EXPECT_LT(black, place.width() * place.height() / 10) << "the window was not drawn";
+}
+
 // Steps run one after the other from a 10 ms timer while the window under test holds the
 // thread in its modal loops; each step says when it is done. A 50 ms heartbeat counts how
 // often the window's thread came round while a wait was on.
@@ -108,7 +124,7 @@ public:
     int ticksWhileWaiting = -1;
     qint64 stopMs = -1;   // from the click to the end of the wait
     qint64 waitedMs = -1; // a wait left alone, from its start to its end
-    QString shot;         // where the screen is saved just before the click, when named
+    QString shot; // where the screen is saved during the wait (before the click), when named
 
     Script() {
         heartbeat_.setInterval(50);
@@ -119,13 +135,12 @@ public:
     // Once `wait` has run a second, the person clicks `button`; the wait must then end.
     void ClickDuringWait(std::function<DbWaitLine*()> wait, std::function<QWidget*()> button) {
         StartWhenWaiting(wait);
-        Then([this, button] {
+        Then([this, wait, button] {
             if (clock_.elapsed() < 1000)
                 return false;
             ticksWhileWaiting = ticks_;
-            if (!shot.isEmpty()) {
-                EXPECT_EQ(testsupport::GrabXvfbScreen(shot).exitCode, 0);
-            }
+            if (!shot.isEmpty())
+                ExpectDrawnOnScreen(wait()->window(), shot);
             XClickWidget(button());
             clock_.restart();
             return true;
@@ -142,6 +157,14 @@ public:
     // A wait left alone, until it ends by itself.
     void LeaveWait(std::function<DbWaitLine*()> wait) {
         StartWhenWaiting(wait);
+        if (!shot.isEmpty()) {
+            Then([this, wait] {
+                if (clock_.elapsed() < 500)
+                    return false;
+                ExpectDrawnOnScreen(wait()->window(), shot);
+                return true;
+            });
+        }
         Then([this, wait] {
             DbWaitLine* w = wait();
             if (w && w->Waiting())
@@ -236,10 +259,8 @@ void ExpectEndedAtLimit(const Script& script) {
 
 // The print settings dialog opened from another window by the click `open`; its printer
 // list stalls and 取消 stops it.
-void SettingsOpenedBy(Stall& stall, QDialog& window, const std::function<void()>& open,
-                      const QString& shot = {}) {
+void SettingsOpenedBy(Stall& stall, QDialog& window, const std::function<void()>& open) {
     Script script;
-    script.shot = shot;
     QString note;
     script.Then([&] {
         if (!Exposed(window))
@@ -266,9 +287,7 @@ void ChangePort(Stall& stall) {
     job.labelBytes = MakeLabel({});
     job.printData = R"([{"name":"S100"}])";
     CQVRPreviewStandard dlg(&job);
-    SettingsOpenedBy(
-        stall, dlg, [&] { XClick(dlg, CQVRPreviewStandard::kChangePort); },
-        QCoreApplication::applicationDirPath() + "/print_settings_waiting_xvfb.png");
+    SettingsOpenedBy(stall, dlg, [&] { XClick(dlg, CQVRPreviewStandard::kChangePort); });
 }
 
 void ProofSettings(Stall& stall) {
@@ -298,6 +317,7 @@ void Refresh(Stall& stall) {
         XClickWidget(dlg.findChild<QPushButton*>("13015"));
         return true;
     });
+    script.shot = QCoreApplication::applicationDirPath() + "/print_settings_refresh_xvfb.png";
     script.ClickDuringWait([&] { return dlg.waitLine(); },
                            [&] { return dlg.findChild<QPushButton*>("2"); });
     script.Then([&] {
@@ -363,12 +383,11 @@ void LeftAlone(Stall& stall) {
         CPrintSetting dlg(1, testsupport::CupsTestServer::kQueue);
         Script script;
         stall.Begin();
+        script.shot = QCoreApplication::applicationDirPath() + "/print_settings_waiting_xvfb.png";
         script.LeaveWait([&] { return dlg.waitLine(); });
         script.Then([&] {
-            EXPECT_EQ(testsupport::GrabXvfbScreen(QCoreApplication::applicationDirPath() +
-                                                  "/print_settings_no_spooler_xvfb.png")
-                          .exitCode,
-                      0);
+            ExpectDrawnOnScreen(&dlg, QCoreApplication::applicationDirPath() +
+                                          "/print_settings_no_spooler_xvfb.png");
             dlg.reject();
             return true;
         });
