@@ -130,7 +130,12 @@ SpoolerAnswer ListInstalledPrinters(QStringList& out, const SendCancel* cancel) 
     ipp_t* response = spooler.Request(request);
     if (!response)
         return spooler.Failed();
-    // A spooler without printers answers "not found".
+    // A spooler without printers answers "not found"; any other refusal tells nothing.
+    const ipp_status_t status = ippGetStatusCode(response);
+    if (status >= IPP_STATUS_ERROR_BAD_REQUEST && status != IPP_STATUS_ERROR_NOT_FOUND) {
+        ippDelete(response);
+        return SpoolerAnswer::NoAnswer;
+    }
     for (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME); a;
          a = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME))
         if (const char* name = ippGetString(a, 0, nullptr))
@@ -170,9 +175,12 @@ SpoolerAnswer ReadPrinterDefaults(const QString& name, PrinterDefaults& out,
         ipp_res_t units = IPP_RES_PER_INCH;
         int y = 0;
         int x = ippGetResolution(res, 0, &y, &units);
-        if (units == IPP_RES_PER_CM)
+        if (units == IPP_RES_PER_CM) {
             x = static_cast<int>((static_cast<int64_t>(x) * 254 + 50) / 100);
+            y = static_cast<int>((static_cast<int64_t>(y) * 254 + 50) / 100);
+        }
         out.dpi = std::clamp(x, 0, INT16_MAX);
+        out.yDpi = std::clamp(y, 0, INT16_MAX);
     }
     ReadMedia(response, out);
     ippDelete(response);
@@ -188,8 +196,11 @@ SpoolerAnswer ReadPrinterDeviceMode(const QString& name, DeviceModeInfo& out,
         return answer;
     if (defaults.dpi > 0) {
         out.printQuality = ClampShort(defaults.dpi);
-        out.yResolution = out.printQuality;
-        out.fields |= DeviceModeInfo::kPrintQuality | DeviceModeInfo::kYResolution;
+        out.fields |= DeviceModeInfo::kPrintQuality;
+    }
+    if (defaults.yDpi > 0) {
+        out.yResolution = ClampShort(defaults.yDpi);
+        out.fields |= DeviceModeInfo::kYResolution;
     }
     if (defaults.width > 0 && defaults.length > 0) {
         // Hundredths of a millimetre to tenths, rounded.

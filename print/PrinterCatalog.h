@@ -55,7 +55,8 @@ SpoolerAnswer ListInstalledPrinters(QStringList& out, const SendCancel* cancel =
 // A printer's defaults as the spooler tells them: resolution in dots per inch, media size and
 // margins in hundredths of a millimetre; 0 for what it does not tell.
 struct PrinterDefaults {
-    int dpi = 0;
+    int dpi = 0; // across; yDpi down the page
+    int yDpi = 0;
     int width = 0;
     int length = 0;
     int left = 0, right = 0, top = 0, bottom = 0;

@@ -373,6 +373,42 @@ void ImportFromPrinter(Stall& stall, bool atOk) {
     EXPECT_EQ(prompt.messages, QStringList());
 }
 
+// Esc, and closing the window, during the first list stop the wait and close the dialog.
+void EscAndClose(Stall& stall) {
+    ProgramFolder folder;
+    const std::pair<const char*, std::function<void(QDialog&)>> ways[] = {
+        {"Esc",
+         [](QDialog& dlg) {
+             const auto r = testsupport::runProcess("xdotool", {"key", "Escape"});
+             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+             (void)dlg;
+         }},
+        {"close", [](QDialog& dlg) { dlg.close(); }},
+    };
+    for (const auto& [name, stop] : ways) {
+        SCOPED_TRACE(name);
+        CPrintSetting dlg(1, testsupport::CupsTestServer::kQueue);
+        Script script;
+        QElapsedTimer clock;
+        qint64 closedMs = -1;
+        stall.Begin();
+        script.Then([&] {
+            if (!dlg.waitLine()->Waiting() || !Exposed(dlg))
+                return false;
+            dlg.activateWindow();
+            clock.start();
+            stop(dlg);
+            return true;
+        });
+        EXPECT_TRUE(script.Run([&] { dlg.exec(); }));
+        closedMs = clock.elapsed();
+        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_LT(closedMs, 2000);
+        EXPECT_EQ(dlg.page()->ListNote(), kStoppedNote);
+        stall.End();
+    }
+}
+
 // Waits left alone end at the limits: the settings list says the spooler cannot be reached,
 // the printer choice's 确定 says "获取打印机参数失败！".
 void LeftAlone(Stall& stall) {
@@ -540,6 +576,7 @@ TEST(XvfbSpoolerWait, EveryWaitEndsOnAClickOrAtItsLimit) {
                 {"刷新列表", Refresh},
                 {"导入打印机参数", [](Stall& s) { ImportFromPrinter(s, false); }},
                 {"确定 of 请选择打印机", [](Stall& s) { ImportFromPrinter(s, true); }},
+                {"Esc and close", EscAndClose},
                 {"waits left alone", LeftAlone},
                 {"a send to the spooler's queue", SendOnSpoolerPort},
             };
