@@ -42,6 +42,17 @@ DbRunner DbWaitLine::Runner() {
 
 DbWaitEnd DbWaitLine::Run(const QString& activity, const DbTask::Work& work) {
     const std::shared_ptr<DbTask> task = DbTask::Start(work);
+    DbWaitEnd end = DbWaitEnd::Finished;
+    WaitUntil(activity, [&](bool stop) {
+        const std::optional<DbWaitEnd> e = task->Poll(stop);
+        if (e)
+            end = *e;
+        return e.has_value();
+    });
+    return end;
+}
+
+void DbWaitLine::WaitUntil(const QString& activity, const std::function<bool(bool stop)>& over) {
     // No second command while this one waits.
     std::vector<QPointer<QWidget>> disabled;
     for (QWidget* child : dialog_->findChildren<QWidget*>()) {
@@ -62,13 +73,11 @@ DbWaitEnd DbWaitLine::Run(const QString& activity, const DbTask::Work& work) {
     stop_ = false;
     closeAfter_ = false;
 
-    DbWaitEnd end = DbWaitEnd::Finished;
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(DbTask::kPollMs);
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (const std::optional<DbWaitEnd> e = task->Poll(stop_)) {
-            end = *e;
+        if (over(stop_)) {
             poll.stop();
             loop.quit();
         }
@@ -88,7 +97,6 @@ DbWaitEnd DbWaitLine::Run(const QString& activity, const DbTask::Work& work) {
                 dialog->reject();
         });
     }
-    return end;
 }
 
 } // namespace vantrix

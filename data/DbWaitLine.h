@@ -25,6 +25,9 @@ public:
     // Runs the work on its own thread and returns when it ended, was stopped, overran its
     // limit or was abandoned (DbTask). Shows `activity` meanwhile.
     DbWaitEnd Run(const QString& activity, const DbTask::Work& work);
+    // The same wait for any other outside work: shows `activity` and asks `over` every
+    // DbTask::kPollMs, with whether the person asked to stop, until it says the wait is over.
+    void WaitUntil(const QString& activity, const std::function<bool(bool stop)>& over);
     DbRunner Runner();
     bool Waiting() const { return waiting_; }
 

@@ -3,7 +3,9 @@
 #include "canvas/UserPrompt.h"
 #include "canvas/dialogs/ColorButton.h"
 #include "canvas/dialogs/FloatEdit.h"
+#include "data/DbWaitLine.h"
 #include "jobs/DialogButtons.h"
+#include "jobs/SpoolerWait.h"
 #include "model/Encoding.h"
 
 #include <QAction>
@@ -19,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -160,9 +163,32 @@ CDevModeDlg::CDevModeDlg(QWidget* parent) : QDialog(parent) {
     printers_ = new QComboBox(this);
     printers_->setObjectName(QStringLiteral("15232"));
     printers_->setMinimumWidth(260);
-    printers_->addItems(ListInstalledPrinters());
     layout->addWidget(printers_);
-    layout->addWidget(MakeOkCancelButtons(this));
+    note_ = MakePrinterListNote(this);
+    layout->addWidget(note_);
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
+    wait_ = MakeSpoolerWaitLine(this, buttons);
+    layout->addWidget(wait_);
+    layout->addWidget(buttons);
+}
+
+void CDevModeDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (asked_)
+        return;
+    asked_ = true;
+    QTimer::singleShot(0, this, [this] { FillList(); });
+}
+
+void CDevModeDlg::FillList() {
+    printers_->clear();
+    listed_ = false;
+    printers_->addItems(AskInstalledPrinters(wait_, note_));
+    listed_ = true;
+}
+
+QString CDevModeDlg::ListNote() const {
+    return note_->isVisibleTo(this) ? note_->text() : QString();
 }
 
 void CDevModeDlg::accept() {
@@ -170,13 +196,24 @@ void CDevModeDlg::accept() {
         Prompt().Message(QStringLiteral("请选择一个打印机！"));
         return;
     }
-    DeviceModeInfo dm;
-    if (!ReadPrinterDeviceMode(printers_->currentText(), dm)) {
+    auto dm = std::make_shared<DeviceModeInfo>();
+    const QString name = printers_->currentText();
+    const SpoolerAnswer answer = AskSpooler(
+        wait_, QStringLiteral("正在获取打印机参数..."),
+        [name, dm](const SendCancel& cancel) { return ReadPrinterDeviceMode(name, *dm, &cancel); });
+    if (answer == SpoolerAnswer::Stopped)
+        return; // the person stopped it: nothing to say
+    if (answer != SpoolerAnswer::Answered || dm->fields == 0) {
         Prompt().Message(QStringLiteral("获取打印机参数失败！"));
         return;
     }
-    deviceMode_ = dm;
+    deviceMode_ = *dm;
     QDialog::accept();
+}
+
+void CDevModeDlg::reject() {
+    if (!wait_->RejectStopsWait())
+        QDialog::reject();
 }
 
 // ---- CPaperWizard ----

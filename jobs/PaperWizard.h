@@ -11,6 +11,7 @@
 #include <optional>
 
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QSpinBox;
 
@@ -51,16 +52,33 @@ PaperCheck CheckPaper(const DPaper& paper);
 
 // ---- The printer choice ----
 
+class DbWaitLine;
+
+// "请选择打印机": lists the installed printers once shown and reads the chosen one's defaults
+// on 确定, each behind the dialog's wait line.
 class CDevModeDlg : public QDialog {
 public:
     explicit CDevModeDlg(QWidget* parent = nullptr);
     // The chosen printer's defaults after Accepted.
     const DeviceModeInfo& deviceMode() const { return deviceMode_; }
+    // Whether the list has been asked for and the answer is in.
+    bool Listed() const { return listed_; }
+    QString ListNote() const;
+    DbWaitLine* waitLine() const { return wait_; }
+    void FillList();
     void accept() override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QComboBox* printers_;
+    QLabel* note_;
+    DbWaitLine* wait_;
     DeviceModeInfo deviceMode_;
+    bool asked_ = false;
+    bool listed_ = false;
 };
 
 // ---- The paper dialog ----

@@ -180,7 +180,8 @@ PrintSender::Wait PrintSender::Run(Work work, int limitMs) {
     abandonWorker();
     result_ = -1;
     message_.clear();
-    outcome_ = SendOutcome::Unknown;
+    // Cancelled before its first byte, the work can no longer send one.
+    outcome_ = task->cancel.OutputBegun() ? SendOutcome::Unknown : SendOutcome::NotSent;
     return how;
 }
 

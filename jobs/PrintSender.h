@@ -38,7 +38,7 @@ public:
     // Runs `work` and waits for it at most `limitMs`. Done: the work ended, its result,
     // message and outcome are those of the context after it. Stopped or TimedOut: the work
     // is cancelled and, if it has not ended, left to end on its own; the outcome is then
-    // Unknown.
+    // Unknown once a byte may have left, else NotSent.
     Wait Run(Work work, int limitMs);
     // Asks the waiting Run to stop; nothing when none waits.
     void Stop();

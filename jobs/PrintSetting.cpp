@@ -1,9 +1,10 @@
 #include "jobs/PrintSetting.h"
 
 #include "canvas/UserPrompt.h"
+#include "data/DbWaitLine.h"
 #include "jobs/DialogButtons.h"
 #include "jobs/SettingsFile.h"
-#include "print/PrinterCatalog.h"
+#include "jobs/SpoolerWait.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -34,6 +36,8 @@ CPrintSettingDevice::CPrintSettingDevice(const QString& currentPort, QWidget* pa
     list_->setColumnWidth(2, 100);
     list_->setAlternatingRowColors(true);
     layout->addWidget(list_, 1);
+    note_ = MakePrinterListNote(this);
+    layout->addWidget(note_);
 
     auto* options = new QHBoxLayout;
     autoAdaptive_ = new QCheckBox(QStringLiteral("自适应纸张大小"), this);
@@ -56,7 +60,7 @@ CPrintSettingDevice::CPrintSettingDevice(const QString& currentPort, QWidget* pa
     connect(refresh, &QPushButton::clicked, this, [this] { FillList(); });
     connect(properties, &QPushButton::clicked, this, [this] { OpenPrinterProperties(); });
 
-    FillList();
+    // The list is asked for once the dialog shows, behind its wait line.
     const SettingsFile settings;
     autoAdaptive_->setChecked(settings.AutoAdaptive());
     singleColor_->setChecked(settings.SingleColor());
@@ -64,7 +68,10 @@ CPrintSettingDevice::CPrintSettingDevice(const QString& currentPort, QWidget* pa
 
 void CPrintSettingDevice::FillList() {
     list_->clear();
-    for (const QString& name : ListInstalledPrinters()) {
+    listed_ = false;
+    const QStringList names = AskInstalledPrinters(wait_, note_);
+    listed_ = true;
+    for (const QString& name : names) {
         const bool current = name == currentPort_;
         auto* item =
             new QTreeWidgetItem(list_, {name, QStringLiteral("LOCAL"),
@@ -74,6 +81,10 @@ void CPrintSettingDevice::FillList() {
             item->setSelected(true);
         }
     }
+}
+
+QString CPrintSettingDevice::ListNote() const {
+    return note_->isVisibleTo(this) ? note_->text() : QString();
 }
 
 QString CPrintSettingDevice::SelectedPrinter() const {
@@ -106,8 +117,29 @@ CPrintSetting::CPrintSetting(int useSwitch, const QString& currentPort, QWidget*
     page_ = new CPrintSettingDevice(currentPort, tabs_);
     tabs_->addTab(page_, QStringLiteral("打印机"));
     layout->addWidget(tabs_, 1);
-    layout->addWidget(MakeOkCancelButtons(this));
+    QDialogButtonBox* buttons = MakeOkCancelButtons(this);
+    wait_ = MakeSpoolerWaitLine(this, buttons);
+    page_->SetWait(wait_);
+    layout->addWidget(wait_);
+    layout->addWidget(buttons);
     resize(460, 340);
+}
+
+bool CPrintSetting::Listed() const {
+    return page_->Listed();
+}
+
+void CPrintSetting::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (asked_)
+        return;
+    asked_ = true;
+    QTimer::singleShot(0, page_, [page = page_] { page->FillList(); });
+}
+
+void CPrintSetting::reject() {
+    if (!wait_->RejectStopsWait())
+        QDialog::reject();
 }
 
 void CPrintSetting::accept() {

@@ -107,6 +107,8 @@ bool writeAll(int fd, const QByteArray& bytes, int timeoutMs, const SendCancel* 
               qsizetype& written) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     written = 0;
+    if (cancel && !cancel->BeginOutput())
+        return false;
     while (written < bytes.size()) {
         if (cancel && cancel->Cancelled())
             return false;
@@ -165,6 +167,8 @@ bool sendAll(int fd, const char* data, size_t size, int timeoutMs,
              std::chrono::steady_clock::time_point deadline, const SendCancel* cancel,
              size_t& done) {
     done = 0;
+    if (cancel && !cancel->BeginOutput())
+        return false;
     while (done < size) {
         if (cancel && cancel->Cancelled())
             return false;

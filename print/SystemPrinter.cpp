@@ -1,58 +1,15 @@
 #include "print/SystemPrinter.h"
 
+#include "print/SpoolerConnection.h"
+
 #include <QBuffer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <chrono>
-#include <cups/cups.h>
 
 namespace vantrix {
 
 namespace {
-
-// A connection of our own to the spooler, so that its waits have a limit and can be
-// cancelled: libcups asks the time-out callback every slice whether to go on waiting.
-class SpoolerConnection {
-public:
-    SpoolerConnection(const SendCancel* cancel, int callLimitMs)
-        : cancel_(cancel), limitMs_(callLimitMs) {
-        if (cancel_ && cancel_->Cancelled())
-            return;
-        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                             kSpoolerConnectLimitMs, nullptr);
-        if (http_)
-            httpSetTimeout(http_, 0.1, &SpoolerConnection::KeepWaiting, this);
-        StartCall();
-    }
-    ~SpoolerConnection() {
-        if (http_)
-            httpClose(http_);
-    }
-    SpoolerConnection(const SpoolerConnection&) = delete;
-    SpoolerConnection& operator=(const SpoolerConnection&) = delete;
-
-    http_t* get() const { return http_; }
-    // Each call gets the whole limit.
-    void StartCall() { start_ = std::chrono::steady_clock::now(); }
-    bool Usable() const { return http_ && !(cancel_ && cancel_->Cancelled()); }
-
-private:
-    static int KeepWaiting(http_t*, void* data) {
-        auto* self = static_cast<SpoolerConnection*>(data);
-        if (self->cancel_ && self->cancel_->Cancelled())
-            return 0;
-        return std::chrono::steady_clock::now() - self->start_ <
-                       std::chrono::milliseconds(self->limitMs_)
-                   ? 1
-                   : 0;
-    }
-
-    const SendCancel* cancel_;
-    int limitMs_;
-    http_t* http_ = nullptr;
-    std::chrono::steady_clock::time_point start_;
-};
 
 // Takes a job back on a fresh connection with a short limit; true when the spooler did.
 bool CancelSpooledJob(const char* printer, int job) {
@@ -64,50 +21,23 @@ bool CancelSpooledJob(const char* printer, int job) {
 
 bool OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallbackDpi,
                        PrinterDevice& out, const SendCancel* cancel) {
-    if (name.isEmpty())
+    PrinterDefaults defaults;
+    if (ReadPrinterDefaults(name, defaults, cancel) != SpoolerAnswer::Answered)
         return false;
-    SpoolerConnection spooler(cancel, kSpoolerCallLimitMs);
-    if (!spooler.Usable())
-        return false;
-    const QByteArray utf8 = name.toUtf8();
-    cups_dest_t* dest = cupsGetNamedDest(spooler.get(), utf8.constData(), nullptr);
-    if (!dest || !spooler.Usable()) {
-        cupsFreeDests(dest ? 1 : 0, dest);
-        return false;
-    }
-    struct DestFree {
-        cups_dest_t* dest;
-        ~DestFree() { cupsFreeDests(1, dest); }
-    } destFree{dest};
-
     out.name = name;
     out.area = fallbackArea;
     out.dpi = fallbackDpi;
-    spooler.StartCall();
-    cups_dinfo_t* info = cupsCopyDestInfo(spooler.get(), dest);
-    if (!info)
-        return spooler.Usable();
-    int dpi = 0;
-    if (ipp_attribute_t* res =
-            cupsFindDestDefault(spooler.get(), dest, info, "printer-resolution")) {
-        ipp_res_t units;
-        int y = 0;
-        int x = ippGetResolution(res, 0, &y, &units);
-        dpi = units == IPP_RES_PER_CM ? (x * 254 + 50) / 100 : x;
-    }
-    cups_size_t media;
-    if (dpi > 0 &&
-        cupsGetDestMediaDefault(spooler.get(), dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &media)) {
-        // Media sizes are in hundredths of a millimetre; the area is what lies inside the margins.
-        const int64_t w = static_cast<int64_t>(media.width - media.left - media.right) * dpi / 2540;
-        const int64_t h =
-            static_cast<int64_t>(media.length - media.top - media.bottom) * dpi / 2540;
+    if (defaults.dpi > 0) {
+        // The area is what lies inside the margins.
+        const int64_t w = static_cast<int64_t>(defaults.width - defaults.left - defaults.right) *
+                          defaults.dpi / 2540;
+        const int64_t h = static_cast<int64_t>(defaults.length - defaults.top - defaults.bottom) *
+                          defaults.dpi / 2540;
         if (w > 0 && h > 0 && w < 100000 && h < 100000) {
             out.area = QSize(static_cast<int>(w), static_cast<int>(h));
-            out.dpi = dpi;
+            out.dpi = defaults.dpi;
         }
     }
-    cupsFreeDestInfo(info);
     return true;
 }
 
@@ -168,7 +98,10 @@ bool SpoolDocument::Submit(const QString& title, const SendCancel* cancel, SendO
     painter_->end();
     buffer_->close();
 
-    SpoolerConnection spooler(cancel, kSpoolerCallLimitMs);
+    // Nothing leaves once the send is cancelled; a job made from here on may print.
+    if (cancel && !cancel->BeginOutput())
+        return false;
+    SpoolerConnection spooler(cancel);
     if (!spooler.Usable())
         return false;
     const QByteArray printer = device_.name.toUtf8();

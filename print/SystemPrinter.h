@@ -23,15 +23,10 @@ struct PrinterDevice {
     int dpi = 0; // 0 when the spooler does not tell
 };
 
-// Every call to the spooler has its own connection and ends when it has waited
-// kSpoolerCallLimitMs in all, or when the caller's SendCancel is cancelled; connecting ends
-// after kSpoolerConnectLimitMs.
-constexpr int kSpoolerConnectLimitMs = 5000;
-constexpr int kSpoolerCallLimitMs = 20000;
-
-// Looks the printer up among the spooler's destinations and reads its default media and
-// resolution. False when there is no such printer, or the spooler does not answer. A printer
-// that tells neither gets an area of `fallbackArea` pixels at `fallbackDpi`.
+// Asks the spooler for the printer's default media and resolution, within the spooler's
+// limits (CurrentSpoolerLimits) and until `cancel` is cancelled. False when there is no such
+// printer, or the spooler does not answer. A printer that tells neither gets an area of
+// `fallbackArea` pixels at `fallbackDpi`.
 bool OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallbackDpi,
                        PrinterDevice& out, const SendCancel* cancel = nullptr);
 

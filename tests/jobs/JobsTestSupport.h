@@ -1,15 +1,17 @@
 #pragma once
 
 // Helpers shared by the jobs dialog tests: a temporary program folder, finding controls by
-// their resource id, another program holding a print log's lock.
+// their resource id, another program holding a print log's lock, waiting on the event loop.
 #include "tests/common/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace jobstest {
@@ -86,5 +88,20 @@ private:
     QString db_;
     QProcess shell_;
 };
+
+// Runs the event loop until `done` holds, at most `limitMs`; gives whether it held.
+inline bool ProcessUntil(const std::function<bool()>& done, int limitMs = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// Shows a dialog that lists the printers once shown and waits until the list is in.
+template <typename Dialog> bool ShowListed(Dialog& dlg) {
+    dlg.show();
+    return ProcessUntil([&] { return dlg.Listed(); });
+}
 
 } // namespace jobstest

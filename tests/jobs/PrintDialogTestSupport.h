@@ -127,6 +127,12 @@ public:
         Set("NETWORK1", "Port", QString::number(port));
         Set("DEFAULT", "PrintInterval", "0");
     }
+    // A queue of the system spooler.
+    void SetLocalPort(const QString& printer) const {
+        Set("DEFAULT", "PrintPort", printer);
+        Set("DEFAULT", "PrintPortType", "LOCAL");
+        Set("DEFAULT", "PrintInterval", "0");
+    }
 
 private:
     QTemporaryDir dir_;

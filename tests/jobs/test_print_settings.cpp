@@ -23,6 +23,7 @@
 
 using namespace vantrix;
 using jobstest::Child;
+using jobstest::ShowListed;
 
 namespace {
 
@@ -74,7 +75,10 @@ protected:
         DeviceModeInfo dm;
         QElapsedTimer t;
         t.start();
-        while (queued_ && !ReadPrinterDeviceMode("qvr-a4", dm) && t.elapsed() < 20000)
+        while (queued_ &&
+               (ReadPrinterDeviceMode("qvr-a4", dm) != SpoolerAnswer::Answered ||
+                !(dm.fields & DeviceModeInfo::kPrintQuality)) &&
+               t.elapsed() < 20000)
             QThread::msleep(100);
     }
     static void TearDownTestSuite() {
@@ -108,12 +112,14 @@ QString PrintSettings::second_;
 
 TEST_F(PrintSettings, ListsQueuesSelectsTheCurrentOneAndWritesFourKeys) {
     testsupport::ScriptedPrompt prompt;
-    const QStringList installed = ListInstalledPrinters();
+    QStringList installed;
+    ASSERT_EQ(ListInstalledPrinters(installed), SpoolerAnswer::Answered);
     ASSERT_TRUE(installed.contains("qvr-a4")) << installed.join(",").toStdString();
 
     {
         CPrintSetting dlg(1, "no-such-printer");
-        dlg.show();
+        ASSERT_TRUE(ShowListed(dlg));
+        EXPECT_EQ(dlg.page()->ListNote(), QString());
         auto* list = Child<QTreeWidget>(&dlg, "13012");
         EXPECT_EQ(Rows(list, 0), installed);
         EXPECT_TRUE(list->selectedItems().isEmpty());
@@ -127,7 +133,7 @@ TEST_F(PrintSettings, ListsQueuesSelectsTheCurrentOneAndWritesFourKeys) {
     }
     {
         CPrintSetting dlg(1, "QVR-A4");
-        dlg.show();
+        ASSERT_TRUE(ShowListed(dlg));
         auto* list = Child<QTreeWidget>(&dlg, "13012");
         ASSERT_EQ(list->selectedItems().size(), 1);
         EXPECT_EQ(list->selectedItems().first()->text(0), "qvr-a4");
@@ -136,7 +142,7 @@ TEST_F(PrintSettings, ListsQueuesSelectsTheCurrentOneAndWritesFourKeys) {
         EXPECT_FALSE(QFile::exists(GetAppIniPath()));
     }
     CPrintSetting dlg(1, "qvr-a4");
-    dlg.show();
+    ASSERT_TRUE(ShowListed(dlg));
     EXPECT_EQ(Rows(Child<QTreeWidget>(&dlg, "13012"), 2)[installed.indexOf("qvr-a4")], "启用");
     Child<QCheckBox>(&dlg, "13014")->setChecked(true);
     QTest::mouseClick(Child<QPushButton>(&dlg, "1"), Qt::LeftButton);
@@ -156,7 +162,7 @@ TEST_F(PrintSettings, ListsQueuesSelectsTheCurrentOneAndWritesFourKeys) {
 TEST_F(PrintSettings, RefreshShowsANewQueueAndPropertiesOpenItsPage) {
     testsupport::ScriptedPrompt prompt;
     CPrintSetting dlg(1, "qvr-a4");
-    dlg.show();
+    ASSERT_TRUE(ShowListed(dlg));
     auto* list = Child<QTreeWidget>(&dlg, "13012");
     ASSERT_FALSE(Rows(list, 0).contains("qvr second"));
     ASSERT_TRUE(Lpadmin({"-p", "qvr_second", "-E", "-v", "testfile:" + second_, "-m", "raw"}));
@@ -183,16 +189,17 @@ TEST_F(PrintSettings, RefreshShowsANewQueueAndPropertiesOpenItsPage) {
 TEST_F(PrintSettings, PaperImportTakesTheQueuesA4At300Dpi) {
     testsupport::ScriptedPrompt prompt;
     DeviceModeInfo dm;
-    ASSERT_TRUE(ReadPrinterDeviceMode("qvr-a4", dm));
+    ASSERT_EQ(ReadPrinterDeviceMode("qvr-a4", dm), SpoolerAnswer::Answered);
     EXPECT_EQ(dm.paperWidth, 2100);
     EXPECT_EQ(dm.paperLength, 2970);
     EXPECT_EQ(dm.printQuality, 300);
-    EXPECT_FALSE(ReadPrinterDeviceMode("no-such-printer", dm));
+    EXPECT_EQ(ReadPrinterDeviceMode("no-such-printer", dm), SpoolerAnswer::NotFound);
 
     CPaperWizard wizard(1);
     wizard.show();
     wizard.SetPrinterChooser([](QWidget* parent, DeviceModeInfo& out) {
         CDevModeDlg choice(parent);
+        EXPECT_TRUE(ShowListed(choice));
         auto* box = Child<QComboBox>(&choice, "15232");
         box->setCurrentIndex(box->findText("qvr-a4"));
         QTest::mouseClick(Child<QPushButton>(&choice, "1"), Qt::LeftButton);
@@ -206,6 +213,7 @@ TEST_F(PrintSettings, PaperImportTakesTheQueuesA4At300Dpi) {
     EXPECT_TRUE(prompt.messages.isEmpty());
 
     CDevModeDlg none;
+    ASSERT_TRUE(ShowListed(none));
     Child<QComboBox>(&none, "15232")->setCurrentIndex(-1);
     QTest::mouseClick(Child<QPushButton>(&none, "1"), Qt::LeftButton);
     EXPECT_EQ(prompt.messages, QStringList{"请选择一个打印机！"});
@@ -213,9 +221,9 @@ TEST_F(PrintSettings, PaperImportTakesTheQueuesA4At300Dpi) {
 
 TEST_F(PrintSettings, Screenshots) {
     CPrintSetting dlg(1, "qvr-a4");
-    dlg.show();
+    ASSERT_TRUE(ShowListed(dlg));
     screenshot::Save(&dlg, "print_settings");
     CDevModeDlg choice;
-    choice.show();
+    ASSERT_TRUE(ShowListed(choice));
     screenshot::Save(&choice, "printer_choice");
 }

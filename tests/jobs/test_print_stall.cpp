@@ -4,6 +4,7 @@
 // a real click on 取消 (关闭 in the proof print) ends the wait within 2 s. The screen after the
 // stop of the TCP run is saved as print_stalled_xvfb.png beside the test program.
 #include "PrintDialogTestSupport.h"
+#include "XvfbClicks.h"
 #include "tests/common/TestSupport.h"
 #include "tests/jobs/JobsTestSupport.h"
 #include "tests/print/CupsTestServer.h"
@@ -31,18 +32,6 @@ using namespace vantrix;
 using namespace printtest;
 
 namespace {
-
-void XClickAt(const QWidget* widget, const QPoint& local) {
-    const QPoint at = widget->mapToGlobal(local);
-    const auto run = testsupport::runProcess(
-        "xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-}
-
-void XClick(CQVRPreviewStandard& dlg, int id) {
-    const Rect r = dlg.FindControl(id)->HostRect();
-    XClickAt(dlg.Host(), QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-}
 
 std::string Rows(int count) {
     std::string json = "[";
@@ -175,9 +164,7 @@ void StoppedSpooler() {
     ProgramFolder folder;
     testsupport::CupsTestServer cups;
     ASSERT_TRUE(cups.ready());
-    folder.Set("DEFAULT", "PrintPort", testsupport::CupsTestServer::kQueue);
-    folder.Set("DEFAULT", "PrintPortType", "LOCAL");
-    folder.Set("DEFAULT", "PrintInterval", "0");
+    folder.SetLocalPort(testsupport::CupsTestServer::kQueue);
     PrintJobRecord job;
     job.kind = 1;
     job.labelBytes = MakeLabel({});
@@ -397,10 +384,7 @@ TEST(XvfbStall, StalledSendsEndWhenThePersonClicks) {
         }
         return;
     }
-    ASSERT_TRUE(testsupport::haveProgram("xdotool"));
-    ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
-    const auto run = testsupport::RunSelfUnderXvfb("XvfbStall.*");
-    ASSERT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
+    ExpectXvfbChildPasses("XvfbStall.*");
 }
 
 } // namespace

@@ -1,13 +1,20 @@
+#include "print/PrinterCatalog.h"
 #include "print/SystemPrinter.h"
+#include "print/ZLFContext.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/ZxingOracle.h"
 #include "tests/print/CupsTestServer.h"
+#include "tests/print/SilentSpooler.h"
+#include "tests/print/ZlfTestBuilder.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vantrix;
 using testsupport::runProcess;
@@ -122,4 +129,109 @@ TEST(SystemPrinter, RefusedDocumentLeavesNoJobQueued) {
     doc.EndPage();
     EXPECT_FALSE(doc.Submit("Bitmap Printing")) << "the queue cannot print a PDF document";
     EXPECT_EQ(cups.OpenJobs(), QStringList()) << "the refused job is cancelled, not left queued";
+}
+
+// Every question to the spooler ends at its own limits when the spooler does not answer, and
+// at once when it is cancelled: with limits of a minute, a cancelled question that ends
+// says Stopped, which one ended by its limit would not.
+TEST(SystemPrinter, SpoolerQuestionsEndAtTheirLimitsOrWhenCancelled) {
+    testsupport::CupsTestServer cups;
+    ASSERT_TRUE(cups.ready()) << "the test cupsd must start";
+    testsupport::SilentListener silent;
+    testsupport::SilentListener unreachable(true);
+    enum Spooler { kSilent, kConnectHangs, kStopped };
+    enum Question { kList, kDefaults, kDeviceMode };
+    struct Case {
+        const char* name;
+        Spooler spooler;
+        Question question;
+        bool cancel;
+        SpoolerAnswer expected;
+    } cases[] = {
+        {"list, never answered", kSilent, kList, false, SpoolerAnswer::NoAnswer},
+        {"defaults, never answered, cancelled", kSilent, kDefaults, true, SpoolerAnswer::Stopped},
+        {"list, connect never completes", kConnectHangs, kList, false, SpoolerAnswer::NoAnswer},
+        {"device mode, connect never completes, cancelled", kConnectHangs, kDeviceMode, true,
+         SpoolerAnswer::Stopped},
+        {"defaults, cupsd stopped", kStopped, kDefaults, false, SpoolerAnswer::NoAnswer},
+        {"list, cupsd stopped, cancelled", kStopped, kList, true, SpoolerAnswer::Stopped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::PointSpoolerAt(c.spooler == kSilent         ? silent.server()
+                                    : c.spooler == kConnectHangs ? unreachable.server()
+                                                                 : cups.socket());
+        if (c.spooler == kStopped)
+            ::kill(static_cast<pid_t>(cups.pid()), SIGSTOP);
+        SetSpoolerLimits(c.cancel ? SpoolerLimits{60000, 60000} : SpoolerLimits{1000, 1500});
+        SendCancel cancel;
+        std::thread stopper;
+        if (c.cancel)
+            stopper = std::thread([&cancel] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                cancel.Cancel();
+            });
+        QElapsedTimer clock;
+        clock.start();
+        SpoolerAnswer answer = SpoolerAnswer::Answered;
+        QStringList names;
+        PrinterDefaults defaults;
+        DeviceModeInfo dm;
+        switch (c.question) {
+        case kList:
+            answer = ListInstalledPrinters(names, &cancel);
+            break;
+        case kDefaults:
+            answer = ReadPrinterDefaults(testsupport::CupsTestServer::kQueue, defaults, &cancel);
+            break;
+        case kDeviceMode:
+            answer = ReadPrinterDeviceMode(testsupport::CupsTestServer::kQueue, dm, &cancel);
+            break;
+        }
+        const qint64 waited = clock.elapsed();
+        if (stopper.joinable())
+            stopper.join();
+        if (c.spooler == kStopped)
+            ::kill(static_cast<pid_t>(cups.pid()), SIGCONT);
+        EXPECT_EQ(answer, c.expected);
+        EXPECT_LT(waited, 10000);
+        EXPECT_TRUE(names.isEmpty());
+    }
+    SetSpoolerLimits({});
+    testsupport::PointSpoolerAt(cups.socket());
+    QStringList names;
+    EXPECT_EQ(ListInstalledPrinters(names), SpoolerAnswer::Answered);
+    EXPECT_EQ(names, QStringList{testsupport::CupsTestServer::kQueue});
+}
+
+// A page stopped while its printer is looked up never reached the spooler: the context says
+// it certainly did not print, and no job is queued once the spooler runs again.
+TEST(SystemPrinter, PageStoppedDuringThePrinterLookupIsNotSent) {
+    testsupport::CupsTestServer cups;
+    ASSERT_TRUE(cups.ready()) << "the test cupsd must start";
+    zlftest::Builder b;
+    zlftest::Code2D code;
+    code.w = code.h = 1500;
+    code.text = "QVR-0003";
+    b.Add(code);
+    const QByteArray label = b.Build();
+    ZLFContext& context = ZLFContext::Instance();
+    ASSERT_EQ(context.Load(label.constData(), static_cast<int>(label.size())), 0);
+    SendCancel cancel;
+    context.cancel = &cancel;
+    ::kill(static_cast<pid_t>(cups.pid()), SIGSTOP);
+    std::thread stopper([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel.Cancel();
+    });
+    const int result = context.PrintToLocalPrinter(
+        false, true, "", 0, 1, testsupport::CupsTestServer::kQueue, false, false);
+    stopper.join();
+    ::kill(static_cast<pid_t>(cups.pid()), SIGCONT);
+    context.cancel = nullptr;
+    EXPECT_EQ(result, -101);
+    EXPECT_EQ(context.outcome, SendOutcome::NotSent);
+    EXPECT_FALSE(cancel.OutputBegun());
+    EXPECT_EQ(cups.OpenJobs(), QStringList());
+    EXPECT_TRUE(cups.waitForJobs(1, 500).isEmpty());
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+// A connection of our own to the spooler, for the print library's own use: libcups's implicit
+// connection has no limit the program sets, and some of its calls open further connections of
+// their own (the default printer's lookup among them), so every request goes through here.
+#include "print/PrinterCatalog.h"
+#include "print/SendCancel.h"
+
+#include <chrono>
+#include <cups/cups.h>
+
+namespace vantrix {
+
+class SpoolerConnection {
+public:
+    // Connects to the spooler (cupsServer) within the connect limit; a cancel ends the
+    // connect at once.
+    SpoolerConnection(const SendCancel* cancel, int callLimitMs);
+    explicit SpoolerConnection(const SendCancel* cancel)
+        : SpoolerConnection(cancel, CurrentSpoolerLimits().callMs) {}
+    ~SpoolerConnection();
+    SpoolerConnection(const SpoolerConnection&) = delete;
+    SpoolerConnection& operator=(const SpoolerConnection&) = delete;
+
+    http_t* get() const { return http_; }
+    // Each call gets the whole limit.
+    void StartCall() { start_ = std::chrono::steady_clock::now(); }
+    bool Usable() const { return http_ && !(cancel_ && cancel_->Cancelled()); }
+    // How a call that gave nothing ended: the person stopped it, or the spooler did not answer.
+    SpoolerAnswer Failed() const {
+        return cancel_ && cancel_->Cancelled() ? SpoolerAnswer::Stopped : SpoolerAnswer::NoAnswer;
+    }
+
+    // Sends one IPP request (freed here) and gives the spooler's response, or nothing when
+    // it did not answer in time or the call was stopped.
+    ipp_t* Request(ipp_t* request);
+
+private:
+    static int KeepWaiting(http_t*, void* data);
+
+    const SendCancel* cancel_;
+    int limitMs_;
+    http_t* http_ = nullptr;
+    std::chrono::steady_clock::time_point start_;
+};
+
+} // namespace vantrix
