@@ -47,6 +47,25 @@ void CloseStopped(CQVRPreviewStandard& dlg) {
     XClick(dlg, CQVRPreviewStandard::kCancel);
 }
 
+// Ends a run that has not reached its phase `done` within `limitMs`: the dialog is closed and
+// the phase set past `done`. Gives whether it did.
+bool EndIfStuck(QDialog& dlg, int& phase, int done, const QElapsedTimer& clock, qint64 limitMs) {
+    if (phase >= done || !clock.isValid() || clock.elapsed() <= limitMs)
+        return false;
+    ADD_FAILURE() << "stuck in phase " << phase;
+    phase = done + 1;
+    dlg.done(QDialog::Rejected);
+    return true;
+}
+
+// Runs the dialog's modal loop under its polling timer, then stops both timers.
+void RunPolled(QDialog& dlg, QTimer& poll, QTimer& heartbeat) {
+    poll.start();
+    dlg.exec();
+    poll.stop();
+    heartbeat.stop();
+}
+
 // The states of the items that have one, in item order.
 std::vector<PrintItemState> ItemStates(const CQVRPreviewStandard& dlg) {
     std::vector<PrintItemState> out;
@@ -116,16 +135,11 @@ Stall RunQuickPrintUntilStalled(PrintJobRecord& job, bool unique,
             if (afterStop)
                 afterStop();
             CloseStopped(dlg);
-        } else if (phase < 4 && clock.isValid() && clock.elapsed() > 20000) {
-            ADD_FAILURE() << "stuck in phase " << phase;
-            phase = 5;
-            dlg.done(QDialog::Rejected);
+        } else {
+            EndIfStuck(dlg, phase, 4, clock, 20000);
         }
     });
-    poll.start();
-    dlg.exec();
-    poll.stop();
-    heartbeat.stop();
+    RunPolled(dlg, poll, heartbeat);
     EXPECT_EQ(phase, 4);
     return out;
 }
@@ -238,10 +252,8 @@ void ProofPrintClose() {
         } else if (phase == 3 && !dlg.isVisible()) {
             phase = 4;
             closeMs = clock.elapsed();
-        } else if (clock.isValid() && clock.elapsed() > 20000) {
-            ADD_FAILURE() << "stuck in phase " << phase;
-            phase = 5;
-            dlg.done(QDialog::Rejected);
+        } else {
+            EndIfStuck(dlg, phase, 4, clock, 20000);
         }
     });
     poll.start();
@@ -324,16 +336,11 @@ void LockedLog(const QString& journalMode) {
             for (const PrintItemState& state : ItemStates(dlg))
                 messages << state.message;
             CloseStopped(dlg);
-        } else if (phase < 3 && overall.isValid() && overall.elapsed() > 30000) {
-            ADD_FAILURE() << "stuck in phase " << phase;
-            phase = 4;
-            dlg.done(QDialog::Rejected);
+        } else {
+            EndIfStuck(dlg, phase, 3, overall, 30000);
         }
     });
-    poll.start();
-    dlg.exec();
-    poll.stop();
-    heartbeat.stop();
+    RunPolled(dlg, poll, heartbeat);
     if (stopper.joinable())
         stopper.join();
     holder.Release();
