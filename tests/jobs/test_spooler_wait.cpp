@@ -259,8 +259,10 @@ void ExpectEndedAtLimit(const Script& script) {
 
 // The print settings dialog opened from another window by the click `open`; its printer
 // list stalls and 取消 stops it.
-void SettingsOpenedBy(Stall& stall, QDialog& window, const std::function<void()>& open) {
+void SettingsOpenedBy(Stall& stall, QDialog& window, const QString& shot,
+                      const std::function<void()>& open) {
     Script script;
+    script.shot = QCoreApplication::applicationDirPath() + "/" + shot;
     QString note;
     script.Then([&] {
         if (!Exposed(window))
@@ -287,7 +289,8 @@ void ChangePort(Stall& stall) {
     job.labelBytes = MakeLabel({});
     job.printData = R"([{"name":"S100"}])";
     CQVRPreviewStandard dlg(&job);
-    SettingsOpenedBy(stall, dlg, [&] { XClick(dlg, CQVRPreviewStandard::kChangePort); });
+    SettingsOpenedBy(stall, dlg, "print_settings_from_quick_print_xvfb.png",
+                     [&] { XClick(dlg, CQVRPreviewStandard::kChangePort); });
 }
 
 void ProofSettings(Stall& stall) {
@@ -299,7 +302,7 @@ void ProofSettings(Stall& stall) {
     paper.labelId = kLabelId;
     ElementMap elements;
     CPrintWizard dlg(1, QStringLiteral("样张"), paper, elements, {}, 1);
-    SettingsOpenedBy(stall, dlg,
+    SettingsOpenedBy(stall, dlg, "print_settings_from_proof_print_xvfb.png",
                      [&] { XClickWidget(dlg.findChild<QPushButton*>(QStringLiteral("13235"))); });
 }
 
@@ -361,6 +364,9 @@ void ImportFromPrinter(Stall& stall, bool atOk) {
             return true;
         });
     }
+    if (!atOk)
+        script.shot =
+            QCoreApplication::applicationDirPath() + "/printer_choice_from_paper_wizard_xvfb.png";
     script.ClickDuringWait(ModalWait<CDevModeDlg>, [] { return ModalButton<CDevModeDlg>("2"); });
     CloseAfterWait<CDevModeDlg>(script, stall, wizard, [&](CDevModeDlg& choice) {
         choiceOpen = choice.isVisible();
