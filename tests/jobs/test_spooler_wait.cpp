@@ -5,9 +5,12 @@
 // within 2 s; a question left alone ends at the spooler's limit and says so. A page stopped
 // during its printer lookup gives its key back, and the next 打印 ends at the limit instead of
 // waiting on the lookup that was left. The screens of the print settings during its first
-// list, during 刷新列表 and after a list left alone are saved beside the test program
-// (print_settings_waiting_xvfb.png, print_settings_refresh_xvfb.png,
-// print_settings_no_spooler_xvfb.png); a window the X server shows black was never drawn.
+// list, during 刷新列表, after a list left alone and opened by a click in the quick print or
+// the proof print, and of the printer choice opened by a click in the paper wizard, are saved
+// beside the test program (print_settings_waiting_xvfb.png, print_settings_refresh_xvfb.png,
+// print_settings_no_spooler_xvfb.png, print_settings_from_quick_print_xvfb.png,
+// print_settings_from_proof_print_xvfb.png, printer_choice_from_paper_wizard_xvfb.png); a
+// window the X server shows black was never drawn.
 #include "PrintDialogTestSupport.h"
 #include "XvfbClicks.h"
 #include "tests/common/ScriptedPrompt.h"
