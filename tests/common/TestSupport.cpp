@@ -1,7 +1,10 @@
 #include "tests/common/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <csignal>
 #include <sys/resource.h>
@@ -85,8 +88,23 @@ ProcessResult RunSelfUnderXvfb(const QString& gtestFilter) {
 }
 
 ProcessResult GrabXvfbScreen(const QString& pngPath) {
-    return runProcess(
-        "sh", {"-c", "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > \"$0\"", pngPath});
+    // One GetImage of the root window. xwd reads the root window by window and gives some
+    // drawn dialogs (one opened by a click in another modal window) as black.
+    ProcessResult result;
+    QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                          ? QGuiApplication::primaryScreen()
+                          : nullptr;
+    if (!screen) {
+        result.err = "no screen to grab";
+        return result;
+    }
+    const QPixmap shot = screen->grabWindow(0);
+    if (shot.isNull() || !shot.save(pngPath, "PNG")) {
+        result.err = "the screen could not be grabbed or saved";
+        return result;
+    }
+    result.exitCode = 0;
+    return result;
 }
 
 } // namespace testsupport

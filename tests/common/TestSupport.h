@@ -31,7 +31,7 @@ QByteArray RunWithFileSizeLimit(qint64 limit, const std::function<QByteArray()>&
 // GrabXvfbScreen.
 bool InXvfbChild();
 ProcessResult RunSelfUnderXvfb(const QString& gtestFilter);
-// The whole screen through xwd, xwdtopnm and pnmtopng into a PNG file.
+// The whole screen as the X server holds it, into a PNG file.
 ProcessResult GrabXvfbScreen(const QString& pngPath);
 
 } // namespace testsupport

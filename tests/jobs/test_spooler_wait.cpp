@@ -5,9 +5,12 @@
 // within 2 s; a question left alone ends at the spooler's limit and says so. A page stopped
 // during its printer lookup gives its key back, and the next 打印 ends at the limit instead of
 // waiting on the lookup that was left. The screens of the print settings during its first
-// list, during 刷新列表 and after a list left alone are saved beside the test program
-// (print_settings_waiting_xvfb.png, print_settings_refresh_xvfb.png,
-// print_settings_no_spooler_xvfb.png); a window the X server shows black was never drawn.
+// list, during 刷新列表, after a list left alone and opened by a click in the quick print or
+// the proof print, and of the printer choice opened by a click in the paper wizard, are saved
+// beside the test program (print_settings_waiting_xvfb.png, print_settings_refresh_xvfb.png,
+// print_settings_no_spooler_xvfb.png, print_settings_from_quick_print_xvfb.png,
+// print_settings_from_proof_print_xvfb.png, printer_choice_from_paper_wizard_xvfb.png); a
+// window the X server shows black was never drawn.
 #include "PrintDialogTestSupport.h"
 #include "XvfbClicks.h"
 #include "tests/common/ScriptedPrompt.h"
@@ -259,8 +262,10 @@ void ExpectEndedAtLimit(const Script& script) {
 
 // The print settings dialog opened from another window by the click `open`; its printer
 // list stalls and 取消 stops it.
-void SettingsOpenedBy(Stall& stall, QDialog& window, const std::function<void()>& open) {
+void SettingsOpenedBy(Stall& stall, QDialog& window, const QString& shot,
+                      const std::function<void()>& open) {
     Script script;
+    script.shot = QCoreApplication::applicationDirPath() + "/" + shot;
     QString note;
     script.Then([&] {
         if (!Exposed(window))
@@ -287,7 +292,8 @@ void ChangePort(Stall& stall) {
     job.labelBytes = MakeLabel({});
     job.printData = R"([{"name":"S100"}])";
     CQVRPreviewStandard dlg(&job);
-    SettingsOpenedBy(stall, dlg, [&] { XClick(dlg, CQVRPreviewStandard::kChangePort); });
+    SettingsOpenedBy(stall, dlg, "print_settings_from_quick_print_xvfb.png",
+                     [&] { XClick(dlg, CQVRPreviewStandard::kChangePort); });
 }
 
 void ProofSettings(Stall& stall) {
@@ -299,7 +305,7 @@ void ProofSettings(Stall& stall) {
     paper.labelId = kLabelId;
     ElementMap elements;
     CPrintWizard dlg(1, QStringLiteral("样张"), paper, elements, {}, 1);
-    SettingsOpenedBy(stall, dlg,
+    SettingsOpenedBy(stall, dlg, "print_settings_from_proof_print_xvfb.png",
                      [&] { XClickWidget(dlg.findChild<QPushButton*>(QStringLiteral("13235"))); });
 }
 
@@ -361,6 +367,9 @@ void ImportFromPrinter(Stall& stall, bool atOk) {
             return true;
         });
     }
+    if (!atOk)
+        script.shot =
+            QCoreApplication::applicationDirPath() + "/printer_choice_from_paper_wizard_xvfb.png";
     script.ClickDuringWait(ModalWait<CDevModeDlg>, [] { return ModalButton<CDevModeDlg>("2"); });
     CloseAfterWait<CDevModeDlg>(script, stall, wizard, [&](CDevModeDlg& choice) {
         choiceOpen = choice.isVisible();
