@@ -47,9 +47,11 @@ public:
             ADD_FAILURE() << "sqlite3 did not start";
             return;
         }
-        // The shell waits for the probes below rather than fail its own BEGIN.
+        // The shell waits for the probes below rather than fail its own BEGIN: a BEGIN that
+        // gave up would leave the shell running without the lock. The probes leave it room.
         shell_.write(
-            QStringLiteral(".timeout 5000\n"
+            QStringLiteral(".bail on\n"
+                           ".timeout 60000\n"
                            "PRAGMA journal_mode=%1;\n"
                            "CREATE TABLE IF NOT EXISTS b_LogDetail (FID INTEGER PRIMARY "
                            "KEY AUTOINCREMENT, FTime INTEGER, FTimeStr TEXT, FKey TEXT, "
@@ -59,11 +61,12 @@ public:
                 .arg(journalMode)
                 .toUtf8());
         shell_.waitForBytesWritten(10000);
-        // Held once another connection can no longer begin a write.
+        // Held once another connection can no longer begin a write; a loaded machine may take
+        // a while to start the shell and run its statements.
         QElapsedTimer clock;
         clock.start();
-        while (!Locked() && clock.elapsed() < 10000)
-            QThread::msleep(20);
+        while (!Locked() && clock.elapsed() < 30000)
+            QThread::msleep(100);
         EXPECT_TRUE(Locked()) << "the shell never took the lock";
     }
     ~SqliteLockHolder() { Release(); }
