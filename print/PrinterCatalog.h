@@ -75,7 +75,7 @@ QUrl PrinterWebPage(const QString& name);
 
 // Spooler work for a window, on a thread of its own: the waiter polls it and may stop it or
 // let go of it at any time. The work keeps its results in state it shares with the waiter.
-class SpoolerTask : public std::enable_shared_from_this<SpoolerTask> {
+class SpoolerTask {
 public:
     using Work = std::function<SpoolerAnswer(const SendCancel&)>;
     // After a stop the work gets this long to end; then the wait is over without it.

@@ -517,9 +517,8 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     // cut below.
     const bool above = barcode->showText && barcode->textAbove;
     QImage bitmap = barcode->rotation != 0 || above ? barcode->CreateBitmap() : QImage();
-    if (barcode->printAsGraphic || barcode->rotation % 90 != 0 ||
-        !label_.Inside(barcode->rotation != 0 ? barcode->DrawnArea(bitmap)
-                                              : barcode->DrawnArea(QImage()))) {
+    const Rect drawn = barcode->DrawnArea(barcode->rotation != 0 ? bitmap : QImage());
+    if (barcode->printAsGraphic || barcode->rotation % 90 != 0 || !label_.Inside(drawn)) {
         if (bitmap.isNull())
             bitmap = barcode->CreateBitmap();
         if (bitmap.isNull())
