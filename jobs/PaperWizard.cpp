@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -170,14 +169,7 @@ CDevModeDlg::CDevModeDlg(QWidget* parent) : QDialog(parent) {
     wait_ = MakeSpoolerWaitLine(this, buttons);
     layout->addWidget(wait_);
     layout->addWidget(buttons);
-}
-
-void CDevModeDlg::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (asked_)
-        return;
-    asked_ = true;
-    QTimer::singleShot(0, this, [this] { FillList(); });
+    AskWhenFirstShown(this, [this] { FillList(); });
 }
 
 void CDevModeDlg::FillList() {

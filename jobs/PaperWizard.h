@@ -69,15 +69,11 @@ public:
     void accept() override;
     void reject() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QComboBox* printers_;
     QLabel* note_;
     DbWaitLine* wait_;
     DeviceModeInfo deviceMode_;
-    bool asked_ = false;
     bool listed_ = false;
 };
 

@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -123,18 +122,11 @@ CPrintSetting::CPrintSetting(int useSwitch, const QString& currentPort, QWidget*
     layout->addWidget(wait_);
     layout->addWidget(buttons);
     resize(460, 340);
+    AskWhenFirstShown(this, [page = page_] { page->FillList(); });
 }
 
 bool CPrintSetting::Listed() const {
     return page_->Listed();
-}
-
-void CPrintSetting::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (asked_)
-        return;
-    asked_ = true;
-    QTimer::singleShot(0, page_, [page = page_] { page->FillList(); });
 }
 
 void CPrintSetting::reject() {

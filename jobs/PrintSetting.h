@@ -60,15 +60,11 @@ public:
     // Esc and closing the window stop a spooler wait first, then close.
     void reject() override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     QTabWidget* tabs_;
     CPrintSettingDevice* page_;
     DbWaitLine* wait_;
     QString portName_;
-    bool asked_ = false;
 };
 
 } // namespace vantrix

@@ -4,8 +4,10 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace vantrix {
 
@@ -37,6 +39,35 @@ SpoolerAnswer AskSpooler(DbWaitLine* wait, const QString& activity, SpoolerTask:
         return end.has_value();
     });
     return answer;
+}
+
+namespace {
+
+// Hands the first Show event of the watched dialog to its question, then goes.
+class FirstShow : public QObject {
+public:
+    FirstShow(QDialog* dialog, std::function<void()> ask) : QObject(dialog), ask_(std::move(ask)) {
+        dialog->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, watched, std::move(ask_));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> ask_;
+};
+
+} // namespace
+
+void AskWhenFirstShown(QDialog* dialog, std::function<void()> ask) {
+    new FirstShow(dialog, std::move(ask));
 }
 
 QLabel* MakePrinterListNote(QWidget* parent) {

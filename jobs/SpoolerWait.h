@@ -3,6 +3,7 @@
 #include "print/PrinterCatalog.h"
 
 #include <QString>
+#include <functional>
 
 class QDialog;
 class QDialogButtonBox;
@@ -23,6 +24,10 @@ DbWaitLine* MakeSpoolerWaitLine(QDialog* dialog, QDialogButtonBox* buttons);
 // here. The work's results must be in state it owns, since a stopped work may outlive the
 // dialog.
 SpoolerAnswer AskSpooler(DbWaitLine* wait, const QString& activity, SpoolerTask::Work work);
+
+// Calls `ask` once, from the event loop, after `dialog` is first shown: a question asked then
+// has the dialog on screen with its wait line.
+void AskWhenFirstShown(QDialog* dialog, std::function<void()> ask);
 
 // The label under a printer list that says why the list is empty: hidden while it is not.
 QLabel* MakePrinterListNote(QWidget* parent);
