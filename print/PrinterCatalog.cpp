@@ -119,6 +119,16 @@ ipp_t* SpoolerConnection::Request(ipp_t* request) {
     return response;
 }
 
+bool SpoolerConnection::PrinterUri(const QString& name, std::string& uri) {
+    char text[HTTP_MAX_URI];
+    if (name.isEmpty() || httpAssembleURIf(HTTP_URI_CODING_ALL, text, sizeof text, "ipp", nullptr,
+                                           "localhost", ippPort(), "/printers/%s",
+                                           name.toUtf8().constData()) != HTTP_URI_STATUS_OK)
+        return false;
+    uri = text;
+    return true;
+}
+
 // ---- Questions ----
 
 SpoolerAnswer ListInstalledPrinters(QStringList& out, const SendCancel* cancel) {
@@ -147,16 +157,12 @@ SpoolerAnswer ListInstalledPrinters(QStringList& out, const SendCancel* cancel) 
 SpoolerAnswer ReadPrinterDefaults(const QString& name, PrinterDefaults& out,
                                   const SendCancel* cancel) {
     out = PrinterDefaults();
-    if (name.isEmpty())
+    std::string uri;
+    if (!SpoolerConnection::PrinterUri(name, uri))
         return SpoolerAnswer::NotFound;
     SpoolerConnection spooler(cancel);
-    char uri[HTTP_MAX_URI];
-    if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
-                         ippPort(), "/printers/%s",
-                         name.toUtf8().constData()) != HTTP_URI_STATUS_OK)
-        return SpoolerAnswer::NotFound;
     ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
     static const char* const wanted[] = {"printer-resolution-default", "media-col-default",
                                          "media-default"};
     ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",

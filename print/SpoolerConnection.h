@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cups/cups.h>
+#include <string>
 
 namespace vantrix {
 
@@ -34,6 +35,9 @@ public:
     // Sends one IPP request (freed here) and gives the spooler's response, or nothing when
     // it did not answer in time or the call was stopped.
     ipp_t* Request(ipp_t* request);
+
+    // The address a request names a queue by; false for a name that makes none.
+    static bool PrinterUri(const QString& name, std::string& uri);
 
 private:
     static int KeepWaiting(http_t*, void* data);

@@ -11,10 +11,28 @@ namespace vantrix {
 
 namespace {
 
+// A job request for the queue at `uri`, from this user.
+ipp_t* JobRequest(ipp_op_t op, const std::string& uri, int job) {
+    ipp_t* request = ippNewRequest(op);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.c_str());
+    if (job > 0)
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    return request;
+}
+
+bool Successful(ipp_t* response) {
+    return response && ippGetStatusCode(response) < IPP_STATUS_REDIRECTION_OTHER_SITE;
+}
+
 // Takes a job back on a fresh connection with a short limit; true when the spooler did.
-bool CancelSpooledJob(const char* printer, int job) {
+bool CancelSpooledJob(const std::string& uri, int job) {
     SpoolerConnection cancelConnection(nullptr, 2000);
-    return cancelConnection.get() && cupsCancelJob2(cancelConnection.get(), printer, job, 0) == 1;
+    ipp_t* response = cancelConnection.Request(JobRequest(IPP_OP_CANCEL_JOB, uri, job));
+    const bool cancelled = Successful(response);
+    ippDelete(response);
+    return cancelled;
 }
 
 } // namespace
@@ -101,41 +119,54 @@ bool SpoolDocument::Submit(const QString& title, const SendCancel* cancel, SendO
     // Nothing leaves once the send is cancelled; a job made from here on may print.
     if (cancel && !cancel->BeginOutput())
         return false;
+    // The requests are made here rather than by libcups's job calls: those look the queue up
+    // through connections of their own, which have no limit the program sets.
+    std::string uri;
+    if (!SpoolerConnection::PrinterUri(device_.name, uri))
+        return false;
     SpoolerConnection spooler(cancel);
     if (!spooler.Usable())
         return false;
-    const QByteArray printer = device_.name.toUtf8();
-    const QByteArray titleUtf8 = title.toUtf8();
-    int job = cupsCreateJob(spooler.get(), printer.constData(), titleUtf8.constData(), 0, nullptr);
-    if (job <= 0) {
-        // A job made by a spooler whose answer did not come in time may exist.
-        result = spooler.Usable() ? SendOutcome::NotSent : SendOutcome::Unknown;
+    ipp_t* create = JobRequest(IPP_OP_CREATE_JOB, uri, 0);
+    ippAddString(create, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                 title.toUtf8().constData());
+    ipp_t* created = spooler.Request(create);
+    const int job = Successful(created)
+                        ? ippGetInteger(ippFindAttribute(created, "job-id", IPP_TAG_INTEGER), 0)
+                        : 0;
+    ippDelete(created);
+    // A job made without its document prints nothing.
+    if (job <= 0)
         return false;
-    }
     // Anything that goes wrong from here takes the job back; the page may still print only
     // when the spooler does not confirm that.
     auto takeBack = [&] {
-        result = CancelSpooledJob(printer.constData(), job) ? SendOutcome::NotSent
-                                                            : SendOutcome::Unknown;
+        result = CancelSpooledJob(uri, job) ? SendOutcome::NotSent : SendOutcome::Unknown;
         return false;
     };
+    ipp_t* send = JobRequest(IPP_OP_SEND_DOCUMENT, uri, job);
+    ippAddString(send, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr,
+                 CUPS_FORMAT_PDF);
+    ippAddBoolean(send, IPP_TAG_OPERATION, "last-document", 1);
     spooler.StartCall();
-    if (!spooler.Usable() ||
-        cupsStartDocument(spooler.get(), printer.constData(), job, titleUtf8.constData(),
-                          CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
+    const bool started =
+        spooler.Usable() &&
+        cupsSendRequest(spooler.get(), send, "/", CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
+    ippDelete(send);
+    if (!started)
         return takeBack();
     spooler.StartCall();
     if (!spooler.Usable() ||
         cupsWriteRequestData(spooler.get(), pdf_.constData(), static_cast<size_t>(pdf_.size())) !=
-            HTTP_STATUS_CONTINUE) {
-        if (spooler.Usable())
-            cupsFinishDocument(spooler.get(), printer.constData());
+            HTTP_STATUS_CONTINUE)
         return takeBack();
-    }
-    // A document the queue refuses (no filter for PDF, say) would leave an empty job queued.
+    // Printed only once the spooler says it took the document: a queue that refuses it (no
+    // filter for PDF, say) would otherwise leave an empty job queued.
     spooler.StartCall();
-    if (!spooler.Usable() ||
-        cupsFinishDocument(spooler.get(), printer.constData()) != IPP_STATUS_OK)
+    ipp_t* answer = spooler.Usable() ? cupsGetResponse(spooler.get(), "/") : nullptr;
+    const bool accepted = Successful(answer);
+    ippDelete(answer);
+    if (!accepted)
         return takeBack();
     result = SendOutcome::Printed;
     return true;

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -234,4 +235,48 @@ TEST(SystemPrinter, PageStoppedDuringThePrinterLookupIsNotSent) {
     EXPECT_FALSE(cancel.OutputBegun());
     EXPECT_EQ(cups.OpenJobs(), QStringList());
     EXPECT_TRUE(cups.waitForJobs(1, 500).isEmpty());
+}
+
+// A spooler that takes the job and its document and never confirms the document: the page
+// ends unknown at the call's limit or at a cancel, never printed, whatever libcups last heard.
+TEST(SystemPrinter, DocumentNeverConfirmedIsNotPrinted) {
+    QProcess spooler;
+    spooler.start(QStringLiteral("python3"),
+                  {QStringLiteral(QVR_TEST_DATA_DIR "/../spooler_never_confirms.py")});
+    ASSERT_TRUE(spooler.waitForReadyRead(10000)) << spooler.readAllStandardError().toStdString();
+    const QString port = QString::fromLatin1(spooler.readLine().trimmed());
+    testsupport::PointSpoolerAt(QStringLiteral("127.0.0.1:") + port);
+    PrinterDevice device;
+    device.name = QStringLiteral("Fake");
+    device.area = QSize(200, 200);
+    device.dpi = 203;
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "at the call's limit");
+        SetSpoolerLimits(cancelled ? SpoolerLimits{60000, 60000} : SpoolerLimits{1000, 1500});
+        SpoolDocument doc(device);
+        QPainter* painter = doc.StartPage();
+        ASSERT_NE(painter, nullptr);
+        DrawPageOnDevice(*painter, doc.area(), qrPage("QVR-0004", 150), true);
+        doc.EndPage();
+        SendCancel cancel;
+        std::thread stopper;
+        if (cancelled)
+            stopper = std::thread([&cancel] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                cancel.Cancel();
+            });
+        QElapsedTimer clock;
+        clock.start();
+        SendOutcome outcome = SendOutcome::Printed;
+        EXPECT_FALSE(doc.Submit(QStringLiteral("Bitmap Printing"), &cancel, &outcome));
+        const qint64 waited = clock.elapsed();
+        if (stopper.joinable())
+            stopper.join();
+        EXPECT_EQ(outcome, SendOutcome::Unknown) << "the document went out unconfirmed";
+        EXPECT_TRUE(cancel.OutputBegun());
+        EXPECT_LT(waited, 10000);
+    }
+    SetSpoolerLimits({});
+    spooler.kill();
+    spooler.waitForFinished();
 }
