@@ -47,27 +47,32 @@ public:
             ADD_FAILURE() << "sqlite3 did not start";
             return;
         }
-        // The shell waits for the probes below rather than fail its own BEGIN: a BEGIN that
-        // gave up would leave the shell running without the lock. The probes leave it room.
-        shell_.write(
-            QStringLiteral(".bail on\n"
-                           ".timeout 60000\n"
-                           "PRAGMA journal_mode=%1;\n"
-                           "CREATE TABLE IF NOT EXISTS b_LogDetail (FID INTEGER PRIMARY "
-                           "KEY AUTOINCREMENT, FTime INTEGER, FTimeStr TEXT, FKey TEXT, "
-                           "FData TEXT);\n"
-                           "BEGIN EXCLUSIVE;\n"
-                           "INSERT INTO b_LogDetail (FKey, FData) VALUES ('held', '{}');\n")
-                .arg(journalMode)
-                .toUtf8());
-        shell_.waitForBytesWritten(10000);
-        // Held once another connection can no longer begin a write; a loaded machine may take
-        // a while to start the shell and run its statements.
+        // The shell says "held" once its transaction holds the lock; nothing else touches the
+        // file meanwhile, and a loaded machine may take a while to start the shell.
+        shell_.write(QStringLiteral(".bail on\n"
+                                    ".timeout 60000\n"
+                                    "PRAGMA journal_mode=%1;\n"
+                                    "CREATE TABLE IF NOT EXISTS b_LogDetail (FID INTEGER PRIMARY "
+                                    "KEY AUTOINCREMENT, FTime INTEGER, FTimeStr TEXT, FKey TEXT, "
+                                    "FData TEXT);\n"
+                                    "BEGIN EXCLUSIVE;\n"
+                                    "INSERT INTO b_LogDetail (FKey, FData) VALUES ('held', '{}');\n"
+                                    "SELECT 'held';\n")
+                         .arg(journalMode)
+                         .toUtf8());
+        QByteArray out;
         QElapsedTimer clock;
         clock.start();
-        while (!Locked() && clock.elapsed() < 30000)
-            QThread::msleep(100);
-        EXPECT_TRUE(Locked()) << "the shell never took the lock";
+        while (!out.contains("held\n") && clock.elapsed() < 60000 &&
+               shell_.state() == QProcess::Running) {
+            shell_.waitForReadyRead(100);
+            out += shell_.readAllStandardOutput();
+        }
+        out += shell_.readAllStandardOutput();
+        EXPECT_TRUE(out.contains("held\n"))
+            << "the shell never took the lock: " << out.toStdString()
+            << shell_.readAllStandardError().toStdString();
+        EXPECT_TRUE(Locked()) << "another connection could still write";
     }
     ~SqliteLockHolder() { Release(); }
     SqliteLockHolder(const SqliteLockHolder&) = delete;

@@ -200,7 +200,8 @@ void StoppedSpooler() {
     EXPECT_GE(s.stopMs, 0);
     EXPECT_LT(s.stopMs, 2000);
     EXPECT_TRUE(s.endText.startsWith("打印已停止！")) << s.endText.toStdString();
-    EXPECT_EQ(s.lastItemState, -1);
+    EXPECT_EQ(s.lastItemState, -1)
+        << s.endText.toStdString() << " / " << s.lastItemMessage.toStdString();
 }
 
 void ProofPrintClose() {
