@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -58,13 +59,28 @@ bool EndIfStuck(QDialog& dlg, int& phase, int done, const QElapsedTimer& clock, 
     return true;
 }
 
-// Runs the dialog's modal loop under its polling timer, then stops both timers.
-void RunPolled(QDialog& dlg, QTimer& poll, QTimer& heartbeat) {
-    poll.start();
-    dlg.exec();
-    poll.stop();
-    heartbeat.stop();
-}
+// The two timers of the window's thread in a stalled run: a 50 ms heartbeat that counts into
+// `ticks` once started, and a 10 ms poll that drives the run's phases.
+struct RunTimers {
+    explicit RunTimers(int& ticks) {
+        heartbeat.setInterval(50);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&ticks] { ++ticks; });
+        poll.setInterval(10);
+    }
+    void OnPoll(const std::function<void()>& step) {
+        QObject::connect(&poll, &QTimer::timeout, step);
+    }
+    // Runs the dialog's modal loop under the poll, then stops both timers; gives its result.
+    int Run(QDialog& dlg) {
+        poll.start();
+        const int result = dlg.exec();
+        poll.stop();
+        heartbeat.stop();
+        return result;
+    }
+    QTimer heartbeat;
+    QTimer poll;
+};
 
 // The states of the items that have one, in item order.
 std::vector<PrintItemState> ItemStates(const CQVRPreviewStandard& dlg) {
@@ -99,12 +115,8 @@ Stall RunQuickPrintUntilStalled(PrintJobRecord& job, bool unique,
     int phase = 0;
     int ticks = 0;
     QElapsedTimer clock;
-    QTimer heartbeat;
-    heartbeat.setInterval(50);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    RunTimers timers(ticks);
+    timers.OnPoll([&] {
         if (phase == 0 && dlg.isVisible() && dlg.windowHandle()->isExposed()) {
             phase = 1;
             if (unique)
@@ -113,7 +125,7 @@ Stall RunQuickPrintUntilStalled(PrintJobRecord& job, bool unique,
         } else if (phase == 1 && stalled()) {
             phase = 2;
             ticks = 0;
-            heartbeat.start();
+            timers.heartbeat.start();
             clock.start();
         } else if (phase == 2 && clock.elapsed() >= 1000) {
             phase = 3;
@@ -139,7 +151,7 @@ Stall RunQuickPrintUntilStalled(PrintJobRecord& job, bool unique,
             EndIfStuck(dlg, phase, 4, clock, 20000);
         }
     });
-    RunPolled(dlg, poll, heartbeat);
+    timers.Run(dlg);
     EXPECT_EQ(phase, 4);
     return out;
 }
@@ -229,21 +241,17 @@ void ProofPrintClose() {
     int phase = 0, ticks = 0, ticksWhileStalled = 0;
     qint64 closeMs = -1;
     QElapsedTimer clock;
-    QTimer heartbeat;
-    heartbeat.setInterval(50);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
-    QTimer poll;
-    poll.setInterval(10);
+    RunTimers timers(ticks);
     auto* print = dlg.findChild<QPushButton*>("1");
     auto* close = dlg.findChild<QPushButton*>("2");
     ASSERT_TRUE(print && close);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    timers.OnPoll([&] {
         if (phase == 0 && dlg.isVisible() && dlg.windowHandle()->isExposed()) {
             phase = 1;
             XClickAt(print, print->rect().center());
         } else if (phase == 1 && !peer.jobs().empty()) {
             phase = 2;
-            heartbeat.start();
+            timers.heartbeat.start();
             clock.start();
         } else if (phase == 2 && clock.elapsed() >= 1000) {
             phase = 3;
@@ -257,12 +265,10 @@ void ProofPrintClose() {
             EndIfStuck(dlg, phase, 4, clock, 20000);
         }
     });
-    poll.start();
-    const int result = dlg.exec();
+    const int result = timers.Run(dlg);
     // The close may end the modal run before the last poll saw it.
     if (phase == 3)
         closeMs = clock.elapsed();
-    poll.stop();
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_GE(ticksWhileStalled, 10) << "the window thread went on while the printer kept still";
     EXPECT_GE(closeMs, 0);
@@ -298,12 +304,8 @@ void LockedLog(const QString& journalMode) {
     QStringList messages;
     std::thread stopper;
     QElapsedTimer overall;
-    QTimer heartbeat;
-    heartbeat.setInterval(50);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] { ++ticks; });
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
+    RunTimers timers(ticks);
+    timers.OnPoll([&] {
         if (phase == 0 && dlg.isVisible() && dlg.windowHandle()->isExposed()) {
             phase = 1;
             dlg.uniqueKeyBox->state |= UIImageButton::kChecked;
@@ -311,7 +313,7 @@ void LockedLog(const QString& journalMode) {
             const QPoint cancel =
                 dlg.Host()->mapToGlobal(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
             XClick(dlg, CQVRPreviewStandard::kPrint);
-            heartbeat.start();
+            timers.heartbeat.start();
             overall.start();
             // Not on the window's thread: the click and the end of the lock come whatever
             // that thread is doing.
@@ -341,7 +343,7 @@ void LockedLog(const QString& journalMode) {
             EndIfStuck(dlg, phase, 3, overall, 30000);
         }
     });
-    RunPolled(dlg, poll, heartbeat);
+    timers.Run(dlg);
     if (stopper.joinable())
         stopper.join();
     holder.Release();
