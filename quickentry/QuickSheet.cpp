@@ -174,7 +174,11 @@ QuickSheet SheetFromRows(const QString& name, const SheetRows& rows) {
             if (cell.kind == SheetCell::Kind::Number)
                 kept = KeptValue{cell.kind, cell.number, cell.format};
             else if (cell.kind == SheetCell::Kind::Date)
-                kept = KeptValue{cell.kind, SerialFromDate(cell.date, cell.time, sheet.Date1904()),
+                // The number the file held goes back as it was; a date without one is counted.
+                kept = KeptValue{cell.kind,
+                                 HoldsFileSerial(cell) && cell.date1904 == sheet.Date1904()
+                                     ? cell.number
+                                     : SerialFromDate(cell.date, cell.time, sheet.Date1904()),
                                  cell.format};
             else if (cell.kind == SheetCell::Kind::Bool)
                 kept = KeptValue{cell.kind, cell.flag ? 1.0 : 0.0, {}};

@@ -1142,9 +1142,7 @@ QString FormatNumberCell(const SheetCell& cell) {
     if (cell.kind != SheetCell::Kind::Date)
         return FormatNumber(cell.number, cell.format);
     // The file's own serial, when the cell came from one.
-    SheetCell fromSerial;
-    if (DateFromSerial(cell.number, cell.date1904, fromSerial) && fromSerial.date == cell.date &&
-        fromSerial.time == cell.time)
+    if (HoldsFileSerial(cell))
         return FormatNumber(cell.number, cell.format, cell.date1904);
     int64_t days = QDate(1899, 12, 30).daysTo(cell.date);
     if (days >= 2 && days <= 60)

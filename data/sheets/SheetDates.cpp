@@ -81,4 +81,11 @@ double SerialFromDate(const QDate& date, const QTime& time, bool date1904) {
     return double(days) + double(ms) / 86400000.0;
 }
 
+bool HoldsFileSerial(const SheetCell& cell) {
+    SheetCell fromSerial;
+    return cell.kind == SheetCell::Kind::Date &&
+           DateFromSerial(cell.number, cell.date1904, fromSerial) && fromSerial.date == cell.date &&
+           fromSerial.time == cell.time;
+}
+
 } // namespace vantrix

@@ -23,4 +23,8 @@ bool DateFromSerial(double serial, bool date1904, SheetCell& cell);
 // is midnight).
 double SerialFromDate(const QDate& date, const QTime& time, bool date1904);
 
+// Whether a date cell holds the serial day number its file gave it: it was read from that
+// number and still names the date and time the number gives.
+bool HoldsFileSerial(const SheetCell& cell);
+
 } // namespace vantrix

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <pugixml.hpp>
+#include <sstream>
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -43,6 +45,21 @@ bool DetectFormat(const QString& path, SheetFormat& format, QString& error) {
     return false;
 }
 
+// Whether an XML document can hold every character of `text`: no control characters but the
+// tab and line ends, no lone surrogates, no U+FFFE or U+FFFF.
+bool XmlCanHold(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 ? c != u'\t' && c != u'\n' && c != u'\r' : c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isLowSurrogate(c))
+            return false;
+        if (QChar::isHighSurrogate(c) && !(i + 1 < text.size() && text[++i].isLowSurrogate()))
+            return false;
+    }
+    return true;
+}
+
 bool OpenXlsx(const QString& path, XlsxWorkbook& book, QString& error) {
     QByteArray bytes;
     return ReadWorkbookFile(path, bytes, error) && book.Open(bytes, error);
@@ -50,8 +67,12 @@ bool OpenXlsx(const QString& path, XlsxWorkbook& book, QString& error) {
 
 // One cell format per number format code written. A code is written as it reads, so every
 // program shows it alike; the writing library stores the codes it knows as their built-in ids.
+// It keeps only kMaxLibraryCodeBytes of a code, so a longer one goes in as a short stand-in of
+// its own, which the finished package trades for the whole code.
 class NumberFormats {
 public:
+    static constexpr qsizetype kMaxLibraryCodeBytes = LXW_FORMAT_FIELD_LEN - 1;
+
     explicit NumberFormats(lxw_workbook* book) : book_(book) {}
 
     lxw_format* For(const SheetWriteCell& cell) {
@@ -64,16 +85,31 @@ public:
         const auto known = formats_.find(code);
         if (known != formats_.end())
             return known->second;
+        QByteArray written = code.toUtf8();
+        // A code that reads like a stand-in is traded for itself, as a long one is.
+        if (written.size() > kMaxLibraryCodeBytes || standIns_.count(written)) {
+            QByteArray standIn;
+            do
+                standIn = "LongNumberFormat" + QByteArray::number(++lastStandIn_);
+            while (formats_.count(QString::fromLatin1(standIn)));
+            standIns_.emplace(standIn, written);
+            written = standIn;
+        }
         lxw_format* format = workbook_add_format(book_);
         if (format)
-            format_set_num_format(format, code.toUtf8().constData());
+            format_set_num_format(format, written.constData());
         formats_.emplace(code, format);
         return format;
     }
 
+    // Stand-in -> the whole code (UTF-8) it stands for.
+    const std::map<QByteArray, QByteArray>& StandIns() const { return standIns_; }
+
 private:
     lxw_workbook* book_;
     std::map<QString, lxw_format*> formats_;
+    std::map<QByteArray, QByteArray> standIns_;
+    int lastStandIn_ = 0;
 };
 
 // Parts of a built workbook rewritten in place, for what the writing library cannot say.
@@ -169,11 +205,33 @@ QByteArray WithExactNumbers(const QByteArray& xml, const std::vector<ExactNumber
     return out;
 }
 
-// Marks the workbook's days as counted from 1904-01-01 and gives numbers their 17th digit.
+// The styles with every stand-in's whole code in its place; empty when a stand-in is missing.
+QByteArray WithWholeCodes(const QByteArray& xml, const std::map<QByteArray, QByteArray>& standIns) {
+    pugi::xml_document styles;
+    if (!styles.load_buffer(xml.constData(), size_t(xml.size()),
+                            pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8))
+        return {};
+    size_t replaced = 0;
+    for (pugi::xml_node format : styles.child("styleSheet").child("numFmts").children("numFmt")) {
+        pugi::xml_attribute code = format.attribute("formatCode");
+        const auto whole = standIns.find(QByteArray(code.value()));
+        if (whole != standIns.end() && code.set_value(whole->second.constData()))
+            ++replaced;
+    }
+    if (replaced != standIns.size())
+        return {};
+    std::ostringstream out;
+    styles.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return QByteArray::fromStdString(out.str());
+}
+
+// Marks the workbook's days as counted from 1904-01-01, gives numbers their 17th digit and
+// number formats their whole codes.
 bool FinishPackage(const QByteArray& file, bool date1904, const std::vector<ExactNumber>& exact,
-                   QString& error) {
+                   const std::map<QByteArray, QByteArray>& standIns, QString& error) {
     static const char kBook[] = "xl/workbook.xml";
     static const char kSheet[] = "xl/worksheets/sheet1.xml";
+    static const char kStyles[] = "xl/styles.xml";
     BuiltPackage package(file);
     bool ok = true;
     if (date1904) {
@@ -182,6 +240,11 @@ bool FinishPackage(const QByteArray& file, bool date1904, const std::vector<Exac
         ok = at >= 0 &&
              package.Replace(
                  kBook, book.insert(at + qsizetype(std::strlen("<workbookPr")), " date1904=\"1\""));
+    }
+    if (ok && !standIns.empty()) {
+        const QByteArray styles =
+            WithWholeCodes(package.Read(kStyles, SheetLimits::kMaxEntryBytes), standIns);
+        ok = !styles.isEmpty() && package.Replace(kStyles, styles);
     }
     if (ok && !exact.empty()) {
         // A sheet too large to hold twice keeps 16 digits, which every format shows alike.
@@ -258,6 +321,13 @@ SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
                         .arg(kMaxCellTextLength);
             return SheetWriteResult::BuildFailed;
         }
+        const bool numeric =
+            cell.kind == SheetCell::Kind::Number || cell.kind == SheetCell::Kind::Date;
+        if (numeric && !XmlCanHold(cell.format)) {
+            error = QStringLiteral("单元格 %1 的数字格式含有工作簿无法保存的字符，无法导出。")
+                        .arg(SheetCellName(cell.row, cell.column));
+            return SheetWriteResult::BuildFailed;
+        }
     }
     QTemporaryDir scratch;
     if (!scratch.isValid()) {
@@ -324,7 +394,8 @@ SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
     std::sort(exact.begin(), exact.end(), [](const ExactNumber& a, const ExactNumber& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     });
-    if ((date1904 || !exact.empty()) && !FinishPackage(built, date1904, exact, error))
+    if ((date1904 || !exact.empty() || !formats.StandIns().empty()) &&
+        !FinishPackage(built, date1904, exact, formats.StandIns(), error))
         return SheetWriteResult::BuildFailed;
     QFile in(QFile::decodeName(built));
     if (!in.open(QIODevice::ReadOnly)) {

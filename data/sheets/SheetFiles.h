@@ -45,8 +45,9 @@ QString SheetCellName(int row, int column);
 inline constexpr qsizetype kMaxCellTextLength = 32767;
 
 // Writes an .xlsx workbook with one sheet `sheetName` holding `cells`, its serial days
-// counted from 1904-01-01 when `date1904`, else from 1900. A text longer than a cell holds
-// fails the whole write with a message naming the cell.
+// counted from 1904-01-01 when `date1904`, else from 1900. Number format codes are written
+// whole, however long. A text longer than a cell holds, or a number format holding characters
+// no workbook can (control characters), fails the whole write with a message naming the cell.
 // The workbook is built in a private temporary folder and then saved over `path` through a
 // temporary file beside it, so an existing file survives every failure.
 enum class SheetWriteResult { Ok, BuildFailed, ReplaceFailed };

@@ -260,7 +260,7 @@ print('|'.join(str(c.value) for c in ws[1]))
         << "no temporary file left beside the target";
 }
 
-TEST_F(SheetFiles, FailedHeadingWriteKeepsTheOldFile) {
+TEST_F(SheetFiles, FailedWriteKeepsTheOldFile) {
     const QString path = Path("old.xlsx");
     {
         QFile f(path);
@@ -272,6 +272,16 @@ TEST_F(SheetFiles, FailedHeadingWriteKeepsTheOldFile) {
     EXPECT_EQ(WriteHeadingWorkbook(path, {QString(40000, 'x')}, error),
               HeadingWriteResult::BuildFailed);
     EXPECT_FALSE(error.isEmpty());
+    // So does a number format holding a character no workbook holds, naming its cell.
+    for (const QString& code : {QStringLiteral("0.0\x01"), QStringLiteral("0") + QChar(0xD800),
+                                QStringLiteral("0") + QChar(0xFFFF)}) {
+        error.clear();
+        const std::vector<SheetWriteCell> cells{{0, 0, QStringLiteral("A")},
+                                                {3, 1, SheetCell::Kind::Number, 1.5, code}};
+        EXPECT_EQ(WriteWorkbook(path, QStringLiteral("S"), cells, false, error),
+                  SheetWriteResult::BuildFailed);
+        EXPECT_TRUE(error.contains(QStringLiteral("B4"))) << error.toStdString();
+    }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old contents"));
@@ -281,6 +291,14 @@ TEST_F(SheetFiles, FailedHeadingWriteKeepsTheOldFile) {
               HeadingWriteResult::ReplaceFailed);
     EXPECT_TRUE(QFileInfo(Path("folder.xlsx")).isDir());
 }
+
+// A date code of 134 bytes whose 127th byte falls inside a character.
+const char kLongChineseCode[] =
+    R"([$-804]yyyy"年"m"月"d"日""（这是一个很长的中文格式说明文字，用于测试格式代码的长度限制问题）" aaaa)";
+// A quoted note longer than 127 bytes, ahead of the number part of a code.
+const std::string kLongNote =
+    R"("Amount due on the customer's account statement, rounded to the )"
+    R"(cent and shown in the local currency of the issuing branch office: ")";
 
 // Numbers, dates and booleans written as values under their formats, read back by openpyxl:
 // its value and type, the format code it reports and the stored format id. A date's serial
@@ -301,8 +319,8 @@ for row in ws.iter_rows():
     struct Case {
         K kind;
         double number; // a date: days from 1899-12-30, taken into the workbook's count
-        const char* format;
-        const char* openpyxl; // type, value, format code, format id
+        std::string format;
+        std::string openpyxl; // type, value, format code, format id
     };
     const Case cases[] = {
         {K::Number, 1234567, "#,##0,", "int 1234567 #,##0, 164"},
@@ -321,6 +339,12 @@ for row in ws.iter_rows():
         {K::Bool, 1, "", "bool True General 0"},
         // No workbook holds it: its text in its place.
         {K::Number, std::numeric_limits<double>::infinity(), "0.00", "str '#NUM!' General 0"},
+        // Codes longer than the writing library keeps (127 bytes) go out whole: one cut inside
+        // a character, two alike in their first 127 bytes.
+        {K::Date, 45356.5, kLongChineseCode,
+         "datetime datetime.datetime(2024, 3, 5, 12, 0) " + std::string(kLongChineseCode) + " 168"},
+        {K::Number, 1234.5, kLongNote + "#,##0.00", "float 1234.5 " + kLongNote + "#,##0.00 169"},
+        {K::Number, 1234.5, kLongNote + "0.000", "float 1234.5 " + kLongNote + "0.000 170"},
     };
     for (const bool date1904 : {false, true}) {
         SCOPED_TRACE(date1904 ? "1904" : "1900");
@@ -334,8 +358,8 @@ for row in ws.iter_rows():
                 ASSERT_TRUE(DateFromSerial(c.number, false, date));
                 number = SerialFromDate(date.date, date.time, date1904);
             }
-            cells.emplace_back(int(i) + 1, 0, c.kind, number, QString::fromUtf8(c.format));
-            want << QStringLiteral("A%1 %2").arg(i + 2).arg(QString::fromUtf8(c.openpyxl));
+            cells.emplace_back(int(i) + 1, 0, c.kind, number, QString::fromStdString(c.format));
+            want << QStringLiteral("A%1 %2").arg(i + 2).arg(QString::fromStdString(c.openpyxl));
         }
         const QString path = Path(date1904 ? "d1904.xlsx" : "d1900.xlsx");
         QString error;

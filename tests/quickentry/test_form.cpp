@@ -417,10 +417,15 @@ def write(cases, title, heading, date1904):
 
 // Every cell of the first sheet of an exported workbook against the same cell of a reference
 // workbook, both read by openpyxl: type, value and format code. Numbers compare to 16 digits,
-// what openpyxl keeps when it writes the reference. Empty when they agree.
-std::string CellsDiffer(const QString& exported, const QString& reference) {
+// what openpyxl keeps when it writes the reference; with `serials`, dates and times compare as
+// the numbers stored for them, not as the milliseconds openpyxl turns them into. Empty when
+// they agree.
+std::string CellsDiffer(const QString& exported, const QString& reference, bool serials = false) {
     const char* script = R"(
 import sys, openpyxl
+if sys.argv[3] == 'serials':
+    import openpyxl.worksheet._reader as reader
+    reader.from_excel = lambda value, *args, **kwargs: value
 def cells(path):
     out = {}
     for row in openpyxl.load_workbook(path).worksheets[0].iter_rows():
@@ -434,7 +439,8 @@ for k in sorted(set(got) | set(want)):
     if got.get(k) != want.get(k):
         print(k, 'got', got.get(k), 'want', want.get(k))
 )";
-    const auto r = sheetfixtures::RunPython(script, {exported, reference});
+    const auto r = sheetfixtures::RunPython(
+        script, {exported, reference, serials ? QStringLiteral("serials") : QStringLiteral("")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     return r.out.toStdString();
 }
@@ -562,6 +568,88 @@ write([('yyyy-mm-dd', datetime.date(2024, 3, 5)),
     prompt.files.push_back(typed);
     Press("btnOutPut");
     EXPECT_EQ(CellsDiffer(typed, reference), "");
+}
+
+// Each workbook imported and exported over itself (an .xls beside it, as .xlsx) reads in
+// openpyxl as the workbook it came from, number for number, and LibreOffice shows it alike:
+// number format codes longer than 127 bytes, Chinese and ASCII, stay whole; durations past 60
+// days, serial 60 of a 1900 workbook and a time between milliseconds keep their numbers.
+TEST_F(QuickEntryForm, ExportOverTheImportedWorkbookKeepsItsCodesAndNumbers) {
+    if (!testsupport::haveProgram(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    const std::string write = std::string(kWriteFormatTable) + R"(
+note = ('"Amount due on the customer\'s account statement, rounded to the cent and shown in '
+        'the local currency of the issuing branch office: "')
+write([('[h]:mm:ss', 60.5), ('[h]:mm', 75.25), ('yyyy-mm-dd', 60), ('yyyy-mm-dd', 61),
+       ('yyyy-mm-dd hh:mm:ss', 45000.123456789), (note + '#,##0.00', 1234.5),
+       (note + '0.000', 1234.5)], '值', '值', False)
+)";
+    const QString codes =
+        QStringLiteral(QVR_TEST_DATA_DIR "/sheets/export-format-code-134-bytes.xlsx");
+    const QString values = Path("values.xlsx");
+    ASSERT_PYTHON(write.c_str(), values, Path("values.xls"));
+    QStringList exported;
+    for (const auto& [original, reference] :
+         {std::pair{codes, codes}, {values, values}, {Path("values.xls"), values}}) {
+        SCOPED_TRACE(original.toStdString());
+        QString over = Path("over-") + QFileInfo(original).fileName();
+        ASSERT_TRUE(QFile::copy(original, over));
+        prompt.files.push_back(over);
+        Press("btnInport");
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+        if (!over.endsWith(QLatin1String(".xlsx")))
+            over += QLatin1String(".xlsx");
+        prompt.files.push_back(over);
+        Press("btnOutPut");
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+        EXPECT_EQ(CellsDiffer(over, reference, true), "");
+        exported << over;
+    }
+    EXPECT_EQ(Cell(view, 2, 2), QStringLiteral("1452:00:00"));
+    const auto shown =
+        sheetfixtures::LibreOfficeShows(dir.path(), QStringList{codes, values} + exported);
+    const auto lines = [&shown](const QString& book) {
+        QStringList out;
+        for (const QStringList& row : shown.at(QFileInfo(book).fileName()))
+            out << row.join(u',');
+        return out.join(u'\n').toStdString();
+    };
+    ASSERT_EQ(shown.at(QStringLiteral("values.xlsx")).size(), 8u) << "the oracle lost the table";
+    EXPECT_EQ(shown.at(QStringLiteral("values.xlsx"))[1][1], QStringLiteral("1452:00:00"));
+    for (qsizetype i = 0; i < exported.size(); ++i)
+        EXPECT_EQ(lines(exported[i]), lines(i == 0 ? codes : values)) << exported[i].toStdString();
+}
+
+// An export that cannot be written whole (a number format holding a control character, which
+// no workbook can) names the cell and leaves the workbook it would have replaced as it was.
+TEST_F(QuickEntryForm, ExportThatCannotBeWrittenWholeLeavesTheFileAsItWas) {
+    const char* write = R"(
+import sys, xlwt
+book = xlwt.Workbook(encoding='utf-8'); sheet = book.add_sheet('值')
+sheet.write(0, 0, '值')
+sheet.write(1, 0, 1.5, xlwt.easyxf(num_format_str='0.00'))
+sheet.write(2, 0, 2.5, xlwt.easyxf(num_format_str='0.0\x01'))
+book.save(sys.argv[1])
+)";
+    ASSERT_PYTHON(write, Path("in.xls"));
+    const QString existing = Path("导出.xlsx");
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(QVR_TEST_DATA_DIR "/sheets/export-format-code-134-bytes.xlsx"), existing));
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    prompt.files.push_back(Path("in.xls"));
+    Press("btnInport");
+    ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+    prompt.files.push_back(existing);
+    Press("btnOutPut");
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].contains(QStringLiteral("单元格 A3 ")))
+        << prompt.messages[0].toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
 }
 
 // One value at the last row of a sheet is one cell, not a million rows.
