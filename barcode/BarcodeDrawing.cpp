@@ -434,6 +434,11 @@ struct EanLayout {
     std::vector<std::pair<int, int>> guards; // full-height module ranges
 };
 
+const EanLayout kEan8Layout{0, 0, {{0, 2}, {31, 35}, {64, 66}}};
+const EanLayout kEan13Layout{7, 7, {{0, 2}, {45, 49}, {92, 94}}};
+const EanLayout kUpcaLayout{7, 14, {{0, 9}, {45, 49}, {85, 94}}};
+const EanLayout kUpceLayout{7, 14, {{0, 2}, {45, 50}}};
+
 bool BuildEanFamily(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a,
                     int b, bool showText, const LogFontW* font, const EanLayout& layout,
                     const std::vector<DigitCell>& cells) {
@@ -575,8 +580,7 @@ bool EAN8Bars(BarSink& out, QSize& size, const QString& text, const QString& pat
         cells.push_back({k, 3 + 7 * k, false, false});
         cells.push_back({4 + k, 36 + 7 * k, false, false});
     }
-    return BuildEanFamily(out, size, text, pattern, a, b, showText, font,
-                          {0, 0, {{0, 2}, {31, 35}, {64, 66}}}, cells);
+    return BuildEanFamily(out, size, text, pattern, a, b, showText, font, kEan8Layout, cells);
 }
 
 bool EAN13Bars(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a, int b,
@@ -586,8 +590,7 @@ bool EAN13Bars(BarSink& out, QSize& size, const QString& text, const QString& pa
         cells.push_back({1 + k, 10 + 7 * k, false, false});
         cells.push_back({7 + k, 56 + 7 * k, false, false});
     }
-    return BuildEanFamily(out, size, text, pattern, a, b, showText, font,
-                          {7, 7, {{0, 2}, {45, 49}, {92, 94}}}, cells);
+    return BuildEanFamily(out, size, text, pattern, a, b, showText, font, kEan13Layout, cells);
 }
 
 bool UPCABars(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a, int b,
@@ -598,8 +601,7 @@ bool UPCABars(BarSink& out, QSize& size, const QString& text, const QString& pat
         cells.push_back({1 + k, 17 + 7 * k, false, true});
         cells.push_back({6 + k, 57 + 7 * k, false, true});
     }
-    return BuildEanFamily(out, size, text, pattern, a, b, showText, font,
-                          {7, 14, {{0, 9}, {45, 49}, {85, 94}}}, cells);
+    return BuildEanFamily(out, size, text, pattern, a, b, showText, font, kUpcaLayout, cells);
 }
 
 bool UPCEBars(BarSink& out, QSize& size, const QString& text, const QString& pattern, int a, int b,
@@ -608,8 +610,7 @@ bool UPCEBars(BarSink& out, QSize& size, const QString& text, const QString& pat
                                  {7, int64_t(pattern.size()) + 7, true, false}};
     for (int k = 0; k < 6; ++k)
         cells.push_back({1 + k, 10 + 7 * k, false, false});
-    return BuildEanFamily(out, size, text, pattern, a, b, showText, font,
-                          {7, 14, {{0, 2}, {45, 50}}}, cells);
+    return BuildEanFamily(out, size, text, pattern, a, b, showText, font, kUpceLayout, cells);
 }
 
 bool PostNetBars(BarSink& out, QSize& size, const QString& pattern, int a) {
@@ -655,6 +656,16 @@ bool DrawBars(BarSink& out, QSize& size, BarFamily family, const QString& text,
 }
 
 } // namespace
+
+QMargins SideDigitModules(BarFamily family) {
+    const EanLayout* layout = family == BarFamily::EAN13  ? &kEan13Layout
+                              : family == BarFamily::UPCA ? &kUpcaLayout
+                              : family == BarFamily::UPCE ? &kUpceLayout
+                                                          : nullptr;
+    if (!layout)
+        return {};
+    return QMargins(int(layout->x0), 0, int(layout->extra - layout->x0), 0);
+}
 
 bool BuildModuleBars(QPainterPath& path, QSize& size, const QString& text, const QString& pattern,
                      int a, int b, int textAlignment, bool showText, bool textAbove,

@@ -3,6 +3,7 @@
 #include "barcode/LogFont.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QPainterPath>
 #include <QSize>
 #include <QString>
@@ -43,6 +44,9 @@ enum class BarFamily { Module, WideNarrow, EAN8, EAN13, UPCA, UPCE, PostNet };
 bool BuildBars(QPainterPath& path, QSize& size, BarFamily family, const QString& text,
                const QString& pattern, int a, int b, int textAlignment, bool showText,
                bool textAbove, const LogFontW* font, float wideRatio);
+// Module widths an EAN or UPC drawing with text sets its digits in beside the bars, left
+// and right (the bars start after the left one); none for the other families.
+QMargins SideDigitModules(BarFamily family);
 // The bitmap RenderPathToBitmap (BarcodeFrontEnd.h) makes of BuildBars' path, drawn straight:
 // bars as pixel runs, glyphs from a per-thread cache of their coverage. A null image when
 // BuildBars would return false or the bitmap would be null.

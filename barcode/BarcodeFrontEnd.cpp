@@ -216,6 +216,11 @@ bool BuildBarcodePath(QPainterPath& path, QSize& size, const QString& symbology,
     return true;
 }
 
+QMargins BarcodeSideDigitModules(const QString& symbology) {
+    const Symbology* s = FindSymbology(symbology);
+    return s ? SideDigitModules(s->family) : QMargins();
+}
+
 QImage RenderBarcodeBitmap(const QString& symbology, const QString& text, int moduleWidth,
                            int barHeight, int textAlignment, bool showText, bool textAbove,
                            float wideRatio, const LogFontW* font, uint32_t fillArgb,

@@ -3,6 +3,7 @@
 #include "barcode/LogFont.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QPainterPath>
 #include <QSize>
 #include <QString>
@@ -41,6 +42,11 @@ bool IsValidBarcodeChar(const QString& symbology, int currentLength, char16_t ch
 bool BuildBarcodePath(QPainterPath& path, QSize& size, const QString& symbology,
                       const QString& text, int moduleWidth, int barHeight, int textAlignment,
                       bool showText, bool textAbove, float wideRatio, const LogFontW* font);
+
+// Module widths the drawing of `symbology` with its human-readable line sets digits in beside
+// the bars, left and right: 7 left for EAN 13, 7 on each side for UPC A and UPC E. None for
+// any other name.
+QMargins BarcodeSideDigitModules(const QString& symbology);
 
 // The bitmap RenderPathToBitmap makes of BuildBarcodePath's drawing, drawn straight into the
 // image (much faster where only a bitmap is needed). A null image where BuildBarcodePath

@@ -1,5 +1,6 @@
 #include "print/ZPLEncoder.h"
 
+#include "barcode/BarcodeFrontEnd.h"
 #include "barcode/Rounding.h"
 #include "print/GraphicClip.h"
 #include "print/RasterOutput.h"
@@ -539,13 +540,17 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     const char* showAbove = above ? "Y" : "";
     const int h = barcode->barHeight;
     // "^FO" is the top-left corner of the turned bars: the printer sets the human-readable line
-    // beside them, outside the field's origin. The bars lie where the page render's code, at the
-    // printer's own size, has them once turned about (x, y).
+    // beside them, outside the field's origin, and so the digits of EAN and UPC that lie left and
+    // right of the bars. The bars lie where the page render's code, at the printer's own size,
+    // has them once turned about (x, y).
     const QSize own = bitmap.isNull() ? QSize(barcode->width, barcode->height) : bitmap.size();
     const int textBand = barcode->showText ? std::max(own.height() - h, 0) : 0;
-    const QRectF bars(
-        QPointF(barcode->x, barcode->y + (above ? textBand : 0)),
-        QSizeF(own.width(), barcode->showText ? std::min(h, own.height()) : own.height()));
+    const QMargins digits = barcode->showText
+                                ? BarcodeSideDigitModules(barcode->symbology) * barcode->moduleWidth
+                                : QMargins();
+    const QRectF bars(QPointF(barcode->x + digits.left(), barcode->y + (above ? textBand : 0)),
+                      QSizeF(own.width() - digits.left() - digits.right(),
+                             barcode->showText ? std::min(h, own.height()) : own.height()));
     const Rect field = TurnedArea(bars, QPointF(barcode->x, barcode->y), barcode->rotation);
     AppendF(output_, "^FO%d,%d^BY%d^%s", field.left, field.top, barcode->moduleWidth,
             native->command);

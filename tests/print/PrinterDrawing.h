@@ -105,9 +105,10 @@ inline void BlitTurned(QImage& page, const QImage& symbol, QPoint pivot, QPoint 
               symbol.transformed(QTransform().rotate(degrees)));
 }
 
-// A ZPL printer: "^PW"/"^LL" page, recalled graphics, "^GB" boxes and "^BC" fields at their
-// "^FO" (the turned field's top-left corner), bars only. A field origin outside 0..32000 is not
-// valid ZPL; the printer's default for it, 0, is used.
+// A ZPL printer: "^PW"/"^LL" page, recalled graphics, "^GB" boxes, and "^BC", "^BE", "^BU" and
+// "^B9" fields at their "^FO" (the turned bars' top-left corner; the digits EAN and UPC set
+// beside the bars lie outside it), bars only. A field origin outside 0..32000 is not valid ZPL;
+// the printer's default for it, 0, is used.
 inline Printout DrawZpl(const std::string& stream, int overhang = 0) {
     Printout out;
     const QString s = QString::fromUtf8(stream.data(), static_cast<qsizetype>(stream.size()));
@@ -146,15 +147,19 @@ inline Printout DrawZpl(const std::string& stream, int overhang = 0) {
     while (codes.hasNext()) {
         const auto m = codes.next();
         out.nativeCodes.push_back(m.captured(0).toStdString());
-        if (m.captured(5) != u"C")
+        const int symbology = m.captured(5) == u"C"   ? BARCODE_CODE128
+                              : m.captured(5) == u"E" ? BARCODE_EANX
+                              : m.captured(5) == u"U" ? BARCODE_UPCA
+                              : m.captured(5) == u"9" ? BARCODE_UPCE
+                                                      : 0;
+        if (symbology == 0)
             continue;
         // Code 128 data, after the start code a field may begin with.
         QString data = m.captured(8);
-        if (data.startsWith(u'>'))
+        if (symbology == BARCODE_CODE128 && data.startsWith(u'>'))
             data = data.mid(2);
-        const QImage symbol =
-            SymbolImage(testsupport::ZintRows(BARCODE_CODE128, data.toStdString()),
-                        Number(m.captured(4)), Number(m.captured(7)));
+        const QImage symbol = SymbolImage(testsupport::ZintRows(symbology, data.toStdString()),
+                                          Number(m.captured(4)), Number(m.captured(7)));
         const int degrees = QStringLiteral("NRIB").indexOf(m.captured(6)) * 90;
         BlitImage(out.page, std::max(Number(m.captured(1)), 0), std::max(Number(m.captured(2)), 0),
                   symbol.transformed(QTransform().rotate(std::max(degrees, 0))));

@@ -3,12 +3,14 @@
 // stream, drawn as its printer places each command, is what the page render draws and what the
 // canvas shows, nothing prints past the label's edge, and a whole code reads back (zxing).
 
+#include "barcode/BarcodeDrawing.h"
 #include "model/DBarcode.h"
 #include "model/DLine.h"
 #include "model/DPaper.h"
 #include "model/DPath.h"
 #include "model/DTable.h"
 #include "model/LabelFile.h"
+#include "print/TurnedArea.h"
 #include "print/ZLFParser.h"
 #include "tests/common/ZxingOracle.h"
 #include "tests/print/PrinterDrawing.h"
@@ -39,14 +41,16 @@ const Language kLanguages[] = {{"ZPLII", 203}, {"PPLB", 203}, {"PPLA", 254}};
 
 using MakeElement = std::function<std::unique_ptr<DElement>(DPaper&)>;
 
-// Where a code's human-readable line lies beside its bars before the code is turned.
-enum class TextLine { None, Below, Above };
+// Where a code's human-readable line lies beside its bars before the code is turned. Digits:
+// those of EAN and UPC, below the bars and left (and right) of them.
+enum class TextLine { None, Below, Above, Digits };
 
 struct Kind {
     const char* name;
     MakeElement make;
     const char* decodesAs; // zxing format of a code, else null
     TextLine text = TextLine::None;
+    const char* reads = "TURN"; // what the code reads as
 };
 
 MakeElement Code128(bool showText, bool above) {
@@ -54,6 +58,16 @@ MakeElement Code128(bool showText, bool above) {
         auto code = std::make_unique<DBarcode>(&paper);
         code->SetProperties(QStringLiteral("TURN"), QStringLiteral("Code 128"), 2, 800, 1, 2.0f,
                             false, showText, above, false, false, nullptr);
+        return code;
+    };
+}
+
+// An EAN or UPC code of `digits` showing them, its check digit added.
+MakeElement Retail(const char* symbology, const char* digits) {
+    return [symbology, digits](DPaper& paper) -> std::unique_ptr<DElement> {
+        auto code = std::make_unique<DBarcode>(&paper);
+        code->SetProperties(QString::fromLatin1(digits), QString::fromLatin1(symbology), 2, 800, 1,
+                            2.0f, true, true, false, false, false, nullptr);
         return code;
     };
 }
@@ -82,6 +96,10 @@ const Kind kKinds[] = {
          return std::make_unique<DPath>(&paper, QPoint(0, 0), points, 1200, 1000);
      },
      nullptr},
+    {"EAN 13, digits", Retail("EAN 13", "690123456789"), "EAN13", TextLine::Digits,
+     "6901234567892"},
+    {"UPC A, digits", Retail("UPC A", "69012345678"), "UPCA", TextLine::Digits, "690123456787"},
+    {"UPC E, digits", Retail("UPC E", "0123456"), "UPCE", TextLine::Digits, "01234565"},
 };
 
 // Where `offset` from an element's point goes when the element turns clockwise about it.
@@ -133,7 +151,28 @@ struct Printed {
     QImage rendered;             // the page render of the whole sheet
     printertest::Printout paper; // the stream as its printer draws it
     std::vector<QRect> cells;    // the labels on the page, in dots
+    std::vector<QRect> digits;   // where the page render sets the digits of EAN and UPC
 };
+
+// The band of an EAN or UPC code in which the page render sets its digits, every row from the
+// foot of its data bars down, turned with the code; in dots from the label's corner.
+QRect DigitBand(const KBarcode& code) {
+    const QImage bitmap = code.CreateBitmap();
+    const int g =
+        (BarcodeFontHeight(code.moduleWidth, code.customFont ? &code.textFont : nullptr) + 1) / 2;
+    const QRectF band(code.x, code.y + bitmap.height() - 2 * g, bitmap.width(), 2 * g);
+    const Rect r = TurnedArea(band, QPointF(code.x, code.y), code.rotation);
+    return {r.left, r.top, r.Width(), r.Height()};
+}
+
+// `image` in black and white with the `bands` white.
+QImage Without(const QImage& image, const std::vector<QRect>& bands) {
+    QImage out = printertest::Blacks(image);
+    QPainter p(&out);
+    for (const QRect& band : bands)
+        p.fillRect(band, Qt::white);
+    return out;
+}
 
 Printed Print(const Design& d) {
     std::vector<char> bytes;
@@ -152,6 +191,13 @@ Printed Print(const Design& d) {
     for (int c = 0; c < std::max(k.columns, 1); ++c)
         p.cells.emplace_back(k.leftMargin + c * (k.labelWidth + k.columnGap), k.topMargin,
                              k.labelWidth, k.labelHeight);
+    for (const auto& element : parser.elements) {
+        const auto* code = dynamic_cast<const KBarcode*>(element.get());
+        if (code && code->showText &&
+            (code->symbology.startsWith(u"EAN") || code->symbology.startsWith(u"UPC")))
+            for (const QRect& cell : p.cells)
+                p.digits.push_back(DigitBand(*code).translated(cell.topLeft()));
+    }
     const QString language = d.paper.printerLanguage;
     if (language == u"PPLA")
         p.paper = printertest::DrawPpla(stream, p.rendered.width(), p.rendered.height(), kOverhang);
@@ -209,7 +255,7 @@ void ExpectBarsBesideTheLine(const QImage& printed, const QImage& rendered, Text
 }
 
 void Check(const Design& d, const char* decodesAs, int reach, TextLine text = TextLine::None,
-           int degrees = 0) {
+           int degrees = 0, std::string_view reads = "TURN") {
     const Printed p = Print(d);
     const bool printersOwnQr =
         decodesAs && std::string_view(decodesAs) == "QRCode" && !p.paper.nativeCodes.empty();
@@ -228,6 +274,9 @@ void Check(const Design& d, const char* decodesAs, int reach, TextLine text = Te
         SCOPED_TRACE("stream against the page render");
         if (printersOwnQr)
             ExpectSameArea(printed, p.rendered);
+        else if (text == TextLine::Digits)
+            printertest::ExpectSameDrawing(Without(printed, p.digits),
+                                           Without(p.rendered, p.digits), reach);
         else if (text != TextLine::None && !p.paper.nativeCodes.empty())
             ExpectBarsBesideTheLine(printed, p.rendered, text, degrees);
         else
@@ -240,16 +289,39 @@ void Check(const Design& d, const char* decodesAs, int reach, TextLine text = Te
         if (decodesAs) {
             const auto read = testsupport::DecodeImage(printed.copy(cell), decodesAs);
             EXPECT_TRUE(read.ok) << "the printed code does not read";
-            EXPECT_EQ(read.text, "TURN");
+            EXPECT_EQ(read.text, reads);
+            const auto rendered = testsupport::DecodeImage(p.rendered.copy(cell), decodesAs);
+            EXPECT_TRUE(rendered.ok) << "the page render's code does not read";
+            EXPECT_EQ(rendered.text, reads);
         }
+    }
+}
+
+// The shift from the label's centre that brings the side a code starts on (its left before the
+// turn) 1 mm from the label's edge: left, top, right, bottom as the turn goes round.
+QPoint StartNearTheEdge(const DElement& element, int degrees) {
+    const int length = element.GetRect().Width();
+    const int x = 100 - kLabelWidth / 2 + length / 2, y = 100 - kLabelHeight / 2 + length / 2;
+    switch (degrees) {
+    case 90:
+        return {0, y};
+    case 180:
+        return {-x, 0};
+    case 270:
+        return {0, -y};
+    default:
+        return {x, 0};
     }
 }
 
 void CheckTurnedElements(const Language& language) {
     for (const Kind& kind : kKinds) {
         // Where a PPLA printer sets a code's human-readable line against the record's place is
-        // not in its manual: codes with a line are checked in ZPL and PPLB.
+        // not in its manual: codes with a line are checked in ZPL and PPLB. Neither manual
+        // places the digits of EAN and UPC: those are checked in ZPL.
         if (kind.text != TextLine::None && language.name == std::string_view("PPLA"))
+            continue;
+        if (kind.text == TextLine::Digits && language.name != std::string_view("ZPLII"))
             continue;
         for (int degrees : {0, 90, 180, 270}) {
             // An upright QR Code in ZPL and PPLB is the printer's own symbol, placed by that
@@ -258,18 +330,25 @@ void CheckTurnedElements(const Language& language) {
                 language.name != std::string_view("PPLA"))
                 continue;
             // Inside, and half past one edge: right, bottom, left, top as the turn goes round.
+            // EAN and UPC also 1 mm from the edge their leading digit lies against.
             const QPoint past = QPoint(kLabelWidth / 2, 0) * (degrees == 0 ? 1 : 0) +
                                 QPoint(0, kLabelHeight / 2) * (degrees == 90 ? 1 : 0) +
                                 QPoint(-kLabelWidth / 2, 0) * (degrees == 180 ? 1 : 0) +
                                 QPoint(0, -kLabelHeight / 2) * (degrees == 270 ? 1 : 0);
-            for (const QPoint shift : {QPoint(0, 0), past}) {
+            const int places = kind.text == TextLine::Digits ? 3 : 2;
+            for (int place = 0; place < places; ++place) {
                 for (bool sheet : {false, true}) {
+                    const char* where[] = {" inside", " past an edge", " 1 mm from the edge"};
                     SCOPED_TRACE(std::string(kind.name) + " turned " + std::to_string(degrees) +
-                                 (shift.isNull() ? " inside" : " past an edge") +
-                                 (sheet ? ", sheet of two" : ", one label"));
+                                 where[place] + (sheet ? ", sheet of two" : ", one label"));
                     auto d = NewDesign(language, sheet);
-                    Place(*d, kind.make(d->paper), degrees, shift);
-                    Check(*d, shift.isNull() ? kind.decodesAs : nullptr, 2, kind.text, degrees);
+                    auto element = kind.make(d->paper);
+                    const QPoint shift = place == 0   ? QPoint(0, 0)
+                                         : place == 1 ? past
+                                                      : StartNearTheEdge(*element, degrees);
+                    Place(*d, std::move(element), degrees, shift);
+                    Check(*d, place != 1 ? kind.decodesAs : nullptr, 2, kind.text, degrees,
+                          kind.reads);
                 }
             }
         }

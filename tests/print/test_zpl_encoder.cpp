@@ -400,12 +400,14 @@ TEST(ZplBarcodes, NativeFieldPerSymbology) {
         {"Code 128 A", "^>", "^FO30,40^BY2^BCN,100,Y,,N,N^FH_^FD>9_5E>0^FS\r\n"},
         {"Code 39", "A>B", "^FO30,40^BY2^B3N,N,100,Y,^FDA>B^FS\r\n"},
         {"EAN 8", "1234567", "^FO30,40^BY2^B8N,100,Y,^FD1234567^FS\r\n"},
-        {"EAN 13", "690123456789", "^FO30,40^BY2^BEN,100,Y,^FD690123456789^FS\r\n"},
+        // The bars of EAN 13 and UPC start 7 modules in: the printer sets the leading digit
+        // left of "^FO", where the element has it.
+        {"EAN 13", "690123456789", "^FO44,40^BY2^BEN,100,Y,^FD690123456789^FS\r\n"},
         {"Interleaved 2 of 5", "1234", "^FO30,40^BY2^B2N,100,Y,,N^FD1234^FS\r\n"},
         {"Standard 2 of 5", "1234", "^FO30,40^BY2^BJN,100,Y,^FD1234^FS\r\n"},
         {"Plessey", "1234", "^FO30,40^BY2^BPN,N,100,Y,^FD1234^FS\r\n"},
-        {"UPC A", "01234567890", "^FO30,40^BY2^BUN,100,Y,,N^FD01234567890^FS\r\n"},
-        {"UPC E", "0123456", "^FO30,40^BY2^B9N,100,Y,,N^FD0123456^FS\r\n"},
+        {"UPC A", "01234567890", "^FO44,40^BY2^BUN,100,Y,,N^FD01234567890^FS\r\n"},
+        {"UPC E", "0123456", "^FO44,40^BY2^B9N,100,Y,,N^FD0123456^FS\r\n"},
         // No native field, and not sent as a graphic: nothing.
         {"Postnet", "12345", ""},
         {"Code 93 Extended", "Abc", ""},
