@@ -510,13 +510,25 @@ void ZPLEncoder::EncodeTable(KTable* table) {
     }
 }
 
+namespace {
+
+bool DigitsAlwaysBelow(const KBarcode& barcode) {
+    for (const char* name : {"EAN 8", "EAN 13", "UPC A", "UPC E"})
+        if (barcode.symbology == QLatin1String(name))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     if (!barcode)
         return;
     // A turned code is judged by what the page render covers, turned as it is; an upright one
     // by its box. A code past the label's edge cannot be cut as a field: it goes as a graphic,
     // cut below.
-    const bool above = barcode->showText && barcode->textAbove;
+    // EAN and UPC set their digits below the bars whatever the line's place says.
+    const bool above = barcode->showText && barcode->textAbove && !DigitsAlwaysBelow(*barcode);
     QImage bitmap = barcode->rotation != 0 || above ? barcode->CreateBitmap() : QImage();
     const Rect drawn = barcode->DrawnArea(barcode->rotation != 0 ? bitmap : QImage());
     if (barcode->printAsGraphic || barcode->rotation % 90 != 0 || !label_.Inside(drawn)) {

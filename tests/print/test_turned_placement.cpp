@@ -62,12 +62,13 @@ MakeElement Code128(bool showText, bool above) {
     };
 }
 
-// An EAN or UPC code of `digits` showing them, its check digit added.
-MakeElement Retail(const char* symbology, const char* digits) {
-    return [symbology, digits](DPaper& paper) -> std::unique_ptr<DElement> {
+// An EAN or UPC code of `digits` showing them, its check digit added. Its digits lie below
+// the bars even when the line is set above.
+MakeElement Retail(const char* symbology, const char* digits, bool above = false) {
+    return [symbology, digits, above](DPaper& paper) -> std::unique_ptr<DElement> {
         auto code = std::make_unique<DBarcode>(&paper);
         code->SetProperties(QString::fromLatin1(digits), QString::fromLatin1(symbology), 2, 800, 1,
-                            2.0f, true, true, false, false, false, nullptr);
+                            2.0f, true, true, above, false, false, nullptr);
         return code;
     };
 }
@@ -98,6 +99,8 @@ const Kind kKinds[] = {
      nullptr},
     {"EAN 13, digits", Retail("EAN 13", "690123456789"), "EAN13", TextLine::Digits,
      "6901234567892"},
+    {"EAN 13, digits, line set above", Retail("EAN 13", "690123456789", true), "EAN13",
+     TextLine::Digits, "6901234567892"},
     {"UPC A, digits", Retail("UPC A", "69012345678"), "UPCA", TextLine::Digits, "690123456787"},
     {"UPC E, digits", Retail("UPC E", "0123456"), "UPCE", TextLine::Digits, "01234565"},
 };
