@@ -1,6 +1,7 @@
 #include "print/ZPLEncoder.h"
 
 #include "barcode/BarcodeFrontEnd.h"
+#include "barcode/LinearCodes.h"
 #include "barcode/Rounding.h"
 #include "print/GraphicClip.h"
 #include "print/RasterOutput.h"
@@ -512,6 +513,20 @@ void ZPLEncoder::EncodeTable(KTable* table) {
 
 namespace {
 
+// "^B9" takes a UPC-E as the 10 digits of the UPC-A it stands for (manufacturer and product
+// code) and suppresses the zeros itself; it knows number system 0 only.
+bool UpceFieldData(const QString& content, std::string& data) {
+    if (!content.startsWith(u'0'))
+        return false;
+    try {
+        const std::u16string upca = LinearCodes::ExpandUPCEToUPCA(content.toStdU16String());
+        data = QString::fromStdU16String(upca.substr(1, 10)).toStdString();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool DigitsAlwaysBelow(const KBarcode& barcode) {
     for (const char* name : {"EAN 8", "EAN 13", "UPC A", "UPC E"})
         if (barcode.symbology == QLatin1String(name))
@@ -531,7 +546,11 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     const bool above = barcode->showText && barcode->textAbove && !DigitsAlwaysBelow(*barcode);
     QImage bitmap = barcode->rotation != 0 || above ? barcode->CreateBitmap() : QImage();
     const Rect drawn = barcode->DrawnArea(barcode->rotation != 0 ? bitmap : QImage());
-    if (barcode->printAsGraphic || barcode->rotation % 90 != 0 || !label_.Inside(drawn)) {
+    const NativeBarcode* native = FindNativeBarcode(barcode->symbology);
+    std::string data = barcode->content.toUtf8().toStdString();
+    const bool upce = native && std::string_view(native->command) == "B9";
+    if (barcode->printAsGraphic || barcode->rotation % 90 != 0 || !label_.Inside(drawn) ||
+        (upce && !UpceFieldData(barcode->content, data))) {
         if (bitmap.isNull())
             bitmap = barcode->CreateBitmap();
         if (bitmap.isNull())
@@ -543,7 +562,6 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
             RecallGraphic(start, barcode->x, barcode->y, offset);
         return;
     }
-    const NativeBarcode* native = FindNativeBarcode(barcode->symbology);
     if (!native)
         return;
     const char* orientation = Orientation(barcode->rotation);
@@ -578,7 +596,6 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
         break;
     }
     output_.append(native->suffix);
-    std::string data = barcode->content.toUtf8().toStdString();
     if (std::string_view(native->command) == "BC")
         data = EscapeCode128Invocations(data);
     AppendFieldData(native->dataPrefix, data);

@@ -105,6 +105,26 @@ inline void BlitTurned(QImage& page, const QImage& symbol, QPoint pivot, QPoint 
               symbol.transformed(QTransform().rotate(degrees)));
 }
 
+// The UPC-E a ZPL printer makes of "^B9" data: exactly 10 digits, a manufacturer's and a
+// product code, zeros suppressed by the printer's four rules; number system 0. Empty when the
+// data holds no UPC-E.
+inline QString ZplUpceSymbol(const QString& data) {
+    static const QRegularExpression tenDigits(QStringLiteral("^\\d{10}$"));
+    if (!tenDigits.match(data).hasMatch())
+        return {};
+    const QString m = data.left(5), p = data.mid(5);
+    QString six;
+    if ((m.endsWith(u"000") || m.endsWith(u"100") || m.endsWith(u"200")) && p.startsWith(u"00"))
+        six = m.left(2) + p.mid(2) + m[2];
+    else if (m.endsWith(u"00") && p.startsWith(u"000"))
+        six = m.left(3) + p.mid(3) + u'3';
+    else if (m.endsWith(u'0') && p.startsWith(u"0000"))
+        six = m.left(4) + p.mid(4) + u'4';
+    else if (p.startsWith(u"0000") && p[4] >= u'5')
+        six = m + p[4];
+    return six.isEmpty() ? QString() : u'0' + six;
+}
+
 // A ZPL printer: "^PW"/"^LL" page, recalled graphics, "^GB" boxes, and "^BC", "^BE", "^BU" and
 // "^B9" fields at their "^FO" (the turned bars' top-left corner; the digits EAN and UPC set
 // beside the bars lie outside it), bars only. A field origin outside 0..32000 is not valid ZPL;
@@ -158,6 +178,11 @@ inline Printout DrawZpl(const std::string& stream, int overhang = 0) {
         QString data = m.captured(8);
         if (symbology == BARCODE_CODE128 && data.startsWith(u'>'))
             data = data.mid(2);
+        if (symbology == BARCODE_UPCE) {
+            data = ZplUpceSymbol(data);
+            if (data.isEmpty())
+                continue;
+        }
         const QImage symbol = SymbolImage(testsupport::ZintRows(symbology, data.toStdString()),
                                           Number(m.captured(4)), Number(m.captured(7)));
         const int degrees = QStringLiteral("NRIB").indexOf(m.captured(6)) * 90;

@@ -407,7 +407,11 @@ TEST(ZplBarcodes, NativeFieldPerSymbology) {
         {"Standard 2 of 5", "1234", "^FO30,40^BY2^BJN,100,Y,^FD1234^FS\r\n"},
         {"Plessey", "1234", "^FO30,40^BY2^BPN,N,100,Y,^FD1234^FS\r\n"},
         {"UPC A", "01234567890", "^FO44,40^BY2^BUN,100,Y,,N^FD01234567890^FS\r\n"},
-        {"UPC E", "0123456", "^FO44,40^BY2^B9N,100,Y,,N^FD0123456^FS\r\n"},
+        // "^B9" takes the manufacturer's and product code of the UPC-A the code stands for.
+        {"UPC E", "0123456", "^FO44,40^BY2^B9N,100,Y,,N^FD1234500006^FS\r\n"},
+        {"UPC E", "0123453", "^FO44,40^BY2^B9N,100,Y,,N^FD1230000045^FS\r\n"},
+        {"UPC E", "0123454", "^FO44,40^BY2^B9N,100,Y,,N^FD1234000005^FS\r\n"},
+        {"UPC E", "0123450", "^FO44,40^BY2^B9N,100,Y,,N^FD1200000345^FS\r\n"},
         // No native field, and not sent as a graphic: nothing.
         {"Postnet", "12345", ""},
         {"Code 93 Extended", "Abc", ""},
@@ -419,6 +423,11 @@ TEST(ZplBarcodes, NativeFieldPerSymbology) {
         EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); }), c.expected)
             << c.symbology;
     }
+    // "^B9" knows number system 0 only: a UPC-E of number system 1 goes as its bitmap.
+    auto system1 = Barcode(QStringLiteral("UPC E"), QStringLiteral("1123456"));
+    const std::string graphic = Body([&](ZPLEncoder& e) { e.EncodeBarcode(system1.get()); });
+    EXPECT_EQ(graphic.find("^B9"), std::string::npos) << graphic;
+    EXPECT_NE(graphic.find("^XG"), std::string::npos) << graphic;
 }
 
 // Values holding the characters that mean something to ZPL or to the Code 128 field read back
