@@ -1176,7 +1176,7 @@ QString FormatNumber(double value, const QString& code, bool date1904) {
 
 QString FormatNumberCell(const SheetCell& cell) {
     if (cell.kind != SheetCell::Kind::Date)
-        return FormatNumber(cell.number, cell.format);
+        return FormatNumber(cell.number, cell.format, cell.date1904);
     // The file's own serial, when the cell came from one.
     SheetCell fromSerial;
     if (DateFromSerial(cell.number, cell.date1904, fromSerial) && fromSerial.date == cell.date &&
