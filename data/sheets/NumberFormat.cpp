@@ -837,13 +837,35 @@ QString Two(int64_t v) {
     return QString::number(v).rightJustified(2, u'0');
 }
 
+// `a` (not negative) rounded half away from zero to `decimals` places from its 15 significant
+// digits.
+double RoundedTo(double a, int decimals) {
+    QString integer, fraction;
+    FixedDigits(a, decimals, integer, fraction);
+    return (integer.isEmpty() ? QStringLiteral("0") : integer)
+        .append(u'.')
+        .append(fraction)
+        .toDouble();
+}
+
+// The decimals of a second a serial holds: of its 15 significant digits the whole days take
+// theirs and the seconds of a day five; nanoseconds at most.
+int ClockDecimals(double serial) {
+    int decimals = 10;
+    for (double whole = 1; whole <= std::fabs(serial) && decimals > 0; whole *= 10)
+        --decimals;
+    return std::min(decimals, 9);
+}
+
 QString FormatDate(const Section& sec, double serial, bool date1904) {
     int digits = 0;
-    bool elapsed = false;
+    bool elapsed = false, datePart = false, clockPart = false;
     for (const Token& k : sec.tokens) {
         if (k.kind == Token::SubSecond)
             digits = std::max(digits, k.count);
         elapsed = elapsed || k.kind == Token::Elapsed;
+        datePart = datePart || (k.kind >= Token::Year && k.kind <= Token::Day);
+        clockPart = clockPart || (k.kind >= Token::Hour && k.kind <= Token::AmPm);
     }
     int64_t unit = 1; // parts of a second shown
     for (int i = 0; i < digits; ++i)
@@ -860,12 +882,26 @@ QString FormatDate(const Section& sec, double serial, bool date1904) {
         if (serial < 0 && units > 0)
             sign = QStringLiteral("-");
     } else {
-        // Clock time: whole seconds are cut, shown parts of a second rounded.
-        const int64_t micro =
-            std::min<int64_t>(std::llround((serial - days) * 86400e6), 86400LL * 1000000 - 1);
-        seconds = micro / 1000000;
-        sub =
-            std::min<int64_t>(std::llround(double(micro % 1000000) * double(unit) / 1e6), unit - 1);
+        // Clock time: the seconds of the day to the decimals the serial holds, so that a time
+        // written a hair under a second is that second; then whole seconds are cut. With a
+        // date the spreadsheet program counts those decimals on days from 1970-01-01.
+        const double raw = (serial - days) * 86400.0;
+        const double counted = datePart ? serial - (date1904 ? 24107.0 : 25569.0) : serial;
+        double clock = RoundedTo(raw, ClockDecimals(counted));
+        // A date whose time shows as midnight, or a date alone within half a millisecond of
+        // it, is the next day.
+        const double scale = clockPart ? double(unit) : 1000.0;
+        if (datePart && std::round(raw * scale) >= 86400.0 * scale) {
+            days += 1;
+            clock = 0;
+        }
+        if (clock >= 86400.0)
+            clock = 0;
+        seconds = int64_t(clock);
+        // Shown parts of a second round, but not up into the next second.
+        QString carry, fraction;
+        FixedDigits(clock - double(seconds), digits, carry, fraction);
+        sub = carry.isEmpty() ? fraction.toLongLong() : unit - 1;
     }
     const QDate date = QDate(1899, 12, 30).addDays(int64_t(days) + (date1904 ? 1462 : 0));
     const int64_t hour = elapsed ? seconds / 3600 % 24 : seconds / 3600;
@@ -1140,7 +1176,7 @@ QString FormatNumber(double value, const QString& code, bool date1904) {
 
 QString FormatNumberCell(const SheetCell& cell) {
     if (cell.kind != SheetCell::Kind::Date)
-        return FormatNumber(cell.number, cell.format);
+        return FormatNumber(cell.number, cell.format, cell.date1904);
     // The file's own serial, when the cell came from one.
     if (HoldsFileSerial(cell))
         return FormatNumber(cell.number, cell.format, cell.date1904);

@@ -18,8 +18,8 @@ QString BuiltInFormatCode(int id);
 // count from 1899-12-30 (from 1904-01-01 when `date1904`).
 QString FormatNumber(double value, const QString& code, bool date1904 = false);
 
-// A number or date cell under its own format. A date cell shows the serial its file gave, in
-// that file's date system; a date made otherwise takes its serial back from its date and time
+// A number or date cell under its own format, in its file's date system. A date cell shows the
+// serial its file gave; a date made otherwise takes its serial back from its date and time
 // (1900 system, whose first 60 days count the non-existent 1900-02-29).
 QString FormatNumberCell(const SheetCell& cell);
 

@@ -31,8 +31,9 @@ private:
 // One cell as the file stores it. A date is its calendar date and clock time; a time-only
 // cell has the date 1899-12-30, as OLE dates do. A number or date keeps the number format code
 // the file gives it (empty for General); cells compare by what they hold, not by the format.
-// A date read from a file also keeps the file's serial day number (`number`) and whether it
-// counts from 1904 (`date1904`): elapsed times and conditions of its format see that number.
+// A date read from a file also keeps the file's serial day number (`number`); a number or date
+// read from a file keeps whether the file counts days from 1904 (`date1904`): elapsed times,
+// conditions and date sections of its format see that number in that system.
 // The members are ordered to pack: a sheet may hold millions of cells.
 struct SheetCell {
     enum class Kind : uint8_t { Empty, Number, Text, Bool, Date };
@@ -43,7 +44,7 @@ struct SheetCell {
     QTime time;             // Date
     Kind kind = Kind::Empty;
     bool flag : 1 = false;     // Bool
-    bool date1904 : 1 = false; // Date: read from a workbook whose days count from 1904
+    bool date1904 : 1 = false; // Number, Date: read from a workbook whose days count from 1904
 
     static SheetCell Num(double v) {
         SheetCell cell;

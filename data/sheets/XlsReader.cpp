@@ -559,8 +559,10 @@ struct XlsWorkbook::Impl {
 
     SheetCell NumberCell(double value, uint16_t xf) const {
         SheetCell cell;
-        if (!(xf < dateStyles.size() && dateStyles[xf] && DateFromSerial(value, date1904, cell)))
+        if (!(xf < dateStyles.size() && dateStyles[xf] && DateFromSerial(value, date1904, cell))) {
             cell = SheetCell::Num(value);
+            cell.date1904 = date1904;
+        }
         if (xf < formats.size())
             cell.format = formats[xf];
         return cell;

@@ -558,8 +558,10 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
                     const int64_t style = c.attribute("s").as_llong(0);
                     const bool known = style >= 0 && uint64_t(style) < impl_->dateStyles.size();
                     const bool isDate = known && impl_->dateStyles[size_t(style)];
-                    if (!isDate || !impl_->DateFromSerial(number, cell))
+                    if (!isDate || !impl_->DateFromSerial(number, cell)) {
                         cell = SheetCell::Num(number);
+                        cell.date1904 = impl_->date1904;
+                    }
                     if (known)
                         cell.format = impl_->formats[size_t(style)];
                 }

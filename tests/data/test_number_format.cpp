@@ -72,7 +72,7 @@ kinds = [
     ('[ss]', 61.25), ('[h]"小时"', 100.75), ('[<1]h:mm;0.00', 0.5), ('[<1]h:mm;0.00', 5),
     ('[>=1]yyyy-mm-dd;0.000', 0.25), ('[>=1]yyyy-mm-dd;0.000', 2), ('yyyy-mm-dd h:mm', 61.75),
     ('d', 1000), ('yyyy-mm-dd aaaa', 45356), ('m月d日(aaa)', 45366), ('aaa', 45360),
-    ('AAAA', 45360)] + [
+    ('AAAA', 45360), ('yyyy-mm-dd hh:mm', -1.25), ('yyyy-mm-dd', -1e-9), ('yyyy-mm-dd', 3e6)] + [
     ('[DBNum1]0', v) for v in (0, 10, 12, 101, 1010, 1234, 10001, 100100, 100010000, 200000001,
                                12345678, -1234, 6222021234567891)] + [
     ('[DBNum2]0', v) for v in (0, 110, 1234, 10001, 100010000, -1234)] + [
@@ -139,6 +139,58 @@ parts = {
 with zipfile.ZipFile(os.path.join(folder, 'builtin.xlsx'), 'w') as z:
     for name, text in parts.items():
         z.writestr(name, text)
+
+# Date-times as openpyxl writes them, with 16 significant digits (a hair off the second), and
+# with all 17: every minute of a day, odd seconds over years, parts of a second, values just
+# under a second and just under midnight at every size of serial. A row per code, up to 60
+# values after it.
+import datetime, re
+from openpyxl.utils.datetime import to_excel
+start = datetime.datetime(2024, 3, 5)
+minutes = [start + datetime.timedelta(minutes=m) for m in range(1440)]
+odd = [datetime.datetime(2000, 1, 1) + datetime.timedelta(seconds=7 + 1234567 * i)
+       for i in range(480)]
+split = [start + datetime.timedelta(hours=13, microseconds=7000 * i + 5000) for i in range(143)]
+sizes = (0, 5, 1000, 9999, 10000, 24107, 25569, 26569, 45356, 100000, 1000000)
+under_midnight = [d + 1 - s / 86400 for d in sizes
+                  for s in (1e-6, 4e-6, 1e-4, 4e-4, 6e-4, 0.004, 0.006, 0.04, 0.06, 0.4, 0.6)]
+under_second = [d + (43200 - s) / 86400 for d in sizes for s in (2e-7, 2e-6, 2e-5, 2e-4, 2e-3)]
+table = [('yyyy-mm-dd hh:mm', minutes)] + [
+    (code, odd) for code in ('hh:mm:ss', 'h:mm:ss', 'mm:ss', 'yyyy-mm-dd hh:mm:ss',
+                             'h:mm:ss AM/PM', 'yyyy/m/d h:mm')] + [
+    (code, split) for code in ('hh:mm:ss.00', 'ss.0', 'mm:ss.000', 'yyyy-mm-dd hh:mm:ss.000')] + [
+    (code, under_midnight) for code in ('yyyy-mm-dd', 'd', 'aaaa', 'yyyy-mm-dd hh:mm',
+                                        'yyyy-mm-dd hh:mm:ss', 'yyyy-mm-dd hh:mm:ss.00',
+                                        'hh:mm:ss', 'hh:mm:ss.000', 'h:mm AM/PM', 'm/d h AM/PM')] + [
+    (code, under_second) for code in ('hh:mm:ss', 'yyyy-mm-dd hh:mm:ss')]
+for epoch in (1900, 1904):
+    for digits in (16, 17):
+        wb = openpyxl.Workbook(); ws = wb.active; ws.title = 't'
+        if epoch == 1904:
+            wb.epoch = CALENDAR_MAC_1904
+        serials = {}
+        r = 0
+        for code, values in table:
+            for at in range(0, len(values), 60):
+                r += 1
+                ws.cell(r, 1, code)
+                for c, value in enumerate(values[at:at + 60], start=2):
+                    ws.cell(r, c, value).number_format = code
+                    serials[ws.cell(r, c).coordinate] = (
+                        to_excel(value, wb.epoch) if isinstance(value, datetime.datetime) else value)
+        path = os.path.join(folder, 'datetimes-%d-%d.xlsx' % (epoch, digits))
+        wb.save(path)
+        if digits == 17:
+            with zipfile.ZipFile(path) as z:
+                package = {name: z.read(name) for name in z.namelist()}
+            sheet = 'xl/worksheets/sheet1.xml'
+            package[sheet] = re.sub(
+                rb'(<c r=\x22([A-Z]+[0-9]+)\x22[^>]*>)<v>[^<]*</v>',
+                lambda m: m.group(1) + b'<v>%r</v>' % serials[m.group(2).decode()]
+                if m.group(2).decode() in serials else m.group(0), package[sheet])
+            with zipfile.ZipFile(path, 'w') as z:
+                for name, data in package.items():
+                    z.writestr(name, data)
 )";
 
 QString Shown(const SheetCell& cell) {
@@ -162,6 +214,7 @@ const char* const kFindings[][2] = {
     {"xls-corpus", "nf-1904-elapsed-hours.xls"},
     {"xlsx-corpus", "nf-1904-mixed-sections.xlsx"},
     {"xlsx-corpus", "nf-fraction-fixed-denominators.xlsx"},
+    {"xlsx-corpus", "nf-openpyxl-datetimes.xlsx"},
 };
 
 // Rows of nf-disagreements.xlsx, by their description, where LibreOffice reads the code
@@ -186,10 +239,13 @@ TEST(NumberFormat, CellsShowWhatLibreOfficeShows) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_PYTHON(kFormatBooks, dir.path());
-    QStringList books{dir.filePath("formats-x.xlsx"),    dir.filePath("formats.xls"),
-                      dir.filePath("builtin.xlsx"),      dir.filePath("kinds-1900-x.xlsx"),
-                      dir.filePath("kinds-1904-x.xlsx"), dir.filePath("kinds-1900.xls"),
-                      dir.filePath("kinds-1904.xls")};
+    QStringList books{
+        dir.filePath("formats-x.xlsx"),         dir.filePath("formats.xls"),
+        dir.filePath("builtin.xlsx"),           dir.filePath("kinds-1900-x.xlsx"),
+        dir.filePath("kinds-1904-x.xlsx"),      dir.filePath("kinds-1900.xls"),
+        dir.filePath("kinds-1904.xls"),         dir.filePath("datetimes-1900-16.xlsx"),
+        dir.filePath("datetimes-1900-17.xlsx"), dir.filePath("datetimes-1904-16.xlsx"),
+        dir.filePath("datetimes-1904-17.xlsx")};
     // LibreOffice names its output after the file's stem: copies with stems of their own.
     for (const auto& [folder, name] : kFindings) {
         const QString file = QString::fromUtf8(name);
@@ -218,6 +274,9 @@ TEST(NumberFormat, CellsShowWhatLibreOfficeShows) {
                     got.append(QString());
                 got.append(Shown(value.cell));
             }
+            // The oracle's rows run as far as the longest one.
+            while (got.size() < want[r].size() && want[r][got.size()].isEmpty())
+                got.append(QString());
             ASSERT_EQ(got.size(), want[r].size()) << "row " << r + 1;
             if (std::any_of(
                     std::begin(kLeftToLibreOffice), std::end(kLeftToLibreOffice),

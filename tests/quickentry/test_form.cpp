@@ -458,7 +458,9 @@ write([('General', 100000), ('General', 1000000), ('General', 0.0001), ('General
        ('General', 123456.7890123), ('General', -0.000123456789), ('General', 1.5E+300),
        ('General', 2.0), ('000000', 123), ('0%', 0.15), ('0.00', 2), ('#,##0.00', 1234.5),
        ('0.00E+00', 12345), ('@', 100000), ('yyyy-mm-dd', datetime.date(2024, 3, 5)),
-       ('h:mm:ss', datetime.time(13, 45, 30)), ('yyyy"年"m"月"d"日"', datetime.date(2024, 3, 5))],
+       ('h:mm:ss', datetime.time(13, 45, 30)), ('yyyy"年"m"月"d"日"', datetime.date(2024, 3, 5)),
+       ('yyyy-mm-dd hh:mm', datetime.datetime(2024, 3, 5, 1, 0)),
+       ('yyyy-mm-dd hh:mm:ss', datetime.datetime(2024, 3, 5, 13, 45, 32))],
       'n', '显示', False)
 )";
     const QStringList books{Path("numbers-x.xlsx"), Path("numbers.xls")};
@@ -468,7 +470,7 @@ write([('General', 100000), ('General', 1000000), ('General', 0.0001), ('General
     for (const QString& book : books) {
         SCOPED_TRACE(book.toStdString());
         const sheetfixtures::ShownRows& want = shown.at(QFileInfo(book).fileName());
-        ASSERT_EQ(want.size(), 21u) << "the oracle lost the table";
+        ASSERT_EQ(want.size(), 23u) << "the oracle lost the table";
         prompt.files.push_back(book);
         Press("btnInport");
         ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
