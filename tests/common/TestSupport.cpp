@@ -13,7 +13,8 @@
 
 namespace testsupport {
 
-ProcessResult runProcess(const QString& program, const QStringList& args, const QByteArray& input) {
+ProcessResult runProcess(const QString& program, const QStringList& args, const QByteArray& input,
+                         int timeoutMs) {
     ProcessResult result;
     QProcess process;
     // Its own process group, so a time-out also ends what it started (xvfb-run's server and
@@ -25,10 +26,11 @@ ProcessResult runProcess(const QString& program, const QStringList& args, const 
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
         process.kill();
         process.waitForFinished();
+        result.err = "timed out";
         return result;
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

@@ -14,9 +14,10 @@ struct ProcessResult {
     QByteArray err;
 };
 
-// Runs `program` with `args`, feeding `input` on standard input. Waits at most 60 s.
+// Runs `program` with `args`, feeding `input` on standard input. Waits at most `timeoutMs`,
+// then ends the program and what it started.
 ProcessResult runProcess(const QString& program, const QStringList& args,
-                         const QByteArray& input = {});
+                         const QByteArray& input = {}, int timeoutMs = 60000);
 
 // True when `program` can be found on PATH.
 bool haveProgram(const QString& program);

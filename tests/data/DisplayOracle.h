@@ -32,7 +32,7 @@ out = os.path.join(folder, 'shown')
 subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(folder, 'profile'),
                 '--headless', '--convert-to',
                 'csv:Text - txt - csv (StarCalc):44,34,76,1,,,false,true,true',
-                '--outdir', out] + books, env=env, check=True, capture_output=True, timeout=300)
+                '--outdir', out] + books, env=env, check=True, capture_output=True, timeout=220)
 shown = {}
 for book in books:
     name = os.path.basename(book)
@@ -49,7 +49,7 @@ using ShownRows = std::vector<QStringList>;
 inline std::map<QString, ShownRows> LibreOfficeShows(const QString& folder,
                                                      const QStringList& books) {
     std::map<QString, ShownRows> shown;
-    const auto r = RunPython(kDisplayOracle, QStringList{folder} + books);
+    const auto r = RunPythonWithOffice(kDisplayOracle, QStringList{folder} + books);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QJsonObject all = QJsonDocument::fromJson(r.out).object();
     for (const QString& book : books) {

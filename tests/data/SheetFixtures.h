@@ -4,7 +4,6 @@
 #include "tests/common/TestSupport.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -30,21 +29,7 @@ inline testsupport::ProcessResult RunPythonWithOffice(const char* script,
                                                       const QStringList& args = {}) {
     QStringList all{QStringLiteral("-c"), QString::fromUtf8(script)};
     all << args;
-    QProcess process;
-    process.start(Python(), all);
-    testsupport::ProcessResult result;
-    if (!process.waitForStarted(10000))
-        return result;
-    if (!process.waitForFinished(240000)) {
-        process.kill();
-        process.waitForFinished(10000);
-        result.err = "timed out";
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return testsupport::runProcess(Python(), all, {}, 240000);
 }
 
 #define ASSERT_PYTHON(script, ...)                                                                 \

@@ -422,7 +422,7 @@ ws.append(['=1/0', '=""', '=3.14159265*2', None, None, None, None, '=A2&"件"'])
 wb.save(os.path.join(folder, 'f.xlsx'))
 subprocess.run(['soffice', '-env:UserInstallation=file://' + os.path.join(folder, 'profile'),
                 '--headless', '--convert-to', 'xls', '--outdir', folder,
-                os.path.join(folder, 'f.xlsx')], check=True, capture_output=True, timeout=240)
+                os.path.join(folder, 'f.xlsx')], check=True, capture_output=True, timeout=220)
 book = xlrd.open_workbook(os.path.join(folder, 'f.xls'))
 sheet = book.sheet_by_index(0)
 rows = []
@@ -442,7 +442,7 @@ print(json.dumps({'sheets': book.sheet_names(), 'rows': rows}))
 TEST_F(SheetFiles, XlsFormulaResultsReadAsXlrdReadsThem) {
     if (!testsupport::haveProgram(QStringLiteral("soffice")))
         GTEST_SKIP() << "LibreOffice is not installed";
-    const auto made = RunPython(kFormulaWorkbook, {dir.path()});
+    const auto made = RunPythonWithOffice(kFormulaWorkbook, {dir.path()});
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
     const QJsonObject oracle = QJsonDocument::fromJson(made.out).object();
     const QString path = Path("f.xls");
