@@ -56,7 +56,10 @@ int ZLFContext::PrintToLocalPrinter(bool stamp, bool printDefaultValues, const c
     }
     if (!document.Submit(QStringLiteral("Bitmap Printing"), cancel, &outcome)) {
         result = -102;
-        if (document.AuthenticationRefused())
+        // A document the spooler took and never confirmed may print.
+        if (outcome == SendOutcome::Unknown)
+            message = QStringLiteral("获取打印结果异常！");
+        else if (document.AuthenticationRefused())
             message = QString::fromUtf16(kPasswordWanted);
         else
             message = QStringLiteral("打印失败：无法启动打印！");

@@ -1,9 +1,12 @@
-// The quick print against spoolers that answer awkwardly. A queue that asks for a user name
-// and password is printed to from a child process with a controlling terminal (a
-// pseudo-terminal with a line typed ahead) and from one without any: the pages fail at once
-// saying why, nothing is asked on or read from the terminal, their keys are given back and the
-// next run to another queue prints them.
+// The quick print and the proof print against spoolers that answer awkwardly. A queue that
+// asks for a user name and password is printed to from a child process with a controlling
+// terminal (a pseudo-terminal with a line typed ahead) and from one without any: the pages
+// fail at once saying why, nothing is asked on or read from the terminal, their keys are given
+// back and the next run to another queue prints them. A spooler that takes a document and
+// never confirms it (and can no longer cancel it) may have printed it: both dialogs say the
+// result is unknown.
 #include "PrintDialogTestSupport.h"
+#include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TestSupport.h"
 #include "tests/jobs/JobsTestSupport.h"
 #include "tests/print/CupsTestServer.h"
@@ -11,14 +14,19 @@
 
 #include "canvas/ui/UIControls.h"
 #include "jobs/PrintSetting.h"
+#include "jobs/PrintWizard.h"
 #include "jobs/SQLiteHelper.h"
 #include "jobs/UIBasePrint.h"
 #include "print/PrinterCatalog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
-#include <cerrno>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -223,4 +231,39 @@ TEST(SpoolerAnswers, PasswordQueueFailsAtOnceWithOrWithoutATerminal) {
         }
     }
     EXPECT_EQ(cups.waitForJobs(4).count("%PDF"), 4) << "each child's second run printed";
+}
+
+// The spooler holds its answer to the document past the call's limit and then answers the
+// cancel that the job can no longer be cancelled.
+TEST(SpoolerAnswers, UnconfirmedDocumentIsUnknownNotAFailureToStart) {
+    ASSERT_TRUE(testsupport::haveProgram("sqlite3"));
+    QProcess spooler;
+    spooler.start(QStringLiteral("python3"),
+                  {QDir::cleanPath(QStringLiteral(QVR_TEST_DATA_DIR) +
+                                   QStringLiteral("/../../print/spooler_never_confirms.py")),
+                   QStringLiteral("--cancel-not-possible")});
+    ASSERT_TRUE(spooler.waitForReadyRead(10000)) << spooler.readAllStandardError().toStdString();
+    testsupport::PointSpoolerAt(QStringLiteral("127.0.0.1:") +
+                                QString::fromLatin1(spooler.readLine().trimmed()));
+    SetSpoolerLimits({5000, 1000});
+    ProgramFolder folder;
+    folder.SetLocalPort(QStringLiteral("Fake"));
+    testsupport::ScriptedPrompt prompt;
+
+    {
+        const ProofLabel label;
+        CPrintWizard proof(1, QStringLiteral("样张"), label.paper, label.elements, {}, 1);
+        proof.show();
+        QTest::mouseClick(proof.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+        EXPECT_EQ(prompt.messages, QStringList{"获取打印结果异常！结果未知"});
+    }
+
+    UniqueKeyRun run(R"([{"name":"U1"}])");
+    run.Print();
+    EXPECT_EQ(run.Messages(), std::vector<QString>{"获取打印结果异常！结果未知，已记入打印日志"});
+    EXPECT_EQ(LogKeys(), QStringList{"U1"}) << "a page that may have printed keeps its key";
+
+    SetSpoolerLimits({});
+    spooler.kill();
+    spooler.waitForFinished();
 }
