@@ -107,16 +107,6 @@ void CQVRPreviewStandard::StopRun() {
     sender_->Stop();
 }
 
-namespace {
-
-// The thumbnail text of a page whose outcome is not known.
-QString UnknownOutcomeText(const QString& reason, bool kept) {
-    return reason +
-           (kept ? QStringLiteral("结果未知，已记入打印日志") : QStringLiteral("结果未知"));
-}
-
-} // namespace
-
 void CQVRPreviewStandard::Print() {
     // The print context is one for the process: a run never starts inside another.
     if (running_ || AnyRunning())

@@ -185,6 +185,11 @@ PrintSender::Wait PrintSender::Run(Work work, int limitMs) {
     return how;
 }
 
+QString UnknownOutcomeText(const QString& reason, bool kept) {
+    return reason +
+           (kept ? QStringLiteral("结果未知，已记入打印日志") : QStringLiteral("结果未知"));
+}
+
 void PrintSender::Stop() {
     stopAsked_ = true;
     if (loop_)

@@ -63,4 +63,8 @@ private:
     SendOutcome outcome_ = SendOutcome::Printed;
 };
 
+// The text of a send whose outcome is not known: the reason, then that the result is unknown
+// and, when `kept`, that its key stays in the print log.
+QString UnknownOutcomeText(const QString& reason, bool kept = false);
+
 } // namespace vantrix

@@ -132,15 +132,15 @@ bool CPrintWizard::RunOnContext(PrintSender::Work work) {
     const PrintSender::Wait wait = sender_.Run(std::move(work), kProofLimitMs);
     if (wait == PrintSender::Wait::Stopped || stopRequested_)
         return false;
-    if (wait == PrintSender::Wait::TimedOut) {
-        Prompt().Message(QStringLiteral("获取打印结果异常！"));
-        return false;
-    }
-    if (sender_.result() != 0) {
-        Prompt().Message(sender_.message());
-        return false;
-    }
-    return true;
+    if (wait == PrintSender::Wait::Done && sender_.result() == 0)
+        return true;
+    const QString message = wait == PrintSender::Wait::TimedOut
+                                ? QStringLiteral("获取打印结果异常！")
+                                : sender_.message();
+    // A proof that may have printed is not called failed.
+    Prompt().Message(sender_.outcome() == SendOutcome::Unknown ? UnknownOutcomeText(message)
+                                                               : message);
+    return false;
 }
 
 void CPrintWizard::Succeeded() {

@@ -93,6 +93,10 @@ QStringList AskInstalledPrinters(DbWaitLine* wait, QLabel* note) {
         note->setText(QStringLiteral("无法连接打印服务，未能获取打印机列表！"));
         note->show();
         break;
+    case SpoolerAnswer::Refused:
+        note->setText(QStringLiteral("打印服务要求用户名和密码，未能获取打印机列表！"));
+        note->show();
+        break;
     case SpoolerAnswer::Stopped:
         note->setText(QStringLiteral("已停止获取打印机列表。"));
         note->show();

@@ -18,6 +18,17 @@ int64_t NowMs() {
         .count();
 }
 
+// Given to libcups, which otherwise asks on the terminal and waits for the answer there.
+const char* NoPassword(const char*, http_t*, const char*, const char*, void*) {
+    return nullptr;
+}
+
+bool AuthenticationRefused(ipp_status_t status) {
+    return status == IPP_STATUS_ERROR_FORBIDDEN || status == IPP_STATUS_ERROR_NOT_AUTHENTICATED ||
+           status == IPP_STATUS_ERROR_NOT_AUTHORIZED ||
+           status == IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED;
+}
+
 int16_t ClampShort(int64_t v) {
     return static_cast<int16_t>(std::clamp<int64_t>(v, 0, INT16_MAX));
 }
@@ -77,6 +88,8 @@ void SetSpoolerLimits(const SpoolerLimits& limits) {
 
 SpoolerConnection::SpoolerConnection(const SendCancel* cancel, int callLimitMs)
     : cancel_(cancel), limitMs_(callLimitMs) {
+    // libcups keeps the password callback per thread.
+    cupsSetPasswordCB2(&NoPassword, nullptr);
     if (cancel_ && cancel_->Cancelled())
         return;
     // The server first: it also sets the port when it names one.
@@ -119,6 +132,16 @@ ipp_t* SpoolerConnection::Request(ipp_t* request) {
     return response;
 }
 
+bool SpoolerConnection::Refused(ipp_t* response) const {
+    if (response)
+        return AuthenticationRefused(ippGetStatusCode(response));
+    if (!http_)
+        return false;
+    const http_status_t status = httpGetStatus(http_);
+    return status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_FORBIDDEN ||
+           status == HTTP_STATUS_CUPS_AUTHORIZATION_CANCELED;
+}
+
 bool SpoolerConnection::PrinterUri(const QString& name, std::string& uri) {
     char text[HTTP_MAX_URI];
     if (name.isEmpty() || httpAssembleURIf(HTTP_URI_CODING_ALL, text, sizeof text, "ipp", nullptr,
@@ -143,8 +166,9 @@ SpoolerAnswer ListInstalledPrinters(QStringList& out, const SendCancel* cancel) 
     // A spooler without printers answers "not found"; any other refusal tells nothing.
     const ipp_status_t status = ippGetStatusCode(response);
     if (status >= IPP_STATUS_ERROR_BAD_REQUEST && status != IPP_STATUS_ERROR_NOT_FOUND) {
+        const bool refused = spooler.Refused(response);
         ippDelete(response);
-        return SpoolerAnswer::NoAnswer;
+        return refused ? SpoolerAnswer::Refused : SpoolerAnswer::NoAnswer;
     }
     for (ipp_attribute_t* a = ippFindAttribute(response, "printer-name", IPP_TAG_NAME); a;
          a = ippFindNextAttribute(response, "printer-name", IPP_TAG_NAME))
@@ -172,8 +196,10 @@ SpoolerAnswer ReadPrinterDefaults(const QString& name, PrinterDefaults& out,
         return spooler.Failed();
     const ipp_status_t status = ippGetStatusCode(response);
     if (status >= IPP_STATUS_ERROR_BAD_REQUEST) {
+        const bool refused = spooler.Refused(response);
         ippDelete(response);
         return status == IPP_STATUS_ERROR_NOT_FOUND ? SpoolerAnswer::NotFound
+               : refused                            ? SpoolerAnswer::Refused
                                                     : SpoolerAnswer::NoAnswer;
     }
     if (ipp_attribute_t* res =

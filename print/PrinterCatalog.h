@@ -47,6 +47,7 @@ enum class SpoolerAnswer {
     NotFound, // no such printer
     NoAnswer, // the spooler could not be reached or did not answer within the limits
     Stopped,  // the caller's SendCancel was cancelled
+    Refused,  // the spooler wants a user name and password (or refuses this user)
 };
 
 // The installed printers of the spooler (its queues and classes), in the order it lists them.

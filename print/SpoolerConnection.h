@@ -15,7 +15,8 @@ namespace vantrix {
 class SpoolerConnection {
 public:
     // Connects to the spooler (cupsServer) within the connect limit; a cancel ends the
-    // connect at once.
+    // connect at once. A spooler that asks this thread for a password gets none: nothing
+    // prompts on, or waits for, a terminal.
     SpoolerConnection(const SendCancel* cancel, int callLimitMs);
     explicit SpoolerConnection(const SendCancel* cancel)
         : SpoolerConnection(cancel, CurrentSpoolerLimits().callMs) {}
@@ -27,10 +28,16 @@ public:
     // Each call gets the whole limit.
     void StartCall() { start_ = std::chrono::steady_clock::now(); }
     bool Usable() const { return http_ && !(cancel_ && cancel_->Cancelled()); }
-    // How a call that gave nothing ended: the person stopped it, or the spooler did not answer.
+    // How a call that gave nothing ended: the person stopped it, the spooler wanted a user
+    // name and password, or it did not answer.
     SpoolerAnswer Failed() const {
-        return cancel_ && cancel_->Cancelled() ? SpoolerAnswer::Stopped : SpoolerAnswer::NoAnswer;
+        if (cancel_ && cancel_->Cancelled())
+            return SpoolerAnswer::Stopped;
+        return Refused(nullptr) ? SpoolerAnswer::Refused : SpoolerAnswer::NoAnswer;
     }
+    // Whether the spooler turned the last call away for want of a user name and password, or
+    // for the user it came from; `response` is what that call gave.
+    bool Refused(ipp_t* response) const;
 
     // Sends one IPP request (freed here) and gives the spooler's response, or nothing when
     // it did not answer in time or the call was stopped.

@@ -37,11 +37,12 @@ bool CancelSpooledJob(const std::string& uri, int job) {
 
 } // namespace
 
-bool OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallbackDpi,
-                       PrinterDevice& out, const SendCancel* cancel) {
+SpoolerAnswer OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallbackDpi,
+                                PrinterDevice& out, const SendCancel* cancel) {
     PrinterDefaults defaults;
-    if (ReadPrinterDefaults(name, defaults, cancel) != SpoolerAnswer::Answered)
-        return false;
+    const SpoolerAnswer answer = ReadPrinterDefaults(name, defaults, cancel);
+    if (answer != SpoolerAnswer::Answered)
+        return answer;
     out.name = name;
     out.area = fallbackArea;
     out.dpi = fallbackDpi;
@@ -56,7 +57,7 @@ bool OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallb
             out.dpi = defaults.dpi;
         }
     }
-    return true;
+    return answer;
 }
 
 QRect PlacePageOnDevice(const QSize& page, const QSize& device, bool autoAdaptive) {
@@ -109,6 +110,7 @@ bool SpoolDocument::Submit(const QString& title, const SendCancel* cancel, SendO
     SendOutcome ignored;
     SendOutcome& result = outcome ? *outcome : ignored;
     result = SendOutcome::NotSent;
+    refused_ = false;
     if (!painter_ || pages_ == 0) {
         result = SendOutcome::Printed;
         return true; // nothing to print
@@ -134,14 +136,18 @@ bool SpoolDocument::Submit(const QString& title, const SendCancel* cancel, SendO
     const int job = Successful(created)
                         ? ippGetInteger(ippFindAttribute(created, "job-id", IPP_TAG_INTEGER), 0)
                         : 0;
+    refused_ = job <= 0 && spooler.Refused(created);
     ippDelete(created);
     // A job made without its document prints nothing.
     if (job <= 0)
         return false;
     // Anything that goes wrong from here takes the job back; the page may still print only
-    // when the spooler does not confirm that.
-    auto takeBack = [&] {
-        result = CancelSpooledJob(uri, job) ? SendOutcome::NotSent : SendOutcome::Unknown;
+    // when the spooler does not confirm that. A document turned away for want of a password
+    // never joined the job, which then prints nothing.
+    auto takeBack = [&](ipp_t* answer) {
+        refused_ = spooler.Refused(answer);
+        const bool cancelled = CancelSpooledJob(uri, job);
+        result = cancelled || refused_ ? SendOutcome::NotSent : SendOutcome::Unknown;
         return false;
     };
     ipp_t* send = JobRequest(IPP_OP_SEND_DOCUMENT, uri, job);
@@ -154,20 +160,22 @@ bool SpoolDocument::Submit(const QString& title, const SendCancel* cancel, SendO
         cupsSendRequest(spooler.get(), send, "/", CUPS_LENGTH_VARIABLE) == HTTP_STATUS_CONTINUE;
     ippDelete(send);
     if (!started)
-        return takeBack();
+        return takeBack(nullptr);
     spooler.StartCall();
     if (!spooler.Usable() ||
         cupsWriteRequestData(spooler.get(), pdf_.constData(), static_cast<size_t>(pdf_.size())) !=
             HTTP_STATUS_CONTINUE)
-        return takeBack();
+        return takeBack(nullptr);
     // Printed only once the spooler says it took the document: a queue that refuses it (no
     // filter for PDF, say) would otherwise leave an empty job queued.
     spooler.StartCall();
     ipp_t* answer = spooler.Usable() ? cupsGetResponse(spooler.get(), "/") : nullptr;
-    const bool accepted = Successful(answer);
+    if (!Successful(answer)) {
+        takeBack(answer);
+        ippDelete(answer);
+        return false;
+    }
     ippDelete(answer);
-    if (!accepted)
-        return takeBack();
     result = SendOutcome::Printed;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/PrinterCatalog.h"
 #include "print/SendCancel.h"
 
 #include <QByteArray>
@@ -24,11 +25,11 @@ struct PrinterDevice {
 };
 
 // Asks the spooler for the printer's default media and resolution, within the spooler's
-// limits (CurrentSpoolerLimits) and until `cancel` is cancelled. False when there is no such
-// printer, or the spooler does not answer. A printer that tells neither gets an area of
-// `fallbackArea` pixels at `fallbackDpi`.
-bool OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallbackDpi,
-                       PrinterDevice& out, const SendCancel* cancel = nullptr);
+// limits (CurrentSpoolerLimits) and until `cancel` is cancelled; `out` is set when the spooler
+// answered. A printer that tells neither gets an area of `fallbackArea` pixels at
+// `fallbackDpi`.
+SpoolerAnswer OpenSystemPrinter(const QString& name, const QSize& fallbackArea, int fallbackDpi,
+                                PrinterDevice& out, const SendCancel* cancel = nullptr);
 
 // Where a page bitmap of `page` dots lands on a device of `device` pixels: with autoAdaptive
 // scaled by min(device.w / page.w, device.h / page.h), centred, aspect kept, each value
@@ -57,6 +58,8 @@ public:
     // whether the page may still print.
     bool Submit(const QString& title, const SendCancel* cancel = nullptr,
                 SendOutcome* outcome = nullptr);
+    // After a failed Submit: the spooler wanted a user name and password for the job.
+    bool AuthenticationRefused() const { return refused_; }
     const QSize& area() const { return device_.area; }
 
 private:
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<QPdfWriter> writer_;
     std::unique_ptr<QPainter> painter_;
     int pages_ = 0;
+    bool refused_ = false;
 };
 
 } // namespace vantrix

@@ -8,6 +8,7 @@ namespace vantrix {
 namespace {
 
 const char16_t kFailed[] = u"打印失败：";
+const char16_t kPasswordWanted[] = u"打印失败：打印机要求用户名和密码！";
 
 } // namespace
 
@@ -26,10 +27,13 @@ int ZLFContext::PrintToLocalPrinter(bool stamp, bool printDefaultValues, const c
                          static_cast<int>(std::clamp<int64_t>(pageHeight, 1, 100000)));
     PrinterDevice device;
     outcome = SendOutcome::NotSent;
-    if (!OpenSystemPrinter(printerName, fallback, parser.paper.dpi > 0 ? parser.paper.dpi : 203,
-                           device, cancel)) {
+    const SpoolerAnswer opened = OpenSystemPrinter(
+        printerName, fallback, parser.paper.dpi > 0 ? parser.paper.dpi : 203, device, cancel);
+    if (opened != SpoolerAnswer::Answered) {
         result = -101;
-        message = QStringLiteral("打印失败：无法访问目标打印机！");
+        message = opened == SpoolerAnswer::Refused
+                      ? QString::fromUtf16(kPasswordWanted)
+                      : QStringLiteral("打印失败：无法访问目标打印机！");
         return result;
     }
     SpoolDocument document(device);
@@ -52,7 +56,13 @@ int ZLFContext::PrintToLocalPrinter(bool stamp, bool printDefaultValues, const c
     }
     if (!document.Submit(QStringLiteral("Bitmap Printing"), cancel, &outcome)) {
         result = -102;
-        message = QStringLiteral("打印失败：无法启动打印！");
+        // A document the spooler took and never confirmed may print.
+        if (outcome == SendOutcome::Unknown)
+            message = QStringLiteral("获取打印结果异常！");
+        else if (document.AuthenticationRefused())
+            message = QString::fromUtf16(kPasswordWanted);
+        else
+            message = QStringLiteral("打印失败：无法启动打印！");
         return result;
     }
     result = 0;

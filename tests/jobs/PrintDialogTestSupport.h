@@ -188,4 +188,22 @@ public:
     }
 };
 
+// The document a proof print is given: one text "样张" on a 50 x 30 mm ZPL label.
+struct ProofLabel {
+    ProofLabel() {
+        paper.labelWidth = 5000;
+        paper.labelHeight = 3000;
+        paper.dpi = 203;
+        paper.labelId = kLabelId;
+        paper.printerLanguage = QStringLiteral("ZPLII");
+        auto text = std::make_unique<DLabelSingleline>(&paper);
+        text->SetId(1);
+        text->text = QStringLiteral("样张");
+        text->SetRect(Rect{200, 200, 3200, 1000});
+        elements[1] = std::move(text);
+    }
+    DPaper paper;
+    ElementMap elements;
+};
+
 } // namespace printtest

@@ -224,19 +224,8 @@ void ProofPrintClose() {
         return answer;
     });
     folder.SetNetworkPort(peer.port());
-    DPaper paper;
-    paper.labelWidth = 5000;
-    paper.labelHeight = 3000;
-    paper.dpi = 203;
-    paper.labelId = kLabelId;
-    paper.printerLanguage = QStringLiteral("ZPLII");
-    ElementMap elements;
-    auto text = std::make_unique<DLabelSingleline>(&paper);
-    text->SetId(1);
-    text->text = QStringLiteral("样张");
-    text->SetRect(Rect{200, 200, 3200, 1000});
-    elements[1] = std::move(text);
-    CPrintWizard dlg(1, QStringLiteral("样张"), paper, elements, {}, 1);
+    const ProofLabel label;
+    CPrintWizard dlg(1, QStringLiteral("样张"), label.paper, label.elements, {}, 1);
 
     int phase = 0, ticks = 0, ticksWhileStalled = 0;
     qint64 closeMs = -1;

@@ -1,7 +1,8 @@
 #pragma once
 
-// A private cupsd for tests: its own configuration in a temporary folder, a Unix socket,
-// and one raw queue whose backend appends each job to a file.
+// A private cupsd for tests: its own configuration in a temporary folder, a Unix socket
+// (and, when asked, a port on 127.0.0.1), and one raw queue whose backend appends each job
+// to a file.
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +11,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <arpa/inet.h>
 #include <cups/cups.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -18,8 +23,13 @@ class CupsTestServer {
 public:
     static constexpr const char* kQueue = "QVRTest";
 
-    CupsTestServer() {
+    // With `loopbackPort` the spooler also listens on a free TCP port of 127.0.0.1, where a
+    // client's user is not known from the socket's peer credentials, and its list of printers
+    // needs a user name and password too.
+    explicit CupsTestServer(bool loopbackPort = false) {
         const QString root = dir_.path();
+        if (loopbackPort)
+            port_ = FreePort();
         for (const char* sub : {"etc", "spool", "cache", "state", "log", "run", "bin/backend"})
             QDir(root).mkpath(sub);
         QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
@@ -31,12 +41,28 @@ public:
                 QFile::link("/usr/lib/cups/" + entry, root + "/bin/" + entry);
         socket_ = root + "/run/cups.sock";
         output_ = root + "/printed.bin";
+        // The password policies let only this user make, fill and cancel jobs (or do
+        // anything at all): known on the socket, asked for a password on a TCP port.
+        const QByteArray user = cupsUser();
+        const QByteArray passwordLimit =
+            "    AuthType Basic\n    Require user " + user + "\n    Order deny,allow\n  </Limit>\n";
         write(root + "/etc/cupsd.conf",
               "Listen " + socket_.toUtf8() +
+                  (port_ > 0 ? "\nListen 127.0.0.1:" + QByteArray::number(port_) : QByteArray()) +
                   "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
                   "<Location /admin>\n  Order allow,deny\n  Allow all\n</Location>\n"
-                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+                  "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                  "<Policy password>\n  <Limit Create-Job Print-Job Send-Document Cancel-Job>\n" +
+                  passwordLimit +
+                  "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                  "<Policy password-all>\n  <Limit All>\n" +
+                  passwordLimit + "</Policy>\n" +
+                  (port_ > 0 ? "DefaultPolicy password-list\n<Policy password-list>\n"
+                               "  <Limit CUPS-Get-Printers>\n" +
+                                   passwordLimit +
+                                   "  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                             : QByteArray()));
         const QByteArray r = root.toUtf8();
         write(root + "/etc/cups-files.conf",
               "ServerRoot " + r + "/etc\nRequestRoot " + r + "/spool\nCacheDir " + r +
@@ -82,6 +108,8 @@ public:
     }
 
     bool ready() const { return ready_; }
+    // The spooler's address on 127.0.0.1, when it listens there.
+    QString loopback() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
     // The cupsd process, for tests that stop it.
     qint64 pid() const { return cupsd_.processId(); }
     const QString& socket() const { return socket_; }
@@ -105,6 +133,17 @@ public:
         QProcess lpadmin;
         lpadmin.start("/usr/sbin/lpadmin", {"-h", socket_, "-p", name, "-v",
                                             "testfile:" + output_ + ".nopdf", "-E", "-P", ppd});
+        return lpadmin.waitForFinished(20000) && lpadmin.exitCode() == 0;
+    }
+
+    // A raw queue, writing where the first one does, that asks for a user name and password
+    // to make, fill or cancel a job; with `everything`, for any question about it too.
+    bool AddPasswordQueue(const QString& name, bool everything) {
+        QProcess lpadmin;
+        lpadmin.start(
+            "/usr/sbin/lpadmin",
+            {"-h", socket_, "-p", name, "-v", "testfile:" + output_, "-E", "-m", "raw", "-o",
+             everything ? "printer-op-policy=password-all" : "printer-op-policy=password"});
         return lpadmin.waitForFinished(20000) && lpadmin.exitCode() == 0;
     }
 
@@ -136,6 +175,20 @@ public:
     }
 
 private:
+    static int FreePort() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        int port = 0;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), len) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            port = ntohs(a.sin_port);
+        if (fd >= 0)
+            ::close(fd);
+        return port;
+    }
     static void write(const QString& path, const QByteArray& text) {
         QFile f(path);
         if (f.open(QIODevice::WriteOnly))
@@ -146,6 +199,7 @@ private:
     QString socket_;
     QString output_;
     QProcess cupsd_;
+    int port_ = 0;
     bool ready_ = false;
 };
 

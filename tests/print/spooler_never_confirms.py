@@ -1,14 +1,20 @@
 """A spooler on loopback that makes jobs and never confirms anything else.
 
-Create-Job gets a job id; any other request (Send-Document with its document, Cancel-Job)
-is read whole and never answered. Prints the port it listens on, then serves until killed.
+Get-Printer-Attributes gets an empty success and Create-Job a job id; any other request
+(Send-Document with its document, Cancel-Job) is read whole and never answered. With
+--cancel-not-possible, Cancel-Job is answered that the job can no longer be cancelled, as a
+spooler answers for a job it printed. Prints the port it listens on, then serves until killed.
 """
 import socket
 import struct
+import sys
 import threading
 import time
 
 CREATE_JOB = 0x0005
+CANCEL_JOB = 0x0008
+GET_PRINTER_ATTRIBUTES = 0x000B
+NOT_POSSIBLE = 0x0404
 
 
 def attribute(tag, name, value):
@@ -16,12 +22,14 @@ def attribute(tag, name, value):
             struct.pack('>H', len(value)) + value)
 
 
-def job_created(request_id, job_id):
-    body = struct.pack('>BBHI', 2, 0, 0, request_id)
+def response(request_id, status=0, job_id=None):
+    body = struct.pack('>BBHI', 2, 0, status, request_id)
     body += b'\x01' + attribute(0x47, b'attributes-charset', b'utf-8')
     body += attribute(0x48, b'attributes-natural-language', b'en')
-    body += b'\x02' + attribute(0x21, b'job-id', struct.pack('>i', job_id))
-    body += attribute(0x23, b'job-state', struct.pack('>i', 3)) + b'\x03'
+    if job_id is not None:
+        body += b'\x02' + attribute(0x21, b'job-id', struct.pack('>i', job_id))
+        body += attribute(0x23, b'job-state', struct.pack('>i', 3))
+    body += b'\x03'
     return (b'HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\n'
             b'Content-Length: %d\r\n\r\n' % len(body) + body)
 
@@ -39,7 +47,7 @@ def read_body(stream, headers):
         stream.readline()
 
 
-def serve(connection):
+def serve(connection, cancel_not_possible):
     stream = connection.makefile('rb')
     while stream.readline():
         headers = {}
@@ -53,9 +61,14 @@ def serve(connection):
             connection.sendall(b'HTTP/1.1 100 Continue\r\n\r\n')
         body = read_body(stream, headers)
         operation, request_id = struct.unpack('>HI', body[2:8])
-        if operation != CREATE_JOB:
+        if operation == CREATE_JOB:
+            connection.sendall(response(request_id, job_id=7))
+        elif operation == GET_PRINTER_ATTRIBUTES:
+            connection.sendall(response(request_id))
+        elif operation == CANCEL_JOB and cancel_not_possible:
+            connection.sendall(response(request_id, NOT_POSSIBLE))
+        else:
             time.sleep(3600)
-        connection.sendall(job_created(request_id, 7))
 
 
 listener = socket.socket()
@@ -64,4 +77,5 @@ listener.listen(16)
 print(listener.getsockname()[1], flush=True)
 while True:
     client, _ = listener.accept()
-    threading.Thread(target=serve, args=(client,), daemon=True).start()
+    threading.Thread(target=serve, args=(client, '--cancel-not-possible' in sys.argv),
+                     daemon=True).start()

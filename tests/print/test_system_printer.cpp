@@ -36,6 +36,17 @@ QImage qrPage(const std::string& text, int size) {
     return page;
 }
 
+// Loads a label of one 2D code holding `text` into the print context.
+bool LoadCodeLabel(ZLFContext& context, const char* text) {
+    zlftest::Builder b;
+    zlftest::Code2D code;
+    code.w = code.h = 1500;
+    code.text = text;
+    b.Add(code);
+    const QByteArray label = b.Build();
+    return context.Load(label.constData(), static_cast<int>(label.size())) == 0;
+}
+
 int pdfPages(const QString& pdf) {
     auto r = runProcess("pdfinfo", {pdf});
     for (const QByteArray& line : r.out.split('\n'))
@@ -82,8 +93,9 @@ TEST(SystemPrinter, SpoolerPrintsEveryCopy) {
     ASSERT_TRUE(cups.ready()) << "the test cupsd must start";
 
     PrinterDevice device;
-    EXPECT_FALSE(OpenSystemPrinter("NoSuchPrinter", {100, 100}, 203, device));
-    ASSERT_TRUE(OpenSystemPrinter(testsupport::CupsTestServer::kQueue, {400, 400}, 203, device));
+    EXPECT_EQ(OpenSystemPrinter("NoSuchPrinter", {100, 100}, 203, device), SpoolerAnswer::NotFound);
+    ASSERT_EQ(OpenSystemPrinter(testsupport::CupsTestServer::kQueue, {400, 400}, 203, device),
+              SpoolerAnswer::Answered);
     EXPECT_EQ(device.area, QSize(400, 400)) << "a raw queue tells no media: the fallback holds";
 
     const QImage page = qrPage("QVR-打印-0001", 300);
@@ -122,7 +134,7 @@ TEST(SystemPrinter, RefusedDocumentLeavesNoJobQueued) {
     ASSERT_TRUE(cups.AddQueueWithoutPdfFilter("NoPdf"));
 
     PrinterDevice device;
-    ASSERT_TRUE(OpenSystemPrinter("NoPdf", {400, 400}, 203, device));
+    ASSERT_EQ(OpenSystemPrinter("NoPdf", {400, 400}, 203, device), SpoolerAnswer::Answered);
     SpoolDocument doc(device);
     QPainter* painter = doc.StartPage();
     ASSERT_NE(painter, nullptr);
@@ -210,14 +222,8 @@ TEST(SystemPrinter, SpoolerQuestionsEndAtTheirLimitsOrWhenCancelled) {
 TEST(SystemPrinter, PageStoppedDuringThePrinterLookupIsNotSent) {
     testsupport::CupsTestServer cups;
     ASSERT_TRUE(cups.ready()) << "the test cupsd must start";
-    zlftest::Builder b;
-    zlftest::Code2D code;
-    code.w = code.h = 1500;
-    code.text = "QVR-0003";
-    b.Add(code);
-    const QByteArray label = b.Build();
     ZLFContext& context = ZLFContext::Instance();
-    ASSERT_EQ(context.Load(label.constData(), static_cast<int>(label.size())), 0);
+    ASSERT_TRUE(LoadCodeLabel(context, "QVR-0003"));
     SendCancel cancel;
     context.cancel = &cancel;
     ::kill(static_cast<pid_t>(cups.pid()), SIGSTOP);
@@ -279,4 +285,62 @@ TEST(SystemPrinter, DocumentNeverConfirmedIsNotPrinted) {
     SetSpoolerLimits({});
     spooler.kill();
     spooler.waitForFinished();
+}
+
+// A queue whose jobs need a user name and password (and a list of printers that needs them).
+// On the loopback port the spooler asks for one: nothing is asked of anyone, the page fails at
+// once saying why, and no job is left. On the socket the spooler knows the user from the peer
+// credentials and the page prints.
+TEST(SystemPrinter, QueueThatAsksForAPassword) {
+    testsupport::CupsTestServer cups(true);
+    ASSERT_TRUE(cups.ready()) << "the test cupsd must start";
+    ASSERT_TRUE(cups.AddPasswordQueue("QVRJobsPassword", false));
+    ASSERT_TRUE(cups.AddPasswordQueue("QVRAllPassword", true));
+    ZLFContext& context = ZLFContext::Instance();
+    ASSERT_TRUE(LoadCodeLabel(context, "QVR-0005"));
+    // Far above what a refusal takes.
+    SetSpoolerLimits({60000, 60000});
+    const QString wanted = QStringLiteral("打印失败：打印机要求用户名和密码！");
+    struct Case {
+        const char* queue;
+        bool loopback;
+        SpoolerAnswer defaults;
+        int result;
+        QString message;
+    } cases[] = {
+        {"QVRJobsPassword", true, SpoolerAnswer::Answered, -102, wanted},
+        {"QVRAllPassword", true, SpoolerAnswer::Refused, -101, wanted},
+        {"QVRJobsPassword", false, SpoolerAnswer::Answered, 0, "打印成功！"},
+        {"QVRAllPassword", false, SpoolerAnswer::Answered, 0, "打印成功！"},
+    };
+    for (const bool loopback : {true, false}) {
+        testsupport::PointSpoolerAt(loopback ? cups.loopback() : cups.socket());
+        QStringList names;
+        EXPECT_EQ(ListInstalledPrinters(names),
+                  loopback ? SpoolerAnswer::Refused : SpoolerAnswer::Answered);
+        EXPECT_EQ(names.size(), loopback ? 0 : 3);
+    }
+    int printed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.queue) +
+                     (c.loopback ? " on the loopback port" : " on the socket"));
+        testsupport::PointSpoolerAt(c.loopback ? cups.loopback() : cups.socket());
+        PrinterDefaults defaults;
+        EXPECT_EQ(ReadPrinterDefaults(c.queue, defaults), c.defaults);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(context.PrintToLocalPrinter(false, true, "", 0, 1, c.queue, false, false),
+                  c.result);
+        EXPECT_LT(clock.elapsed(), 20000);
+        EXPECT_EQ(context.message, c.message);
+        EXPECT_EQ(context.outcome, c.result == 0 ? SendOutcome::Printed : SendOutcome::NotSent);
+        if (c.result == 0) {
+            ++printed;
+            EXPECT_EQ(cups.waitForJobs(printed).count("%PDF"), printed);
+        } else {
+            EXPECT_EQ(cups.OpenJobs(), QStringList());
+        }
+    }
+    SetSpoolerLimits({});
+    testsupport::PointSpoolerAt(cups.socket());
 }
