@@ -199,6 +199,18 @@ bool IsValidBarcodeChar(const QString& symbology, int currentLength, char16_t ch
     return InCharset(s->charset, ch);
 }
 
+QString WithoutControlChars(const QString& text) {
+    QString kept;
+    kept.reserve(text.size());
+    for (QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category != QChar::Other_Control && category != QChar::Separator_Line &&
+            category != QChar::Separator_Paragraph)
+            kept += c;
+    }
+    return kept;
+}
+
 bool BuildBarcodePath(QPainterPath& path, QSize& size, const QString& symbology,
                       const QString& text, int moduleWidth, int barHeight, int textAlignment,
                       bool showText, bool textAbove, float wideRatio, const LogFontW* font) {

@@ -34,6 +34,9 @@ bool IsValidBarcodeText(const QString& symbology, const QString& text);
 // has `currentLength` characters. False for an empty or unknown name.
 bool IsValidBarcodeChar(const QString& symbology, int currentLength, char16_t ch);
 
+// Content typed or pasted for a 1D code without its control characters and line breaks.
+QString WithoutControlChars(const QString& text);
+
 // Builds the bars and the human-readable line of a 1D symbology.
 // moduleWidth and barHeight in dots; textAlignment 0 left, 1 centre, 2 right, 3 spread;
 // wideRatio for the wide/narrow symbologies; font may be null (Arial, regular, step 9).

@@ -1,4 +1,5 @@
 // Values from the properties pane written into the paper or an element, and duplication.
+#include "barcode/BarcodeFrontEnd.h"
 #include "canvas/UIBaseCanvas.h"
 #include "model/DBarcode.h"
 #include "model/DImage.h"
@@ -187,8 +188,8 @@ int32_t MinimumBarHeight(const DBarcode& b, int32_t dpi) {
 Applied ApplyBarcode(DBarcode& b, const QString& name, const QVariant& v) {
     if (name == u"数据件")
         return {Store(b.dataFieldName, v.toString()), false};
-    if (name == u"内容")
-        return {b.SetText(v.toString())};
+    if (name == u"内容") // typed or pasted into the pane: no line break gets into the bars
+        return {b.SetText(WithoutControlChars(v.toString()))};
     if (name == u"窄条宽度") {
         const auto value = Integer(v);
         if (!value || !Store(b.narrowBarWidth, std::clamp(*value, 1, kMaxModuleSize)))

@@ -2,7 +2,9 @@
 
 #include "canvas/BalloonTip.h"
 
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -25,6 +27,21 @@ QMessageBox::Icon ToBoxIcon(UserPrompt::Icon icon) {
     }
     return QMessageBox::NoIcon;
 }
+
+// Notes whether a box was put away by Esc or its window's close rather than by a button.
+class DismissWatch : public QObject {
+public:
+    bool dismissed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::KeyPress &&
+             static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel)) ||
+            event->type() == QEvent::Close)
+            dismissed = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 UserPrompt* g_prompt = nullptr;
 FilePicker* g_picker = nullptr;
@@ -50,7 +67,14 @@ UserPrompt::Answer WidgetUserPrompt::Message(const QString& text, Buttons button
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (box.exec()) {
+    // Qt lets Esc and the close button press 否 of a Yes/No box; here they answer Cancel,
+    // which no button gives, so a question whose 否 discards something can keep it.
+    DismissWatch watch;
+    box.installEventFilter(&watch);
+    const int pressed = box.exec();
+    if (watch.dismissed && buttons != Buttons::Ok)
+        return Answer::Cancel;
+    switch (pressed) {
     case QMessageBox::Ok:
         return Answer::Ok;
     case QMessageBox::Yes:

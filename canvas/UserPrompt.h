@@ -17,7 +17,8 @@ public:
 
     virtual ~UserPrompt() = default;
 
-    // A message box; returns the button pressed (Ok for a plain box).
+    // A message box; returns the button pressed (Ok for a plain box). Esc or the box's close
+    // button answer Cancel, also where the box has no Cancel button.
     virtual Answer Message(const QString& text, Buttons buttons = Buttons::Ok,
                            Icon icon = Icon::None, const QString& caption = {}) = 0;
     // A balloon tip pointing at `anchor` (a control of an open dialog); title and icon may be

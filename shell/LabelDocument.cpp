@@ -140,11 +140,16 @@ bool CQVRStandardDoc::OnOpenDocument(const QString& path) {
 bool CQVRStandardDoc::CanCloseDocument() {
     if (!IsModified())
         return true;
-    if (Prompt().Message(QStringLiteral("设计器中的标签已改变，是否保存更改？"),
-                         UserPrompt::Buttons::YesNo,
-                         UserPrompt::Icon::Question) != UserPrompt::Answer::Yes)
+    switch (Prompt().Message(QStringLiteral("设计器中的标签已改变，是否保存更改？"),
+                             UserPrompt::Buttons::YesNo, UserPrompt::Icon::Question)) {
+    case UserPrompt::Answer::Yes:
+        return SaveLabel();
+    case UserPrompt::Answer::No:
         return true;
-    return SaveLabel();
+    default:
+        // Esc or the box's close: the label stays open, as after a failed save.
+        return false;
+    }
 }
 
 bool CQVRStandardDoc::SaveLabel() {

@@ -4,6 +4,7 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 
 namespace vantrix {
 
@@ -20,8 +21,8 @@ void CBarcodeEdit::SetSymbology(const QString& symbology) {
 QString CBarcodeEdit::Filter(const QString& typed) const {
     QString kept;
     int length = static_cast<int>(toPlainText().size());
-    for (QChar ch : typed) {
-        if (ch.unicode() > 31 && !IsValidBarcodeChar(symbology_, length, ch.unicode()))
+    for (QChar ch : WithoutControlChars(typed)) {
+        if (!IsValidBarcodeChar(symbology_, length, ch.unicode()))
             continue;
         kept += ch;
         ++length;
@@ -30,13 +31,35 @@ QString CBarcodeEdit::Filter(const QString& typed) const {
 }
 
 void CBarcodeEdit::keyPressEvent(QKeyEvent* event) {
+    // Enter belongs to the dialog (its default button), Tab to the focus chain, with any
+    // modifier: neither puts a line break or a tab into a code.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        event->ignore();
+        return;
+    default:
+        break;
+    }
     const QString typed = event->text();
     const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
-    if (!shortcut && !typed.isEmpty() && Filter(typed) != typed) {
+    // Keys whose text is a control character (Backspace, Delete, Esc) edit or leave; the
+    // edit never inserts them.
+    const bool character = !typed.isEmpty() && WithoutControlChars(typed) == typed;
+    if (!shortcut && character && Filter(typed) != typed) {
         event->accept();
         return;
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void CBarcodeEdit::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText())
+        return;
+    // Pasted or dropped text keeps every character but the control characters.
+    insertPlainText(WithoutControlChars(source->text()));
 }
 
 void CBarcodeEdit::inputMethodEvent(QInputMethodEvent* event) {

@@ -5,9 +5,9 @@
 
 namespace vantrix {
 
-// The content edit of the barcode wizard: typed characters above code 31 that the symbology
-// cannot take at the current length are dropped; control keys always pass and pasted text
-// is not filtered.
+// The content edit of the barcode wizard: typed characters that the symbology cannot take at
+// the current length are dropped; pasted text is not filtered by the symbology. No control
+// character or line break gets in, typed or pasted: Enter goes to the dialog.
 class CBarcodeEdit : public QPlainTextEdit {
 public:
     explicit CBarcodeEdit(QWidget* parent = nullptr);
@@ -19,6 +19,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     // The typed characters the filter lets through, in order.

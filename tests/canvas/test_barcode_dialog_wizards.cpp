@@ -6,6 +6,8 @@
 #include "tests/canvas/test_dialog_support.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -136,6 +138,65 @@ TEST(BarcodeWizard, OKRulesOnTheContent) {
             EXPECT_EQ(wizard.Values().text, c.content);
         }
     }
+}
+
+// Enter in the 1D content confirms the wizard with the content as typed; no other key, paste
+// or input method puts a control character into it. The 2D content takes Enter as a line.
+TEST(BarcodeWizard, EnterConfirmsAndNoControlCharacterGetsIn) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool confirms;
+    } keys[] = {
+        {Qt::Key_Return, Qt::NoModifier, true},     {Qt::Key_Enter, Qt::KeypadModifier, true},
+        {Qt::Key_Return, Qt::ShiftModifier, false}, {Qt::Key_Return, Qt::ControlModifier, false},
+        {Qt::Key_Tab, Qt::ControlModifier, false},
+    };
+    for (const auto& k : keys) {
+        SCOPED_TRACE(testing::Message() << k.key << " " << k.modifiers);
+        ScriptedPrompt prompt;
+        CBarcodeWizard wizard({}, BarcodeWizardValues{});
+        Show(wizard);
+        auto* content = Control<QPlainTextEdit>(&wizard, "13221");
+        content->setFocus();
+        QTest::keyClicks(content, "12345");
+        QTest::keyClick(content, k.key, k.modifiers);
+        EXPECT_EQ(ClosedWithOK(wizard), k.confirms);
+        if (!k.confirms) {
+            EXPECT_EQ(content->toPlainText(), "12345");
+            Click(&wizard, "1");
+            ASSERT_TRUE(ClosedWithOK(wizard));
+        }
+        EXPECT_EQ(wizard.Values().text, "12345");
+        EXPECT_TRUE(prompt.balloons.isEmpty());
+    }
+
+    ScriptedPrompt prompt;
+    CBarcodeWizard wizard({}, BarcodeWizardValues{});
+    Show(wizard);
+    auto* content = Control<QPlainTextEdit>(&wizard, "13221");
+    QApplication::clipboard()->setText(QStringLiteral("12\r\n3\t4\x1d"
+                                                      "5\u2028"));
+    content->paste();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("6\n7"));
+    QApplication::sendEvent(content, &commit);
+    EXPECT_EQ(content->toPlainText(), "1234567");
+    Click(&wizard, "1");
+    ASSERT_TRUE(ClosedWithOK(wizard));
+    EXPECT_EQ(wizard.Values().text, "1234567");
+
+    CBarcode2DWizard code2D({}, Barcode2DWizardValues{});
+    Show(code2D);
+    auto* lines = Control<QPlainTextEdit>(&code2D, "13221");
+    lines->setFocus();
+    QTest::keyClicks(lines, "AB");
+    QTest::keyClick(lines, Qt::Key_Return);
+    QTest::keyClicks(lines, "CD");
+    EXPECT_TRUE(code2D.isVisible());
+    Click(&code2D, "1");
+    ASSERT_TRUE(ClosedWithOK(code2D));
+    EXPECT_EQ(code2D.Values().text, "AB\nCD");
 }
 
 // A bar height typed into the define dialog that no drawing can hold is named as the cause,

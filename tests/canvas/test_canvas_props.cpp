@@ -182,6 +182,8 @@ TEST(CanvasProps, BarHeightNeverBelowTheTextLine) {
     EXPECT_EQ(barcode->narrowBarWidth, 100);
     EXPECT_FALSE(f.c().ApplyProperty(id, QStringLiteral("内容"), QStringLiteral("中文")))
         << "a text the symbology refuses";
+    EXPECT_TRUE(f.c().ApplyProperty(id, QStringLiteral("内容"), QStringLiteral("12\t34\r\n")));
+    EXPECT_EQ(barcode->text, QStringLiteral("1234")) << "a pasted line break or tab stays out";
 }
 
 TEST(CanvasProps, FontProperty) {

@@ -25,9 +25,11 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -196,6 +198,55 @@ TEST(Frame, CloseRightKeepsTheLabelWhoseSaveFails) {
     f.frame.Action(32910)->trigger();
     EXPECT_EQ(f.frame.Views(), QList<CQVRClientView*>{two});
     EXPECT_TRUE(f.prompt.messages.isEmpty());
+}
+
+// Esc or the close button on the save question (the sink's Cancel) keeps the labels open and
+// modified, whatever closes them, and the program running; nothing is saved.
+TEST(Frame, DismissedSaveQuestionKeepsTheLabelsOpen) {
+    const struct {
+        const char* how;
+        std::function<void(CMainFrame&)> close;
+        int questions; // both labels are asked when each closes on its own
+    } closers[] = {
+        {"关闭", [](CMainFrame& frame) { frame.Action(57602)->trigger(); }, 1},
+        {"关闭窗口", [](CMainFrame& frame) { frame.Action(57648)->trigger(); }, 1},
+        {"关闭所有标签", [](CMainFrame& frame) { frame.Action(32909)->trigger(); }, 2},
+        {"关闭其他标签",
+         [](CMainFrame& frame) {
+             Activate(frame, frame.Views().front());
+             frame.Action(32910)->trigger();
+         },
+         1},
+        {"the tab's close button",
+         [](CMainFrame& frame) {
+             auto* tabs = frame.findChild<QTabBar*>(QStringLiteral("documentTabs"));
+             ASSERT_NE(tabs, nullptr);
+             QWidget* button = tabs->tabButton(tabs->currentIndex(), QTabBar::RightSide);
+             ASSERT_NE(button, nullptr);
+             QTest::mouseClick(button, Qt::LeftButton);
+         },
+         1},
+        {"退出", [](CMainFrame& frame) { frame.Action(57665)->trigger(); }, 1},
+        {"the main window's close", [](CMainFrame& frame) { frame.close(); }, 1},
+    };
+    for (const auto& c : closers) {
+        SCOPED_TRACE(c.how);
+        FrameFixture f;
+        shelltest::ScriptedSaveLabel save;
+        CQVRClientView* one = f.frame.NewDocument();
+        CQVRClientView* two = f.frame.NewDocument();
+        for (CQVRClientView* view : {one, two})
+            view->GetDocument()->Canvas().PushUndo(3);
+        f.prompt.answers = {UserPrompt::Answer::Cancel, UserPrompt::Answer::Cancel};
+        c.close(f.frame);
+        EXPECT_EQ(f.prompt.messages,
+                  QStringList(c.questions, QStringLiteral("设计器中的标签已改变，是否保存更改？")));
+        EXPECT_EQ(f.frame.Views(), (QList<CQVRClientView*>{one, two}));
+        for (CQVRClientView* view : {one, two})
+            EXPECT_TRUE(view->GetDocument()->IsModified());
+        EXPECT_TRUE(f.frame.isVisible());
+        EXPECT_TRUE(save.presets.isEmpty());
+    }
 }
 
 TEST(Frame, TabSaveRunsTheLabelsSave) {

@@ -1,7 +1,8 @@
 // The program's own message sink on a real X server: after a real mouse click (xdotool) each
-// kind of balloon tip, a message box and a status text are still on the screen a second later.
-// Each test runs itself again under xvfb-run; the screenshots go to
-// build/tests/shell_xvfb_prompts/.
+// kind of balloon tip, a message box and a status text are still on the screen a second later;
+// real keys on the save question and in the barcode wizard's content. Each test runs itself
+// again under xvfb-run; the screenshots go to build/tests/shell_xvfb_prompts/.
+#include "DesignJourneySupport.h"
 #include "FrameTestSupport.h"
 #include "tests/common/TestSupport.h"
 
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -198,7 +200,222 @@ void ShowEachBalloonKind() {
     SetPrompt(nullptr);
 }
 
+// Keys typed on the X server's keyboard, e.g. {"alt+f", "c"}, into the window that has the
+// keyboard.
+void RealKeys(const QStringList& keys) {
+    const auto run = testsupport::runProcess("xdotool", QStringList{"key"} + keys);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
+// Makes `window` the one that takes the keyboard, as a window manager does with a new window.
+void TakeKeyboard(QWidget* window) {
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+// The main window with the real message sink, shown with the keyboard, and the sample label
+// opened from the user's labels.
+struct ShownLabel {
+    shelltest::ProgramFolder program;
+    frametest::TempSettings settings;
+    WidgetUserPrompt prompt;
+    CMainFrameStandard frame;
+    const QString path = program.path("Files/UserLabels/价签.zlf");
+    const QByteArray saved = shelltest::SampleLabelBytes();
+    CQVRClientView* view = nullptr;
+
+    ShownLabel() {
+        SetPrompt(&prompt);
+        ShowPromptsIn(prompt, &frame);
+        shelltest::WriteBytes(path, saved);
+        frame.setGeometry(0, 0, 1000, 700);
+        frame.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        TakeKeyboard(&frame);
+        view = frame.OpenDocumentFile(path);
+        EXPECT_NE(view, nullptr);
+    }
+    ~ShownLabel() {
+        for (CQVRClientView* open : frame.Views())
+            open->GetDocument()->Canvas().MarkSaved();
+        SetPrompt(nullptr);
+    }
+};
+
+enum class Closer { CloseMenu, ExitMenu, WindowClose };
+enum class Reply { Esc, CloseButton, No, Yes };
+
+// A saved label opened, an element moved with an arrow key, the label closed by `closer` and
+// the save question answered by `reply`: only 否 and 是 let the label (or the program) go.
+void CloseAModifiedLabel(Closer closer, Reply reply, const QString& shot) {
+    ShownLabel shown;
+    CMainFrameStandard& frame = shown.frame;
+    CQVRClientView* view = shown.view;
+    ASSERT_NE(view, nullptr);
+    CQVRStandardDoc* doc = view->GetDocument();
+    frametest::Select(doc->Canvas(), {doc->Canvas().elements.begin()->second.get()});
+    view->setFocus();
+    RealKeys({"Right"});
+    ASSERT_TRUE(QTest::qWaitFor([doc] { return doc->IsModified(); }, 5000));
+
+    QString asked;
+    testsupport::WhenModal("QMessageBox", [&](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        asked = box->text();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        TakeKeyboard(box);
+        if (!shot.isEmpty())
+            Screen(shot);
+        switch (reply) {
+        case Reply::Esc:
+            RealKeys({"Escape"});
+            break;
+        case Reply::CloseButton:
+            box->windowHandle()->close(); // as the window manager's close asks
+            break;
+        case Reply::No:
+            RealKeys({"alt+n"});
+            break;
+        case Reply::Yes:
+            RealKeys({"alt+y"});
+            break;
+        }
+    });
+    switch (closer) {
+    case Closer::CloseMenu:
+        RealKeys({"alt+f", "c"});
+        break;
+    case Closer::ExitMenu:
+        RealKeys({"alt+f", "x"});
+        break;
+    case Closer::WindowClose:
+        frame.windowHandle()->close();
+        break;
+    }
+    const bool kept = reply == Reply::Esc || reply == Reply::CloseButton;
+    const bool whole = closer != Closer::CloseMenu; // the program closes with the label
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !asked.isEmpty() && !QApplication::activeModalWidget() &&
+                   (kept || (whole ? !frame.isVisible() : frame.Views().isEmpty()));
+        },
+        10000));
+    EXPECT_EQ(asked, QStringLiteral("设计器中的标签已改变，是否保存更改？"));
+    EXPECT_EQ(frame.isVisible(), kept || !whole) << "the program's window";
+    if (kept) {
+        EXPECT_EQ(frame.Views(), QList<CQVRClientView*>{view});
+        EXPECT_TRUE(doc->IsModified());
+    } else if (!whole) {
+        EXPECT_TRUE(frame.Views().isEmpty());
+    }
+    const QByteArray onDisk = shelltest::ReadBytes(shown.path);
+    if (reply == Reply::Yes) {
+        EXPECT_NE(onDisk, shown.saved) << "是 saves the moved element";
+    } else {
+        EXPECT_EQ(onDisk, shown.saved) << "nothing else writes the file";
+    }
+}
+
+void CloseQuestionCases() {
+    ASSERT_TRUE(InstallQtTranslations());
+    const struct {
+        Closer closer;
+        Reply reply;
+        const char* shot;
+    } cases[] = {
+        {Closer::CloseMenu, Reply::Esc, "save_question"},
+        {Closer::CloseMenu, Reply::CloseButton, ""},
+        {Closer::CloseMenu, Reply::No, ""},
+        {Closer::CloseMenu, Reply::Yes, ""},
+        {Closer::ExitMenu, Reply::Esc, ""},
+        {Closer::ExitMenu, Reply::CloseButton, ""},
+        {Closer::ExitMenu, Reply::No, ""},
+        {Closer::WindowClose, Reply::Esc, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "closer " << static_cast<int>(c.closer) << ", reply "
+                                        << static_cast<int>(c.reply));
+        CloseAModifiedLabel(c.closer, c.reply, QString::fromLatin1(c.shot));
+    }
+}
+
+// The 1D tool, a drag on the label, Tab to the content, 12345 and Enter: the wizard closes
+// and the saved label holds the code "12345" and no control character.
+void TypeABarcodeAndPressEnter() {
+    ShownLabel shown;
+    CMainFrameStandard& frame = shown.frame;
+    CQVRClientView* view = shown.view;
+    ASSERT_NE(view, nullptr);
+    UIBaseCanvas& canvas = view->GetDocument()->Canvas();
+    const size_t before = canvas.elements.size();
+
+    bool typed = false;
+    testsupport::WhenModal("13251", [&](QWidget* wizard) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+        TakeKeyboard(wizard);
+        QWidget* content = Child<QPlainTextEdit>(wizard, "13221");
+        ASSERT_NE(content, nullptr);
+        for (int tabs = 0; tabs < 12 && wizard->focusWidget() != content; ++tabs) {
+            QWidget* from = wizard->focusWidget();
+            RealKeys({"Tab"});
+            if (!QTest::qWaitFor([&] { return wizard->focusWidget() != from; }, 2000))
+                break;
+        }
+        ASSERT_EQ(wizard->focusWidget(), content) << "Tab never reached the content";
+        RealKeys({"1", "2", "3", "4", "5", "Return"});
+        typed = true;
+        // Enter that the wizard does not take leaves it open: 确定 then, as the person did.
+        QPointer<QWidget> open(wizard);
+        QTimer::singleShot(5000, [open] {
+            if (open && open->isVisible()) {
+                ADD_FAILURE() << "Enter left the wizard open";
+                if (auto* ok = open->findChild<QPushButton*>(QStringLiteral("1")))
+                    ok->click();
+            }
+        });
+    });
+    frame.Action(32839)->trigger();
+    const QPoint from = designjourney::WindowPointOf(canvas, QPoint(3000, 2600));
+    const QPoint to = designjourney::WindowPointOf(canvas, QPoint(5500, 3600));
+    const QPoint a = view->mapToGlobal(from);
+    const QPoint b = view->mapToGlobal(to);
+    const auto drag = testsupport::runProcess(
+        "xdotool", {"mousemove", QString::number(a.x()), QString::number(a.y()), "mousedown", "1",
+                    "mousemove", QString::number((a.x() + b.x()) / 2), QString::number(a.y() + 5),
+                    "mousemove", QString::number(b.x()), QString::number(b.y()), "mouseup", "1"});
+    EXPECT_EQ(drag.exitCode, 0) << drag.err.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.elements.size() > before; }, 15000));
+    EXPECT_TRUE(typed);
+    frame.Action(32800)->trigger();
+    const QByteArray bytes = shelltest::ReadBytes(shown.path);
+    EXPECT_FALSE(bytes.contains("12345\n")) << "a line feed after the typed content";
+    DPaper paper;
+    ElementMap elements;
+    std::vector<std::shared_ptr<const QImage>> pictures;
+    std::vector<std::shared_ptr<const PathPointList>> paths;
+    QStringList codes;
+    if (DecodeZLFLabel(bytes.constData(), static_cast<size_t>(bytes.size()), &paper, elements,
+                       pictures, paths, true) == ZLFStatus::Ok)
+        for (const auto& [id, e] : elements)
+            if (auto* code = dynamic_cast<const DBarcode*>(e.get()))
+                codes << code->text;
+    EXPECT_EQ(codes, (QStringList{QStringLiteral("12345678"), QStringLiteral("12345")}));
+}
+
 } // namespace
+
+// Esc and the close button on "设计器中的标签已改变，是否保存更改？" keep the label open and
+// the program running; 否 closes without saving, 是 saves. Enter in the 1D wizard's content
+// confirms it with the content as typed.
+TEST(PromptsXvfb, RealKeysKeepTheLabelAndTheBarcodeContent) {
+    if (testsupport::InXvfbChild()) {
+        CloseQuestionCases();
+        TypeABarcodeAndPressEnter();
+        return;
+    }
+    ASSERT_TRUE(testsupport::haveProgram("xdotool"));
+    RunInXvfb("PromptsXvfb.RealKeys*");
+}
 
 TEST(PromptsXvfb, EveryBalloonKindStaysUpAfterAMouseClickOnOK) {
     if (testsupport::InXvfbChild()) {
@@ -263,35 +480,22 @@ TEST(PromptsXvfb, StatusTextStaysInTheStatusBarAfterAClick) {
         RunInXvfb("PromptsXvfb.StatusText*");
         return;
     }
-    shelltest::ProgramFolder program;
-    frametest::TempSettings settings;
-    WidgetUserPrompt prompt;
-    SetPrompt(&prompt);
-    {
-        CMainFrameStandard frame;
-        ShowPromptsIn(prompt, &frame);
-        const QString label = program.path("Files/UserLabels/价签.zlf");
-        shelltest::WriteBytes(label, shelltest::SampleLabelBytes());
-        CQVRClientView* view = frame.OpenDocumentFile(label);
-        ASSERT_NE(view, nullptr);
-        frame.setGeometry(0, 0, 1000, 700);
-        frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-        // An edit, so that saving has something to do: the first element nudged.
-        UIBaseCanvas& canvas = view->GetDocument()->Canvas();
-        frametest::Select(canvas, {canvas.elements.begin()->second.get()});
-        QTest::keyClick(view, Qt::Key_Right);
-        ASSERT_TRUE(view->GetDocument()->IsModified());
-        frame.UpdateCommandStates();
-        RealClick(Child<QToolButton>(&frame, "32800"));
-        Pause(1000);
-        Screen(QStringLiteral("status_text"));
-        auto* pane = Child<QLabel>(&frame, "pane1");
-        ASSERT_NE(pane, nullptr);
-        EXPECT_TRUE(pane->text().endsWith(QStringLiteral("保存成功！")))
-            << pane->text().toStdString();
-        EXPECT_TRUE(pane->isVisible());
-        EXPECT_FALSE(view->GetDocument()->IsModified());
-    }
-    SetPrompt(nullptr);
+    ShownLabel shown;
+    CMainFrameStandard& frame = shown.frame;
+    CQVRClientView* view = shown.view;
+    ASSERT_NE(view, nullptr);
+    // An edit, so that saving has something to do: the first element nudged.
+    UIBaseCanvas& canvas = view->GetDocument()->Canvas();
+    frametest::Select(canvas, {canvas.elements.begin()->second.get()});
+    QTest::keyClick(view, Qt::Key_Right);
+    ASSERT_TRUE(view->GetDocument()->IsModified());
+    frame.UpdateCommandStates();
+    RealClick(Child<QToolButton>(&frame, "32800"));
+    Pause(1000);
+    Screen(QStringLiteral("status_text"));
+    auto* pane = Child<QLabel>(&frame, "pane1");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->text().endsWith(QStringLiteral("保存成功！"))) << pane->text().toStdString();
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_FALSE(view->GetDocument()->IsModified());
 }
