@@ -84,9 +84,24 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
     g.scale(k_, k_);
     g.setPen(color);
     layout_.draw(&g, QPointF(0, 0));
+    g.setRenderHint(QPainter::Antialiasing, antialias);
+    const QList<QGlyphRun> runs = glyphRuns();
+    for (const QGlyphRun& run : runs)
+        if (IsFrameFont(run.rawFont())) {
+            // Qt draws these frames with hairlines that can fall between the pixels and vanish:
+            // drawn again one pixel wide.
+            g.save();
+            g.setPen(QPen(color, 0));
+            g.setBrush(Qt::NoBrush);
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                g.drawRect(
+                    run.rawFont().pathForGlyph(glyphs[i]).boundingRect().translated(positions[i]));
+            g.restore();
+        }
     if (bold_ > 0) {
-        g.setRenderHint(QPainter::Antialiasing, antialias);
-        for (const QGlyphRun& run : glyphRuns()) {
+        for (const QGlyphRun& run : runs) {
             const QRawFont font = run.rawFont();
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
@@ -97,6 +112,21 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
         }
     }
     g.restore();
+}
+
+bool IsFrameFont(const QRawFont& font) {
+    return font.fontTable("head").isEmpty();
+}
+
+QByteArray FaceKey(const QRawFont& font) {
+    QByteArray key = font.fontTable("name");
+    key += '\0';
+    key += font.styleName().toUtf8();
+    key += '\0';
+    for (double v : {font.pixelSize(), font.ascent(), font.descent(),
+                     static_cast<double>(font.weight()), static_cast<double>(font.style())})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return key;
 }
 
 QPainterPath BoldStroke(const QPainterPath& outline, double width) {
