@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QPainter>
 #include <functional>
 
 using namespace vantrix;
@@ -99,19 +98,6 @@ Printed Print(const Design& d, const QByteArray& record, const Language& languag
     return p;
 }
 
-// What the canvas shows of the label at one pixel a dot.
-QImage Canvas(const Design& d) {
-    const double s = d.paper.dpi / 2540.0;
-    QImage image(static_cast<int>(std::lround(d.paper.labelWidth * s)),
-                 static_cast<int>(std::lround(d.paper.labelHeight * s)), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter g(&image);
-    g.setRenderHint(QPainter::Antialiasing);
-    for (const auto& [id, element] : d.elements)
-        element->Draw(g, false, static_cast<float>(s));
-    return image;
-}
-
 struct Variant {
     const char* name;
     std::function<void(Design&, DLabel&)> change;
@@ -170,7 +156,8 @@ TEST(UncoveredScript, PrintsInEveryLanguage) {
                 printertest::ExpectSameDrawing(alone.paper.page, alone.rendered);
             }
             SCOPED_TRACE("canvas against the page render");
-            printertest::ExpectSameDrawing(Canvas(*d), alone.rendered);
+            printertest::ExpectSameDrawing(printertest::CanvasDrawing(d->paper, d->elements),
+                                           alone.rendered);
         }
     }
 }
