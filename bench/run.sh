@@ -137,6 +137,30 @@ for label, program, name, per_run in [
              per_run * 1e9 / cpu[("bench_" + program, name)]))
 PY
 
+# Bold against regular for 40 characters in 宋体 (no bold style there, so emboldened): word art
+# and a plain text, painted on the canvas frame after frame of a drag, and printed to ZPL label
+# after label (goal: at most 2).
+if [ ! -x "$BIN/bench_bold_text" ]; then
+    echo "missing $BIN/bench_bold_text (configure with -DQVR_BENCH=ON and build it)" >&2
+    exit 1
+fi
+"$BIN/bench_bold_text" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$OUT/bold.json" --benchmark_out_format=json >/dev/null 2>&1
+python3 - "$OUT/bold.json" <<'PY'
+import json, sys
+
+median = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
+          if b.get("aggregate_name") == "median"}
+
+def ratio(name):
+    regular, bold = median.get(name + "/0"), median.get(name + "/1")
+    return "%.2f" % (bold / regular) if regular and bold else "missing"
+
+for label, kind in [("bold-word-art-40-songti", "WordArt"), ("bold-text-40-songti", "Text")]:
+    print("%s bold/regular: canvas drag %s, labels printed %s (goal <= 2)"
+          % (label, ratio("BM_%sDrag" % kind), ratio("BM_%sPrint" % kind)))
+PY
+
 # The designer against the print context: the print loop, opening the quick-print dialog and
 # the canvas repaint (3 repetitions; the print loop runs once: every label is logged with a
 # synced commit, so one run takes about a minute).

@@ -161,6 +161,8 @@ std::vector<WordArtPlace> WordArtPlaces(int style, int n, int arcAngle, double e
 QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, double lineHeight,
                               int style, int arcAngle, int x, int y, int w, int h) {
     QPainterPath out;
+    // Characters that overlap (close on a tight arc) fill as one, as in print.
+    out.setFillRule(Qt::WindingFill);
     QFont font;
     double k = 0, bold = 0;
     if (text.isEmpty() || !MakeTextFont(logFont, lineHeight, font, k, &bold))

@@ -2,12 +2,16 @@
 
 #include "model/DLabel.h"
 
+#include <QCache>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRawFont>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace vantrix {
@@ -16,6 +20,108 @@ namespace {
 
 // Lines never wrap wider than this many reference pixels (keeps Qt's fixed-point in range).
 constexpr double kMaxLineWidth = 1.0e7;
+
+// Glyphs whose em is larger on the device (in pixels) are not kept.
+constexpr double kMaxKeptEm = 400;
+
+// The bold strokes of single glyphs as drawn on a device, kept across paints: the canvas draws
+// the same texts at every frame of a drag. Each is a coverage image in the text's colour,
+// drawn at the glyph's origin moved to a quarter pixel, so whole-pixel placement shifts a
+// stroke by an eighth of a pixel at most.
+class BoldStrokeCache {
+public:
+    struct Mask {
+        QImage image;
+        QPoint offset; // from the whole pixel the origin is moved to
+    };
+
+    // With the lock held: the masks of one face, pen, colour and device transform.
+    QHash<quint64, Mask>& Masks(const QByteArray& key) {
+        if (pixels_ > kMaxPixels) {
+            // A bound on memory for many faces, zooms and colours: start again.
+            masks_.clear();
+            pixels_ = 0;
+        }
+        return masks_[key];
+    }
+
+    // `device`: the painter's map from the font's pixels, moved to a quarter pixel.
+    const Mask& Get(QHash<quint64, Mask>& masks, const QRawFont& font, quint32 glyph,
+                    QPoint quarters, const QTransform& device, double width, const QColor& color) {
+        const quint64 key = (quint64{glyph} << 8) | static_cast<quint64>(quarters.x() << 2) |
+                            static_cast<quint64>(quarters.y());
+        auto it = masks.constFind(key);
+        if (it != masks.constEnd())
+            return *it;
+        const QPainterPath stroke = device.map(BoldStroke(font.pathForGlyph(glyph), width));
+        Mask mask;
+        const QRectF bounds = stroke.boundingRect();
+        if (!stroke.isEmpty() && !bounds.isEmpty()) {
+            const QRect box(QPoint(static_cast<int>(std::floor(bounds.left())),
+                                   static_cast<int>(std::floor(bounds.top()))),
+                            QPoint(static_cast<int>(std::ceil(bounds.right())),
+                                   static_cast<int>(std::ceil(bounds.bottom()))));
+            mask.image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+            mask.image.fill(Qt::transparent);
+            mask.offset = box.topLeft();
+            QPainter painter(&mask.image);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.translate(-box.topLeft());
+            painter.fillPath(stroke, color);
+            pixels_ += static_cast<qint64>(box.width()) * box.height();
+        }
+        return *masks.insert(key, mask);
+    }
+
+    std::mutex mutex;
+
+private:
+    static constexpr qint64 kMaxPixels = 4 << 20;
+
+    QHash<QByteArray, QHash<quint64, Mask>> masks_;
+    qint64 pixels_ = 0;
+};
+
+// Fills the run's bold strokes from kept masks, on the painter's current transform (the font's
+// pixels to the device). False, drawing nothing, where masks do not fit: a projected
+// transform, or glyphs too large to keep.
+bool DrawKeptBoldStrokes(QPainter& g, const QGlyphRun& run, double width, const QColor& color) {
+    const QTransform toDevice = g.deviceTransform();
+    const QRawFont font = run.rawFont();
+    const double em = std::max(font.pixelSize(), font.ascent() + font.descent());
+    if (!toDevice.isAffine() || em * std::sqrt(std::abs(toDevice.determinant())) > kMaxKeptEm)
+        return false;
+    const QTransform linear(toDevice.m11(), toDevice.m12(), toDevice.m21(), toDevice.m22(), 0, 0);
+    QByteArray key = FaceKey(font);
+    for (double v : {linear.m11(), linear.m12(), linear.m21(), linear.m22(), width})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    const QRgb rgba = color.rgba();
+    key.append(reinterpret_cast<const char*>(&rgba), sizeof rgba);
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    static BoldStrokeCache cache;
+    g.save();
+    g.resetTransform();
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        QHash<quint64, BoldStrokeCache::Mask>& masks = cache.Masks(key);
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QPointF at = toDevice.map(positions[i]) * 4;
+            const QPoint quarters(static_cast<int>(std::lround(at.x())),
+                                  static_cast<int>(std::lround(at.y())));
+            const QPoint pixel(quarters.x() >> 2, quarters.y() >> 2);
+            const QPoint fraction = quarters - pixel * 4;
+            const BoldStrokeCache::Mask& mask = cache.Get(
+                masks, font, glyphs[i], fraction,
+                linear * QTransform::fromTranslate(fraction.x() / 4.0, fraction.y() / 4.0), width,
+                color);
+            if (!mask.image.isNull())
+                g.drawImage(pixel + mask.offset, mask.image);
+        }
+    }
+    g.restore();
+    return true;
+}
 
 } // namespace
 
@@ -84,9 +190,26 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
     g.scale(k_, k_);
     g.setPen(color);
     layout_.draw(&g, QPointF(0, 0));
+    g.setRenderHint(QPainter::Antialiasing, antialias);
+    const QList<QGlyphRun> runs = glyphRuns();
+    for (const QGlyphRun& run : runs)
+        if (IsFrameFont(run.rawFont())) {
+            // Qt draws these frames with hairlines that can fall between the pixels and vanish:
+            // drawn again one pixel wide.
+            g.save();
+            g.setPen(QPen(color, 0));
+            g.setBrush(Qt::NoBrush);
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+                g.drawRect(
+                    run.rawFont().pathForGlyph(glyphs[i]).boundingRect().translated(positions[i]));
+            g.restore();
+        }
     if (bold_ > 0) {
-        g.setRenderHint(QPainter::Antialiasing, antialias);
-        for (const QGlyphRun& run : glyphRuns()) {
+        for (const QGlyphRun& run : runs) {
+            if (antialias && DrawKeptBoldStrokes(g, run, bold_, color))
+                continue;
             const QRawFont font = run.rawFont();
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
@@ -99,6 +222,21 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
     g.restore();
 }
 
+bool IsFrameFont(const QRawFont& font) {
+    return font.fontTable("head").isEmpty();
+}
+
+QByteArray FaceKey(const QRawFont& font) {
+    QByteArray key = font.fontTable("name");
+    key += '\0';
+    key += font.styleName().toUtf8();
+    key += '\0';
+    for (double v : {font.pixelSize(), font.ascent(), font.descent(),
+                     static_cast<double>(font.weight()), static_cast<double>(font.style())})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    return key;
+}
+
 QPainterPath BoldStroke(const QPainterPath& outline, double width) {
     QPainterPathStroker stroker;
     stroker.setWidth(width);
@@ -107,10 +245,57 @@ QPainterPath BoldStroke(const QPainterPath& outline, double width) {
     return stroker.createStroke(outline).translated(width / 2, 0);
 }
 
+namespace {
+
+// Emboldened outlines kept across paints and labels: uniting an outline with its stroke takes
+// long, and the same text is drawn again on every paint and every label. Bounded by the
+// elements held; looked up by the outline itself, so a hit gives what a fresh union would.
+class EmboldenedCache {
+public:
+    QPainterPath Get(const QPainterPath& outline, double width) {
+        const size_t key = Hash(outline, width);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (const Entry* e = entries_.object(key);
+                e && e->width == width && e->outline == outline)
+                return e->result;
+        }
+        QPainterPath result = outline.united(BoldStroke(outline, width));
+        const qsizetype cost = outline.elementCount() + result.elementCount();
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.insert(key, new Entry{outline, width, result}, cost);
+        return result;
+    }
+
+private:
+    static constexpr qsizetype kMaxElements = 1000000;
+
+    struct Entry {
+        QPainterPath outline;
+        double width;
+        QPainterPath result;
+    };
+
+    static size_t Hash(const QPainterPath& path, double width) {
+        size_t h = qHashMulti(0, width, static_cast<int>(path.fillRule()));
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element& e = path.elementAt(i);
+            h = qHashMulti(h, static_cast<int>(e.type), e.x, e.y);
+        }
+        return h;
+    }
+
+    std::mutex mutex_;
+    QCache<size_t, Entry> entries_{kMaxElements};
+};
+
+} // namespace
+
 QPainterPath Emboldened(const QPainterPath& outline, double width) {
     if (!(width > 0) || outline.isEmpty())
         return outline;
-    return outline.united(BoldStroke(outline, width));
+    static EmboldenedCache cache;
+    return cache.Get(outline, width);
 }
 
 QList<QGlyphRun> TextBlock::glyphRuns() const {

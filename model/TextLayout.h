@@ -13,6 +13,7 @@
 class QColor;
 class QPainter;
 class QPainterPath;
+class QRawFont;
 
 namespace vantrix {
 
@@ -55,6 +56,14 @@ private:
     double bold_ = 0;
     bool valid_ = false;
 };
+
+// Whether a glyph run's font has no font file behind it: the one Qt draws characters that no
+// installed font covers with, as empty frames.
+bool IsFrameFont(const QRawFont& font);
+
+// Bytes that tell a glyph run's face and size from another's, without asking for its family: the
+// font Qt gives characters that no installed font covers has none, and asking for it crashes.
+QByteArray FaceKey(const QRawFont& font);
 
 // The ink an emboldened glyph adds to its `outline`: the outline stroked `width` wide, moved
 // right by half of that, so the glyph keeps its left edge and grows into its wider advance.

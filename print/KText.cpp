@@ -246,19 +246,20 @@ ArcSamples SampleQuadratic(QPointF p0, QPointF p1, QPointF p2, int count) {
     return out;
 }
 
-// Glyph outlines of text at the origin (centred on it when asked), for a font whose line
-// height is `lineHeight` dots, emboldened by `bold` reference pixels. Built at a reference size
-// and scaled, so no device is involved.
+// Glyph outlines of text at the origin (its line box centred on it when asked, as the canvas
+// centres each character), for a font whose line height is `lineHeight` dots, emboldened by
+// `bold` reference pixels. Built at a reference size and scaled, so no device is involved.
 QPainterPath GlyphPath(const QFont& reference, qreal scale, const QString& text, bool centred,
                        double bold) {
     QPainterPath path;
-    path.addText(0, 0, reference, text);
-    path = QTransform::fromScale(scale, scale).map(Emboldened(path, bold));
     if (centred) {
-        const QRectF b = path.boundingRect();
-        path.translate(-b.center());
+        const QFontMetricsF metrics(reference);
+        path.addText(-metrics.horizontalAdvance(text) / 2,
+                     -metrics.lineSpacing() / 2 + metrics.ascent(), reference, text);
+    } else {
+        path.addText(0, 0, reference, text);
     }
-    return path;
+    return QTransform::fromScale(scale, scale).map(Emboldened(path, bold));
 }
 
 } // namespace

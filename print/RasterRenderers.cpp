@@ -80,12 +80,8 @@ public:
             fonts_.clear();
             count_ = 0;
         }
-        QByteArray key = font.familyName().toUtf8();
-        key += '\0';
-        key += font.styleName().toUtf8();
-        key += '\0';
-        for (double v : {font.pixelSize(), scale, static_cast<double>(font.weight()),
-                         static_cast<double>(font.style()), bold})
+        QByteArray key = FaceKey(font);
+        for (double v : {scale, bold})
             key.append(reinterpret_cast<const char*>(&v), sizeof v);
         return fonts_[key];
     }
@@ -168,13 +164,21 @@ void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& units
     if (!(scale > 0) || !std::isfinite(scale))
         return;
     const QList<QGlyphRun> runs = block.glyphRuns();
-    for (const QGlyphRun& run : runs)
+    for (const QGlyphRun& run : runs) {
+        if (IsFrameFont(run.rawFont())) {
+            // Frames for characters that no installed font covers, lines a pixel wide that masks
+            // would leave grey: drawn as the page render draws them.
+            QPainter painter(&gray);
+            block.draw(painter, Qt::black, unitsToBitmap, nullptr, false);
+            return;
+        }
         if (run.rawFont().pixelSize() * scale > kMaxMaskPixels) {
             // Glyphs too large to keep: drawn from their outlines straight onto the bitmap.
             QPainter painter(&gray);
             block.draw(painter, Qt::black, unitsToBitmap);
             return;
         }
+    }
     GlyphMaskCache& cache = GlyphMasks();
     uchar* bits = gray.bits();
     const qsizetype stride = gray.bytesPerLine();

@@ -1,8 +1,11 @@
 #include "model/DLabel.h"
+#include "model/TextLayout.h"
 
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 using namespace vantrix;
@@ -565,4 +568,67 @@ TEST(TextPixels, MultiLineBackgroundAndRotation) {
     }
     EXPECT_EQ(turned.pixel(100 + 10 - 40, 12), qRgb(255, 0, 0));
     EXPECT_EQ(turned.pixel(100 + 12, 12), kWhite);
+}
+
+// 宋体 (WenQuanYi Zen Hei, no bold style) in bold: the strokes that embolden its glyphs, kept
+// from paint to paint, look as the outlines stroked afresh, in every colour, zoom, sub-pixel
+// place and turn, also when painted again.
+TEST(TextPixels, KeptBoldStrokesLookAsFreshOnes) {
+    LogFontW font = DLabel::DefaultFont();
+    font.lfHeight = 400;
+    font.lfWeight = 700;
+    const TextBlock block(font, 400, QStringLiteral("粗体 Bold 宋体"), QRectF(0, 0, 4000, 0), 0, 0,
+                          false);
+    ASSERT_GT(block.boldStroke(), 0);
+    struct Case {
+        const char* name;
+        QColor color;
+        QTransform toDevice; // 1/100 mm to pixels
+    };
+    const Case cases[] = {
+        {"zoom 0.1", Qt::black, QTransform::fromScale(0.1, 0.1)},
+        {"red", Qt::red, QTransform::fromScale(0.1, 0.1)},
+        {"zoom 0.37, a part pixel off", Qt::blue,
+         QTransform::fromTranslate(3.3, 4.6).scale(0.37, 0.37)},
+        {"turned", Qt::black, QTransform::fromTranslate(150, 10).rotate(90).scale(0.1, 0.1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Afresh: the glyphs, and the outlines stroked as one path.
+        QImage fresh(420, 220, QImage::Format_RGB32);
+        fresh.fill(Qt::white);
+        {
+            QPainter g(&fresh);
+            g.setRenderHint(QPainter::Antialiasing);
+            g.setTransform(block.pixelsToUnits() * c.toDevice);
+            g.setPen(c.color);
+            for (const QGlyphRun& run : block.glyphRuns()) {
+                g.drawGlyphRun(QPointF(0, 0), run);
+                QPainterPath outline;
+                for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+                    outline.addPath(run.rawFont()
+                                        .pathForGlyph(run.glyphIndexes()[i])
+                                        .translated(run.positions()[i]));
+                g.fillPath(BoldStroke(outline, block.boldStroke()), c.color);
+            }
+        }
+        for (int paint = 0; paint < 2; ++paint) {
+            QImage drawn(fresh.size(), QImage::Format_RGB32);
+            drawn.fill(Qt::white);
+            {
+                QPainter g(&drawn);
+                block.draw(g, c.color, c.toDevice);
+            }
+            long off = 0, inked = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QRgb a = drawn.pixel(x, y), b = fresh.pixel(x, y);
+                    inked += b != kWhite;
+                    off += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                     std::abs(qBlue(a) - qBlue(b))}) > 96;
+                }
+            EXPECT_GT(inked, 1000) << "paint " << paint;
+            EXPECT_LT(off, inked / 100) << "paint " << paint;
+        }
+    }
 }

@@ -6,6 +6,8 @@
 // bottom edges, so that anything printed past the page shows. Also the comparison of two
 // drawings up to the small differences between rasterisers.
 
+#include "model/DElement.h"
+#include "model/DPaper.h"
 #include "tests/common/ZintOracle.h"
 #include "tests/print/PplTestUtil.h"
 #include "tests/print/test_zpl_reader.h"
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
@@ -348,6 +351,19 @@ inline Printout DrawPpla(const std::string& stream, int pageWidth, int pageHeigh
         }
     }
     return out;
+}
+
+// What the canvas shows of a label at zoom 1 (one pixel a dot), the paper's own clip.
+inline QImage CanvasDrawing(const vantrix::DPaper& paper, const vantrix::ElementMap& elements) {
+    const double s = paper.dpi / 2540.0;
+    QImage image(static_cast<int>(std::lround(paper.labelWidth * s)),
+                 static_cast<int>(std::lround(paper.labelHeight * s)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    for (const auto& [id, element] : elements)
+        element->Draw(g, false, static_cast<float>(s));
+    return image;
 }
 
 inline QImage Blacks(const QImage& image) {

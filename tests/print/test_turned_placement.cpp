@@ -211,17 +211,8 @@ Printed Print(const Design& d) {
     return p;
 }
 
-// What the canvas shows of the label at zoom 1 (one pixel a dot), the paper's own clip.
 QImage Canvas(const Design& d) {
-    const double s = d.paper.dpi / 2540.0;
-    QImage image(static_cast<int>(std::lround(kLabelWidth * s)),
-                 static_cast<int>(std::lround(kLabelHeight * s)), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter g(&image);
-    g.setRenderHint(QPainter::Antialiasing);
-    for (const auto& [id, element] : d.elements)
-        element->Draw(g, false, static_cast<float>(s));
-    return image;
+    return printertest::CanvasDrawing(d.paper, d.elements);
 }
 
 // The printed dots cover the area the page render covers, to a few dots: for the printer's own
