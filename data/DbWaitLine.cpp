@@ -52,7 +52,23 @@ DbWaitEnd DbWaitLine::Run(const QString& activity, const DbTask::Work& work) {
     return end;
 }
 
+namespace {
+
+// The dialog's default button: the one Enter presses.
+QPushButton* DefaultButton(QDialog* dialog) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->isDefault() && button->window() == dialog)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
 void DbWaitLine::WaitUntil(const QString& activity, const std::function<bool(bool stop)>& over) {
+    // Disabling the focused control hands the focus to 取消, which would then take Enter: the
+    // focus and the default button go back to where they were when the wait is over.
+    const QPointer<QWidget> focus = dialog_->focusWidget();
+    const QPointer<QPushButton> defaultButton = DefaultButton(dialog_);
     // No second command while this one waits.
     std::vector<QPointer<QWidget>> disabled;
     for (QWidget* child : dialog_->findChildren<QWidget*>()) {
@@ -90,6 +106,7 @@ void DbWaitLine::WaitUntil(const QString& activity, const std::function<bool(boo
     for (const QPointer<QWidget>& child : disabled)
         if (child)
             child->setEnabled(true);
+    RestoreFocus(focus, defaultButton);
     if (closeAfter_) {
         QPointer<QDialog> dialog(dialog_);
         QTimer::singleShot(0, dialog, [dialog] {
@@ -97,6 +114,26 @@ void DbWaitLine::WaitUntil(const QString& activity, const std::function<bool(boo
                 dialog->reject();
         });
     }
+}
+
+void DbWaitLine::RestoreFocus(QWidget* focus, QPushButton* defaultButton) {
+    if (focus && focus->isEnabled() && focus->isVisible()) {
+        focus->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* now = dialog_->focusWidget(); now && now != focus) {
+        // The control is gone or the dialog had no focus yet: the first control in the tab
+        // order takes it, as when the dialog is activated.
+        for (QWidget* w = dialog_->nextInFocusChain(); w != dialog_; w = w->nextInFocusChain()) {
+            if (w->window() == dialog_ && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() &&
+                w->isEnabled() && w->isVisible()) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    // A focused button that takes Enter itself is the default one while it has the focus.
+    const auto* focused = qobject_cast<QPushButton*>(dialog_->focusWidget());
+    if (defaultButton && !defaultButton->isDefault() && !(focused && focused->autoDefault()))
+        defaultButton->setDefault(true);
 }
 
 } // namespace vantrix

@@ -50,6 +50,8 @@ public:
     }
 
 private:
+    void RestoreFocus(QWidget* focus, QPushButton* defaultButton);
+
     QDialog* dialog_;
     QLabel* text_;
     QPushButton* cancel_;

@@ -104,7 +104,7 @@ QWidget* PropertyDelegate::ButtonEditor(QWidget* parent, int row, int buttonWidt
             const auto picked = ElementPickers().PickFont(grid, ToPickerFont(units));
             if (!picked)
                 return;
-            LogFontW font = FromPickerFont(r.font, *picked);
+            LogFontW font = FromPickerFont(units, *picked);
             font.lfHeight = -std::max(1, picked->pointSize());
             value = FontBytes(font);
         } else if (r.kind == PropertyKind::File) {

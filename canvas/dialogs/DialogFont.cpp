@@ -1,7 +1,10 @@
 #include "canvas/dialogs/DialogFont.h"
 
+#include "barcode/FontResolver.h"
 #include "barcode/Rounding.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -31,8 +34,22 @@ QString FontDescription(const LogFontW& font) {
         .arg(FontPointsFromUnits(font.lfHeight));
 }
 
+namespace {
+
+QString DrawnFamily(const LogFontW& font) {
+    const QString face = QString::fromStdU16String(font.faceName());
+    QString family = ResolveFontFamily(face);
+    if (family.isEmpty())
+        family = FontFamilyAlias(face);
+    return QFontInfo(QFont(family)).family();
+}
+
+} // namespace
+
 QFont ToPickerFont(const LogFontW& font) {
-    QFont f(QString::fromStdU16String(font.faceName()));
+    // The picker knows installed families only and would replace a stored name such as 宋体
+    // with its default family: it opens on the family that is drawn.
+    QFont f(DrawnFamily(font));
     f.setPointSize(std::max(1, FontPointsFromUnits(font.lfHeight)));
     const int weight = font.lfWeight > 0 ? std::clamp(font.lfWeight, 100, 900) : 400;
     f.setWeight(static_cast<QFont::Weight>(weight));
@@ -43,13 +60,23 @@ QFont ToPickerFont(const LogFontW& font) {
 }
 
 LogFontW FromPickerFont(const LogFontW& base, const QFont& picked) {
+    // What the picker gives back untouched: its family, the family's style nearest to the
+    // font's (WenQuanYi Zen Hei has one, Medium, for bold and italic alike) and the size.
+    const QFont opened = ToPickerFont(base);
+    const QFont shown = QFontDatabase::font(opened.family(), QFontDatabase::styleString(opened),
+                                            opened.pointSize());
     LogFontW font = base;
-    font.setFaceName(picked.family().toStdU16String());
+    // What the person kept stays as stored: the face name (宋体 is drawn with another
+    // family), the height between whole points, the weight and slant the family lacks.
+    if (picked.family().compare(opened.family(), Qt::CaseInsensitive) != 0)
+        font.setFaceName(picked.family().toStdU16String());
     const double points = picked.pointSizeF();
-    if (points > 0)
+    if (points > 0 && points != opened.pointSizeF())
         font.lfHeight = FontUnitsFromPoints(RoundHalfAwayFromZero(points));
-    font.lfWeight = picked.weight();
-    font.lfItalic = picked.italic() ? 1 : 0;
+    if (picked.weight() != shown.weight() || picked.italic() != shown.italic()) {
+        font.lfWeight = picked.weight();
+        font.lfItalic = picked.italic() ? 1 : 0;
+    }
     font.lfUnderline = picked.underline() ? 1 : 0;
     font.lfStrikeOut = picked.strikeOut() ? 1 : 0;
     return font;

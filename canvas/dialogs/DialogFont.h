@@ -20,10 +20,13 @@ int32_t FontUnitsFromPoints(int points);
 // "face(Npt)", or empty for a height that is not positive.
 QString FontDescription(const LogFontW& font);
 
-// The font the font dialog opens on.
+// The font the font dialog opens on: the installed family the face is drawn with (宋体 is
+// drawn with a CJK family), the font's size and style.
 QFont ToPickerFont(const LogFontW& font);
 
 // `base` with the face, size and style of the font dialog's choice; every other field kept.
+// What the choice leaves as the dialog opened it (the drawn family, the size, the style)
+// keeps `base`'s own value.
 LogFontW FromPickerFont(const LogFontW& base, const QFont& picked);
 
 } // namespace vantrix

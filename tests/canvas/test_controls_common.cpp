@@ -4,7 +4,9 @@
 #include "canvas/dialogs/PenStyleComboBox.h"
 #include "canvas/dialogs/ShapeEditors.h"
 #include "canvas/dialogs/TextDialogs.h"
+#include "canvas/dialogs/WordArtDialogs.h"
 #include "tests/canvas/test_dialog_support.h"
+#include "tests/common/RealFontDialog.h"
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
@@ -187,6 +189,158 @@ TEST(FontPicker, AnUntouchedOrCancelledFontGoesBackAsItCame) {
     Click(&dialog, "13206"); // cancelled
     Click(&dialog, "1");
     EXPECT_EQ(dialog.Values().font.lfHeight, 400);
+}
+
+// The face a label stores and the family the picker opens on: a stored name that no installed
+// family has (宋体, Arial) opens on the family it is drawn with, and keeping that family keeps
+// the name. A size, weight or slant the person chose is stored; one the family lacks and the
+// person left (WenQuanYi Zen Hei has one style, Medium) stays as stored.
+TEST(FontPicker, TheChoiceKeepsWhatThePersonLeft) {
+    struct Font {
+        const char16_t* face;
+        int32_t height;
+        int32_t weight;
+        bool italic;
+    };
+    const struct {
+        Font stored;
+        const char* opensOn;
+        const char* family;
+        int points;
+        QFont::Weight weight;
+        bool italic;
+        Font expected;
+    } cases[] = {
+        {{u"宋体", 423, 400, false},
+         "WenQuanYi Zen Hei",
+         "DejaVu Sans",
+         9,
+         QFont::Bold,
+         false,
+         {u"DejaVu Sans", 318, 700, false}},
+        {{u"宋体", 423, 700, true},
+         "WenQuanYi Zen Hei",
+         "WenQuanYi Zen Hei",
+         16,
+         QFont::Medium,
+         false,
+         {u"宋体", 564, 700, true}},
+        {{u"Arial", 423, 400, false},
+         "Liberation Sans",
+         "Liberation Sans",
+         12,
+         QFont::Bold,
+         false,
+         {u"Arial", 423, 700, false}},
+        {{u"DejaVu Sans", 423, 700, false},
+         "DejaVu Sans",
+         "DejaVu Sans",
+         12,
+         QFont::Normal,
+         true,
+         {u"DejaVu Sans", 423, 400, true}},
+        {{u"DejaVu Sans", 400, 400, false},
+         "DejaVu Sans",
+         "DejaVu Sans",
+         11,
+         QFont::Normal,
+         false,
+         {u"DejaVu Sans", 400, 400, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.stored.face).toStdString() + " picked as " + c.family);
+        LogFontW stored = NewElementFont();
+        stored.setFaceName(c.stored.face);
+        stored.lfHeight = c.stored.height;
+        stored.lfWeight = c.stored.weight;
+        stored.lfItalic = c.stored.italic ? 1 : 0;
+        stored.lfCharSet = 134;
+        const QFont opened = ToPickerFont(stored);
+        EXPECT_EQ(opened.family(), QString::fromLatin1(c.opensOn));
+        EXPECT_EQ(opened.pointSize(), FontPointsFromUnits(c.stored.height));
+        QFont picked(QString::fromLatin1(c.family));
+        picked.setPointSize(c.points);
+        picked.setWeight(c.weight);
+        picked.setItalic(c.italic);
+        picked.setUnderline(true);
+        const LogFontW font = FromPickerFont(stored, picked);
+        EXPECT_EQ(font.faceName(), std::u16string(c.expected.face));
+        EXPECT_EQ(font.lfHeight, c.expected.height);
+        EXPECT_EQ(font.lfWeight, c.expected.weight);
+        EXPECT_EQ(font.lfItalic, c.expected.italic ? 1 : 0);
+        EXPECT_EQ(font.lfUnderline, 1);
+        EXPECT_EQ(font.lfCharSet, 134);
+    }
+}
+
+// Opens the real font dialog by 选择(S)... of `dialog`, answers it and gives the font that the
+// dialog's OK keeps, the font line shown before OK and the family the picker opened on.
+template <class Dialog>
+LogFontW PickWithRealDialog(Dialog& dialog, bool underline, QString& line, QString& openedOn) {
+    Show(dialog);
+    const auto seen = AnswerFontDialog(underline);
+    Click(&dialog, "13206");
+    EXPECT_TRUE(seen->opened);
+    openedOn = seen->family;
+    line = Control<QLineEdit>(&dialog, "13205")->text();
+    Click(&dialog, "1");
+    EXPECT_TRUE(ClosedWithOK(dialog));
+    return dialog.Values().font;
+}
+
+// The real font dialog from each dialog with a font, on 宋体: OK untouched, or with 下划线
+// ticked, keeps the face, the size and the style.
+TEST(FontPicker, TheRealPickerKeepsTheStoredFace) {
+    enum Place { Single, Multiline, WordArt };
+    LogFontW boldItalic = NewElementFont();
+    boldItalic.lfHeight = 400;
+    boldItalic.lfWeight = 700;
+    boldItalic.lfItalic = 1;
+    const struct {
+        const char* name;
+        Place place;
+        LogFontW font;
+        bool underline;
+        const char16_t* line;
+    } cases[] = {
+        {"单行文本", Single, NewElementFont(), false, u"宋体(12pt)"},
+        {"单行文本, 下划线", Single, NewElementFont(), true, u"宋体(12pt)"},
+        {"单行文本, 粗斜体 11pt", Single, boldItalic, false, u"宋体(11pt)"},
+        {"多行文本", Multiline, NewElementFont(), false, u"宋体(12pt)"},
+        {"多行文本, 下划线", Multiline, NewElementFont(), true, u"宋体(12pt)"},
+        {"艺术字", WordArt, NewElementFont(), false, u"宋体(12pt)"},
+        {"艺术字, 下划线", WordArt, NewElementFont(), true, u"宋体(12pt)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString line, openedOn;
+        LogFontW font;
+        if (c.place == WordArt) {
+            WordArtDialogValues values;
+            values.text = QStringLiteral("Art");
+            values.font = c.font;
+            CLabelArtWizard dialog(values);
+            font = PickWithRealDialog(dialog, c.underline, line, openedOn);
+        } else {
+            TextDialogValues values;
+            values.text = QStringLiteral("Text");
+            values.font = c.font;
+            if (c.place == Single) {
+                CLabelWizard dialog({}, values);
+                font = PickWithRealDialog(dialog, c.underline, line, openedOn);
+            } else {
+                CLabelMultiline dialog({}, values);
+                font = PickWithRealDialog(dialog, c.underline, line, openedOn);
+            }
+        }
+        EXPECT_EQ(openedOn, QStringLiteral("WenQuanYi Zen Hei"));
+        EXPECT_EQ(line, QString::fromUtf16(c.line));
+        EXPECT_EQ(font.faceName(), std::u16string(u"宋体"));
+        EXPECT_EQ(font.lfHeight, c.font.lfHeight);
+        EXPECT_EQ(font.lfWeight, c.font.lfWeight);
+        EXPECT_EQ(font.lfItalic, c.font.lfItalic);
+        EXPECT_EQ(font.lfUnderline, c.underline ? 1 : 0);
+    }
 }
 
 TEST(DataSourceGroup, ClearingTheBoxEmptiesTheName) {

@@ -23,6 +23,12 @@ inline void XClickWidget(const QWidget* widget) {
     XClickAt(widget, widget->rect().center());
 }
 
+// A real key press (xdotool's name for it) to the window that has the X input focus.
+inline void XKey(const char* key) {
+    const auto run = testsupport::runProcess("xdotool", {"key", QString::fromLatin1(key)});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
 // A drawn control of the quick-print window.
 inline void XClick(vantrix::CQVRPreviewStandard& dlg, int id) {
     const vantrix::Rect r = dlg.FindControl(id)->HostRect();

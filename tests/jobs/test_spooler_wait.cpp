@@ -4,7 +4,9 @@
 // for, a timer of the window's thread keeps firing and a real click on 取消 ends the wait
 // within 2 s; a question left alone ends at the spooler's limit and says so. A page stopped
 // during its printer lookup gives its key back, and the next 打印 ends at the limit instead of
-// waiting on the lookup that was left. The screens of the print settings during its first
+// waiting on the lookup that was left. When the list comes late, the focus is back where it
+// was and Enter is 确定: the printer choice imports, the print settings keep a changed box.
+// The screens of the print settings during its first
 // list, during 刷新列表, after a list left alone and opened by a click in the quick print or
 // the proof print, and of the printer choice opened by a click in the paper wizard, are saved
 // beside the test program (print_settings_waiting_xvfb.png, print_settings_refresh_xvfb.png,
@@ -24,14 +26,17 @@
 #include "jobs/PrintSetting.h"
 #include "jobs/PrintWizard.h"
 #include "jobs/SQLiteHelper.h"
+#include "jobs/SettingsFile.h"
 #include "jobs/UIBasePrint.h"
 #include "model/DLabel.h"
 #include "print/PrinterCatalog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -137,14 +142,19 @@ public:
 
     // Once `wait` has run a second, the person clicks `button`; the wait must then end.
     void ClickDuringWait(std::function<DbWaitLine*()> wait, std::function<QWidget*()> button) {
+        ActDuringWait(wait, [button] { XClickWidget(button()); });
+    }
+    // Once `wait` has run a second, `act` runs (a click, the spooler answering at last); the
+    // wait must then end.
+    void ActDuringWait(std::function<DbWaitLine*()> wait, std::function<void()> act) {
         StartWhenWaiting(wait);
-        Then([this, wait, button] {
+        Then([this, wait, act] {
             if (clock_.elapsed() < 1000)
                 return false;
             ticksWhileWaiting = ticks_;
             if (!shot.isEmpty())
                 ExpectDrawnOnScreen(wait()->window(), shot);
-            XClickWidget(button());
+            act();
             clock_.restart();
             return true;
         });
@@ -386,12 +396,7 @@ void ImportFromPrinter(Stall& stall, bool atOk) {
 void EscAndClose(Stall& stall) {
     ProgramFolder folder;
     const std::pair<const char*, std::function<void(QDialog&)>> ways[] = {
-        {"Esc",
-         [](QDialog& dlg) {
-             const auto r = testsupport::runProcess("xdotool", {"key", "Escape"});
-             EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-             (void)dlg;
-         }},
+        {"Esc", [](QDialog&) { XKey("Escape"); }},
         {"close", [](QDialog& dlg) { dlg.close(); }},
     };
     for (const auto& [name, stop] : ways) {
@@ -416,6 +421,101 @@ void EscAndClose(Stall& stall) {
         EXPECT_EQ(dlg.page()->ListNote(), kStoppedNote);
         stall.End();
     }
+}
+
+// Once the wait is over and its dialog has the X input focus, the person presses Enter (the
+// last step: a dialog that Enter does not close is closed after 10 s, and the test fails).
+void EnterAfterWait(Script& script, std::function<DbWaitLine*()> wait) {
+    script.Then([wait] {
+        DbWaitLine* w = wait();
+        if (!w || w->Waiting())
+            return false;
+        QWidget* d = w->window();
+        d->activateWindow();
+        if (!d->isActiveWindow())
+            return false;
+        QTimer::singleShot(10000, d, [d] {
+            if (!d->isVisible())
+                return;
+            ADD_FAILURE() << "Enter did not close " << d->objectName().toStdString();
+            d->close();
+        });
+        XKey("Return");
+        return true;
+    });
+}
+
+// The printer choice of 导入打印机参数 gets its list late: Enter then imports the chosen
+// printer's paper (a queue with a driver for Letter, 215.9 x 279.4 mm).
+void EnterImports(Spoolers& spoolers) {
+    const QString letter = QStringLiteral("QVRLetter");
+    ASSERT_TRUE(spoolers.cups.AddQueueWithoutPdfFilter(letter));
+    Stall stall(spoolers, StallKind::Stopped);
+    testsupport::ScriptedPrompt prompt;
+    CPaperWizard wizard(1);
+    Script script;
+    int ended = -1;
+    script.Then([&] {
+        if (!Exposed(wizard))
+            return false;
+        stall.Begin();
+        XClickWidget(wizard.findChild<QPushButton*>("15230"));
+        return true;
+    });
+    script.ActDuringWait(ModalWait<CDevModeDlg>, [&] {
+        QObject::connect(ActiveModal<CDevModeDlg>(), &QDialog::finished,
+                         [&](int result) { ended = result; });
+        stall.End();
+    });
+    script.Then([&] {
+        CDevModeDlg* choice = ActiveModal<CDevModeDlg>();
+        if (!choice)
+            return false;
+        auto* box = choice->findChild<QComboBox*>("15232");
+        box->setCurrentIndex(box->findText(letter));
+        return true;
+    });
+    EnterAfterWait(script, ModalWait<CDevModeDlg>);
+    script.Then([&] {
+        if (ActiveModal<CDevModeDlg>())
+            return false;
+        wizard.reject();
+        return true;
+    });
+    EXPECT_TRUE(script.Run([&] { wizard.exec(); }));
+    EXPECT_EQ(ended, QDialog::Accepted) << "Enter is 确定";
+    EXPECT_EQ(prompt.messages, QStringList());
+    EXPECT_EQ(wizard.findChild<QLineEdit*>("14107")->text(), "215.90");
+    EXPECT_EQ(wizard.findChild<QLineEdit*>("14108")->text(), "279.40");
+}
+
+// A box changed, then 刷新列表 answered late: Enter then keeps the change.
+void EnterAfterRefresh(Spoolers& spoolers) {
+    Stall stall(spoolers, StallKind::Stopped);
+    ProgramFolder folder;
+    CPrintSetting dlg(1, testsupport::CupsTestServer::kQueue);
+    auto* box = dlg.findChild<QCheckBox*>("13014");
+    const bool before = box->isChecked();
+    Script script;
+    script.Then([&] {
+        if (!dlg.Listed() || !Exposed(dlg))
+            return false;
+        XClickAt(box, QPoint(6, box->height() / 2));
+        return true;
+    });
+    script.Then([&] {
+        if (box->isChecked() == before)
+            return false;
+        stall.Begin();
+        XClickWidget(dlg.findChild<QPushButton*>("13015"));
+        return true;
+    });
+    script.ActDuringWait([&] { return dlg.waitLine(); }, [&] { stall.End(); });
+    EnterAfterWait(script, [&] { return dlg.waitLine(); });
+    EXPECT_TRUE(script.Run([&] { dlg.exec(); }));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted) << "Enter is 确定";
+    EXPECT_EQ(dlg.portName(), testsupport::CupsTestServer::kQueue);
+    EXPECT_EQ(SettingsFile().AutoAdaptive(), !before) << "the changed box was kept";
 }
 
 // Waits left alone end at the limits: the settings list says the spooler cannot be reached,
@@ -594,6 +694,16 @@ TEST(XvfbSpoolerWait, EveryWaitEndsOnAClickOrAtItsLimit) {
                 Stall stall(spoolers, kind.kind);
                 run(stall);
             }
+        }
+        // The spooler answers the list late (cupsd continued after a second): after the wait
+        // the focus is back where it was and Enter is 确定.
+        const std::pair<const char*, void (*)(Spoolers&)> late[] = {
+            {"Enter after 刷新列表", EnterAfterRefresh},
+            {"Enter in 导入打印机参数", EnterImports},
+        };
+        for (const auto& [name, run] : late) {
+            SCOPED_TRACE(name);
+            run(spoolers);
         }
         return;
     }

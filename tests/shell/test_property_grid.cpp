@@ -1,8 +1,10 @@
 // The property grid and the properties pane driven like a user, against a real canvas.
+#include "canvas/dialogs/DialogFont.h"
 #include "canvas/dialogs/DialogPickers.h"
 #include "shell/PropertiesPane.h"
 #include "shell/PropertyGrid.h"
 #include "tests/canvas/CanvasTestSupport.h"
+#include "tests/common/RealFontDialog.h"
 #include "tests/common/ScriptedPrompt.h"
 
 #include <QAction>
@@ -337,6 +339,36 @@ TEST(PropertiesPane, WordArtTextAndCodeEdits) {
     p.Type(u"放大因子"_qs, u"6"_qs);
     EXPECT_EQ(code->moduleWidth, 6);
     EXPECT_EQ(code->moduleHeight, 6);
+}
+
+// The 字体 row of a text and of a word art through the real font dialog, on 宋体: OK
+// untouched, or with 下划线 ticked, keeps the face and the size.
+TEST(PropertiesPane, TheRealFontDialogKeepsTheStoredFace) {
+    PaneFixture p;
+    SetElementPickers(nullptr);
+    auto* text = p.Add(std::make_unique<DLabelMultiline>(&p.c().paper), 1);
+    text->width = 3000;
+    text->height = 1000;
+    auto* art = p.Add(std::make_unique<DWordArt>(&p.c().paper), 2);
+    art->width = 4000;
+    const std::pair<DElement*, LogFontW*> places[] = {{text, &text->font}, {art, &art->font}};
+    for (const auto& [element, font] : places) {
+        *font = NewElementFont();
+        for (const bool underline : {false, true}) {
+            SCOPED_TRACE(std::string(element == text ? "text" : "word art") +
+                         (underline ? ", 下划线" : ", untouched"));
+            p.Show(element);
+            const auto seen = testsupport::AnswerFontDialog(underline);
+            p.ClickButton(u"字体"_qs);
+            EXPECT_TRUE(seen->opened);
+            EXPECT_EQ(seen->family, u"WenQuanYi Zen Hei"_qs);
+            EXPECT_EQ(font->faceName(), std::u16string(u"宋体"));
+            EXPECT_EQ(font->lfHeight, 423);
+            EXPECT_EQ(font->lfWeight, 400);
+            EXPECT_EQ(font->lfUnderline, underline ? 1 : 0);
+            EXPECT_EQ(p.grid().ValueText(u"字体"_qs), u"宋体, 12"_qs);
+        }
+    }
 }
 
 TEST(PropertiesPane, PictureFileRow) {
