@@ -227,7 +227,8 @@ bool IsFrameFont(const QRawFont& font) {
 }
 
 QByteArray FaceKey(const QRawFont& font) {
-    QByteArray key = font.fontTable("name");
+    // The frame font has no family to ask for; it is the one font without a 'head' table.
+    QByteArray key = IsFrameFont(font) ? QByteArray() : font.familyName().toUtf8();
     key += '\0';
     key += font.styleName().toUtf8();
     key += '\0';

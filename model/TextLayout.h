@@ -61,8 +61,9 @@ private:
 // installed font covers with, as empty frames.
 bool IsFrameFont(const QRawFont& font);
 
-// Bytes that tell a glyph run's face and size from another's, without asking for its family: the
-// font Qt gives characters that no installed font covers has none, and asking for it crashes.
+// Bytes that tell a glyph run's face and size from another's. The family is asked only of fonts
+// with a font file: the one Qt gives characters that no installed font covers has none, and
+// asking for it crashes.
 QByteArray FaceKey(const QRawFont& font);
 
 // The ink an emboldened glyph adds to its `outline`: the outline stroked `width` wide, moved

@@ -78,6 +78,7 @@ struct NativeBarcode {
     Layout layout;
     const char* suffix;     // fixed parameters after the last variable one
     const char* dataPrefix; // written after "^FD"
+    bool retail = false;    // EAN or UPC: digits below the bars and beside them
 };
 
 constexpr NativeBarcode kNativeBarcodes[] = {
@@ -90,13 +91,13 @@ constexpr NativeBarcode kNativeBarcodes[] = {
     {"Code 128 A", "BC", Layout::HeightShowCheck, ",N", ">9"},
     {"Code 128 B", "BC", Layout::HeightShowCheck, ",N", ">:"},
     {"Code 128 C", "BC", Layout::HeightShowCheck, ",N", ">;"},
-    {"EAN 8", "B8", Layout::HeightShow, "", ""},
-    {"EAN 13", "BE", Layout::HeightShow, "", ""},
+    {"EAN 8", "B8", Layout::HeightShow, "", "", true},
+    {"EAN 13", "BE", Layout::HeightShow, "", "", true},
     {"Interleaved 2 of 5", "B2", Layout::HeightShowCheck, "", ""},
     {"Standard 2 of 5", "BJ", Layout::HeightShow, "", ""},
     {"Plessey", "BP", Layout::CheckHeightShow, "", ""},
-    {"UPC A", "BU", Layout::HeightShowCheck, "", ""},
-    {"UPC E", "B9", Layout::HeightShowCheck, "", ""},
+    {"UPC A", "BU", Layout::HeightShowCheck, "", "", true},
+    {"UPC E", "B9", Layout::HeightShowCheck, "", "", true},
 };
 
 const NativeBarcode* FindNativeBarcode(const QString& symbology) {
@@ -527,13 +528,6 @@ bool UpceFieldData(const QString& content, std::string& data) {
     }
 }
 
-bool DigitsAlwaysBelow(const KBarcode& barcode) {
-    for (const char* name : {"EAN 8", "EAN 13", "UPC A", "UPC E"})
-        if (barcode.symbology == QLatin1String(name))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
@@ -542,11 +536,12 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     // A turned code is judged by what the page render covers, turned as it is; an upright one
     // by its box. A code past the label's edge cannot be cut as a field: it goes as a graphic,
     // cut below.
+    const NativeBarcode* native = FindNativeBarcode(barcode->symbology);
+    const bool retail = native && native->retail;
     // EAN and UPC set their digits below the bars whatever the line's place says.
-    const bool above = barcode->showText && barcode->textAbove && !DigitsAlwaysBelow(*barcode);
+    const bool above = barcode->showText && barcode->textAbove && !retail;
     QImage bitmap = barcode->rotation != 0 || above ? barcode->CreateBitmap() : QImage();
     const Rect drawn = barcode->DrawnArea(barcode->rotation != 0 ? bitmap : QImage());
-    const NativeBarcode* native = FindNativeBarcode(barcode->symbology);
     std::string data = barcode->content.toUtf8().toStdString();
     const bool upce = native && std::string_view(native->command) == "B9";
     if (barcode->printAsGraphic || barcode->rotation % 90 != 0 || !label_.Inside(drawn) ||
@@ -575,7 +570,7 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     // has them once turned about (x, y).
     const QSize own = bitmap.isNull() ? QSize(barcode->width, barcode->height) : bitmap.size();
     const int textBand = barcode->showText ? std::max(own.height() - h, 0) : 0;
-    const QMargins digits = barcode->showText
+    const QMargins digits = barcode->showText && retail
                                 ? BarcodeSideDigitModules(barcode->symbology) * barcode->moduleWidth
                                 : QMargins();
     const QRectF bars(QPointF(barcode->x + digits.left(), barcode->y + (above ? textBand : 0)),
