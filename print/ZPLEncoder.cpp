@@ -512,23 +512,25 @@ void ZPLEncoder::EncodeTable(KTable* table) {
     }
 }
 
-namespace {
-
-// "^B9" takes a UPC-E as the 10 digits of the UPC-A it stands for (manufacturer and product
-// code) and suppresses the zeros itself; it knows number system 0 only.
-bool UpceFieldData(const QString& content, std::string& data) {
-    if (!content.startsWith(u'0'))
-        return false;
-    try {
-        const std::u16string upca = LinearCodes::ExpandUPCEToUPCA(content.toStdU16String());
-        data = QString::fromStdU16String(upca.substr(1, 10)).toStdString();
-        return true;
-    } catch (...) {
-        return false;
+std::string ZplUpceFieldData(QStringView content) {
+    if (content.size() != 7 || content[0] != u'0')
+        return {};
+    std::u16string upce(7, u'0');
+    for (int i = 0; i < 7; ++i) {
+        upce[i] = content[i].unicode();
+        if (upce[i] < u'0' || upce[i] > u'9')
+            return {};
     }
+    // The printer suppresses by the first of its rules that fits the UPC-A. A content whose
+    // expansion an earlier rule fits too, or whose last kept digit is a zero the next rule
+    // would suppress as well, comes back as another code.
+    const char16_t last = upce[6];
+    if ((last == u'3' && upce[3] <= u'2') || (last == u'4' && upce[4] == u'0') ||
+        (last >= u'5' && upce[5] == u'0'))
+        return {};
+    const std::u16string upca = LinearCodes::ExpandUPCEToUPCA(upce);
+    return std::string(upca.begin() + 1, upca.begin() + 11);
 }
-
-} // namespace
 
 void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     if (!barcode)
@@ -542,10 +544,11 @@ void ZPLEncoder::EncodeBarcode(KBarcode* barcode) {
     const bool above = barcode->showText && barcode->textAbove && !retail;
     QImage bitmap = barcode->rotation != 0 || above ? barcode->CreateBitmap() : QImage();
     const Rect drawn = barcode->DrawnArea(barcode->rotation != 0 ? bitmap : QImage());
-    std::string data = barcode->content.toUtf8().toStdString();
     const bool upce = native && std::string_view(native->command) == "B9";
+    std::string data =
+        upce ? ZplUpceFieldData(barcode->content) : barcode->content.toUtf8().toStdString();
     if (barcode->printAsGraphic || barcode->rotation % 90 != 0 || !label_.Inside(drawn) ||
-        (upce && !UpceFieldData(barcode->content, data))) {
+        (upce && data.empty())) {
         if (bitmap.isNull())
             bitmap = barcode->CreateBitmap();
         if (bitmap.isNull())

@@ -5,6 +5,7 @@
 #include "print/GraphicClip.h"
 
 #include <QPoint>
+#include <QStringView>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -66,5 +67,11 @@ bool ZplNeedsFieldHex(std::string_view data);
 // `data` with every caret, tilde, control byte and underscore written as "_" and two
 // upper-case hexadecimal digits.
 std::string ZplFieldHexEscape(std::string_view data);
+
+// The "^B9" data of a UPC-E content: the manufacturer's and product code of the UPC-A it stands
+// for, whose zeros the printer suppresses again by its own rules. Empty when the content is no
+// UPC-E of number system 0 in seven digits, or when those rules give back another code: such a
+// code goes as its bitmap.
+std::string ZplUpceFieldData(QStringView content);
 
 } // namespace vantrix

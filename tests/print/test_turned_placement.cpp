@@ -363,6 +363,34 @@ TEST(TurnedPlacement, PplaPrintsTurnedCodesTablesAndIconsAsTheCanvasShowsThem) {
     CheckTurnedElements(kLanguages[2]);
 }
 
+// "^B9" takes the UPC-A a UPC-E stands for, and the printer suppresses its zeros again by its own
+// rules: a content those rules do not give back goes as its bitmap. Upright and turned, the
+// paper, the page render and the canvas read as the canvas's code; a content the rules give
+// back keeps the printer's own field.
+TEST(TurnedPlacement, ZplPrintsEachUpceAsTheCanvasShowsIt) {
+    struct Case {
+        const char* content;
+        const char* reads;
+        bool native;
+    } cases[] = {
+        {"0002405", "00024051", false}, {"0100005", "01000054", false},
+        {"0100003", "01000039", false}, {"0100004", "01000049", false},
+        {"0120004", "01200043", false}, {"0000005", "00000055", false},
+        {"0120053", "01200538", false}, {"0654320", "06543208", true},
+        {"0123453", "01234531", true},  {"0123454", "01234543", true},
+        {"0123456", "01234565", true},
+    };
+    for (const Case& c : cases) {
+        for (int degrees : {0, 90}) {
+            SCOPED_TRACE(std::string(c.content) + " turned " + std::to_string(degrees));
+            auto d = NewDesign(kLanguages[0], false);
+            Place(*d, Retail("UPC E", c.content)(d->paper), degrees, QPoint(0, 0));
+            EXPECT_EQ(Print(*d).paper.nativeCodes.size(), c.native ? 1u : 0u);
+            Check(*d, "UPCE", 2, TextLine::Digits, degrees, c.reads);
+        }
+    }
+}
+
 // A 0.6 mm line, solid and dashed, lying on each edge, inside, and reaching past each edge:
 // the part inside prints, cut at the edge; away from the edges the printer's own line may lie
 // half a pen off the drawn one.

@@ -1,6 +1,8 @@
 #include "print/ZPLEncoder.h"
 
+#include "barcode/LinearCodes.h"
 #include "tests/common/ZxingOracle.h"
+#include "tests/print/PrinterDrawing.h"
 #include "tests/print/test_zpl_reader.h"
 
 #include <QBuffer>
@@ -428,6 +430,56 @@ TEST(ZplBarcodes, NativeFieldPerSymbology) {
     const std::string graphic = Body([&](ZPLEncoder& e) { e.EncodeBarcode(system1.get()); });
     EXPECT_EQ(graphic.find("^B9"), std::string::npos) << graphic;
     EXPECT_NE(graphic.find("^XG"), std::string::npos) << graphic;
+}
+
+// A printer suppresses the zeros of "^B9" data by the first of its rules that fits. Every UPC-E
+// content of number system 0 goes as data that the printer turns back into that content, or,
+// only when no data does, as its bitmap.
+TEST(ZplBarcodes, EveryUpceOfNumberSystemZeroPrintsAsItsContent) {
+    std::vector<std::string> wrong;
+    QString content(7, u'0');
+    for (int n = 0; n < 1000000; ++n) {
+        for (int i = 6, rest = n; i >= 1; --i, rest /= 10)
+            content[i] = QChar(u'0' + rest % 10);
+        const std::string data = ZplUpceFieldData(content);
+        QString printed;
+        if (data.empty()) {
+            // The printer's own reading of the UPC-A the content stands for.
+            const std::u16string upca = LinearCodes::ExpandUPCEToUPCA(content.toStdU16String());
+            printed = printertest::ZplUpceSymbol(QString::fromStdU16String(upca.substr(1, 10)));
+            if (printed == content)
+                wrong.push_back(content.toStdString() + " goes as a bitmap, yet ^B9 gives it");
+        } else {
+            printed = printertest::ZplUpceSymbol(QString::fromStdString(data));
+            if (printed != content)
+                wrong.push_back(content.toStdString() + " as ^FD" + data + " prints " +
+                                printed.toStdString());
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " contents, such as " << wrong.front();
+}
+
+// Only a seven-digit UPC-E of number system 0 goes to "^B9"; any other content goes as the
+// bitmap the page render draws, which is none when the canvas draws no code.
+TEST(ZplBarcodes, UpceTheFieldCannotCarryGoesAsItsBitmap) {
+    struct Case {
+        const char* content;
+        bool drawn;
+    } cases[] = {
+        {"0002405", true},   // ^B9 would print 0002454
+        {"1123456", true},   // number system 1
+        {"01234565", false}, // with its check digit: the canvas draws no code
+        {"012345", false},   {"0A23456", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        auto b = Barcode(QStringLiteral("UPC E"), QString::fromUtf8(c.content));
+        EXPECT_EQ(ZplUpceFieldData(b->content), "");
+        const std::string body = Body([&](ZPLEncoder& e) { e.EncodeBarcode(b.get()); });
+        EXPECT_EQ(body.find("^B9"), std::string::npos) << body;
+        EXPECT_EQ(body.find("^XG") != std::string::npos, c.drawn) << body.substr(0, 100);
+        EXPECT_EQ(b->CreateBitmap().isNull(), !c.drawn);
+    }
 }
 
 // Values holding the characters that mean something to ZPL or to the Code 128 field read back
