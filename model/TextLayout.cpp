@@ -223,11 +223,12 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
 }
 
 bool IsFrameFont(const QRawFont& font) {
-    return font.fontTable("head").isEmpty();
+    // Qt makes that font without a font request, so it alone has no pixel size. A font file's
+    // tables tell nothing here: Type 1 faces have none either.
+    return !(font.pixelSize() > 0);
 }
 
 QByteArray FaceKey(const QRawFont& font) {
-    // The frame font has no family to ask for; it is the one font without a 'head' table.
     QByteArray key = IsFrameFont(font) ? QByteArray() : font.familyName().toUtf8();
     key += '\0';
     key += font.styleName().toUtf8();

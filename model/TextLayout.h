@@ -58,7 +58,8 @@ private:
 };
 
 // Whether a glyph run's font has no font file behind it: the one Qt draws characters that no
-// installed font covers with, as empty frames.
+// installed font covers with, as empty frames. Every face from a file (TrueType, OpenType, Type 1)
+// draws its own glyphs.
 bool IsFrameFont(const QRawFont& font);
 
 // Bytes that tell a glyph run's face and size from another's. The family is asked only of fonts

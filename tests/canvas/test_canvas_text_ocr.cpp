@@ -1,7 +1,10 @@
-// Every line of a text fitted to its box shows at every zoom of the canvas, read back by OCR.
+// Texts on the canvas: every line of a text fitted to its box shows at every zoom, read back by
+// OCR; a face of every kind installed shows its own glyphs, as Qt draws them.
 #include "CanvasTestSupport.h"
 
 #include "model/DLabel.h"
+#include "tests/common/SameDrawing.h"
+#include "tests/common/TextFaces.h"
 #include "tests/common/TextOcr.h"
 
 #include <gtest/gtest.h>
@@ -109,4 +112,40 @@ TEST(CanvasTextOcr, BoldWithoutABoldStyleShowsEmboldened) {
         }
     }
     EXPECT_GT(ink[1], ink[0] * 1.15);
+}
+
+// TrueType, OpenType with CFF outlines, Type 1 and 宋体: each face's glyphs as Qt draws them,
+// at two zooms (no letter in a box).
+TEST(CanvasTextFaces, EveryKindOfFaceShowsItsOwnGlyphs) {
+    for (const testsupport::InstalledFace& face : testsupport::kInstalledFaces) {
+        SCOPED_TRACE(QString::fromStdU16String(face.face).toStdString());
+        ASSERT_EQ(testsupport::FaceKindOf(face), QString::fromLatin1(face.kind));
+        for (const float zoom : {1.0f, 2.0f}) {
+            SCOPED_TRACE(zoom);
+            CanvasFixture f(1000, 700, 5000, 2000);
+            UIBaseCanvas& canvas = *f.canvas;
+            auto text = std::make_unique<DLabelSingleline>(&canvas.paper);
+            text->font.setFaceName(face.face);
+            text->font.lfHeight = 400;
+            text->font.lfWeight = face.weight;
+            text->text = QString::fromStdU16String(face.text);
+            text->x = 200;
+            text->y = 200;
+            text->width = 4600;
+            text->height = 400;
+            canvas.elements[text->GetId()] = std::move(text);
+            canvas.SetZoom(zoom);
+            const QImage image = f.Paint();
+            const double s = canvas.Scale();
+            // The paper without its outline.
+            const QRect paper(canvas.viewRect.left + canvas.paperRect.left + 2,
+                              canvas.viewRect.top + canvas.paperRect.top + 2,
+                              static_cast<int>(5000 * s) - 4, static_cast<int>(2000 * s) - 4);
+            ASSERT_TRUE(image.rect().contains(paper));
+            const QImage qt = testsupport::QtTextDrawing(
+                QSize(paper.width() + 2, paper.height() + 2), s, face, QPointF(200, 200), 400);
+            testsupport::ExpectSameDrawing(image.copy(paper),
+                                           qt.copy(2, 2, paper.width(), paper.height()), 1);
+        }
+    }
 }

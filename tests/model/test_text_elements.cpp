@@ -1,12 +1,17 @@
 #include "model/DLabel.h"
 #include "model/TextLayout.h"
+#include "tests/common/TextFaces.h"
 
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QSet>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
 
 using namespace vantrix;
 
@@ -630,5 +635,77 @@ TEST(TextPixels, KeptBoldStrokesLookAsFreshOnes) {
             EXPECT_GT(inked, 1000) << "paint " << paint;
             EXPECT_LT(off, inked / 100) << "paint " << paint;
         }
+    }
+}
+
+namespace {
+
+// The fonts of a text's glyph runs, in every installed family (each foundry's face of it, as
+// the font lists offer them) and style: TrueType, OpenType with CFF outlines, Type 1.
+struct FaceRun {
+    QString family;
+    QString name;
+    QGlyphRun run;
+};
+
+std::vector<FaceRun> RunsInEveryFace(const QString& text) {
+    std::vector<FaceRun> out;
+    for (const QString& family : QFontDatabase::families()) {
+        for (const int weight : {400, 700}) {
+            for (const uint8_t italic : {0, 1}) {
+                LogFontW font = DLabel::DefaultFont();
+                font.setFaceName(family.toStdU16String());
+                font.lfHeight = 400;
+                font.lfWeight = weight;
+                font.lfItalic = italic;
+                const TextBlock block(font, 400, text, QRectF(0, 0, 4000, 0), 0, 0, false);
+                const QString name = QStringLiteral("%1 %2%3").arg(family).arg(weight).arg(
+                    italic ? QStringLiteral(" italic") : QString());
+                for (const QGlyphRun& run : block.glyphRuns())
+                    out.push_back({family, name, run});
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// Only the font Qt gives characters that no installed face covers draws frames; every face of
+// every kind on the machine draws its own glyphs. Its key in the glyph caches tells it from any
+// face with other glyphs, also from one of the same style and size.
+TEST(TextFaces, OnlyCharactersNoFaceCoversAreFramed) {
+    QSet<QString> kinds;
+    // Per key: the face first seen with it and the outlines of its glyphs.
+    std::map<QByteArray, std::pair<QString, std::map<quint32, QPainterPath>>> byKey;
+    for (const FaceRun& face : RunsInEveryFace(QStringLiteral("Ag 123"))) {
+        SCOPED_TRACE(face.name.toStdString());
+        const QRawFont font = face.run.rawFont();
+        kinds.insert(testsupport::FaceKindOf(font));
+        EXPECT_FALSE(IsFrameFont(font));
+        auto& [first, outlines] =
+            byKey.try_emplace(FaceKey(font), face.name, std::map<quint32, QPainterPath>())
+                .first->second;
+        // One key, one face: a glyph has the outline it had under that key before.
+        for (const quint32 glyph : face.run.glyphIndexes()) {
+            const QPainterPath outline = font.pathForGlyph(glyph);
+            const auto [kept, added] = outlines.try_emplace(glyph, outline);
+            EXPECT_TRUE(added || kept->second == outline)
+                << "glyph " << glyph << " differs from " << first.toStdString() << "'s";
+        }
+    }
+    for (const char* kind : {"TrueType", "OpenType CFF", "Type 1"})
+        EXPECT_TRUE(kinds.contains(QString::fromLatin1(kind))) << "no face of the kind " << kind;
+
+    ASSERT_TRUE(QFontDatabase::families(QFontDatabase::Devanagari).isEmpty())
+        << "a face covers Devanagari: the uncovered text needs another script";
+    for (const FaceRun& face : RunsInEveryFace(QStringLiteral("नमस्ते"))) {
+        SCOPED_TRACE(face.name.toStdString());
+        // A symbol font answers every character with a glyph of its own.
+        if (QFontDatabase::writingSystems(face.family).contains(QFontDatabase::Symbol))
+            continue;
+        EXPECT_TRUE(IsFrameFont(face.run.rawFont()));
+        // Its key asks it for no family: that would crash.
+        EXPECT_FALSE(FaceKey(face.run.rawFont()).isEmpty());
     }
 }

@@ -8,6 +8,7 @@
 
 #include "model/DElement.h"
 #include "model/DPaper.h"
+#include "tests/common/SameDrawing.h"
 #include "tests/common/ZintOracle.h"
 #include "tests/print/PplTestUtil.h"
 #include "tests/print/test_zpl_reader.h"
@@ -366,56 +367,9 @@ inline QImage CanvasDrawing(const vantrix::DPaper& paper, const vantrix::Element
     return image;
 }
 
-inline QImage Blacks(const QImage& image) {
-    QImage g = image.convertToFormat(QImage::Format_Grayscale8);
-    for (int y = 0; y < g.height(); ++y)
-        for (int x = 0; x < g.width(); ++x)
-            g.scanLine(y)[x] = g.scanLine(y)[x] < 128 ? 0 : 255;
-    return g;
-}
-
-// Share of the black dots of `a` that have a black dot of `b` within `reach` dots.
-inline double NearShare(const QImage& a, const QImage& b, int reach) {
-    long black = 0, near = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.constScanLine(y)[x] != 0)
-                continue;
-            ++black;
-            bool found = false;
-            for (int dy = -reach; dy <= reach && !found; ++dy)
-                for (int dx = -reach; dx <= reach && !found; ++dx)
-                    found =
-                        b.rect().contains(x + dx, y + dy) && b.constScanLine(y + dy)[x + dx] == 0;
-            near += found ? 1 : 0;
-        }
-    }
-    return black == 0 ? 1.0 : static_cast<double>(near) / black;
-}
-
-inline QRect BlackBounds(const QImage& image) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.constScanLine(y)[x] == 0)
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
-}
-
-// The two drawings agree up to `reach` dots (the small differences between rasterisers, or a
-// half pen).
-inline void ExpectSameDrawing(const QImage& printed, const QImage& rendered, int reach = 2) {
-    const QImage a = Blacks(printed), b = Blacks(rendered);
-    const QRect pa = BlackBounds(a), pb = BlackBounds(b);
-    ASSERT_FALSE(pb.isEmpty()) << "nothing of the element is inside the label";
-    ASSERT_FALSE(pa.isEmpty()) << "the stream prints nothing";
-    const int edge = std::max(reach, 3);
-    EXPECT_LE(std::abs(pa.left() - pb.left()), edge) << "left";
-    EXPECT_LE(std::abs(pa.top() - pb.top()), edge) << "top";
-    EXPECT_LE(std::abs(pa.right() - pb.right()), edge) << "right";
-    EXPECT_LE(std::abs(pa.bottom() - pb.bottom()), edge) << "bottom";
-    EXPECT_GE(NearShare(a, b, reach), 0.95) << "printed dots the page render does not have";
-    EXPECT_GE(NearShare(b, a, reach), 0.95) << "rendered dots the stream does not print";
-}
+using testsupport::BlackBounds;
+using testsupport::Blacks;
+using testsupport::ExpectSameDrawing;
+using testsupport::NearShare;
 
 } // namespace printertest
