@@ -281,7 +281,8 @@ bool ReadSheetNames(const QString& path, QStringList& names, QString& error) {
     return true;
 }
 
-bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QString& error) {
+bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QString& error,
+               bool* date1904) {
     SheetFormat format;
     if (!DetectFormat(path, format, error))
         return false;
@@ -295,7 +296,7 @@ bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QStri
             error = missing;
             return false;
         }
-        return ReadXlsSheet(path, index, rows, error);
+        return ReadXlsSheet(path, index, rows, error, date1904);
     }
     XlsxWorkbook book;
     if (!OpenXlsx(path, book, error))
@@ -305,7 +306,11 @@ bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QStri
         error = missing;
         return false;
     }
-    return book.ReadSheet(index, rows, error);
+    if (!book.ReadSheet(index, rows, error))
+        return false;
+    if (date1904)
+        *date1904 = book.Date1904();
+    return true;
 }
 
 SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,

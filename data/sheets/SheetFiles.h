@@ -15,8 +15,10 @@ namespace vantrix {
 // The sheet names in workbook order.
 bool ReadSheetNames(const QString& path, QStringList& names, QString& error);
 
-// The cells of the sheet named `sheet` (exact name as stored).
-bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QString& error);
+// The cells of the sheet named `sheet` (exact name as stored); with `date1904`, also whether
+// the workbook counts its days from 1904-01-01, which its cells may not show.
+bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QString& error,
+               bool* date1904 = nullptr);
 
 // One cell of a workbook to write; row and column count from 0. A text cell holds `text`; a
 // number, date or boolean cell holds `number` (a date as its serial day number, a boolean as

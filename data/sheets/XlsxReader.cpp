@@ -379,6 +379,10 @@ struct XlsxWorkbook::Impl {
 XlsxWorkbook::XlsxWorkbook() : impl_(std::make_unique<Impl>()) {}
 XlsxWorkbook::~XlsxWorkbook() = default;
 
+bool XlsxWorkbook::Date1904() const {
+    return impl_->date1904;
+}
+
 bool XlsxWorkbook::Open(QByteArray bytes, QString& error) {
     impl_ = std::make_unique<Impl>();
     sheetNames_.clear();

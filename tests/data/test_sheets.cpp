@@ -372,6 +372,37 @@ for row in ws.iter_rows():
     }
 }
 
+// A workbook that counts its days from 1904 says so when read, also when no cell shows it.
+TEST_F(SheetFiles, ReadersTellTheDateSystemOfAWorkbookOfTexts) {
+    const char* write = R"(
+import sys, openpyxl, xlwt
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+for date1904, xlsx, xls in ((True, sys.argv[1], sys.argv[2]), (False, sys.argv[3], sys.argv[4])):
+    wb = openpyxl.Workbook()
+    if date1904: wb.epoch = CALENDAR_MAC_1904
+    wb.active['A1'] = 'text'
+    wb.save(xlsx)
+    book = xlwt.Workbook(); book.dates_1904 = date1904
+    book.add_sheet('Sheet').write(0, 0, 'text')
+    book.save(xls)
+)";
+    const QStringList paths{Path("t1904.xlsx"), Path("t1904.xls"), Path("t1900.xlsx"),
+                            Path("t1900.xls")};
+    ASSERT_PYTHON(write, paths[0], paths[1], paths[2], paths[3]);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i].toStdString());
+        QStringList names;
+        SheetRows rows;
+        bool date1904 = i >= 2;
+        QString error;
+        ASSERT_TRUE(ReadSheetNames(paths[i], names, error)) << error.toStdString();
+        ASSERT_TRUE(ReadSheet(paths[i], names.first(), rows, error, &date1904))
+            << error.toStdString();
+        EXPECT_EQ(date1904, i < 2);
+        EXPECT_EQ(rows.size(), 1u);
+    }
+}
+
 // A serial day number and its date and time are one value: each way back gives the other,
 // in both day counts; 1900's non-existent 1900-02-29 (serial 60) reads as 1900-03-01.
 TEST(SheetDatesTest, SerialsAndDatesTurnIntoEachOther) {
