@@ -436,7 +436,7 @@ TEST_F(SheetFiles, WrittenStringsReadBackInEveryReader) {
     } texts[] = {
         {QStringLiteral("_x0041_ and _x005f_x0041_")},
         {QStringLiteral("_x005F_"), false},
-        {QStringLiteral("_x0x41_ _X0041_ _x 41_ _x+041_ _x41_")}, // no escapes
+        {QStringLiteral("_x0x41_ _X0041_ _x 41 _ _x+041_ _x41_")}, // no escapes
         {QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
         {QStringLiteral("c\x01" "d\x1F")},
         {QStringLiteral("e\rf\r\ng\nh\ti")},
