@@ -160,12 +160,16 @@ std::vector<QStringList> RowsFromClipboardText(const QString& text) {
     return rows;
 }
 
-QuickSheet SheetFromRows(const QString& name, const SheetRows& rows) {
+QuickSheet SheetFromRows(const QString& name, const SheetRows& rows, bool date1904) {
     QuickSheet sheet(name);
-    // A workbook counts all its days one way; its dates show which.
+    // A workbook counts all its days one way, also those of numbers under a date format that
+    // no date holds (a negative serial): any number or date read from it shows which.
+    sheet.SetDate1904(date1904);
     for (const SheetRow& row : rows)
         for (const SheetValue& value : row.values)
-            if (value.cell.kind == SheetCell::Kind::Date && value.cell.date1904)
+            if ((value.cell.kind == SheetCell::Kind::Date ||
+                 value.cell.kind == SheetCell::Kind::Number) &&
+                value.cell.date1904)
                 sheet.SetDate1904(true);
     for (const SheetRow& row : rows)
         for (const SheetValue& value : row.values) {

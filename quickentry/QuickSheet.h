@@ -95,8 +95,9 @@ QString ClipboardText(const std::vector<QStringList>& rows);
 std::vector<QStringList> RowsFromClipboardText(const QString& text);
 
 // A sheet read from a file: its rows of cells become cell texts, each number, date and
-// boolean keeping its value and format.
-QuickSheet SheetFromRows(const QString& name, const SheetRows& rows);
+// boolean keeping its value and format. Its days count from 1904-01-01 when `date1904` (the
+// workbook's own day count) or when any of its numbers or dates came from such a workbook.
+QuickSheet SheetFromRows(const QString& name, const SheetRows& rows, bool date1904 = false);
 
 // The cells to export: kept values as numbers, dates and booleans under their formats,
 // every other cell as its text.

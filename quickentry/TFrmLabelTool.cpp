@@ -203,14 +203,15 @@ void TFrmLabelTool::btnInportClick() {
         return;
     QStringList names;
     SheetRows rows;
+    bool date1904 = false;
     QString error;
     if (ReadSheetNames(path, names, error) && names.isEmpty())
         error = QStringLiteral("工作簿中没有工作表：%1").arg(QDir::toNativeSeparators(path));
-    if (names.isEmpty() || !ReadSheet(path, names.first(), rows, error)) {
+    if (names.isEmpty() || !ReadSheet(path, names.first(), rows, error, &date1904)) {
         Prompt().Message(error, UserPrompt::Buttons::Ok, UserPrompt::Icon::Error);
         return;
     }
-    model_.ReplaceSheet(SheetFromRows(names.first(), rows), QStringLiteral("导入Excel"));
+    model_.ReplaceSheet(SheetFromRows(names.first(), rows, date1904), QStringLiteral("导入Excel"));
 }
 
 void TFrmLabelTool::btnOutPutClick() {

@@ -3,6 +3,7 @@
 #include "data/sheets/NumberFormat.h"
 #include "data/sheets/XlsReader.h"
 #include "data/sheets/XlsxReader.h"
+#include "data/sheets/XmlStrings.h"
 #include "model/FileWriting.h"
 
 #include <QFile>
@@ -45,21 +46,6 @@ bool DetectFormat(const QString& path, SheetFormat& format, QString& error) {
     return false;
 }
 
-// Whether an XML document can hold every character of `text`: no control characters but the
-// tab and line ends, no lone surrogates, no U+FFFE or U+FFFF.
-bool XmlCanHold(const QString& text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < 0x20 ? c != u'\t' && c != u'\n' && c != u'\r' : c == 0xFFFE || c == 0xFFFF)
-            return false;
-        if (QChar::isLowSurrogate(c))
-            return false;
-        if (QChar::isHighSurrogate(c) && !(i + 1 < text.size() && text[++i].isLowSurrogate()))
-            return false;
-    }
-    return true;
-}
-
 bool OpenXlsx(const QString& path, XlsxWorkbook& book, QString& error) {
     QByteArray bytes;
     return ReadWorkbookFile(path, bytes, error) && book.Open(bytes, error);
@@ -67,8 +53,9 @@ bool OpenXlsx(const QString& path, XlsxWorkbook& book, QString& error) {
 
 // One cell format per number format code written. A code is written as it reads, so every
 // program shows it alike; the writing library stores the codes it knows as their built-in ids.
-// It keeps only kMaxLibraryCodeBytes of a code, so a longer one goes in as a short stand-in of
-// its own, which the finished package trades for the whole code.
+// It keeps only kMaxLibraryCodeBytes of a code and writes a tab or a carriage return into the
+// attribute as it is (which readers take as a space), so such a code goes in as a short
+// stand-in of its own, which the finished package trades for the whole code.
 class NumberFormats {
 public:
     static constexpr qsizetype kMaxLibraryCodeBytes = LXW_FORMAT_FIELD_LEN - 1;
@@ -87,7 +74,8 @@ public:
             return known->second;
         QByteArray written = code.toUtf8();
         // A code that reads like a stand-in is traded for itself, as a long one is.
-        if (written.size() > kMaxLibraryCodeBytes || standIns_.count(written)) {
+        if (written.size() > kMaxLibraryCodeBytes || standIns_.count(written) ||
+            written.contains('\t') || written.contains('\r') || written.contains('\n')) {
             QByteArray standIn;
             do
                 standIn = "LongNumberFormat" + QByteArray::number(++lastStandIn_);
@@ -110,6 +98,46 @@ private:
     std::map<QString, lxw_format*> formats_;
     std::map<QByteArray, QByteArray> standIns_;
     int lastStandIn_ = 0;
+};
+
+// Cell texts as the writing library gets them. It writes control characters as "_xHHHH_" but
+// U+FFFE and U+FFFF as they are (no reader opens the file then), a carriage return as
+// "_x000D_" (which not every reader undoes) and a "_xHHHH_" in the text as it is (which
+// readers turn into another character). Such a text goes in as a stand-in of its own, which
+// the finished package trades for the text in the format's own escapes.
+class CellTexts {
+public:
+    static constexpr char kStandInPrefix[] = "QvrEscapedText";
+
+    QByteArray For(const QString& text) {
+        if (!NeedsOwnEscapes(text))
+            return text.toUtf8();
+        const auto [known, added] = standIns_.try_emplace(text);
+        if (added) {
+            known->second = kStandInPrefix + QByteArray::number(qulonglong(escaped_.size() + 1));
+            escaped_.emplace(known->second, XStringElementText(text));
+        }
+        return known->second;
+    }
+
+    // Stand-in -> the text as the content of its <t> element; taken once, after the last text.
+    std::map<QByteArray, QByteArray> TakeEscaped() { return std::move(escaped_); }
+
+private:
+    // A text that reads like a stand-in is traded for itself.
+    static bool NeedsOwnEscapes(const QString& text) {
+        if (text.startsWith(QLatin1String(kStandInPrefix)))
+            return true;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if ((c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF)
+                return true;
+        }
+        return HoldsXStringEscape(text);
+    }
+
+    std::map<QString, QByteArray> standIns_;
+    std::map<QByteArray, QByteArray> escaped_;
 };
 
 // Parts of a built workbook rewritten in place, for what the writing library cannot say.
@@ -225,38 +253,152 @@ QByteArray WithWholeCodes(const QByteArray& xml, const std::map<QByteArray, QByt
     return QByteArray::fromStdString(out.str());
 }
 
-// Marks the workbook's days as counted from 1904-01-01, gives numbers their 17th digit and
-// number formats their whole codes.
-bool FinishPackage(const QByteArray& file, bool date1904, const std::vector<ExactNumber>& exact,
-                   const std::map<QByteArray, QByteArray>& standIns, QString& error) {
+// The shared strings with every stand-in's text in its place; empty when a stand-in is missing.
+QByteArray WithEscapedTexts(const QByteArray& xml, const std::map<QByteArray, QByteArray>& texts) {
+    const QByteArray open = QByteArray("<t>") + CellTexts::kStandInPrefix;
+    QByteArray out;
+    out.reserve(xml.size());
+    size_t replaced = 0;
+    qsizetype from = 0;
+    for (qsizetype at = xml.indexOf(open); at >= 0; at = xml.indexOf(open, at + 1)) {
+        const qsizetype text = at + 3;
+        const qsizetype close = xml.indexOf("</t>", text);
+        if (close < 0)
+            break;
+        const auto escaped = texts.find(xml.mid(text, close - text));
+        if (escaped == texts.end())
+            continue;
+        out.append(xml.constData() + from, at - from);
+        out.append("<t xml:space=\"preserve\">").append(escaped->second).append("</t>");
+        from = close + 4;
+        ++replaced;
+    }
+    if (replaced != texts.size())
+        return {};
+    out.append(xml.constData() + from, xml.size() - from);
+    return out;
+}
+
+// `xml` with the one occurrence of `from` replaced by `to`; false when it is not there once.
+bool ReplaceOnce(QByteArray& xml, const QByteArray& from, const QByteArray& to) {
+    const qsizetype at = xml.indexOf(from);
+    if (at < 0 || xml.indexOf(from, at + 1) >= 0)
+        return false;
+    xml.replace(at, from.size(), to);
+    return true;
+}
+
+// What the finished package says that the writing library could not.
+struct PackageChanges {
+    bool date1904 = false; // days counted from 1904-01-01
+    // The name the library wrote for the sheet, when it could not write `sheetName`.
+    QByteArray sheetStandIn;
+    QString sheetName;
+    std::vector<ExactNumber> exact;                // numbers needing their 17th digit
+    std::map<QByteArray, QByteArray> codeStandIns; // stand-in -> whole code (UTF-8)
+    std::map<QByteArray, QByteArray> textStandIns; // stand-in -> escaped text
+
+    bool Any() const {
+        return date1904 || !sheetStandIn.isEmpty() || !exact.empty() || !codeStandIns.empty() ||
+               !textStandIns.empty();
+    }
+};
+
+bool FinishPackage(const QByteArray& file, const PackageChanges& changes, QString& error) {
     static const char kBook[] = "xl/workbook.xml";
+    static const char kApp[] = "docProps/app.xml";
     static const char kSheet[] = "xl/worksheets/sheet1.xml";
     static const char kStyles[] = "xl/styles.xml";
+    static const char kStrings[] = "xl/sharedStrings.xml";
     BuiltPackage package(file);
     bool ok = true;
-    if (date1904) {
+    if (changes.date1904 || !changes.sheetStandIn.isEmpty()) {
         QByteArray book = package.Read(kBook, 1 << 20);
-        const qsizetype at = book.indexOf("<workbookPr");
-        ok = at >= 0 &&
-             package.Replace(
-                 kBook, book.insert(at + qsizetype(std::strlen("<workbookPr")), " date1904=\"1\""));
+        if (changes.date1904) {
+            const qsizetype at = book.indexOf("<workbookPr");
+            ok = at >= 0;
+            if (ok)
+                book.insert(at + qsizetype(std::strlen("<workbookPr")), " date1904=\"1\"");
+        }
+        if (ok && !changes.sheetStandIn.isEmpty()) {
+            const QByteArray name = XmlEscaped(changes.sheetName);
+            QByteArray app = package.Read(kApp, 1 << 20);
+            ok = ReplaceOnce(book, " name=\"" + changes.sheetStandIn + '"',
+                             " name=\"" + name + '"') &&
+                 ReplaceOnce(app, "<vt:lpstr>" + changes.sheetStandIn + "</vt:lpstr>",
+                             "<vt:lpstr>" + name + "</vt:lpstr>") &&
+                 package.Replace(kApp, app);
+        }
+        ok = ok && package.Replace(kBook, book);
     }
-    if (ok && !standIns.empty()) {
-        const QByteArray styles =
-            WithWholeCodes(package.Read(kStyles, SheetLimits::kMaxEntryBytes), standIns);
+    if (ok && !changes.codeStandIns.empty()) {
+        const QByteArray styles = WithWholeCodes(package.Read(kStyles, SheetLimits::kMaxEntryBytes),
+                                                 changes.codeStandIns);
         ok = !styles.isEmpty() && package.Replace(kStyles, styles);
     }
-    if (ok && !exact.empty()) {
+    if (ok && !changes.textStandIns.empty()) {
+        const QByteArray strings = WithEscapedTexts(
+            package.Read(kStrings, SheetLimits::kMaxEntryBytes), changes.textStandIns);
+        ok = !strings.isEmpty() && package.Replace(kStrings, strings);
+    }
+    if (ok && !changes.exact.empty()) {
         // A sheet too large to hold twice keeps 16 digits, which every format shows alike.
         const QByteArray sheet = package.Read(kSheet, SheetLimits::kMaxEntryBytes);
         if (!sheet.isEmpty())
-            ok = package.Replace(kSheet, WithExactNumbers(sheet, exact));
+            ok = package.Replace(kSheet, WithExactNumbers(sheet, changes.exact));
     }
     if (!ok || !package.Close()) {
         error = QStringLiteral("无法创建工作簿");
         return false;
     }
     return true;
+}
+
+// `text` with each character no message shows (control characters, U+FFFE, U+FFFF, lone
+// surrogates) written as <U+HHHH>.
+QString VisibleText(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool pair =
+            QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (pair) {
+            out += text.mid(i++, 2);
+        } else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c)) {
+            out += QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Why no workbook could hold `name` as a sheet's name that every program reads back, or an
+// empty text when one can.
+QString SheetNameProblem(const QString& name) {
+    if (name.isEmpty())
+        return QStringLiteral("为空");
+    if (name.size() > kMaxSheetNameLength)
+        return QStringLiteral("超过了 %1 个字符").arg(kMaxSheetNameLength);
+    for (const QChar c : QStringView(u"[]:*?/\\"))
+        if (name.contains(c))
+            return QStringLiteral("含有“%1”（名称中不能有 [ ] : * ? / \\）").arg(c);
+    if (name.startsWith(u'\'') || name.endsWith(u'\''))
+        return QStringLiteral("以单引号开头或结尾");
+    if (!XmlCanHold(name))
+        return QStringLiteral("含有工作簿无法保存的字符");
+    // Some readers take a "_xHHHH_" in a sheet name for the character HHHH, others not.
+    if (HoldsXStringEscape(name))
+        return QStringLiteral("含有“_x”加四位十六进制数再加“_”的写法，其他程序会把它读成别的字符");
+    return {};
+}
+
+// The first "_xHHHH_" of `text`.
+QString FirstXStringEscape(const QString& text) {
+    for (qsizetype i = text.indexOf(u'_'); i >= 0; i = text.indexOf(u'_', i + 1))
+        if (XStringEscapeAt(text, i))
+            return text.mid(i, 7);
+    return {};
 }
 
 } // namespace
@@ -281,7 +423,8 @@ bool ReadSheetNames(const QString& path, QStringList& names, QString& error) {
     return true;
 }
 
-bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QString& error) {
+bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QString& error,
+               bool* date1904) {
     SheetFormat format;
     if (!DetectFormat(path, format, error))
         return false;
@@ -295,7 +438,7 @@ bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QStri
             error = missing;
             return false;
         }
-        return ReadXlsSheet(path, index, rows, error);
+        return ReadXlsSheet(path, index, rows, error, date1904);
     }
     XlsxWorkbook book;
     if (!OpenXlsx(path, book, error))
@@ -305,27 +448,54 @@ bool ReadSheet(const QString& path, const QString& sheet, SheetRows& rows, QStri
         error = missing;
         return false;
     }
-    return book.ReadSheet(index, rows, error);
+    if (!book.ReadSheet(index, rows, error))
+        return false;
+    if (date1904)
+        *date1904 = book.Date1904();
+    return true;
 }
 
 SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
                                const std::vector<SheetWriteCell>& cells, bool date1904,
                                QString& error) {
-    // A cell holds at most 32,767 characters; a longer text is refused, never cut.
+    if (const QString problem = SheetNameProblem(sheetName); !problem.isEmpty()) {
+        error =
+            QStringLiteral("工作表“%1”的名称%2，无法导出。").arg(VisibleText(sheetName), problem);
+        return SheetWriteResult::BuildFailed;
+    }
     for (const SheetWriteCell& cell : cells) {
-        if (cell.kind == SheetCell::Kind::Text && cell.text.size() > kMaxCellTextLength) {
-            error = QStringLiteral("单元格 %1 的内容有 %2 个字符，超过了一个单元格能存放的 %3 "
-                                   "个字符，无法导出。")
-                        .arg(SheetCellName(cell.row, cell.column))
-                        .arg(cell.text.size())
-                        .arg(kMaxCellTextLength);
-            return SheetWriteResult::BuildFailed;
-        }
+        const QString name = SheetCellName(cell.row, cell.column);
         const bool numeric =
             cell.kind == SheetCell::Kind::Number || cell.kind == SheetCell::Kind::Date;
+        // A number no workbook holds goes as its text.
+        const bool asText = !numeric || !std::isfinite(cell.number);
+        if (asText && cell.kind != SheetCell::Kind::Bool) {
+            // A cell holds at most 32,767 characters; a longer text is refused, never cut.
+            if (cell.text.size() > kMaxCellTextLength) {
+                error = QStringLiteral("单元格 %1 的内容有 %2 个字符，超过了一个单元格能存放的 %3 "
+                                       "个字符，无法导出。")
+                            .arg(name)
+                            .arg(cell.text.size())
+                            .arg(kMaxCellTextLength);
+                return SheetWriteResult::BuildFailed;
+            }
+            if (HoldsLoneSurrogate(cell.text)) {
+                error = QStringLiteral("单元格 %1 的内容含有不成对的代理字符，工作簿无法保存，"
+                                       "无法导出。")
+                            .arg(name);
+                return SheetWriteResult::BuildFailed;
+            }
+        }
         if (numeric && !XmlCanHold(cell.format)) {
             error = QStringLiteral("单元格 %1 的数字格式含有工作簿无法保存的字符，无法导出。")
-                        .arg(SheetCellName(cell.row, cell.column));
+                        .arg(name);
+            return SheetWriteResult::BuildFailed;
+        }
+        // Some readers take a "_xHHHH_" in a number format for the character HHHH, others not.
+        if (numeric && HoldsXStringEscape(cell.format)) {
+            error = QStringLiteral("单元格 %1 的数字格式含有“%2”，其他程序会把它读成别的字符，"
+                                   "无法导出。")
+                        .arg(name, FirstXStringEscape(cell.format));
             return SheetWriteResult::BuildFailed;
         }
     }
@@ -338,9 +508,16 @@ SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
     QByteArray tmpdir = QFile::encodeName(scratch.path());
     lxw_workbook_options options{};
     options.tmpdir = tmpdir.data();
+    PackageChanges changes;
+    changes.date1904 = date1904;
+    // The library writes a tab or a carriage return into the name attribute as it is.
+    QByteArray libraryName = sheetName.toUtf8();
+    if (sheetName.contains(u'\t') || sheetName.contains(u'\r') || sheetName.contains(u'\n')) {
+        libraryName = changes.sheetStandIn = "QvrSheetName";
+        changes.sheetName = sheetName;
+    }
     lxw_workbook* book = workbook_new_opt(built.constData(), &options);
-    lxw_worksheet* sheet =
-        book ? workbook_add_worksheet(book, sheetName.toUtf8().constData()) : nullptr;
+    lxw_worksheet* sheet = book ? workbook_add_worksheet(book, libraryName.constData()) : nullptr;
     if (!sheet) {
         if (book)
             workbook_close(book);
@@ -348,7 +525,7 @@ SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
         return SheetWriteResult::BuildFailed;
     }
     NumberFormats formats(book);
-    std::vector<ExactNumber> exact;
+    CellTexts texts;
     lxw_error rc = LXW_NO_ERROR;
     for (const SheetWriteCell& cell : cells) {
         if (cell.row < 0 || cell.row >= SheetLimits::kMaxRows || cell.column < 0 ||
@@ -364,21 +541,22 @@ SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
             // No workbook holds an infinite number: such a value goes as its text.
             if (!std::isfinite(cell.number)) {
                 const QString text = cell.text.isEmpty() ? QStringLiteral("#NUM!") : cell.text;
-                rc = worksheet_write_string(sheet, row, column, text.toUtf8().constData(), nullptr);
+                rc = worksheet_write_string(sheet, row, column, texts.For(text).constData(),
+                                            nullptr);
                 break;
             }
             rc = worksheet_write_number(sheet, row, column, cell.number, formats.For(cell));
             if (std::strtod(QByteArray::number(cell.number, 'g', 16).constData(), nullptr) !=
                 cell.number)
-                exact.push_back({cell.row, cell.column, cell.number});
+                changes.exact.push_back({cell.row, cell.column, cell.number});
             break;
         case SheetCell::Kind::Bool:
             rc = worksheet_write_boolean(sheet, row, column, cell.number != 0, nullptr);
             break;
         case SheetCell::Kind::Text:
         case SheetCell::Kind::Empty:
-            rc =
-                worksheet_write_string(sheet, row, column, cell.text.toUtf8().constData(), nullptr);
+            rc = worksheet_write_string(sheet, row, column, texts.For(cell.text).constData(),
+                                        nullptr);
             break;
         }
         if (rc != LXW_NO_ERROR)
@@ -391,11 +569,13 @@ SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
         error = QString::fromUtf8(lxw_strerror(rc));
         return SheetWriteResult::BuildFailed;
     }
-    std::sort(exact.begin(), exact.end(), [](const ExactNumber& a, const ExactNumber& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
-    if ((date1904 || !exact.empty() || !formats.StandIns().empty()) &&
-        !FinishPackage(built, date1904, exact, formats.StandIns(), error))
+    std::sort(changes.exact.begin(), changes.exact.end(),
+              [](const ExactNumber& a, const ExactNumber& b) {
+                  return a.row != b.row ? a.row < b.row : a.column < b.column;
+              });
+    changes.codeStandIns = formats.StandIns();
+    changes.textStandIns = texts.TakeEscaped();
+    if (changes.Any() && !FinishPackage(built, changes, error))
         return SheetWriteResult::BuildFailed;
     QFile in(QFile::decodeName(built));
     if (!in.open(QIODevice::ReadOnly)) {

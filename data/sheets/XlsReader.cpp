@@ -727,6 +727,10 @@ bool XlsWorkbook::Open(QByteArray bytes, QString& error) {
     return true;
 }
 
+bool XlsWorkbook::Date1904() const {
+    return impl_->date1904;
+}
+
 bool XlsWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) const {
     if (index < 0 || size_t(index) >= impl_->sheets.size()) {
         error = QStringLiteral("工作表不存在");
@@ -793,9 +797,13 @@ bool ReadXlsSheetNames(const QString& path, QStringList& names, QString& error) 
     return true;
 }
 
-bool ReadXlsSheet(const QString& path, int index, SheetRows& rows, QString& error) {
+bool ReadXlsSheet(const QString& path, int index, SheetRows& rows, QString& error, bool* date1904) {
     XlsWorkbook book;
-    return OpenFile(path, book, error) && book.ReadSheet(index, rows, error);
+    if (!OpenFile(path, book, error) || !book.ReadSheet(index, rows, error))
+        return false;
+    if (date1904)
+        *date1904 = book.Date1904();
+    return true;
 }
 
 } // namespace vantrix

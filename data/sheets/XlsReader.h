@@ -25,6 +25,8 @@ public:
     bool Open(QByteArray bytes, QString& error);
     // The worksheets in workbook order (chart and macro sheets are left out).
     const QStringList& SheetNames() const { return sheetNames_; }
+    // Whether the workbook counts its days from 1904-01-01 (else from 1900).
+    bool Date1904() const;
     // Cells of sheet `index` (0 based, as in SheetNames()); `rows` is only written on success.
     bool ReadSheet(int index, SheetRows& rows, QString& error) const;
 
@@ -42,6 +44,8 @@ bool OpenWorkbookFile(const QString& path, QFile& file, QString& error);
 // A workbook file's bytes, refused with a message when it cannot be read or is larger than
 // a workbook may be.
 bool ReadWorkbookFile(const QString& path, QByteArray& bytes, QString& error);
-bool ReadXlsSheet(const QString& path, int index, SheetRows& rows, QString& error);
+// With `date1904`, also whether the workbook counts its days from 1904-01-01.
+bool ReadXlsSheet(const QString& path, int index, SheetRows& rows, QString& error,
+                  bool* date1904 = nullptr);
 
 } // namespace vantrix

@@ -2,6 +2,7 @@
 
 #include "data/sheets/NumberFormat.h"
 #include "data/sheets/SheetDates.h"
+#include "data/sheets/XmlStrings.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -77,25 +78,8 @@ bool ParseNumber(const char* text, double& number) {
 }
 
 // Strings of the file format escape characters that XML cannot carry as _xHHHH_.
-QString UnescapeXString(const char* utf8) {
-    QString s = XmlText(utf8);
-    if (!s.contains(QLatin1String("_x")))
-        return s;
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_') {
-            bool ok = false;
-            const uint code = QStringView(s).mid(i + 2, 4).toUInt(&ok, 16);
-            if (ok) {
-                out += QChar(char16_t(code));
-                i += 6;
-                continue;
-            }
-        }
-        out += s[i];
-    }
-    return out;
+QString XStringText(const char* utf8) {
+    return UnescapeXString(XmlText(utf8));
 }
 
 // Text of a string item: a plain <t>, or rich-text runs <r><t> joined; phonetic runs are
@@ -104,11 +88,11 @@ QString StringItemText(const pugi::xml_node& item) {
     QString text;
     for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
         if (Is(n, "t"))
-            text += UnescapeXString(n.child_value());
+            text += XStringText(n.child_value());
         else if (Is(n, "r"))
             for (pugi::xml_node t = n.first_child(); t; t = t.next_sibling())
                 if (Is(t, "t"))
-                    text += UnescapeXString(t.child_value());
+                    text += XStringText(t.child_value());
     }
     return text;
 }
@@ -379,6 +363,10 @@ struct XlsxWorkbook::Impl {
 XlsxWorkbook::XlsxWorkbook() : impl_(std::make_unique<Impl>()) {}
 XlsxWorkbook::~XlsxWorkbook() = default;
 
+bool XlsxWorkbook::Date1904() const {
+    return impl_->date1904;
+}
+
 bool XlsxWorkbook::Open(QByteArray bytes, QString& error) {
     impl_ = std::make_unique<Impl>();
     sheetNames_.clear();
@@ -537,7 +525,7 @@ bool XlsxWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) {
             } else if (!v) {
                 // A styled cell without a value.
             } else if (std::strcmp(type, "str") == 0 || std::strcmp(type, "e") == 0) {
-                cell = SheetCell::Txt(UnescapeXString(value));
+                cell = SheetCell::Txt(XStringText(value));
             } else if (std::strcmp(type, "b") == 0) {
                 cell = SheetCell::Boolean(std::strcmp(value, "0") != 0 && *value);
             } else if (std::strcmp(type, "d") == 0) {

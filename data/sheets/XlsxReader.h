@@ -22,6 +22,8 @@ public:
     // Reads the workbook part, its sheet list, shared strings and cell styles.
     bool Open(QByteArray bytes, QString& error);
     const QStringList& SheetNames() const { return sheetNames_; }
+    // Whether the workbook counts its days from 1904-01-01 (else from 1900).
+    bool Date1904() const;
     // Cells of sheet `index` (0 based, workbook order).
     bool ReadSheet(int index, SheetRows& rows, QString& error);
 

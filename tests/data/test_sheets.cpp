@@ -372,6 +372,251 @@ for row in ws.iter_rows():
     }
 }
 
+// Every first-sheet name, column A text and column B number format code of each workbook as
+// xlrd and openpyxl give them back, each text as the hex of its UTF-16 units (so NULs and lone
+// surrogates come through). argv: workbooks.
+const char* kReadStrings = R"(
+import sys, json, openpyxl, xlrd
+def units(text):
+    return text.encode('utf-16-le', 'surrogatepass').hex()
+out = []
+for path in sys.argv[1:]:
+    book = xlrd.open_workbook(path)
+    sheet = book.sheet_by_index(0)
+    wb = openpyxl.load_workbook(path)
+    ws = wb.worksheets[0]
+    rows = range(1, ws.max_row + 1)
+    out.append({
+        'xlrd': [units(book.sheet_names()[0])] +
+                [units(sheet.cell_value(r, 0)) for r in range(sheet.nrows)],
+        'openpyxl': [units(ws.title)] + [units(ws.cell(r, 1).value or '') for r in rows],
+        'xlrdCodes': sorted(units(f.format_str) for k, f in book.format_map.items() if k >= 164),
+        'openpyxlCodes': [units(ws.cell(r, 2).number_format) for r in rows
+                          if ws.cell(r, 2).value is not None]})
+print(json.dumps(out))
+)";
+
+QString FromUnits(const QJsonValue& hex) {
+    const QByteArray bytes = QByteArray::fromHex(hex.toString().toLatin1());
+    return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
+}
+
+QStringList FromUnits(const QJsonArray& array) {
+    QStringList out;
+    for (const QJsonValue& hex : array)
+        out << FromUnits(hex);
+    return out;
+}
+
+// A text as openpyxl 3.0 reads it: it leaves the "_xHHHH_" escape of a character XML cannot
+// carry in the text.
+QString AsOpenpyxlReadsIt(const QString& text) {
+    QString out;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF)
+            out += QStringLiteral("_x%1_")
+                       .arg(uint(c), 4, 16, QChar(u'0'))
+                       .toUpper()
+                       .replace(QStringLiteral("_X"), QStringLiteral("_x"));
+        else
+            out += ch;
+    }
+    return out;
+}
+
+// Texts, sheet names and number format codes as programs store them, written and read back
+// by our reader, xlrd and openpyxl: a character XML cannot carry goes in the format's escape,
+// a "_xHHHH_" in the text stays itself, a tab or line end in a name or code stays.
+TEST_F(SheetFiles, WrittenStringsReadBackInEveryReader) {
+    const QString ffff(QChar(0xFFFF)), fffe(QChar(0xFFFE));
+    const struct {
+        QString text;
+        bool openpyxlKeeps = true; // openpyxl 3.0 also takes "_x005F_" alone for "_"
+    } texts[] = {
+        {QStringLiteral("_x0041_ and _x005f_x0041_")},
+        {QStringLiteral("_x005F_"), false},
+        {QStringLiteral("_x0x41_ _X0041_ _x 41 _ _x+041_ _x41_")}, // no escapes
+        {QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
+        {QStringLiteral("c\x01" "d\x1F")},
+        {QStringLiteral("e\rf\r\ng\nh\ti")},
+        {QStringLiteral("ff ") + ffff + QStringLiteral(" fe ") + fffe},
+        {QStringLiteral("emoji 😀 𠀀")},
+        {QStringLiteral(" &<>\"' ")},
+        {QStringLiteral("QvrEscapedText1")},
+        {QStringLiteral("QvrEscapedText1 more")},
+        {QStringLiteral("c\x01" "d\x1F")}, // the same text again
+        {QString(kMaxCellTextLength, QChar(0xFFFF))},
+    };
+    const QStringList codes{QStringLiteral("0\"a\tb\""), QStringLiteral("0\"a\rb\""),
+                            QStringLiteral("0\"a\nb\""), QStringLiteral("0\"a\r\nb\" 0.00")};
+    std::vector<SheetWriteCell> cells;
+    for (size_t i = 0; i < std::size(texts); ++i)
+        cells.emplace_back(int(i), 0, texts[i].text);
+    for (qsizetype i = 0; i < codes.size(); ++i)
+        cells.emplace_back(int(i), 1, SheetCell::Kind::Number, 3, codes[i]);
+    // The sheet names each workbook has: the first one holds the cells above.
+    const QStringList names{QStringLiteral("S\tx😀"),
+                            QStringLiteral("a\rb"),
+                            QStringLiteral("a\nb"),
+                            QString(kMaxSheetNameLength, u'表'),
+                            QStringLiteral("😀").repeated(15) + u'x',
+                            QStringLiteral("History"),
+                            QStringLiteral("a_x41_b")};
+    QStringList paths;
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        paths << Path(QStringLiteral("strings-%1.xlsx").arg(n));
+        const std::vector<SheetWriteCell> one{{0, 0, QStringLiteral("x")}};
+        QString error;
+        ASSERT_EQ(WriteWorkbook(paths[n], names[n], n == 0 ? cells : one, false, error),
+                  SheetWriteResult::Ok)
+            << names[n].toStdString() << ": " << error.toStdString();
+    }
+
+    // Our reader.
+    QString error;
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        QStringList read;
+        ASSERT_TRUE(ReadSheetNames(paths[n], read, error)) << error.toStdString();
+        EXPECT_EQ(read, QStringList{names[n]});
+    }
+    SheetRows rows;
+    ASSERT_TRUE(ReadSheet(paths[0], names[0], rows, error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), std::size(texts));
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        ASSERT_NE(rows[i].Find(0), nullptr);
+        EXPECT_EQ(rows[i].Find(0)->text, texts[i].text) << i;
+        if (i < size_t(codes.size())) {
+            ASSERT_NE(rows[i].Find(1), nullptr);
+            EXPECT_EQ(rows[i].Find(1)->format.code(), codes[qsizetype(i)]);
+        }
+    }
+
+    // xlrd and openpyxl.
+    const auto r = RunPython(kReadStrings, paths);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray books = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(books.size(), names.size());
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        SCOPED_TRACE(names[n].toStdString());
+        const QStringList xlrd = FromUnits(books[n]["xlrd"].toArray());
+        const QStringList openpyxl = FromUnits(books[n]["openpyxl"].toArray());
+        ASSERT_FALSE(xlrd.isEmpty());
+        ASSERT_FALSE(openpyxl.isEmpty());
+        EXPECT_EQ(xlrd[0], names[n]);
+        EXPECT_EQ(openpyxl[0], names[n]);
+    }
+    const QStringList xlrd = FromUnits(books[0]["xlrd"].toArray()).mid(1);
+    const QStringList openpyxl = FromUnits(books[0]["openpyxl"].toArray()).mid(1);
+    ASSERT_EQ(xlrd.size(), qsizetype(std::size(texts)));
+    ASSERT_EQ(openpyxl.size(), qsizetype(std::size(texts)));
+    for (size_t i = 0; i < std::size(texts); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(xlrd[qsizetype(i)], texts[i].text);
+        if (texts[i].openpyxlKeeps) {
+            EXPECT_EQ(openpyxl[qsizetype(i)], AsOpenpyxlReadsIt(texts[i].text));
+        }
+    }
+    EXPECT_EQ(FromUnits(books[0]["openpyxlCodes"].toArray()), codes);
+    QStringList sorted = codes;
+    sorted.sort();
+    EXPECT_EQ(FromUnits(books[0]["xlrdCodes"].toArray()), sorted);
+}
+
+// What no workbook holds so that programs read it back is refused with the sheet or the cell
+// named, and the file it would have replaced keeps its bytes.
+TEST_F(SheetFiles, StringsNoWorkbookHoldsAreRefused) {
+    const QString path = Path("old.xlsx");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old contents");
+    }
+    const auto refused = [&](const QString& sheet, const std::vector<SheetWriteCell>& cells,
+                             const QString& named) {
+        QString error;
+        EXPECT_EQ(WriteWorkbook(path, sheet, cells, false, error), SheetWriteResult::BuildFailed);
+        EXPECT_TRUE(error.contains(named)) << error.toStdString();
+    };
+    const struct {
+        QString name;
+        QString shown; // as the message shows it
+    } names[] = {
+        {QString(), QStringLiteral("工作表“”的名称为空")},
+        {QString(kMaxSheetNameLength + 1, u'a'), QStringLiteral("超过了 31 个字符")},
+        {QStringLiteral("😀").repeated(16), QStringLiteral("超过了 31 个字符")}, // 32 UTF-16 units
+        {QStringLiteral("a[b"), QStringLiteral("含有“[”")},
+        {QStringLiteral("a]b"), QStringLiteral("含有“]”")},
+        {QStringLiteral("a:b"), QStringLiteral("含有“:”")},
+        {QStringLiteral("a*b"), QStringLiteral("含有“*”")},
+        {QStringLiteral("a?b"), QStringLiteral("含有“?”")},
+        {QStringLiteral("a/b"), QStringLiteral("含有“/”")},
+        {QStringLiteral("a\\b"), QStringLiteral("含有“\\”")},
+        {QStringLiteral("'a"), QStringLiteral("以单引号开头或结尾")},
+        {QStringLiteral("a'"), QStringLiteral("以单引号开头或结尾")},
+        {QStringLiteral("S\x01heet"),
+         QStringLiteral("工作表“S<U+0001>heet”的名称含有工作簿无法保存")},
+        {QStringLiteral("S") + QChar(0), QStringLiteral("“S<U+0000>”")},
+        {QStringLiteral("S") + QChar(0xFFFF), QStringLiteral("“S<U+FFFF>”")},
+        {QStringLiteral("S") + QChar(0xD83D), QStringLiteral("“S<U+D83D>”")},
+        {QStringLiteral("S_x0041_"), QStringLiteral("“S_x0041_”的名称含有“_x”")},
+    };
+    const std::vector<SheetWriteCell> plain{{0, 0, QStringLiteral("A")}};
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.name.toStdString());
+        refused(c.name, plain, c.shown);
+    }
+    for (const QString& text :
+         {QStringLiteral("a") + QChar(0xD800) + u'b', QStringLiteral("a") + QChar(0xDC00),
+          QStringLiteral("a") + QChar(0xD83D)}) {
+        refused(QStringLiteral("S"), {{0, 0, QStringLiteral("A")}, {2, 3, text}},
+                QStringLiteral("单元格 D3 的内容含有不成对的代理字符"));
+        // Also as the text of a number no workbook holds.
+        refused(
+            QStringLiteral("S"),
+            {{1, 1, SheetCell::Kind::Number, std::numeric_limits<double>::infinity(), {}, text}},
+            QStringLiteral("单元格 B2 "));
+    }
+    refused(QStringLiteral("S"),
+            {{4, 0, SheetCell::Kind::Number, 3, QStringLiteral("0\"_x0041_\"")}},
+            QStringLiteral("单元格 A5 的数字格式含有“_x0041_”"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.xlsx"});
+}
+
+// A workbook that counts its days from 1904 says so when read, also when no cell shows it.
+TEST_F(SheetFiles, ReadersTellTheDateSystemOfAWorkbookOfTexts) {
+    const char* write = R"(
+import sys, openpyxl, xlwt
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+for date1904, xlsx, xls in ((True, sys.argv[1], sys.argv[2]), (False, sys.argv[3], sys.argv[4])):
+    wb = openpyxl.Workbook()
+    if date1904: wb.epoch = CALENDAR_MAC_1904
+    wb.active['A1'] = 'text'
+    wb.save(xlsx)
+    book = xlwt.Workbook(); book.dates_1904 = date1904
+    book.add_sheet('Sheet').write(0, 0, 'text')
+    book.save(xls)
+)";
+    const QStringList paths{Path("t1904.xlsx"), Path("t1904.xls"), Path("t1900.xlsx"),
+                            Path("t1900.xls")};
+    ASSERT_PYTHON(write, paths[0], paths[1], paths[2], paths[3]);
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i].toStdString());
+        QStringList names;
+        SheetRows rows;
+        bool date1904 = i >= 2;
+        QString error;
+        ASSERT_TRUE(ReadSheetNames(paths[i], names, error)) << error.toStdString();
+        ASSERT_TRUE(ReadSheet(paths[i], names.first(), rows, error, &date1904))
+            << error.toStdString();
+        EXPECT_EQ(date1904, i < 2);
+        EXPECT_EQ(rows.size(), 1u);
+    }
+}
+
 // A serial day number and its date and time are one value: each way back gives the other,
 // in both day counts; 1900's non-existent 1900-02-29 (serial 60) reads as 1900-03-01.
 TEST(SheetDatesTest, SerialsAndDatesTurnIntoEachOther) {

@@ -4,6 +4,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/data/DisplayOracle.h"
 #include "tests/data/Screenshot.h"
+#include "tests/data/WorkbookReaders.h"
 #include "tests/quickentry/FormDriver.h"
 #include "tests/quickentry/QuickEntryTestSupport.h"
 
@@ -652,6 +653,104 @@ book.save(sys.argv[1])
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2) << "no temporary file left";
+}
+
+// Workbooks as common programs store them, argv: folder. common.xls (xlwt): a tab in the
+// sheet name, texts with control characters, line ends, a "_xHHHH_" of their own and emoji
+// (no NUL or lone carriage return, which LibreOffice's .xls import turns into "?" and a line
+// feed). common.xlsx (openpyxl): an emoji in the sheet name, line ends, blanks at the ends,
+// markup characters, a 16-digit number. lone.xlsx: openpyxl's workbook with a text holding a
+// lone surrogate in A2, as the format's escape "_xD800_" writes it.
+const char* kCommonValueWorkbooks = R"(
+import sys, os, zipfile, openpyxl, xlwt
+folder = sys.argv[1]
+texts = ['k', 'c\x01d\x1f', 'g\r\nh', '_x0041_ _x005f_x0041_', 'QvrEscapedText1', 'emoji 😀 𠀀',
+         'tab\tx']
+book = xlwt.Workbook(encoding='utf-8')
+sheet = book.add_sheet('数据\t表')
+for r, text in enumerate(texts):
+    sheet.write(r, 0, text)
+sheet.write(0, 1, 3.5)
+book.save(os.path.join(folder, 'common.xls'))
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = '表😀'
+for r, text in enumerate(['k', 'a\r\nb', ' lead and trail ', '&<>"\'', 'emoji 😀', 'e\rf'],
+                         start=1):
+    ws.cell(r, 1, text)
+ws.cell(1, 2, 6222021234567891).number_format = '0'
+wb.save(os.path.join(folder, 'common.xlsx'))
+ws['A2'] = 'LONE'
+wb.save(os.path.join(folder, 'lone-in.xlsx'))
+with zipfile.ZipFile(os.path.join(folder, 'lone-in.xlsx')) as src, \
+     zipfile.ZipFile(os.path.join(folder, 'lone.xlsx'), 'w') as out:
+    for item in src.infolist():
+        data = src.read(item.filename)
+        if item.filename == 'xl/worksheets/sheet1.xml':
+            assert b'>LONE<' in data
+            data = data.replace(b'>LONE<', b'>a_xD800_b<')
+        out.writestr(item, data)
+)";
+
+// Each workbook imported and exported over a copy of an existing workbook: openpyxl, xlrd
+// and one LibreOffice run read the export as the workbook it came from (sheet name, texts,
+// number format codes, stored numbers, date system), and our reader gives the form the same
+// texts again. A 1904 workbook whose dates are all negative serials stays 1904, a tab in a
+// short format code stays a tab. What no workbook holds (a control character in the sheet
+// name, a lone surrogate in a text) is refused with the sheet or cell named, and the
+// workbook in the way keeps its bytes.
+TEST_F(QuickEntryForm, ExportGivesBackEveryStringOrRefusesIt) {
+    ASSERT_PYTHON(kCommonValueWorkbooks, dir.path());
+    const QString fixtures = QStringLiteral(QVR_TEST_DATA_DIR "/sheets/");
+    const struct {
+        QString book;
+        QString refusal; // part of the message; empty when the export is written
+    } cases[] = {
+        {fixtures + "export-sheet-name-control.xls",
+         QStringLiteral("工作表“S<U+0001>heet”的名称含有工作簿无法保存的字符，无法导出。")},
+        {fixtures + "export-text-uffff.xls", {}},
+        {fixtures + "export-1904-negative-and-tab.xlsx", {}},
+        {Path("common.xls"), {}},
+        {Path("common.xlsx"), {}},
+        {Path("lone.xlsx"), QStringLiteral("单元格 A2 的内容含有不成对的代理字符")},
+    };
+    const QString existing =
+        QStringLiteral(QVR_TEST_DATA_DIR "/sheets/export-format-code-134-bytes.xlsx");
+    QFile old(existing);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = old.readAll();
+    sheetfixtures::WorkbookPairs written;
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.book.toStdString());
+        prompt.messages.clear();
+        prompt.files.push_back(c.book);
+        Press("btnInport");
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+        const QuickSheet imported = form->SheetModel().Sheet();
+        const QString over = Path("over-") + QString::number(++n) + ".xlsx";
+        ASSERT_TRUE(QFile::copy(existing, over));
+        prompt.files.push_back(over);
+        Press("btnOutPut");
+        if (!c.refusal.isEmpty()) {
+            ASSERT_EQ(prompt.messages.size(), 1);
+            EXPECT_TRUE(prompt.messages[0].contains(c.refusal)) << prompt.messages[0].toStdString();
+            QFile kept(over);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), oldBytes);
+            continue;
+        }
+        ASSERT_TRUE(prompt.messages.isEmpty()) << prompt.messages.join(u'\n').toStdString();
+        written.emplace_back(c.book, over);
+        prompt.files.push_back(over);
+        Press("btnInport");
+        EXPECT_EQ(form->SheetModel().Sheet(), imported);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("over-*")}, QDir::Files).size(), n)
+        << "no temporary file left";
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_EQ(sheetfixtures::ReadersDiffer(written), "");
+    if (!testsupport::haveProgram(QStringLiteral("soffice")))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    EXPECT_EQ(sheetfixtures::LibreOfficeDiffers(dir.path(), written), "");
 }
 
 // One value at the last row of a sheet is one cell, not a million rows.
