@@ -201,6 +201,9 @@ bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
         auto* window = qobject_cast<QMdiSubWindow*>(watched);
         auto* view = window ? dynamic_cast<CQVRClientView*>(window->widget()) : nullptr;
+        // The save question does not name its label: it is asked over that label, in front.
+        if (view && view->GetDocument()->IsModified())
+            ActivateView(view);
         if (view && !view->GetDocument()->CanCloseDocument()) {
             event->ignore();
             return true;
