@@ -2,7 +2,9 @@
 
 #include "model/DataFolders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -123,6 +125,46 @@ bool IsSameOrBelow(const QString& path, const QString& folder) {
         return true;
     const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     return path.startsWith(prefix);
+}
+
+QString LabelFileKey(const QString& path) {
+    if (path.isEmpty())
+        return {};
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString tail;
+    // The nearest part of the path that exists is resolved; what lies below it is kept as
+    // written. The root always exists.
+    for (;;) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            if (tail.isEmpty())
+                return canonical;
+            return canonical.endsWith(QLatin1Char('/')) ? canonical + tail
+                                                        : canonical + QLatin1Char('/') + tail;
+        }
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString name = existing.mid(slash + 1);
+        tail = tail.isEmpty() ? name : name + QLatin1Char('/') + tail;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+}
+
+QString LabelEntryKey(const QString& path) {
+    if (path.isEmpty())
+        return {};
+    const QFileInfo entry(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString folder = LabelFileKey(entry.absolutePath());
+    if (entry.fileName().isEmpty())
+        return folder;
+    return folder.endsWith(QLatin1Char('/')) ? folder + entry.fileName()
+                                             : folder + QLatin1Char('/') + entry.fileName();
+}
+
+bool IsSameLabelFile(const QString& a, const QString& b) {
+    const QString key = LabelFileKey(a);
+    return !key.isEmpty() && key == LabelFileKey(b);
 }
 
 std::vector<CategoryNode> ListCategoryTree(const QString& folder, const QString& excludedPath) {

@@ -7,7 +7,8 @@
 namespace vantrix {
 
 // Rename, move, copy and free names of the label library, without widgets. Paths are
-// compared exactly; only the ".zlf" ending ignores letter case. Links are never entered.
+// compared exactly (only the ".zlf" ending ignores letter case) and links are never entered,
+// except by the label file keys below, which say whether two paths are one file.
 
 // A name typed for a label or category: the edit's nine refused characters (" * / : < > ?
 // \ |), and a leading "." (such a name would vanish from the tree).
@@ -37,6 +38,20 @@ QString FileNameStem(const QString& fileName);
 
 // True when path is folder or lies below it, by whole path components.
 bool IsSameOrBelow(const QString& path, const QString& folder);
+
+// The file a label path stands for, as the key by which open labels are found: absolute,
+// links followed and "." and ".." resolved. A path that does not exist (any more) keeps its
+// missing tail below the nearest folder that does, so a renamed label is still found by its
+// old path. Letter case counts, as it does for the file system. Empty for an empty path.
+QString LabelFileKey(const QString& path);
+
+// The key of the entry at path itself: its folder resolved as LabelFileKey resolves it, its
+// own name kept even when it is a link. Deleting a link removes this entry, not the file the
+// link names.
+QString LabelEntryKey(const QString& path);
+
+// True when a and b name the same label file (equal keys, neither empty).
+bool IsSameLabelFile(const QString& a, const QString& b);
 
 // The categories below a folder for the category dialog: sub-folders not starting with ".",
 // in the order the file system lists them, links to folders left out. A folder whose path

@@ -2,6 +2,7 @@
 
 #include "canvas/UIBaseCanvas.h"
 #include "canvas/UserPrompt.h"
+#include "model/LabelLibrary.h"
 #include "shell/AboutBox.h"
 #include "shell/AutoSaveSettings.h"
 #include "shell/DesignView.h"
@@ -132,13 +133,45 @@ CQVRClientView* DesignerWindow::NewDocument() {
 }
 
 CQVRClientView* DesignerWindow::OpenDocumentFile(const QString& path) {
+    if (CQVRClientView* open = FindDocument(path)) {
+        ActivateView(open);
+        AddRecentFile(open->GetDocument()->LabelPath());
+        return open;
+    }
     auto view = std::make_unique<CQVRClientView>();
     if (!view->GetDocument()->OnOpenDocument(path))
         return nullptr;
     CQVRClientView* raw = view.release();
     addView(raw);
-    AddRecentFile(path);
+    AddRecentFile(raw->GetDocument()->LabelPath());
     return raw;
+}
+
+CQVRClientView* DesignerWindow::FindDocument(const QString& path) const {
+    const QString key = LabelFileKey(path);
+    if (key.isEmpty())
+        return nullptr;
+    for (QMdiSubWindow* window : mdi_->subWindowList()) {
+        auto* view = dynamic_cast<CQVRClientView*>(window->widget());
+        if (view && LabelFileKey(view->GetDocument()->LabelPath()) == key)
+            return view;
+    }
+    return nullptr;
+}
+
+void DesignerWindow::ActivateView(CQVRClientView* view) {
+    for (QMdiSubWindow* window : mdi_->subWindowList()) {
+        if (window->widget() == view) {
+            mdi_->setActiveSubWindow(window);
+            view->setFocus();
+            return;
+        }
+    }
+}
+
+bool DesignerWindow::IsOpenInOtherLabel(QWidget* view, const QString& path) {
+    CQVRClientView* open = FindDocument(path);
+    return open && open != view;
 }
 
 CQVRClientView* DesignerWindow::ActiveView() const {
@@ -168,6 +201,9 @@ bool DesignerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close) {
         auto* window = qobject_cast<QMdiSubWindow*>(watched);
         auto* view = window ? dynamic_cast<CQVRClientView*>(window->widget()) : nullptr;
+        // The save question does not name its label: it is asked over that label, in front.
+        if (view && view->GetDocument()->IsModified())
+            ActivateView(view);
         if (view && !view->GetDocument()->CanCloseDocument()) {
             event->ignore();
             return true;

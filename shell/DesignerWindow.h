@@ -21,9 +21,17 @@ public:
     explicit DesignerWindow(QWidget* parent = nullptr);
     ~DesignerWindow() override;
 
-    // New and open (57600, 57601); the new view, or null when cancelled or refused.
+    // New (57600); the new view, or null when cancelled or refused.
     CQVRClientView* NewDocument();
+    // Every open of a label file (57601, the recent files, a drop, the label panes, the
+    // command line, the cloud list): a label whose file is already open is activated as it
+    // is, with its unsaved changes; otherwise the file opens as a new document. Either way
+    // the file goes to the top of the recent files. The view, or null.
     CQVRClientView* OpenDocumentFile(const QString& path);
+    // The open label whose file is the one at path, or null.
+    CQVRClientView* FindDocument(const QString& path) const;
+    // Brings the view's tab to the front.
+    void ActivateView(CQVRClientView* view);
     CQVRClientView* ActiveView() const;
     QMdiArea* MdiArea() const { return mdi_; }
     // The close question of the active label (57648).
@@ -32,6 +40,7 @@ public:
     void ShowStatusText(const QString& text);
     void ShowCoordinates(const QString& text) override;
     void SetTitle(QWidget* view, const QString& title) override;
+    bool IsOpenInOtherLabel(QWidget* view, const QString& path) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

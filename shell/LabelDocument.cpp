@@ -12,6 +12,7 @@
 #include "model/Encoding.h"
 #include "model/FileWriting.h"
 #include "model/LabelFile.h"
+#include "model/LabelLibrary.h"
 #include "shell/AutoSaveSettings.h"
 #include "shell/DesignerDialogs.h"
 #include "shell/QuickEntryLibrary.h"
@@ -38,7 +39,11 @@ bool IsPathBelow(const QString& path, const QString& folder) {
         return false;
     const QString base = QDir::cleanPath(QDir(folder).absolutePath());
     const QString inner = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    return inner.startsWith(base + QLatin1Char('/'));
+    if (inner.startsWith(base + QLatin1Char('/')))
+        return true;
+    // A label reached through a link lies where its file lies.
+    const QString folderKey = LabelFileKey(folder);
+    return !folderKey.isEmpty() && LabelFileKey(path).startsWith(folderKey + QLatin1Char('/'));
 }
 
 CQVRStandardDoc::CQVRStandardDoc(UIHostWidget& view) : view_(view) {
@@ -114,7 +119,9 @@ bool CQVRStandardDoc::OnOpenDocument(const QString& path) {
         Error(QStringLiteral("标签读取失败"));
         return false;
     }
-    const QString keptPath = IsPathBelow(path, GetUserLabelsDir()) ? path : QString();
+    // Kept absolute: a relative path would name another file once the working folder changes.
+    const QString opened = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString keptPath = IsPathBelow(opened, GetUserLabelsDir()) ? opened : QString();
     canvas_->ClearDocument();
     const ZLFStatus status =
         DecodeZLFLabel(bytes.constData(), static_cast<size_t>(bytes.size()), &canvas_->paper,
@@ -133,7 +140,7 @@ bool CQVRStandardDoc::OnOpenDocument(const QString& path) {
     setName(dot < 0 ? fileName : fileName.left(dot));
     canvas_->visible = true;
     lastSaveTick_ = Clock().Tick();
-    labelPath_ = path;
+    labelPath_ = opened;
     return true;
 }
 
@@ -214,6 +221,11 @@ void CQVRStandardDoc::SaveLabelAs() {
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".zlf");
+    // That label's own save would later put its contents back over the copy.
+    if (Frame().IsOpenInOtherLabel(&view_, path)) {
+        Error(QStringLiteral("该标签已在设计器中打开，不能覆盖！"));
+        return;
+    }
     if (!WriteFileReplacing(path, bytes))
         Error(QStringLiteral("保存出错"));
 }
@@ -300,20 +312,19 @@ void CQVRStandardDoc::SelectElementById(int id) {
 }
 
 void CQVRStandardDoc::UpdateLabelPath(const QString& oldPath, const QString& newPath) {
-    const QString current = canvas_->filePath;
-    QString updated;
-    if (current == oldPath)
-        updated = newPath;
-    else if (current.startsWith(oldPath + QLatin1Char('/')))
-        updated = newPath + current.mid(oldPath.size());
-    else
+    // The old path is gone by now: its key keeps the missing part as written.
+    const QString current = LabelFileKey(canvas_->filePath);
+    const QString old = LabelFileKey(oldPath);
+    if (current.isEmpty() || !IsSameOrBelow(current, old))
         return;
+    const QString updated = newPath + current.mid(old.size());
     const QFileInfo info(updated);
     if (!info.exists() || info.isDir())
         return;
     const QString fileName = info.fileName();
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     canvas_->SetFilePath(updated);
+    labelPath_ = updated;
     setName(dot > 0 ? fileName.left(dot) : fileName);
 }
 

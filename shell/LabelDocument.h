@@ -15,7 +15,8 @@ namespace vantrix {
 class UIBaseCanvas;
 class UIHostWidget;
 
-// True when `path` lies inside `folder`, compared by whole path components.
+// True when `path` lies inside `folder`, compared by whole path components, as written or
+// with links followed.
 bool IsPathBelow(const QString& path, const QString& folder);
 
 // One open label: the canvas of its view, the name, the modified state, new, open, save,

@@ -35,10 +35,6 @@ std::vector<CQVRClientView*> OpenViews(QMdiArea* mdi) {
     return views;
 }
 
-QString LabelPathOf(CQVRClientView* view) {
-    return view->GetDocument()->Canvas().filePath;
-}
-
 // The in-place edit: at most 50 characters; the typed text goes to RenameItem, never into
 // the item.
 class RenameDelegate : public QStyledItemDelegate {
@@ -102,21 +98,20 @@ QAction* AddCommand(QMenu* menu, const QString& text, const char* id, QObject* r
 } // namespace
 
 void DesignerLibraryHost::OpenLabel(const QString& path) {
-    for (CQVRClientView* view : OpenViews(window_.MdiArea())) {
-        if (LabelPathOf(view) == path) {
-            for (QMdiSubWindow* window : window_.MdiArea()->subWindowList())
-                if (window->widget() == view)
-                    window_.MdiArea()->setActiveSubWindow(window);
-            return;
-        }
-    }
     window_.OpenDocumentFile(path);
 }
 
 bool DesignerLibraryHost::CloseDocumentByPath(const QString& path) {
+    // Deleting a link leaves the file it names: only a label opened through that very link
+    // goes with it.
+    const bool link = QFileInfo(path).isSymLink();
+    const QString entry = LabelEntryKey(path);
+    CQVRClientView* view = link ? nullptr : window_.FindDocument(path);
     for (QMdiSubWindow* window : window_.MdiArea()->subWindowList()) {
-        auto* view = dynamic_cast<CQVRClientView*>(window->widget());
-        if (view && LabelPathOf(view) == path) {
+        auto* open = dynamic_cast<CQVRClientView*>(window->widget());
+        if (!open)
+            continue;
+        if (open == view || (link && LabelEntryKey(open->GetDocument()->LabelPath()) == entry)) {
             delete window; // no close event, so no save question
             return true;
         }

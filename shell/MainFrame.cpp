@@ -10,6 +10,7 @@
 #include "jobs/LogDlg.h"
 #include "model/DataFolders.h"
 #include "model/IniFile.h"
+#include "model/LabelLibrary.h"
 #include "shell/AboutBox.h"
 #include "shell/AutoSaveSettings.h"
 #include "shell/CloudListDlg.h"
@@ -1025,7 +1026,8 @@ void CMainFrame::AddRecentFile(const QString& path) {
     // Labels fetched from the cloud open from its cache: they are not the user's files.
     if (IsCloudCacheFile(path))
         return;
-    recentFiles_.removeAll(path);
+    // One entry per file, however its path was written.
+    recentFiles_.removeIf([&path](const QString& f) { return IsSameLabelFile(f, path); });
     recentFiles_.prepend(path);
     while (recentFiles_.size() > kRecentFileCount)
         recentFiles_.removeLast();

@@ -65,6 +65,11 @@ public:
     virtual void SetTitle(QWidget* view, const QString& title) { (void)view, (void)title; }
     // A label file opened or first saved: first in the recent-file list.
     virtual void AddRecentFile(const QString& path) { (void)path; }
+    // True when the file at path is the file of an open label other than view's.
+    virtual bool IsOpenInOtherLabel(QWidget* view, const QString& path) {
+        (void)view, (void)path;
+        return false;
+    }
     // The view's edit menu at a screen point.
     virtual void ShowContextMenu(QWidget* view, const QPoint& screenPoint) {
         (void)view, (void)screenPoint;

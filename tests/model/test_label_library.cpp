@@ -108,6 +108,62 @@ TEST(LabelLibraryMove, NeverReplacesAndNeverEntersItself) {
     EXPECT_EQ(readFile(root + "/C/B/y.zlf"), "two");
 }
 
+// Which paths find an open label: the same file however it is written, never a file whose
+// name differs only in case, nor one of the same name in another folder.
+TEST(LabelLibraryFileKeys, SameFileHoweverWritten) {
+    QTemporaryDir dir;
+    const QString root = dir.path();
+    ASSERT_TRUE(QDir(root).mkpath("a"));
+    ASSERT_TRUE(QDir(root).mkpath("b"));
+    makeFile(root + "/a/k3.zlf", "k3");
+    makeFile(root + "/a/K3.zlf", "K3");
+    makeFile(root + "/b/k3.zlf", "other");
+    symlinkTo(root + "/a/k3.zlf", root + "/link.zlf");
+    symlinkTo(root + "/a", root + "/linked");
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root + "/b"));
+
+    const QString k3 = root + "/a/k3.zlf";
+    struct Case {
+        QString other;
+        bool same;
+    };
+    const Case cases[] = {
+        {k3, true},
+        {root + "/a/./k3.zlf", true},
+        {root + "//a//k3.zlf", true},
+        {root + "/b/../a/k3.zlf", true},
+        {"../a/k3.zlf", true}, // relative to the working folder
+        {root + "/link.zlf", true},
+        {root + "/linked/k3.zlf", true},
+        {root + "/a/K3.zlf", false},
+        {root + "/a/k3.ZLF", false},
+        {root + "/b/k3.zlf", false},
+        {"k3.zlf", false}, // b/k3.zlf
+        {root + "/a", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSameLabelFile(k3, c.other), c.same) << c.other.toStdString();
+    EXPECT_FALSE(IsSameLabelFile("", ""));
+
+    // A label whose file has gone (renamed, deleted) is still found by the path it had.
+    EXPECT_TRUE(IsSameLabelFile(root + "/a/gone.zlf", root + "/linked/gone.zlf"));
+    EXPECT_TRUE(IsSameLabelFile(root + "/a/old/x.zlf", root + "/linked/../a/old/x.zlf"));
+    EXPECT_FALSE(IsSameLabelFile(root + "/a/gone.zlf", root + "/a/Gone.zlf"));
+
+    // A link's own entry is not the file it names.
+    EXPECT_EQ(LabelEntryKey(root + "/link.zlf"), LabelFileKey(root) + "/link.zlf");
+    EXPECT_EQ(LabelEntryKey(root + "/linked/k3.zlf"), LabelFileKey(k3));
+    EXPECT_EQ(LabelEntryKey("../a/k3.zlf"), LabelFileKey(k3));
+    EXPECT_EQ(LabelEntryKey(""), "");
+
+    // A missing tail below a link: the key of a folder is the start of its labels' keys.
+    EXPECT_TRUE(IsSameOrBelow(LabelFileKey(root + "/linked/old/x.zlf"), LabelFileKey(root + "/a")));
+    EXPECT_FALSE(IsSameOrBelow(LabelFileKey(root + "/ab/x.zlf"), LabelFileKey(root + "/a")));
+    EXPECT_TRUE(QDir::setCurrent(saved));
+}
+
 QStringList names(const std::vector<CategoryNode>& nodes, const QString& prefix = {}) {
     QStringList out;
     for (const CategoryNode& node : nodes) {

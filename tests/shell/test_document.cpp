@@ -99,6 +99,41 @@ TEST_F(Document, OnlyPathsBelowUserLabelsAreKept) {
     EXPECT_FALSE(IsPathBelow(GetUserLabelsDir(), GetUserLabelsDir()));
     EXPECT_TRUE(IsPathBelow(GetUserLabelsDir() + "/../UserLabels/x.zlf", GetUserLabelsDir()));
     EXPECT_FALSE(IsPathBelow(GetUserLabelsDir() + "/../x.zlf", GetUserLabelsDir()));
+    // Through a link to the folder, or to a label in it; a link inside it stays inside.
+    ASSERT_TRUE(QFile::link(GetUserLabelsDir(), program.path("labels")));
+    ASSERT_TRUE(QFile::link(GetUserLabelsDir() + "/a.zlf", program.path("a-link.zlf")));
+    ASSERT_TRUE(QFile::link(program.path("elsewhere/d.zlf"), GetUserLabelsDir() + "/d.zlf"));
+    EXPECT_TRUE(IsPathBelow(program.path("labels/a.zlf"), GetUserLabelsDir()));
+    EXPECT_TRUE(IsPathBelow(program.path("a-link.zlf"), GetUserLabelsDir()));
+    EXPECT_TRUE(IsPathBelow(GetUserLabelsDir() + "/d.zlf", GetUserLabelsDir()));
+    EXPECT_FALSE(IsPathBelow(program.path("labels"), GetUserLabelsDir()));
+    EXPECT_FALSE(IsPathBelow(program.path("elsewhere/d.zlf"), GetUserLabelsDir()));
+}
+
+// A label is kept by its absolute path, so the working folder cannot move it; a link to the
+// user's labels is followed when a category is renamed, and the label's path follows too.
+TEST_F(Document, OpenPathsAreAbsoluteAndRenamesFollowLinkedPaths) {
+    const QString path = Put("Files/UserLabels/C/x.zlf", label);
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(program.path("Files")));
+    ASSERT_TRUE(Doc().OnOpenDocument("UserLabels/C/../C/x.zlf"));
+    ASSERT_TRUE(QDir::setCurrent(saved));
+    EXPECT_EQ(Doc().Canvas().filePath, path);
+    EXPECT_EQ(Doc().LabelPath(), path);
+
+    ASSERT_TRUE(QFile::link(GetUserLabelsDir(), program.path("labels")));
+    CQVRClientView linked;
+    ASSERT_TRUE(linked.GetDocument()->OnOpenDocument(program.path("labels/C/x.zlf")));
+    EXPECT_EQ(linked.GetDocument()->Canvas().filePath, program.path("labels/C/x.zlf"));
+    ASSERT_TRUE(
+        QDir().rename(program.path("Files/UserLabels/C"), program.path("Files/UserLabels/D")));
+    for (CQVRClientView* v : {&view, &linked})
+        v->GetDocument()->UpdateLabelPath(program.path("Files/UserLabels/C"),
+                                          program.path("Files/UserLabels/D"));
+    for (CQVRClientView* v : {&view, &linked}) {
+        EXPECT_EQ(v->GetDocument()->Canvas().filePath, program.path("Files/UserLabels/D/x.zlf"));
+        EXPECT_EQ(v->GetDocument()->LabelPath(), program.path("Files/UserLabels/D/x.zlf"));
+    }
 }
 
 TEST_F(Document, RefusedAndUnreadableFiles) {

@@ -585,3 +585,72 @@ TEST(Frame, RecentFileListLeavesOutTheCloudCache) {
     for (int id = 57616; id <= 57619; ++id)
         EXPECT_FALSE(again.Action(id)->text().contains(QStringLiteral("fetched.zlf")));
 }
+
+// Save as onto the file of another open label would be undone by that label's own save: it
+// is refused with a message, however the path is written, and the file is left as it was.
+// Onto its own file or any other it writes. The recent-file list holds one entry per file.
+TEST(Frame, SaveAsNeverWritesOverAnotherOpenLabel) {
+    FrameFixture f;
+    struct Picker : FilePicker {
+        QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
+            return {};
+        }
+        QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+            return answer;
+        }
+        QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+        QString answer;
+    } picker;
+    SetPicker(&picker);
+    const QString a = f.folder.path("Files/UserLabels/a.zlf");
+    const QString b = f.folder.path("Files/UserLabels/b.zlf");
+    for (const QString& path : {a, b})
+        shelltest::WriteBytes(path, shelltest::SampleLabelBytes());
+    ASSERT_TRUE(QFile::link(f.folder.path("Files/UserLabels"), f.folder.path("labels")));
+    ASSERT_NE(f.frame.OpenDocumentFile(a), nullptr);
+    CQVRClientView* second = f.frame.OpenDocumentFile(b);
+    ASSERT_NE(second, nullptr);
+    frametest::Select(second->GetDocument()->Canvas(),
+                      {second->GetDocument()->Canvas().elements.begin()->second.get()});
+    f.frame.RunCommand(32814);
+    ASSERT_TRUE(second->GetDocument()->IsModified());
+    const QByteArray edited = [&] {
+        std::vector<char> out;
+        UIBaseCanvas& c = second->GetDocument()->Canvas();
+        EncodeZLFLabel(&c.paper, c.elements, out);
+        return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
+    }();
+
+    const struct {
+        QString answer;
+        QString written; // the file written, or empty when refused
+    } cases[] = {
+        {a, {}},
+        {f.folder.path("labels/a.zlf"), {}},
+        {f.folder.path("labels/a"), {}}, // ".zlf" is added
+        {f.folder.path("Files/UserLabels/A.zlf"), f.folder.path("Files/UserLabels/A.zlf")},
+        {b, b},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        f.prompt.messages.clear();
+        picker.answer = c.answer;
+        f.frame.RunCommand(32935);
+        EXPECT_EQ(shelltest::ReadBytes(a), shelltest::SampleLabelBytes());
+        if (c.written.isEmpty()) {
+            EXPECT_EQ(f.prompt.messages, QStringList{"该标签已在设计器中打开，不能覆盖！"});
+        } else {
+            EXPECT_TRUE(f.prompt.messages.isEmpty());
+            EXPECT_EQ(shelltest::ReadBytes(c.written), edited);
+        }
+        EXPECT_EQ(f.frame.Views().size(), 2);
+    }
+    SetPicker(nullptr);
+
+    // a closed and opened again through the link: still one entry for it.
+    f.frame.MdiArea()->subWindowList(QMdiArea::CreationOrder).first()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(f.frame.Views().size(), 1);
+    ASSERT_NE(f.frame.OpenDocumentFile(f.folder.path("labels/a.zlf")), nullptr);
+    EXPECT_EQ(f.frame.RecentFiles(), (QStringList{f.folder.path("labels/a.zlf"), b}));
+}

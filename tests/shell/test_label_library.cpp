@@ -343,6 +343,47 @@ TEST_F(LibraryPaneTest, DeleteClosesExactlyTheDocumentsInside) {
     EXPECT_TRUE(OpenPaths().isEmpty());
 }
 
+// The pane finds an open label by its file, whichever path it was opened by: 打开 brings it
+// back instead of a second copy, a rename moves it and a delete closes it. Deleting a link
+// closes only a label opened through that very link, never the one its file belongs to.
+TEST_F(LibraryPaneTest, OpenRenameAndDeleteFindTheFileHoweverItWasOpened) {
+    window.show(); // the tabbed area activates its windows only while shown
+    ASSERT_TRUE(QFile::link(users, program.path("labels")));
+    CQVRClientView* lower = window.OpenDocumentFile(program.path("labels/a.zlf"));
+    ASSERT_NE(lower, nullptr);
+    CQVRClientView* upper = Open("A.zlf");
+    ASSERT_NE(upper, lower);
+    lower->GetDocument()->Canvas().PushUndo(3);
+    pane->Tree()->setCurrentItem(Item("a.zlf"));
+    pane->OpenLabel();
+    EXPECT_EQ(window.MdiArea()->subWindowList().size(), 2);
+    EXPECT_EQ(window.ActiveView(), lower);
+    EXPECT_TRUE(lower->GetDocument()->IsModified());
+
+    pane->RenameItem(Item("a.zlf"), "b2");
+    EXPECT_EQ(lower->GetDocument()->Canvas().filePath, users + "/b2.zlf");
+    EXPECT_EQ(OpenPaths(), (QStringList{users + "/A.zlf", users + "/b2.zlf"}));
+    prompt.answers = {UserPrompt::Answer::Yes};
+    pane->Tree()->setCurrentItem(Item("b2.zlf"));
+    pane->DeleteItem();
+    EXPECT_EQ(prompt.messages, QStringList{"您确定要删除标签“b2”吗？"});
+    EXPECT_EQ(OpenPaths(), QStringList{users + "/A.zlf"});
+
+    // A link to A.zlf, deleted from the library while A.zlf is open and changed.
+    const QString link = users + "/B/lnk.zlf";
+    ASSERT_TRUE(QFile::link(users + "/A.zlf", link));
+    upper->GetDocument()->Canvas().PushUndo(3);
+    EXPECT_EQ(window.OpenDocumentFile(link), upper);
+    EXPECT_FALSE(host.CloseDocumentByPath(link));
+    EXPECT_EQ(OpenPaths(), QStringList{users + "/A.zlf"});
+    EXPECT_TRUE(host.CloseDocumentByPath(program.path("labels/A.zlf")));
+    EXPECT_TRUE(OpenPaths().isEmpty());
+    CQVRClientView* throughLink = window.OpenDocumentFile(link);
+    ASSERT_NE(throughLink, nullptr);
+    EXPECT_TRUE(host.CloseDocumentByPath(link));
+    EXPECT_TRUE(OpenPaths().isEmpty());
+}
+
 TEST_F(LibraryPaneTest, NewCategoriesAndANewLabelInACategory) {
     pane->Tree()->setCurrentItem(Item("B"));
     pane->NewCategory();

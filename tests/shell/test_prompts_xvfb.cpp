@@ -4,6 +4,7 @@
 // again under xvfb-run; the screenshots go to build/tests/shell_xvfb_prompts/.
 #include "DesignJourneySupport.h"
 #include "FrameTestSupport.h"
+#include "XvfbSupport.h"
 #include "tests/common/TestSupport.h"
 
 #include "canvas/BalloonTip.h"
@@ -18,7 +19,6 @@
 #include "shell/LibraryDialogs.h"
 
 #include <QDir>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -42,45 +42,15 @@ QString ShotFolder() {
     return QCoreApplication::applicationDirPath() + "/shell_xvfb_prompts";
 }
 
-void RunInXvfb(const char* filter) {
-    const auto run = testsupport::RunSelfUnderXvfb(QString::fromLatin1(filter));
-    EXPECT_EQ(run.exitCode, 0) << run.out.toStdString() << run.err.toStdString();
-}
-
-// Moves the X server's pointer to the middle of `widget` and clicks there, while this
-// program's event loop runs.
-void RealClick(QWidget* widget) {
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    QProcess xdotool;
-    // "--sync" waits for the pointer to move: it starts a few pixels away, in case it is
-    // already there from the click before.
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QString::number(at.x() + 5),
-                   QString::number(at.y() + 5), QStringLiteral("mousemove"),
-                   QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-                   QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(xdotool.waitForStarted()) << "xdotool missing";
-    EXPECT_TRUE(
-        QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 10000));
-    EXPECT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
-    QTest::qWait(50); // the click's events
-}
-
-// Waits with the event loop idle in between, as a person's pause leaves it: Qt sends its
-// drawing to the X server when the loop blocks, which QTest::qWait never lets it do.
-void Pause(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using xvfbtest::Pause;
+using xvfbtest::RealClick;
+using xvfbtest::RealKeys;
+using xvfbtest::RunInXvfb;
+using xvfbtest::TakeKeyboard;
 
 // The screen as the X server shows it, saved under `name`.
 QImage Screen(const QString& name) {
-    QDir().mkpath(ShotFolder());
-    const QString path = ShotFolder() + "/" + name + ".png";
-    const auto grab = testsupport::GrabXvfbScreen(path);
-    EXPECT_EQ(grab.exitCode, 0) << grab.err.toStdString();
-    return QImage(path);
+    return xvfbtest::Screen(ShotFolder(), name);
 }
 
 template <class T> T* Child(QWidget* parent, const char* name) {
@@ -198,19 +168,6 @@ void ShowEachBalloonKind() {
         EXPECT_EQ(BalloonTip::Current(), nullptr) << "the balloon outlived its dialog";
     }
     SetPrompt(nullptr);
-}
-
-// Keys typed on the X server's keyboard, e.g. {"alt+f", "c"}, into the window that has the
-// keyboard.
-void RealKeys(const QStringList& keys) {
-    const auto run = testsupport::runProcess("xdotool", QStringList{"key"} + keys);
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-}
-
-// Makes `window` the one that takes the keyboard, as a window manager does with a new window.
-void TakeKeyboard(QWidget* window) {
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
 // The main window with the real message sink, shown with the keyboard, and the sample label
