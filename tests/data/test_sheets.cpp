@@ -438,14 +438,16 @@ TEST_F(SheetFiles, WrittenStringsReadBackInEveryReader) {
         {QStringLiteral("_x005F_"), false},
         {QStringLiteral("_x0x41_ _X0041_ _x 41 _ _x+041_ _x41_")}, // no escapes
         {QStringLiteral("a") + QChar(0) + QStringLiteral("b")},
-        {QStringLiteral("c\x01" "d\x1F")},
+        {QStringLiteral("c\x01"
+                        "d\x1F")},
         {QStringLiteral("e\rf\r\ng\nh\ti")},
         {QStringLiteral("ff ") + ffff + QStringLiteral(" fe ") + fffe},
         {QStringLiteral("emoji 😀 𠀀")},
         {QStringLiteral(" &<>\"' ")},
         {QStringLiteral("QvrEscapedText1")},
         {QStringLiteral("QvrEscapedText1 more")},
-        {QStringLiteral("c\x01" "d\x1F")}, // the same text again
+        {QStringLiteral("c\x01"
+                        "d\x1F")}, // the same text again
         {QString(kMaxCellTextLength, QChar(0xFFFF))},
     };
     const QStringList codes{QStringLiteral("0\"a\tb\""), QStringLiteral("0\"a\rb\""),
