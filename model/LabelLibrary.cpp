@@ -58,6 +58,13 @@ void ListCategories(const QString& folder, const QString& excludedPath,
     }
 }
 
+// `folder` and the relative `tail` below it; the folder alone for an empty tail.
+QString JoinPath(const QString& folder, const QString& tail) {
+    if (tail.isEmpty())
+        return folder;
+    return folder.endsWith(QLatin1Char('/')) ? folder + tail : folder + QLatin1Char('/') + tail;
+}
+
 } // namespace
 
 LibraryNameCheck CheckLibraryName(const QString& text) {
@@ -137,10 +144,7 @@ QString LabelFileKey(const QString& path) {
     for (;;) {
         const QString canonical = QFileInfo(existing).canonicalFilePath();
         if (!canonical.isEmpty()) {
-            if (tail.isEmpty())
-                return canonical;
-            return canonical.endsWith(QLatin1Char('/')) ? canonical + tail
-                                                        : canonical + QLatin1Char('/') + tail;
+            return JoinPath(canonical, tail);
         }
         const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
         if (slash < 0)
@@ -156,10 +160,7 @@ QString LabelEntryKey(const QString& path) {
         return {};
     const QFileInfo entry(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     const QString folder = LabelFileKey(entry.absolutePath());
-    if (entry.fileName().isEmpty())
-        return folder;
-    return folder.endsWith(QLatin1Char('/')) ? folder + entry.fileName()
-                                             : folder + QLatin1Char('/') + entry.fileName();
+    return JoinPath(folder, entry.fileName());
 }
 
 bool IsSameLabelFile(const QString& a, const QString& b) {

@@ -980,9 +980,7 @@ std::unique_ptr<QDialog> CMainFrame::MakeWindowList() {
     QDialog* raw = dialog.get();
     connect(activate, &QPushButton::clicked, raw, [this, chosen, raw] {
         if (CQVRClientView* view = chosen())
-            for (QMdiSubWindow* window : MdiArea()->subWindowList())
-                if (window->widget() == view)
-                    MdiArea()->setActiveSubWindow(window);
+            ActivateView(view);
         raw->accept();
     });
     connect(closeButton, &QPushButton::clicked, raw, [this, chosen, list] {

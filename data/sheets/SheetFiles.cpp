@@ -393,14 +393,6 @@ QString SheetNameProblem(const QString& name) {
     return {};
 }
 
-// The first "_xHHHH_" of `text`.
-QString FirstXStringEscape(const QString& text) {
-    for (qsizetype i = text.indexOf(u'_'); i >= 0; i = text.indexOf(u'_', i + 1))
-        if (XStringEscapeAt(text, i))
-            return text.mid(i, 7);
-    return {};
-}
-
 } // namespace
 
 QString SheetCellName(int row, int column) {
@@ -495,7 +487,7 @@ SheetWriteResult WriteWorkbook(const QString& path, const QString& sheetName,
         if (numeric && HoldsXStringEscape(cell.format)) {
             error = QStringLiteral("单元格 %1 的数字格式含有“%2”，其他程序会把它读成别的字符，"
                                    "无法导出。")
-                        .arg(name, FirstXStringEscape(cell.format));
+                        .arg(name, cell.format.mid(IndexOfXStringEscape(cell.format), 7));
             return SheetWriteResult::BuildFailed;
         }
     }

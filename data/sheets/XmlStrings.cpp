@@ -17,6 +17,30 @@ void AppendEscape(QByteArray& out, char16_t c) {
     out += "_x" + QByteArray::number(c, 16).toUpper().rightJustified(4, '0') + '_';
 }
 
+// The entity or character reference written for `c`, or null. A carriage return is always
+// one (a reader turns it into a line feed anywhere); a quote, a tab and a line feed only in an
+// attribute (where a reader turns the blanks into spaces).
+const char* EntityOf(char16_t c, bool attribute) {
+    switch (c) {
+    case u'&':
+        return "&amp;";
+    case u'<':
+        return "&lt;";
+    case u'>':
+        return "&gt;";
+    case u'\r':
+        return "&#13;";
+    case u'"':
+        return attribute ? "&quot;" : nullptr;
+    case u'\t':
+        return attribute ? "&#9;" : nullptr;
+    case u'\n':
+        return attribute ? "&#10;" : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 bool XmlCanHold(QStringView text) {
@@ -46,55 +70,34 @@ bool XStringEscapeAt(QStringView text, qsizetype i) {
     return true;
 }
 
-bool HoldsXStringEscape(QStringView text) {
+qsizetype IndexOfXStringEscape(QStringView text) {
     for (qsizetype i = text.indexOf(u'_'); i >= 0; i = text.indexOf(u'_', i + 1))
         if (XStringEscapeAt(text, i))
-            return true;
-    return false;
+            return i;
+    return -1;
+}
+
+bool HoldsXStringEscape(QStringView text) {
+    return IndexOfXStringEscape(text) >= 0;
 }
 
 QByteArray XStringElementText(QStringView text) {
     QByteArray out;
     out.reserve(text.size() + 16);
     qsizetype plain = 0; // start of the characters not yet written
-    const auto flush = [&](qsizetype end) {
-        out += text.mid(plain, end - plain).toUtf8();
-        plain = end + 1;
-    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        switch (c) {
-        case u'&':
-            flush(i);
-            out += "&amp;";
+        const char* entity = EntityOf(c, false);
+        if (!entity && !(c == u'_' && XStringEscapeAt(text, i)) && !XmlCannotCarry(c))
             continue;
-        case u'<':
-            flush(i);
-            out += "&lt;";
-            continue;
-        case u'>':
-            flush(i);
-            out += "&gt;";
-            continue;
-        case u'\r':
-            flush(i);
-            out += "&#13;";
-            continue;
-        case u'_':
-            if (XStringEscapeAt(text, i)) {
-                flush(i);
-                out += "_x005F_";
-            }
-            continue;
-        default:
-            if (XmlCannotCarry(c)) {
-                flush(i);
-                AppendEscape(out, c);
-            }
-            continue;
-        }
+        out += text.mid(plain, i - plain).toUtf8();
+        if (entity)
+            out += entity;
+        else
+            AppendEscape(out, c); // "_" of a pattern in the text: "_x005F_"
+        plain = i + 1;
     }
-    flush(text.size());
+    out += text.mid(plain).toUtf8();
     return out;
 }
 
@@ -119,35 +122,11 @@ QByteArray XmlEscaped(QStringView text) {
     out.reserve(text.size() + 16);
     qsizetype plain = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char* entity = nullptr;
-        switch (text[i].unicode()) {
-        case u'&':
-            entity = "&amp;";
-            break;
-        case u'<':
-            entity = "&lt;";
-            break;
-        case u'>':
-            entity = "&gt;";
-            break;
-        case u'"':
-            entity = "&quot;";
-            break;
-        case u'\t':
-            entity = "&#9;";
-            break;
-        case u'\n':
-            entity = "&#10;";
-            break;
-        case u'\r':
-            entity = "&#13;";
-            break;
-        default:
-            continue;
+        if (const char* entity = EntityOf(text[i].unicode(), true)) {
+            out += text.mid(plain, i - plain).toUtf8();
+            out += entity;
+            plain = i + 1;
         }
-        out += text.mid(plain, i - plain).toUtf8();
-        out += entity;
-        plain = i + 1;
     }
     out += text.mid(plain).toUtf8();
     return out;

@@ -16,6 +16,8 @@ bool XmlCanHold(QStringView text);
 
 // Whether a "_xHHHH_" pattern starts at `i`.
 bool XStringEscapeAt(QStringView text, qsizetype i);
+// Where the first "_xHHHH_" pattern of `text` starts, or -1.
+qsizetype IndexOfXStringEscape(QStringView text);
 // Whether `text` holds a "_xHHHH_" pattern anywhere.
 bool HoldsXStringEscape(QStringView text);
 
