@@ -102,9 +102,10 @@ private:
 
 // Cell texts as the writing library gets them. It writes control characters as "_xHHHH_" but
 // U+FFFE and U+FFFF as they are (no reader opens the file then), a carriage return as
-// "_x000D_" (which not every reader undoes) and a "_xHHHH_" in the text as it is (which
-// readers turn into another character). Such a text goes in as a stand-in of its own, which
-// the finished package trades for the text in the format's own escapes.
+// "_x000D_" (which not every reader undoes) and a "_x", one to four hex digits and "_" in the
+// text as they are (which readers turn into another character). Such a text goes in as a
+// stand-in of its own, which the finished package trades for the text in the format's own
+// escapes.
 class CellTexts {
 public:
     static constexpr char kStandInPrefix[] = "QvrEscapedText";
@@ -133,7 +134,7 @@ private:
             if ((c < 0x20 && c != u'\t' && c != u'\n') || c == 0xFFFE || c == 0xFFFF)
                 return true;
         }
-        return HoldsXStringEscape(text);
+        return HoldsXStringLookAlike(text);
     }
 
     std::map<QString, QByteArray> standIns_;

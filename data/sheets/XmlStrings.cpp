@@ -41,6 +41,28 @@ const char* EntityOf(char16_t c, bool attribute) {
     }
 }
 
+// Where the hex digits end when a "_x" and one to four hex digits start at `i`, or -1.
+// LibreOffice takes "_x", one to four digits and "_" for a character (a control character or
+// "_"), so a "_" is escaped before fewer digits as well.
+qsizetype LookAlikeEnd(QStringView text, qsizetype i) {
+    if (i + 2 >= text.size() || text[i] != u'_' || text[i + 1] != u'x')
+        return -1;
+    qsizetype end = i + 2;
+    while (end < text.size() && end < i + 6 && IsHexDigit(text[end].unicode()))
+        ++end;
+    return end > i + 2 ? end : -1;
+}
+
+// Whether the "_" at `i` would start a pattern that a reader takes for a character with what is
+// written after its digits: a "_", or an escape, whose own "_" would close the pattern.
+bool ClosedByWhatFollows(QStringView text, qsizetype i) {
+    const qsizetype end = LookAlikeEnd(text, i);
+    if (end < 0 || end >= text.size())
+        return false;
+    const char16_t next = text[end].unicode();
+    return next == u'_' || (!EntityOf(next, false) && XmlCannotCarry(next));
+}
+
 } // namespace
 
 bool XmlCanHold(QStringView text) {
@@ -81,6 +103,14 @@ bool HoldsXStringEscape(QStringView text) {
     return IndexOfXStringEscape(text) >= 0;
 }
 
+bool HoldsXStringLookAlike(QStringView text) {
+    for (qsizetype i = text.indexOf(u'_'); i >= 0; i = text.indexOf(u'_', i + 1))
+        if (const qsizetype end = LookAlikeEnd(text, i);
+            end >= 0 && end < text.size() && text[end] == u'_')
+            return true;
+    return false;
+}
+
 QByteArray XStringElementText(QStringView text) {
     QByteArray out;
     out.reserve(text.size() + 16);
@@ -88,13 +118,13 @@ QByteArray XStringElementText(QStringView text) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
         const char* entity = EntityOf(c, false);
-        if (!entity && !(c == u'_' && XStringEscapeAt(text, i)) && !XmlCannotCarry(c))
+        if (!entity && !(c == u'_' && ClosedByWhatFollows(text, i)) && !XmlCannotCarry(c))
             continue;
         out += text.mid(plain, i - plain).toUtf8();
         if (entity)
             out += entity;
         else
-            AppendEscape(out, c); // "_" of a pattern in the text: "_x005F_"
+            AppendEscape(out, c); // a "_" that would start a pattern: "_x005F_"
         plain = i + 1;
     }
     out += text.mid(plain).toUtf8();

@@ -20,11 +20,16 @@ bool XStringEscapeAt(QStringView text, qsizetype i);
 qsizetype IndexOfXStringEscape(QStringView text);
 // Whether `text` holds a "_xHHHH_" pattern anywhere.
 bool HoldsXStringEscape(QStringView text);
+// Whether `text` holds "_x", one to four hex digits and "_" anywhere, which some readers take
+// for a character.
+bool HoldsXStringLookAlike(QStringView text);
 
 // A cell text as the content of a <t> element, UTF-8: markup characters as entities, a
 // carriage return as a character reference (which every reader keeps, where "_x000D_" is not
-// undone by all), every other character XML cannot carry as "_xHHHH_", and the "_" of a
-// pattern that is in the text as "_x005F_". The text must not hold a lone surrogate.
+// undone by all), every other character XML cannot carry as "_xHHHH_", and a "_" as "_x005F_"
+// where it would start a pattern with what is written after it ("_x" and one to four hex
+// digits, which some readers take, and then the text's own "_" or the "_" that starts the
+// escape of the next character). The text must not hold a lone surrogate.
 QByteArray XStringElementText(QStringView text);
 
 // The text of a <t> element back to the cell text: every "_xHHHH_" becomes its character.

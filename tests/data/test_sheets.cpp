@@ -7,6 +7,7 @@
 #include "data/sheets/SheetFiles.h"
 #include "data/sheets/XlsReader.h"
 #include "data/sheets/XlsxReader.h"
+#include "tests/data/DisplayOracle.h"
 #include "tests/data/SheetFixtures.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -523,6 +525,125 @@ TEST_F(SheetFiles, WrittenStringsReadBackInEveryReader) {
     QStringList sorted = codes;
     sorted.sort();
     EXPECT_EQ(FromUnits(books[0]["xlrdCodes"].toArray()), sorted);
+}
+
+// `text` with each character outside printable ASCII as \uHHHH, for messages.
+std::string Shown(const QString& text) {
+    std::string out;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 0x20 && c < 0x7F)
+            out += char(c);
+        else
+            out += "\\u" +
+                   QString::number(uint(c), 16).toUpper().rightJustified(4, u'0').toStdString();
+    }
+    return out;
+}
+
+// A text as LibreOffice keeps it: in a text with a line feed, each carriage return (alone or
+// before a line feed) becomes a line feed.
+QString AsLibreOfficeKeepsIt(QString text) {
+    if (text.contains(u'\n'))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return text;
+}
+
+// Texts holding what reads like a "_xHHHH_" escape, whole or nearly (upper and lower hex, three
+// and five digits, "_x" alone, doubled "_"), next to every character the export writes
+// otherwise than as itself: the characters XML cannot carry, "_", the carriage return and the
+// markup characters; the tab and line feed beside them. A table of each look-alike before and
+// after each such character, and texts drawn at random from the same pieces.
+std::vector<QString> EscapeLookAlikeTexts() {
+    const QStringList lookAlikes{
+        QStringLiteral("_x1A2B"),  QStringLiteral("_x1a2b"),  QStringLiteral("_xFFFF"),
+        QStringLiteral("_x001D"),  QStringLiteral("_x005F"),  QStringLiteral("_x005f"),
+        QStringLiteral("_x1A2"),   QStringLiteral("_x1A2B3"), QStringLiteral("_x"),
+        QStringLiteral("_x4"),     QStringLiteral("_x1F"),    QStringLiteral("_x00D"),
+        QStringLiteral("__x1A2B"), QStringLiteral("_x1A2B_"), QStringLiteral("x1A2B_"),
+        QStringLiteral("_"),       QStringLiteral("__"),
+    };
+    QStringList written; // each character the export writes otherwise than as itself
+    for (char16_t c = 0; c < 0x20; ++c)
+        written << QString(QChar(c));
+    for (const char16_t c : {u'\uFFFE', u'\uFFFF', u'_', u'&', u'<', u'>', u'"', u'\''})
+        written << QString(QChar(c));
+
+    std::vector<QString> texts{QStringLiteral("LOT_x1A2B\x1D"
+                                              "21ABC"),
+                               QStringLiteral("A_xFFFF") + QChar(0xFFFF)};
+    for (const QString& like : lookAlikes) {
+        for (const QString& c : written) {
+            texts.push_back(like + c);
+            texts.push_back(QStringLiteral("LOT") + like + c + QStringLiteral("21ABC"));
+            texts.push_back(c + like);
+            texts.push_back(like + c + like + c);
+        }
+    }
+    QStringList pieces = lookAlikes + written;
+    pieces << QStringLiteral("x") << QStringLiteral("X") << QStringLiteral("0")
+           << QStringLiteral("1A") << QStringLiteral("2b") << QStringLiteral("FFF")
+           << QStringLiteral("5F") << QStringLiteral("D") << QStringLiteral("中");
+    std::mt19937 random(74);
+    for (int n = 0; n < 800; ++n) {
+        QString text;
+        for (int k = std::uniform_int_distribution<int>(1, 14)(random); k > 0; --k)
+            text += pieces[std::uniform_int_distribution<qsizetype>(0, pieces.size() - 1)(random)];
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// Every such text exported and read back gives the text itself: by our reader and xlrd, which
+// undo the escapes; by LibreOffice, which also takes "_x" with fewer than four digits and "_"
+// for a character; and by openpyxl 3.0, which leaves the escapes of the characters XML cannot
+// carry as they are and drops every "x005F_" it finds (so it cannot give back a text that reads
+// with one).
+TEST_F(SheetFiles, EscapeLookAlikesReadBackAsThemselves) {
+    const std::vector<QString> texts = EscapeLookAlikeTexts();
+    std::vector<SheetWriteCell> cells;
+    for (size_t i = 0; i < texts.size(); ++i)
+        cells.emplace_back(int(i), 0, texts[i]);
+    const QString path = Path(QStringLiteral("look-alikes.xlsx"));
+    QString error;
+    ASSERT_EQ(WriteWorkbook(path, QStringLiteral("S"), cells, false, error), SheetWriteResult::Ok)
+        << error.toStdString();
+
+    SheetRows rows;
+    ASSERT_TRUE(ReadSheet(path, QStringLiteral("S"), rows, error)) << error.toStdString();
+    const auto r = RunPython(kReadStrings, {path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray books = QJsonDocument::fromJson(r.out).array();
+    ASSERT_EQ(books.size(), 1);
+    const QStringList xlrd = FromUnits(books[0]["xlrd"].toArray()).mid(1);
+    const QStringList openpyxl = FromUnits(books[0]["openpyxl"].toArray()).mid(1);
+    const ShownRows shown = LibreOfficeShows(dir.path(), {path})[QFileInfo(path).fileName()];
+    ASSERT_EQ(rows.size(), texts.size());
+    ASSERT_EQ(shown.size(), texts.size());
+    ASSERT_EQ(xlrd.size(), qsizetype(texts.size()));
+    ASSERT_EQ(openpyxl.size(), qsizetype(texts.size()));
+
+    std::vector<std::string> wrong;
+    const auto check = [&](const char* reader, const QString& text, const QString& want,
+                           const QString& got) {
+        if (got != want)
+            wrong.push_back(std::string(reader) + " read " + Shown(text) + " as " + Shown(got));
+    };
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const SheetCell* cell = rows[i].Find(0);
+        check("ours", texts[i], texts[i], cell ? cell->text : QStringLiteral("(no cell)"));
+        check("xlrd", texts[i], texts[i], xlrd[qsizetype(i)]);
+        const QString openpyxlView = AsOpenpyxlReadsIt(texts[i]);
+        if (!openpyxlView.contains(QLatin1String("x005F_")))
+            check("openpyxl", texts[i], openpyxlView, openpyxl[qsizetype(i)]);
+        check("LibreOffice", texts[i], AsLibreOfficeKeepsIt(texts[i]), shown[i].value(0));
+    }
+    if (!wrong.empty()) {
+        std::string some; // the first few are enough to see the fault
+        for (size_t i = 0; i < std::min<size_t>(wrong.size(), 12); ++i)
+            some += wrong[i] + '\n';
+        ADD_FAILURE() << wrong.size() << " texts read back as others, among them:\n" << some;
+    }
 }
 
 // What no workbook holds so that programs read it back is refused with the sheet or the cell
