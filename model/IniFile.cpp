@@ -2,6 +2,7 @@
 
 #include "model/Encoding.h"
 #include "model/FileWriting.h"
+#include "model/LabelLibrary.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -483,7 +484,7 @@ bool CIniFile::DeleteSection(const QString& section) const {
 QString GetProgramDir() {
     const QByteArray overrideDir = qgetenv("QVR_PROGRAM_DIR");
     if (!overrideDir.isEmpty())
-        return QDir::cleanPath(QString::fromLocal8Bit(overrideDir));
+        return PathAsOpened(QString::fromLocal8Bit(overrideDir));
     QString file = GetProgramFilePath();
     qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
     if (slash <= 0)
@@ -497,7 +498,7 @@ QString GetProgramFilePath() {
                       : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     const QByteArray overrideDir = qgetenv("QVR_PROGRAM_DIR");
     if (!overrideDir.isEmpty())
-        return QDir::cleanPath(QString::fromLocal8Bit(overrideDir)) + QLatin1Char('/') +
+        return PathAsOpened(QString::fromLocal8Bit(overrideDir)) + QLatin1Char('/') +
                QFileInfo(exe).fileName();
     return exe;
 }

@@ -65,6 +65,24 @@ QString JoinPath(const QString& folder, const QString& tail) {
     return folder.endsWith(QLatin1Char('/')) ? folder + tail : folder + QLatin1Char('/') + tail;
 }
 
+// An absolute path without "." or "..": its nearest existing part resolved (links followed),
+// what lies below it kept as written. The root always exists.
+QString ResolveExistingPart(const QString& path) {
+    QString existing = path;
+    QString tail;
+    for (;;) {
+        const QString canonical = QFileInfo(existing).canonicalFilePath();
+        if (!canonical.isEmpty())
+            return JoinPath(canonical, tail);
+        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
+        if (slash < 0)
+            return path;
+        const QString name = existing.mid(slash + 1);
+        tail = tail.isEmpty() ? name : name + QLatin1Char('/') + tail;
+        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
+    }
+}
+
 } // namespace
 
 LibraryNameCheck CheckLibraryName(const QString& text) {
@@ -134,31 +152,35 @@ bool IsSameOrBelow(const QString& path, const QString& folder) {
     return path.startsWith(prefix);
 }
 
+QString PathAsOpened(const QString& path) {
+    if (path.isEmpty())
+        return {};
+    // A relative path counts from the working folder; a ".." below it resolves that first.
+    QString out = path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QDir::currentPath();
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            out = ResolveExistingPart(out);
+            const qsizetype slash = out.lastIndexOf(QLatin1Char('/'));
+            out = slash <= 0 ? QStringLiteral("/") : out.left(slash);
+            continue;
+        }
+        out = JoinPath(out, part);
+    }
+    return out;
+}
+
 QString LabelFileKey(const QString& path) {
     if (path.isEmpty())
         return {};
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString tail;
-    // The nearest part of the path that exists is resolved; what lies below it is kept as
-    // written. The root always exists.
-    for (;;) {
-        const QString canonical = QFileInfo(existing).canonicalFilePath();
-        if (!canonical.isEmpty()) {
-            return JoinPath(canonical, tail);
-        }
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash < 0)
-            return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        const QString name = existing.mid(slash + 1);
-        tail = tail.isEmpty() ? name : name + QLatin1Char('/') + tail;
-        existing = slash == 0 ? QStringLiteral("/") : existing.left(slash);
-    }
+    return ResolveExistingPart(PathAsOpened(path));
 }
 
 QString LabelEntryKey(const QString& path) {
     if (path.isEmpty())
         return {};
-    const QFileInfo entry(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QFileInfo entry(PathAsOpened(path));
     const QString folder = LabelFileKey(entry.absolutePath());
     return JoinPath(folder, entry.fileName());
 }

@@ -39,6 +39,14 @@ QString FileNameStem(const QString& fileName);
 // True when path is folder or lies below it, by whole path components.
 bool IsSameOrBelow(const QString& path, const QString& folder);
 
+// The absolute path that names what the system opens for path: "." dropped, and each ".."
+// applied only after the folder before it is resolved as the system resolves it (links
+// followed), since "link/.." is the link target's parent, not the folder holding the link.
+// Every other part is kept as written, so a path through a linked folder or to a linked file
+// keeps that link. A missing part before a ".." is kept below its nearest existing folder.
+// Empty for an empty path.
+QString PathAsOpened(const QString& path);
+
 // The file a label path stands for, as the key by which open labels are found: absolute,
 // links followed and "." and ".." resolved. A path that does not exist (any more) keeps its
 // missing tail below the nearest folder that does, so a renamed label is still found by its

@@ -37,8 +37,8 @@ void Error(const QString& text) {
 bool IsPathBelow(const QString& path, const QString& folder) {
     if (path.isEmpty() || folder.isEmpty())
         return false;
-    const QString base = QDir::cleanPath(QDir(folder).absolutePath());
-    const QString inner = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString base = PathAsOpened(folder);
+    const QString inner = PathAsOpened(path);
     if (inner.startsWith(base + QLatin1Char('/')))
         return true;
     // A label reached through a link lies where its file lies.
@@ -119,8 +119,9 @@ bool CQVRStandardDoc::OnOpenDocument(const QString& path) {
         Error(QStringLiteral("标签读取失败"));
         return false;
     }
-    // Kept absolute: a relative path would name another file once the working folder changes.
-    const QString opened = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // Kept absolute (a relative path would name another file once the working folder changes)
+    // and naming the file just read, also when a ".." follows a linked folder.
+    const QString opened = PathAsOpened(path);
     const QString keptPath = IsPathBelow(opened, GetUserLabelsDir()) ? opened : QString();
     canvas_->ClearDocument();
     const ZLFStatus status =

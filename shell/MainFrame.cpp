@@ -69,9 +69,8 @@ QString RecentFileKey(int index) {
 
 // A file inside the cloud's cache folder SrvLabels.
 bool IsCloudCacheFile(const QString& path) {
-    const QString cache = QDir::cleanPath(QFileInfo(GetSrvLabelsDir()).absoluteFilePath());
-    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    return file.startsWith(cache + QLatin1Char('/'));
+    const QString cache = PathAsOpened(GetSrvLabelsDir());
+    return PathAsOpened(path).startsWith(cache + QLatin1Char('/'));
 }
 
 // The panes: caption, id, left or right side.

@@ -1,6 +1,7 @@
 #include "shell/PreviewMode.h"
 
 #include "canvas/UserPrompt.h"
+#include "model/LabelLibrary.h"
 #include "print/PrintJob.h"
 #include "shell/ShellServices.h"
 
@@ -43,11 +44,12 @@ void Fail(const char* text) {
 } // namespace
 
 bool IsOwnPrintDataFile(const QString& path, const QString& tempFolder) {
-    const QFileInfo info(path);
+    // The file the system reads for path: "link/.." is the parent of the link's target.
+    const QFileInfo info(PathAsOpened(path));
     static const QRegularExpression name(QStringLiteral("^ZLF.*\\.tmp$"));
     if (!name.match(info.fileName()).hasMatch())
         return false;
-    if (QDir::cleanPath(info.absolutePath()) != QDir::cleanPath(QDir(tempFolder).absolutePath()))
+    if (info.absolutePath() != PathAsOpened(tempFolder))
         return false;
     struct stat st {};
     const QByteArray local = QFile::encodeName(info.absoluteFilePath());

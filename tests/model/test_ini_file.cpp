@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -196,6 +197,15 @@ TEST(ProgramPaths, FollowTheProgramFolder) {
         EXPECT_FALSE(GetSolutionIniPath(QString::fromUtf8(name), path)) << name;
         EXPECT_TRUE(path.isEmpty()) << name;
     }
+
+    // A ".." after a linked folder leaves the link's target, as every file opened below does.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a/b"));
+    ASSERT_TRUE(QFile::link(dir.path() + "/a/b", dir.path() + "/lnk"));
+    qputenv("QVR_PROGRAM_DIR", QFile::encodeName(dir.path() + "/lnk/.."));
+    const QString real = QFileInfo(dir.path() + "/a").canonicalFilePath();
+    EXPECT_EQ(GetProgramDir(), real);
+    EXPECT_EQ(GetBindIniPath(), real + "/bind.ini");
+    EXPECT_EQ(GetAppIniPath(), real + "/" + exe + ".ini");
     qunsetenv("QVR_PROGRAM_DIR");
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -161,6 +162,74 @@ TEST(LabelLibraryFileKeys, SameFileHoweverWritten) {
     // A missing tail below a link: the key of a folder is the start of its labels' keys.
     EXPECT_TRUE(IsSameOrBelow(LabelFileKey(root + "/linked/old/x.zlf"), LabelFileKey(root + "/a")));
     EXPECT_FALSE(IsSameOrBelow(LabelFileKey(root + "/ab/x.zlf"), LabelFileKey(root + "/a")));
+    EXPECT_TRUE(QDir::setCurrent(saved));
+}
+
+// The path kept for what the system opens: a ".." after a linked folder leaves the link's
+// target, not the folder holding the link. Checked against the system's own resolution
+// (realpath, and the file a write through the raw path creates); links met without a ".."
+// after them are kept as written.
+TEST(LabelLibraryFileKeys, PathAsOpenedNamesTheFileTheSystemOpens) {
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    const QString hp = root + "/hp";
+    ASSERT_TRUE(QDir(hp).mkpath("other/sub/deep"));
+    makeFile(root + "/k.zlf", "root");
+    makeFile(hp + "/k.zlf", "hp");
+    makeFile(hp + "/other/k.zlf", "other");
+    makeFile(hp + "/other/sub/s.zlf", "sub");
+    symlinkTo("other/sub", hp + "/lnk");
+    symlinkTo("other/sub/deep", hp + "/deeplnk");
+    symlinkTo("other/k.zlf", hp + "/file-link.zlf");
+    symlinkTo("k.zlf", hp + "/other/flink.zlf");
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(hp));
+
+    struct Case {
+        QString path;
+        QString kept;
+    };
+    const Case cases[] = {
+        {hp + "/k.zlf", hp + "/k.zlf"},
+        {hp + "/./other//k.zlf", hp + "/other/k.zlf"},
+        {"other/k.zlf", hp + "/other/k.zlf"},
+        {hp + "/lnk/s.zlf", hp + "/lnk/s.zlf"},
+        {hp + "/lnk/../k.zlf", hp + "/other/k.zlf"},
+        {"lnk/../k.zlf", hp + "/other/k.zlf"},
+        {hp + "/lnk/deep/../../k.zlf", hp + "/other/k.zlf"},
+        {hp + "/deeplnk/../../k.zlf", hp + "/other/k.zlf"},
+        {hp + "/lnk/../../lnk/s.zlf", hp + "/lnk/s.zlf"},
+        {hp + "/lnk/../flink.zlf", hp + "/other/flink.zlf"},
+        {hp + "/file-link.zlf", hp + "/file-link.zlf"},
+        {hp + "/other/../k.zlf", hp + "/k.zlf"},
+        {hp + "/lnk/../gone.zlf", hp + "/other/gone.zlf"},
+        {"/../" + hp.mid(1) + "/k.zlf", hp + "/k.zlf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const QString kept = PathAsOpened(c.path);
+        EXPECT_EQ(kept.toStdString(), c.kept.toStdString());
+        const QString real = QFileInfo(c.path).canonicalFilePath();
+        if (!real.isEmpty()) {
+            EXPECT_EQ(QFileInfo(kept).canonicalFilePath().toStdString(), real.toStdString());
+            EXPECT_EQ(readFile(kept), readFile(c.path));
+            EXPECT_EQ(LabelFileKey(c.path).toStdString(), real.toStdString());
+        } else {
+            // A missing file: the one a write through the path creates.
+            makeFile(c.path, "new");
+            EXPECT_EQ(readFile(kept), "new");
+            QFile::remove(kept);
+        }
+    }
+    EXPECT_EQ(PathAsOpened(""), "");
+
+    EXPECT_FALSE(IsSameLabelFile(hp + "/lnk/../k.zlf", hp + "/k.zlf"));
+    EXPECT_TRUE(IsSameLabelFile(hp + "/lnk/../k.zlf", hp + "/other/k.zlf"));
+    EXPECT_TRUE(IsSameLabelFile(hp + "/lnk/../gone.zlf", hp + "/other/gone.zlf"));
+    EXPECT_FALSE(IsSameLabelFile(hp + "/lnk/../gone.zlf", hp + "/gone.zlf"));
+    // The entry of a link reached through "..": the link in the folder the system reaches.
+    EXPECT_EQ(LabelEntryKey(hp + "/lnk/../flink.zlf"), hp + "/other/flink.zlf");
+    EXPECT_EQ(LabelEntryKey(hp + "/lnk/../k.zlf"), hp + "/other/k.zlf");
     EXPECT_TRUE(QDir::setCurrent(saved));
 }
 

@@ -108,6 +108,14 @@ TEST_F(Document, OnlyPathsBelowUserLabelsAreKept) {
     EXPECT_TRUE(IsPathBelow(GetUserLabelsDir() + "/d.zlf", GetUserLabelsDir()));
     EXPECT_FALSE(IsPathBelow(program.path("labels"), GetUserLabelsDir()));
     EXPECT_FALSE(IsPathBelow(program.path("elsewhere/d.zlf"), GetUserLabelsDir()));
+    // A ".." after a linked folder leaves the link's target, wherever the link lies.
+    ASSERT_TRUE(QDir().mkpath(program.path("elsewhere/sub")));
+    ASSERT_TRUE(QDir().mkpath(GetUserLabelsDir() + "/分类/sub"));
+    ASSERT_TRUE(QFile::link(program.path("elsewhere/sub"), GetUserLabelsDir() + "/out"));
+    ASSERT_TRUE(QFile::link(GetUserLabelsDir() + "/分类/sub", program.path("in")));
+    EXPECT_FALSE(IsPathBelow(GetUserLabelsDir() + "/out/../d.zlf", GetUserLabelsDir()));
+    EXPECT_TRUE(IsPathBelow(program.path("in/../b.zlf"), GetUserLabelsDir()));
+    EXPECT_TRUE(IsPathBelow(program.path("elsewhere/d.zlf"), GetUserLabelsDir() + "/out/.."));
 }
 
 // A label is kept by its absolute path, so the working folder cannot move it; a link to the

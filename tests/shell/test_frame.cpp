@@ -579,11 +579,87 @@ TEST(Frame, RecentFileListLeavesOutTheCloudCache) {
         if (f.frame.Action(id)->isVisible())
             shown << f.frame.Action(id)->text();
     EXPECT_EQ(shown, QStringList({"&1 " + elsewhere, "&2 " + mine}));
-    // Nor does a cached label come back from the stored list.
-    QSettings().setValue(QStringLiteral("Recent File List/File1"), cached);
-    CMainFrameStandard again;
-    for (int id = 57616; id <= 57619; ++id)
-        EXPECT_FALSE(again.Action(id)->text().contains(QStringLiteral("fetched.zlf")));
+    // Nor does a cached label come back from the stored list, however its path is written: a
+    // ".." after a link to a folder in the cache stays in the cache.
+    ASSERT_TRUE(QDir().mkpath(GetSrvLabelsDir() + "/sub"));
+    ASSERT_TRUE(QFile::link(GetSrvLabelsDir() + "/sub", f.folder.path("elsewhere/lnk")));
+    for (const QString& stored : {cached, f.folder.path("elsewhere/lnk/../fetched.zlf")}) {
+        SCOPED_TRACE(stored.toStdString());
+        QSettings().setValue(QStringLiteral("Recent File List/File1"), stored);
+        CMainFrameStandard again;
+        for (int id = 57616; id <= 57619; ++id)
+            EXPECT_FALSE(again.Action(id)->text().contains(QStringLiteral("fetched.zlf")));
+    }
+}
+
+// A path whose ".." follows a linked folder reads the file below the link's target: that file
+// is the label's path, its recent entry and its key, its save writes there, and the file the
+// path spells as text is never touched. A label outside the user's labels reached so has no
+// file path, so its save asks for a new name instead of writing over a user's label.
+TEST(Frame, ALinkedFolderThenDotDotKeepsTheFileRead) {
+    FrameFixture f;
+    shelltest::ScriptedSaveLabel saveDialog;
+    saveDialog.folder = f.folder.path("Files/UserLabels/C");
+    const QString users = f.folder.path("Files/UserLabels");
+    const QString read = users + "/C/k.zlf";
+    const QString spelt = users + "/k.zlf";
+    const QString outside = f.folder.path("elsewhere/k.zlf");
+    ASSERT_TRUE(QDir().mkpath(users + "/C/sub"));
+    ASSERT_TRUE(QDir().mkpath(f.folder.path("elsewhere/sub")));
+    for (const QString& path : {read, spelt, outside})
+        shelltest::WriteBytes(path, shelltest::SampleLabelBytes());
+    ASSERT_TRUE(QFile::link(users + "/C/sub", users + "/lnk"));
+    ASSERT_TRUE(QFile::link(f.folder.path("elsewhere/sub"), users + "/out"));
+    auto deleteOneAndSave = [&](CQVRClientView* view) {
+        f.frame.ActivateView(view);
+        UIBaseCanvas& canvas = view->GetDocument()->Canvas();
+        Select(canvas, {canvas.elements.begin()->second.get()});
+        f.frame.RunCommand(32814);
+        ASSERT_TRUE(view->GetDocument()->IsModified());
+        f.frame.RunCommand(32800);
+        EXPECT_FALSE(view->GetDocument()->IsModified());
+    };
+
+    CQVRClientView* view = f.frame.OpenDocumentFile(users + "/lnk/../k.zlf");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetDocument()->LabelPath(), read);
+    EXPECT_EQ(view->GetDocument()->Canvas().filePath, read);
+    EXPECT_EQ(f.frame.RecentFiles(), QStringList{read});
+    EXPECT_EQ(f.frame.OpenDocumentFile(read), view);
+    CQVRClientView* other = f.frame.OpenDocumentFile(spelt);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, view);
+    EXPECT_EQ(f.frame.RecentFiles(), (QStringList{spelt, read}));
+
+    deleteOneAndSave(view);
+    const QByteArray edited = shelltest::ReadBytes(read);
+    EXPECT_NE(edited, shelltest::SampleLabelBytes());
+    EXPECT_EQ(shelltest::ReadBytes(spelt), shelltest::SampleLabelBytes());
+    EXPECT_TRUE(saveDialog.presets.isEmpty());
+
+    // Closed and opened again by its recent entry: the file read, with the change.
+    const size_t elements = view->GetDocument()->Canvas().elements.size();
+    for (QMdiSubWindow* window : f.frame.MdiArea()->subWindowList())
+        if (window->widget() == view)
+            window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(f.frame.Views().size(), 1);
+    f.frame.Action(57617)->trigger();
+    ASSERT_EQ(f.frame.Views().size(), 2);
+    EXPECT_EQ(f.frame.ActiveView()->GetDocument()->Canvas().filePath, read);
+    EXPECT_EQ(f.frame.ActiveView()->GetDocument()->Canvas().elements.size(), elements);
+
+    CQVRClientView* far = f.frame.OpenDocumentFile(users + "/out/../k.zlf");
+    ASSERT_NE(far, nullptr);
+    EXPECT_NE(far, other);
+    EXPECT_EQ(far->GetDocument()->LabelPath(), outside);
+    EXPECT_TRUE(far->GetDocument()->Canvas().filePath.isEmpty());
+    deleteOneAndSave(far);
+    EXPECT_EQ(saveDialog.presets, QStringList{"新建标签"});
+    EXPECT_EQ(far->GetDocument()->Canvas().filePath, saveDialog.folder + "/我的标签.zlf");
+    EXPECT_TRUE(QFileInfo(saveDialog.folder + "/我的标签.zlf").isFile());
+    EXPECT_EQ(shelltest::ReadBytes(outside), shelltest::SampleLabelBytes());
+    EXPECT_EQ(shelltest::ReadBytes(spelt), shelltest::SampleLabelBytes());
 }
 
 // Save as onto the file of another open label would be undone by that label's own save: it

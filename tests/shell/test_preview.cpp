@@ -102,7 +102,19 @@ TEST_F(Preview, DataFilesThatAreNotOursAreReadAndKept) {
     ASSERT_TRUE(other.open());
     other.write(data);
     other.close();
-    for (const QString& path : {outside, link, other.fileName()}) {
+    // A ".." after a linked folder in the temporary folder reads the file beside the link's
+    // target: not ours, though the path spells one of ours.
+    ASSERT_TRUE(QDir().mkpath(In("sub")));
+    const QString own = OwnDataFile(data);
+    const QString beside = In(QFileInfo(own).fileName());
+    WriteBytes(beside, data);
+    const QString linkedFolder = QDir::tempPath() + "/ZLFdir" + QString::number(getpid());
+    QFile::remove(linkedFolder);
+    ASSERT_TRUE(QFile::link(In("sub"), linkedFolder));
+    made << linkedFolder;
+    const QString throughLink = linkedFolder + "/../" + QFileInfo(own).fileName();
+    EXPECT_FALSE(IsOwnPrintDataFile(throughLink, QDir::tempPath()));
+    for (const QString& path : {outside, link, other.fileName(), throughLink}) {
         SCOPED_TRACE(path.toStdString());
         dialog.jobs.clear();
         EXPECT_TRUE(RunPreview(In("l.zlf"), path));
@@ -112,6 +124,8 @@ TEST_F(Preview, DataFilesThatAreNotOursAreReadAndKept) {
     }
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(ReadBytes(outside), data);
+    EXPECT_EQ(ReadBytes(beside), data);
+    EXPECT_EQ(ReadBytes(own), data);
     EXPECT_TRUE(prompt.messages.isEmpty());
     // A folder in place of either file counts as missing.
     EXPECT_FALSE(RunPreview(dir.path(), outside));
