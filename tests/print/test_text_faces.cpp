@@ -386,6 +386,7 @@ struct DecoratedText {
     const char16_t* text;
     bool multiLine;
     int height; // of the box (1/100 mm), for lines 400 apart
+    int weight = 400;
 };
 
 const DecoratedText kDecoratedTexts[] = {
@@ -399,6 +400,9 @@ const DecoratedText kDecoratedTexts[] = {
     {"Helvetica, lines", u"Helvetica", u"Hello 中文 123\r\nLatin only\r\n中文 World gy", true,
      1400},
     {"宋体, lines", u"宋体", u"Hello 中文 123\r\nLatin only\r\n中文 World gy", true, 1400},
+    // Emboldened, each glyph wider: so is the end of each run's decoration.
+    {"宋体 bold, lines", u"宋体", u"Hello 中文 123\r\nLatin only\r\n中文 World gy", true, 1400,
+     700},
 };
 
 struct Decoration {
@@ -425,6 +429,7 @@ std::unique_ptr<Design> DecoratedLabel(const DecoratedText& t, const Decoration&
         text = std::make_unique<DLabelSingleline>(&d->paper);
     text->font.setFaceName(t.face);
     text->font.lfHeight = 400;
+    text->font.lfWeight = t.weight;
     text->font.lfUnderline = decoration.underline ? 1 : 0;
     text->font.lfStrikeOut = decoration.strikeOut ? 1 : 0;
     text->text = QString::fromStdU16String(t.text);
