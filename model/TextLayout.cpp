@@ -310,6 +310,53 @@ QList<QGlyphRun> TextBlock::glyphRuns() const {
     return runs;
 }
 
+QList<TextDecoration> TextBlock::decorations() const {
+    QList<TextDecoration> out;
+    const QFont font = layout_.font();
+    const bool underline = font.underline(), strikeOut = font.strikeOut();
+    if (!valid_ || !(underline || strikeOut))
+        return out;
+    // The advance of a run's last glyph: the font's, widened as the layout widens every glyph.
+    const double spacing =
+        font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0;
+    for (int i = 0; i < layout_.lineCount(); ++i) {
+        QList<TextDecoration> underlines;
+        double below = 0, thickness = 0;
+        for (const QGlyphRun& run : layout_.lineAt(i).glyphRuns()) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            if (glyphs.isEmpty() || positions.size() != glyphs.size())
+                continue;
+            const QRawFont raw = run.rawFont();
+            const QList<QPointF> last = raw.advancesForGlyphIndexes(QList<quint32>{glyphs.last()});
+            const double baseline = positions.first().y();
+            // Whole pixels of the layout at both ends, as Qt draws them.
+            const double left = std::floor(positions.first().x());
+            const double right = std::floor(positions.last().x() +
+                                            (last.isEmpty() ? 0 : last.first().x()) + spacing);
+            if (strikeOut) {
+                const double y = baseline - raw.ascent() / 3;
+                out.append({QLineF(left, y, right, y), raw.lineThickness()});
+            }
+            if (!underline)
+                continue;
+            // Below the baseline by whole pixels and a half, kept within the descent.
+            double offset = std::ceil(raw.underlinePosition()) + 0.5;
+            if (raw.underlinePosition() <= raw.descent())
+                offset = std::min(offset, raw.descent() - 0.5);
+            below = underlines.isEmpty() ? offset : std::max(below, offset);
+            thickness = std::max(thickness, raw.lineThickness());
+            underlines.append({QLineF(left, baseline, right, baseline), 0});
+        }
+        for (TextDecoration& d : underlines) {
+            d.line.translate(0, below);
+            d.width = thickness;
+            out.append(d);
+        }
+    }
+    return out;
+}
+
 QTransform TextBlock::pixelsToUnits() const {
     QTransform m;
     m.translate(area_.x(), area_.y());

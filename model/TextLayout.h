@@ -3,6 +3,7 @@
 #include "barcode/LogFont.h"
 
 #include <QGlyphRun>
+#include <QLineF>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -16,6 +17,12 @@ class QPainterPath;
 class QRawFont;
 
 namespace vantrix {
+
+// A line drawn with a solid pen `width` wide and flat ends, not antialiased where the text is not.
+struct TextDecoration {
+    QLineF line;
+    double width = 0;
+};
 
 // A text laid out the way the designer measures it. Lines are broken once, at the reference
 // font size, from the box and the line height in one unit (the label's 1/100 mm, or dots);
@@ -44,6 +51,11 @@ public:
     // No run holds glyphs of two lines.
     QList<QGlyphRun> glyphRuns() const;
     QTransform pixelsToUnits() const;
+    // The underlines and strike-outs that draw() gets from Qt, in the reference font's pixels,
+    // for drawing them without a layout. Qt underlines a whole line at one height and
+    // thickness, the lowest and thickest of its runs' fonts (a Latin face with a Chinese
+    // fallback: the fallback's), and strikes each run out at its own font's height.
+    QList<TextDecoration> decorations() const;
     // Reference pixels of pen that embolden each glyph (BoldStroke): bold in a family without a
     // bold style; else 0.
     double boldStroke() const { return valid_ ? bold_ : 0; }

@@ -157,7 +157,8 @@ void Blend(uchar* bits, qsizetype stride, QSize size, const QImage& mask, QPoint
 
 // Draws the block's glyphs black on `gray` (Format_Grayscale8), `unitsToBitmap` a scale and
 // move only: the layout's glyphs at the layout's places, each glyph's mask drawn once at the
-// bitmap's size, glyph origins on whole pixels. Underline and strike-out as Qt draws them.
+// bitmap's size, glyph origins on whole pixels. Underlines and strike-outs as the layout gives
+// them.
 void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& unitsToBitmap) {
     const QTransform toBitmap = block.pixelsToUnits() * unitsToBitmap;
     const double scale = toBitmap.m11();
@@ -203,27 +204,19 @@ void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& units
                           glyph.offset);
             }
         }
-        if (!run.underline() && !run.strikeOut())
-            continue;
-        // Decorations span the run from its first glyph's origin to its last glyph's advance.
-        const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{glyphs.last()});
-        const QPointF start = toBitmap.map(positions.first());
-        const QPointF end =
-            toBitmap.map(positions.last() + (advances.isEmpty() ? QPointF() : advances.first()));
-        const double thickness = std::max(1.0, font.lineThickness() * scale);
-        auto line = [&](double centreY) {
-            const int top = TruncateToInt(std::lround(centreY - thickness / 2));
-            const QRect bar = QRect(QPoint(TruncateToInt(std::lround(start.x())), top),
-                                    QPoint(TruncateToInt(std::lround(end.x())) - 1,
-                                           top + TruncateToInt(std::lround(thickness)) - 1))
-                                  .intersected(gray.rect());
-            for (int y = bar.top(); y <= bar.bottom(); ++y)
-                std::fill_n(bits + y * stride + bar.left(), bar.width(), uchar{0});
-        };
-        if (run.underline())
-            line(start.y() + font.underlinePosition() * scale);
-        if (run.strikeOut())
-            line(start.y() - font.ascent() * scale / 3);
+    }
+    const QList<TextDecoration> decorations = block.decorations();
+    if (decorations.isEmpty())
+        return;
+    // Drawn as the page render's painter draws them: the same lines on the same transform.
+    QPainter painter(&gray);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setTransform(toBitmap);
+    for (const TextDecoration& d : decorations) {
+        QPen pen(Qt::black, d.width);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(d.line);
     }
 }
 

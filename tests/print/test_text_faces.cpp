@@ -375,3 +375,149 @@ TEST(TextFaces, TwoType1FacesOfOneStyleKeepTheirGlyphs) {
         }
     }
 }
+
+namespace {
+
+// A text with a decoration, on one line or several, in a face that holds both scripts (宋体) or
+// in a Latin face whose Chinese comes from the fallback face.
+struct DecoratedText {
+    const char* name;
+    const char16_t* face;
+    const char16_t* text;
+    bool multiLine;
+    int height; // of the box (1/100 mm), for lines 400 apart
+    int weight = 400;
+};
+
+const DecoratedText kDecoratedTexts[] = {
+    {"Arial, one line", u"Arial", u"Hello 123 World 中文", false, 600},
+    {"Helvetica, one line", u"Helvetica", u"Hello 123 World 中文", false, 600},
+    {"宋体, one line", u"宋体", u"Hello 123 World 中文", false, 600},
+    // The fallback's underline lies below the line's own height: the box clips it everywhere.
+    {"Arial, one line in a box one line high", u"Arial", u"Hello 123 World 中文", false, 400},
+    // A line of Latin alone between mixed lines, and a line that begins with Chinese.
+    {"Arial, lines", u"Arial", u"Hello 中文 123\r\nLatin only\r\n中文 World gy", true, 1400},
+    {"Helvetica, lines", u"Helvetica", u"Hello 中文 123\r\nLatin only\r\n中文 World gy", true,
+     1400},
+    {"宋体, lines", u"宋体", u"Hello 中文 123\r\nLatin only\r\n中文 World gy", true, 1400},
+    // Emboldened, each glyph wider: so is the end of each run's decoration.
+    {"宋体 bold, lines", u"宋体", u"Hello 中文 123\r\nLatin only\r\n中文 World gy", true, 1400,
+     700},
+};
+
+struct Decoration {
+    const char* name;
+    bool underline;
+    bool strikeOut;
+};
+
+const Decoration kDecorations[] = {{"underline", true, false}, {"strike-out", false, true}};
+
+// A label of `language` holding `t`, 4 mm a line, at its centre, turned by `degrees` about its
+// top-left corner, so that it stays on the label at every turn.
+std::unique_ptr<Design> DecoratedLabel(const DecoratedText& t, const Decoration& decoration,
+                                       int degrees, const Language& language) {
+    auto d = std::make_unique<Design>();
+    d->paper.labelWidth = 9000;
+    d->paper.labelHeight = 9000;
+    d->paper.dpi = language.dpi;
+    d->paper.printerLanguage = QString::fromLatin1(language.name);
+    std::unique_ptr<DLabel> text;
+    if (t.multiLine)
+        text = std::make_unique<DLabelMultiline>(&d->paper);
+    else
+        text = std::make_unique<DLabelSingleline>(&d->paper);
+    text->font.setFaceName(t.face);
+    text->font.lfHeight = 400;
+    text->font.lfWeight = t.weight;
+    text->font.lfUnderline = decoration.underline ? 1 : 0;
+    text->font.lfStrikeOut = decoration.strikeOut ? 1 : 0;
+    text->text = QString::fromStdU16String(t.text);
+    text->x = 4500;
+    text->y = 4500;
+    text->width = 4300;
+    text->height = t.height;
+    text->rotation = degrees;
+    d->elements[text->GetId()] = std::move(text);
+    return d;
+}
+
+// The dots of `decorated` that lie a dot or more away from those of `plain` (the same text
+// undecorated, drawn the same way): the decoration's own dots but where it crosses a glyph, so
+// that two drawings whose glyphs lie a dot apart give the same.
+QImage Marks(const QImage& decorated, const QImage& plain) {
+    QImage marks = printertest::Blacks(decorated);
+    const QImage under = printertest::Blacks(plain);
+    auto glyphNear = [&under](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (under.rect().contains(x + dx, y + dy) &&
+                    under.constScanLine(y + dy)[x + dx] == 0)
+                    return true;
+        return false;
+    };
+    for (int y = 0; y < marks.height(); ++y)
+        for (int x = 0; x < marks.width(); ++x)
+            if (marks.constScanLine(y)[x] == 0 && glyphNear(x, y))
+                marks.scanLine(y)[x] = 255;
+    return marks;
+}
+
+// The decoration's own dots of `drawn` are those of `expected`; where `expected` has none (the
+// box clipped them), `drawn` has none either.
+void ExpectSameMarks(const QImage& drawn, const QImage& expected) {
+    if (printertest::BlackBounds(expected).isEmpty())
+        EXPECT_TRUE(printertest::BlackBounds(drawn).isEmpty())
+            << "a decoration the page render does not draw";
+    else
+        printertest::ExpectSameDrawing(drawn, expected, 1);
+}
+
+} // namespace
+
+// An underlined text prints one underline a line, where the page render draws it (for a Latin
+// face with the Chinese fallback: the fallback's, lower than the Latin face's own, clear of the
+// letters), and a struck-out text each run's strike-out where the page render draws it: in every
+// printer language, on one line and several, at every turn. The canvas draws them there too.
+TEST(TextFaces, DecorationsPrintWhereThePageRenderDrawsThem) {
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        for (const DecoratedText& t : kDecoratedTexts) {
+            SCOPED_TRACE(t.name);
+            for (const Decoration& decoration : kDecorations) {
+                SCOPED_TRACE(decoration.name);
+                for (int degrees : {0, 90, 180, 270}) {
+                    SCOPED_TRACE(std::to_string(degrees) + " degrees");
+                    const std::unique_ptr<Design> d =
+                        DecoratedLabel(t, decoration, degrees, language);
+                    const Printed p = Print(*d, QByteArray(), language);
+                    const QImage canvas = printertest::CanvasDrawing(d->paper, d->elements);
+                    {
+                        SCOPED_TRACE("stream against the page render");
+                        printertest::ExpectSameDrawing(p.paper.page, p.rendered, 1);
+                    }
+                    {
+                        SCOPED_TRACE("canvas against the page render");
+                        printertest::ExpectSameDrawing(canvas, p.rendered, 1);
+                    }
+                    if (!decoration.underline)
+                        continue;
+                    // The underline's own dots, held apart from the glyphs'. (A strike-out's own
+                    // dots are the bits between glyphs: the whole drawing holds it.)
+                    const std::unique_ptr<Design> plain =
+                        DecoratedLabel(t, Decoration{"none", false, false}, degrees, language);
+                    const Printed q = Print(*plain, QByteArray(), language);
+                    const QImage rendered = Marks(p.rendered, q.rendered);
+                    {
+                        SCOPED_TRACE("the stream's underline against the page render's");
+                        ExpectSameMarks(Marks(p.paper.page, q.paper.page), rendered);
+                    }
+                    SCOPED_TRACE("the canvas's underline against the page render's");
+                    ExpectSameMarks(
+                        Marks(canvas, printertest::CanvasDrawing(plain->paper, plain->elements)),
+                        rendered);
+                }
+            }
+        }
+    }
+}
