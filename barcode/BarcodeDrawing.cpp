@@ -178,7 +178,8 @@ public:
     }
 
     // Loading a font runs its hinting set-up and table reads, so each thread keeps the few
-    // fonts it has used. A family that is not installed is looked up again on the next call.
+    // fonts it has used. A missing face is looked up again (in the resolver's table) on the next
+    // call.
     static std::shared_ptr<const TextFont> For(const LogFontW* font) {
         thread_local std::vector<std::pair<Key, std::shared_ptr<const TextFont>>> cache;
         Key key = KeyOf(font);
@@ -197,10 +198,11 @@ public:
     explicit TextFont(const Key& key) {
         underline_ = key.underline;
         strikeOut_ = key.strikeOut;
-        const QString family = ResolveFontFamily(key.face);
-        if (family.isEmpty())
+        // A face nothing names leaves the text out; one the system maps draws in its family.
+        const DrawnFace face = ResolveDrawnFace(key.face);
+        if (face.missing)
             return;
-        QFont qfont(family);
+        QFont qfont(face.family);
         qfont.setHintingPreference(QFont::PreferNoHinting);
         qfont.setStyleStrategy(QFont::NoFontMerging);
         qfont.setPixelSize(2048);

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
@@ -66,6 +67,28 @@ QString ResolveFontFamily(const QString& face) {
         }
         if (!found.isEmpty())
             break;
+    }
+    if (resolved.size() >= 4096) // faces come from files: keep the table bounded
+        resolved.clear();
+    resolved.insert(face, found);
+    return found;
+}
+
+DrawnFace ResolveDrawnFace(const QString& face) {
+    static QMutex mutex;
+    static QHash<QString, DrawnFace> resolved;
+    static QString genericSans;
+    QMutexLocker lock(&mutex);
+    const auto known = resolved.constFind(face);
+    if (known != resolved.constEnd())
+        return *known;
+    DrawnFace found{ResolveFontFamily(face)};
+    if (found.family.isEmpty()) {
+        // The family Qt's font matching (fontconfig) picks for the name is the one it draws.
+        found.family = QFontInfo(QFont(FontFamilyAlias(face))).family();
+        if (genericSans.isEmpty())
+            genericSans = QFontInfo(QFont(QStringLiteral("sans-serif"))).family();
+        found.missing = found.family == genericSans;
     }
     if (resolved.size() >= 4096) // faces come from files: keep the table bounded
         resolved.clear();

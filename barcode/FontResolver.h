@@ -6,11 +6,26 @@ namespace vantrix {
 
 // Maps a face name stored in a label ("Arial", "宋体", ...) to an installed font family
 // through one fixed alias table. Returns an empty string when neither the face nor its
-// alias is installed. Needs a QGuiApplication.
+// alias is installed. Needs a QGuiApplication. A font made from a stored face takes its family
+// from ResolveDrawnFace instead.
 QString ResolveFontFamily(const QString& face);
 
 // The alias of `face` in the table, or `face` itself when it has none.
 QString FontFamilyAlias(const QString& face);
+
+// The family that draws a stored face, the same for every element kind and every output.
+struct DrawnFace {
+    // An installed family: the face or its alias when installed, else the family the system's
+    // font configuration substitutes for it (a serif for "Georgia", Nimbus Roman for "Times").
+    QString family;
+    // Nothing installed, aliased or mapped by the system's configuration names the face: the
+    // family is then the generic sans-serif family, which the system gives for any unknown name.
+    bool missing = false;
+};
+
+// Every font made from a stored face name takes its family here. Resolved once per face name.
+// Needs a QGuiApplication.
+DrawnFace ResolveDrawnFace(const QString& face);
 
 // Whether the installed `family` has a bold style of its own (weight 600 or more). Bold text
 // in a family without one is drawn emboldened: each glyph's outline widened by

@@ -1,5 +1,6 @@
 #include "jobs/LoadingDlg.h"
 
+#include "barcode/FontResolver.h"
 #include "canvas/UserPrompt.h"
 #include "resources/ArtResources.h"
 
@@ -117,7 +118,7 @@ void CLoadingDlg::paintEvent(QPaintEvent*) {
         textLeft = image.width() + 30;
     }
     if (!caption_.isEmpty()) {
-        QFont font(QStringLiteral("宋体"));
+        QFont font(ResolveDrawnFace(QStringLiteral("宋体")).family);
         font.setPixelSize(12);
         p.setFont(font);
         p.setPen(Qt::black);

@@ -1,5 +1,6 @@
 #include "jobs/PaperWizard.h"
 
+#include "barcode/FontResolver.h"
 #include "canvas/UserPrompt.h"
 #include "canvas/dialogs/ColorButton.h"
 #include "canvas/dialogs/FloatEdit.h"
@@ -539,7 +540,7 @@ void CPaperWizard::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter p(this);
     p.fillRect(QRect(0, 0, width(), 59), Qt::white);
-    QFont font(QStringLiteral("Arial"));
+    QFont font(ResolveDrawnFace(QStringLiteral("Arial")).family);
     font.setPixelSize(14);
     font.setBold(true);
     p.setFont(font);

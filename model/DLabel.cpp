@@ -3,7 +3,6 @@
 #include "barcode/FontResolver.h"
 #include "model/TextLayout.h"
 
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -29,11 +28,8 @@ TextFace FaceFor(const QString& face) {
     auto it = cache.constFind(face);
     if (it != cache.constEnd())
         return *it;
-    TextFace found{ResolveFontFamily(face)};
-    // Not installed: let Qt substitute its default family for the stored name.
-    if (found.family.isEmpty())
-        found.family = FontFamilyAlias(face);
-    found.boldFace = FamilyHasBoldFace(QFontInfo(QFont(found.family)).family());
+    TextFace found{ResolveDrawnFace(face).family};
+    found.boldFace = FamilyHasBoldFace(found.family);
     cache.insert(face, found);
     return found;
 }

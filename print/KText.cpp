@@ -25,12 +25,7 @@ QColor Opaque(int32_t color) {
 } // namespace
 
 QFont MakeElementFont(const LogFontW& lf, const QPaintDevice* device) {
-    const QString family = ResolveFontFamily(QString::fromStdU16String(lf.faceName()));
-    QFont font;
-    if (family.isEmpty())
-        font.setStyleHint(QFont::SansSerif);
-    else
-        font.setFamily(family);
+    QFont font(ResolveDrawnFace(QString::fromStdU16String(lf.faceName())).family);
     font.setBold(lf.lfWeight >= FW_BOLD);
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);

@@ -23,7 +23,7 @@ namespace {
 
 QFont PixelFont(const QString& face, int pixels) {
     QFont font;
-    font.setFamilies({FontFamilyAlias(face), face});
+    font.setFamily(ResolveDrawnFace(face).family);
     font.setPixelSize(pixels);
     return font;
 }

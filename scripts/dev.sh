@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-translations-l10n libgl-dev libjsoncpp-dev libsqlite3-dev uuid-dev libudev-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev libzint-dev netpbm dmtx-utils cups-daemon cups-client poppler-utils
-  fonts-liberation2 fonts-wqy-zenhei fonts-dejavu-core fonts-urw-base35
+  fonts-liberation2 fonts-wqy-zenhei fonts-dejavu-core fonts-urw-base35 fontconfig
   xvfb x11-apps xdotool xclip xauth locales tzdata sqlite3 desktop-file-utils shared-mime-info
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
   libxlsxwriter-dev libzip-dev libpugixml-dev python3-xlwt python3-xlrd python3-openpyxl

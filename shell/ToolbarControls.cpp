@@ -307,7 +307,7 @@ CFontNameBox::CFontNameBox(std::function<void()> apply, QWidget* parent) : QFont
 
 void CFontNameBox::ShowFace(const QString& face) {
     const QSignalBlocker block(this);
-    setCurrentFont(QFont(ResolveFontFamily(face)));
+    setCurrentFont(QFont(ResolveDrawnFace(face).family));
     setEditText(face);
     SetHeldText(face);
 }

@@ -1,6 +1,7 @@
 #include "canvas/dialogs/BarcodeEditor.h"
 
 #include "barcode/BarcodeFrontEnd.h"
+#include "barcode/FontResolver.h"
 #include "barcode/Rounding.h"
 #include "canvas/UserPrompt.h"
 #include "canvas/dialogs/FloatEdit.h"
@@ -252,7 +253,7 @@ QWidget* CBarcodeEditor::BuildTextPage() {
         style = (values_.font.lfItalic ? 1 : 0) + (values_.font.lfWeight > FW_NORMAL ? 2 : 0);
     }
     customFont_->setChecked(values_.customFont);
-    face_->setCurrentFont(QFont(face));
+    face_->setCurrentFont(QFont(ResolveDrawnFace(face).family));
     face_->setEditText(face);
     size_->setCurrentIndex(step - 7);
     style_->setCurrentIndex(style);

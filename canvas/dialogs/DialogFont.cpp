@@ -4,7 +4,6 @@
 #include "barcode/Rounding.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -37,11 +36,7 @@ QString FontDescription(const LogFontW& font) {
 namespace {
 
 QString DrawnFamily(const LogFontW& font) {
-    const QString face = QString::fromStdU16String(font.faceName());
-    QString family = ResolveFontFamily(face);
-    if (family.isEmpty())
-        family = FontFamilyAlias(face);
-    return QFontInfo(QFont(family)).family();
+    return ResolveDrawnFace(QString::fromStdU16String(font.faceName())).family;
 }
 
 } // namespace

@@ -30,11 +30,7 @@ QImage LoadBitmapResource(unsigned bitmapId) {
 }
 
 QFont MakeUIFont(const LogFontW& lf) {
-    const QString face = QString::fromStdU16String(lf.faceName());
-    QString family = ResolveFontFamily(face);
-    if (family.isEmpty())
-        family = FontFamilyAlias(face);
-    QFont font(family);
+    QFont font(ResolveDrawnFace(QString::fromStdU16String(lf.faceName())).family);
     font.setWeight(
         static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight ? lf.lfWeight : 400, 1, 1000)));
     font.setItalic(lf.lfItalic != 0);

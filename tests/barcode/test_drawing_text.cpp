@@ -2,6 +2,7 @@
 #include "barcode/BarcodeDrawing.h"
 
 #include "tests/barcode/FontTestSupport.h"
+#include "tests/common/StoredFaces.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,29 @@ TEST(TextLine, NothingDrawnButTheBandKept) {
         EXPECT_EQ(size, QSize(8, 58));
         ASSERT_EQ(path.toSubpathPolygons().size(), 1u) << "only the one bar";
         EXPECT_EQ(path.boundingRect(), QRectF(2, 0, 2, 40));
+    }
+}
+
+// A face the system maps draws the human-readable line in the family it maps to, as a text or
+// word art in that face does; a name nothing maps leaves the line out.
+TEST(TextLine, FaceFindsItsFamilyAsTextDoes) {
+    for (const testsupport::StoredFace& face : testsupport::kStoredFaces) {
+        SCOPED_TRACE(QString::fromStdU16String(face.face).toStdString() + " (" + face.how + ")");
+        ASSERT_TRUE(testsupport::SystemAgrees(face));
+        const LogFontW stored = Font(face.face);
+        const LogFontW family = Font(face.family);
+        QPainterPath drawn, judge;
+        QSize size;
+        ASSERT_TRUE(BuildModuleBars(drawn, size, "Hamburg 123", QString(80, u'0'), 2, 40, 1, true,
+                                    false, &stored));
+        ASSERT_TRUE(BuildModuleBars(judge, size, "Hamburg 123", QString(80, u'0'), 2, 40, 1, true,
+                                    false, &family));
+        if (face.how == std::string_view("nothing maps")) {
+            EXPECT_TRUE(drawn.isEmpty());
+        } else {
+            EXPECT_FALSE(drawn.isEmpty());
+            EXPECT_EQ(drawn, judge);
+        }
     }
 }
 

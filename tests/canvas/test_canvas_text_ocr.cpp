@@ -1,9 +1,14 @@
 // Texts on the canvas: every line of a text fitted to its box shows at every zoom, read back by
-// OCR; a face of every kind installed shows its own glyphs, as Qt draws them.
+// OCR; a face of every kind installed shows its own glyphs, as Qt draws them; word art in a face
+// of every way a name finds its family shows what the page render prints.
 #include "CanvasTestSupport.h"
 
 #include "model/DLabel.h"
+#include "model/DWordArt.h"
+#include "model/LabelFile.h"
+#include "print/ZLFParser.h"
 #include "tests/common/SameDrawing.h"
+#include "tests/common/StoredFaces.h"
 #include "tests/common/TextFaces.h"
 #include "tests/common/TextOcr.h"
 
@@ -147,5 +152,41 @@ TEST(CanvasTextFaces, EveryKindOfFaceShowsItsOwnGlyphs) {
             testsupport::ExpectSameDrawing(image.copy(paper),
                                            qt.copy(2, 2, paper.width(), paper.height()), 1);
         }
+    }
+}
+
+// Word art in a face installed, aliased, mapped by the system's font configuration or mapped by
+// nothing: the canvas at one pixel a dot shows the page render's drawing.
+TEST(CanvasTextFaces, WordArtShowsWhatThePageRenderPrints) {
+    for (const testsupport::StoredFace& face : testsupport::kStoredFaces) {
+        SCOPED_TRACE(QString::fromStdU16String(face.face).toStdString() + " (" + face.how + ")");
+        ASSERT_TRUE(testsupport::SystemAgrees(face));
+        CanvasFixture f(700, 300, 6000, 1600);
+        UIBaseCanvas& canvas = *f.canvas;
+        auto art = std::make_unique<DWordArt>(&canvas.paper);
+        art->x = 200;
+        art->y = 200;
+        art->width = 5600;
+        art->height = 1200;
+        art->font.setFaceName(face.face);
+        art->font.lfHeight = 1000;
+        art->text = QString::fromStdU16String(face.text);
+        canvas.elements[art->GetId()] = std::move(art);
+        canvas.SetZoom(1.0f);
+        std::vector<char> bytes;
+        ASSERT_EQ(EncodeZLFLabel(&canvas.paper, canvas.elements, bytes), 1);
+        ZLFParser parser;
+        ASSERT_EQ(parser.Parse(bytes.data(), static_cast<int>(bytes.size())), 0);
+        QImage printed;
+        ASSERT_EQ(parser.RenderPage(false, "", false, false, printed), 0)
+            << parser.lastError.toStdString();
+        const QImage image = f.Paint();
+        // The paper without its outline.
+        const QRect paper(canvas.viewRect.left + canvas.paperRect.left + 2,
+                          canvas.viewRect.top + canvas.paperRect.top + 2, printed.width() - 4,
+                          printed.height() - 4);
+        ASSERT_TRUE(image.rect().contains(paper));
+        testsupport::ExpectSameDrawing(image.copy(paper),
+                                       printed.copy(2, 2, paper.width(), paper.height()));
     }
 }

@@ -9,6 +9,7 @@
 #include "model/DWordArt.h"
 #include "model/LabelFile.h"
 #include "print/ZLFParser.h"
+#include "tests/common/StoredFaces.h"
 #include "tests/common/TextFaces.h"
 #include "tests/print/PrinterDrawing.h"
 
@@ -518,6 +519,93 @@ TEST(TextFaces, DecorationsPrintWhereThePageRenderDrawsThem) {
                         rendered);
                 }
             }
+        }
+    }
+}
+
+namespace {
+
+using testsupport::StoredFace;
+
+// A 60 x 16 mm label of `language` holding one 56 x 12 mm word art of `text` in `face`.
+std::unique_ptr<Design> WordArtLabel(const char16_t* face, const char16_t* text, int warpStyle,
+                                     int weight, const Language& language) {
+    auto d = std::make_unique<Design>();
+    d->paper.labelWidth = 6000;
+    d->paper.labelHeight = 1600;
+    d->paper.dpi = language.dpi;
+    d->paper.printerLanguage = QString::fromLatin1(language.name);
+    auto art = std::make_unique<DWordArt>(&d->paper);
+    art->x = 200;
+    art->y = 200;
+    art->width = 5600;
+    art->height = 1200;
+    art->warpStyle = warpStyle;
+    art->font.setFaceName(face);
+    art->font.lfHeight = 1000;
+    art->font.lfWeight = weight;
+    art->text = QString::fromStdU16String(text);
+    d->elements[art->GetId()] = std::move(art);
+    return d;
+}
+
+struct WordArtKind {
+    const char* name;
+    int warpStyle;
+    int weight;
+};
+const WordArtKind kWordArtKinds[] = {{"stretched", 0, 400}, {"bold on an arc", 6, 700}};
+
+} // namespace
+
+// Word art in a face of every way a name finds its family (installed, aliased, mapped by the
+// system's font configuration, mapped by nothing): the canvas, the page render and each printer
+// language draw the one family, the family the system maps the name to.
+TEST(StoredFaces, WordArtDrawsTheSameFaceEverywhere) {
+    for (const StoredFace& face : testsupport::kStoredFaces) {
+        SCOPED_TRACE(QString::fromStdU16String(face.face).toStdString() + " (" + face.how + ")");
+        ASSERT_TRUE(testsupport::SystemAgrees(face));
+        for (const WordArtKind& kind : kWordArtKinds) {
+            SCOPED_TRACE(kind.name);
+            for (const Language& language : kLanguages) {
+                SCOPED_TRACE(language.name);
+                const std::unique_ptr<Design> d =
+                    WordArtLabel(face.face, face.text, kind.warpStyle, kind.weight, language);
+                const Printed p = Print(*d, QByteArray(), language);
+                {
+                    SCOPED_TRACE("stream against the page render");
+                    printertest::ExpectSameDrawing(p.paper.page, p.rendered);
+                }
+                {
+                    SCOPED_TRACE("canvas against the page render");
+                    printertest::ExpectSameDrawing(
+                        printertest::CanvasDrawing(d->paper, d->elements), p.rendered);
+                }
+                SCOPED_TRACE("page render against the family's own page render");
+                const std::unique_ptr<Design> family =
+                    WordArtLabel(face.family, face.text, kind.warpStyle, kind.weight, language);
+                printertest::ExpectSameDrawing(p.rendered,
+                                               Print(*family, QByteArray(), language).rendered, 1);
+            }
+        }
+    }
+}
+
+// The same faces in a text element: the canvas, the page render and each printer language hold
+// what Qt draws of the family the system maps the name to.
+TEST(StoredFaces, TextDrawsTheSameFaceEverywhere) {
+    for (const StoredFace& face : testsupport::kStoredFaces) {
+        SCOPED_TRACE(QString::fromStdU16String(face.face).toStdString() + " (" + face.how + ")");
+        ASSERT_TRUE(testsupport::SystemAgrees(face));
+        const QByteArray family = QString::fromStdU16String(face.family).toUtf8();
+        const InstalledFace stored{face.face, family.constData(), "", face.text};
+        for (const Language& language : kLanguages) {
+            SCOPED_TRACE(language.name);
+            const std::unique_ptr<Design> d = TextLabel({{&stored, QPoint(200, 200)}}, language);
+            ExpectQtsDrawing(*d,
+                             testsupport::QtTextDrawing(PageSize(*d), DotsPerUnit(language), stored,
+                                                        QPointF(200, 200), kLine),
+                             language);
         }
     }
 }
