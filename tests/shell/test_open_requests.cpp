@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QTabBar>
 #include <algorithm>
+#include <csignal>
 #include <map>
 
 using namespace vantrix;
@@ -212,6 +213,28 @@ TEST(OpenRequestProcesses, AKilledDesignerNeverBlocksTheNextStart) {
     EXPECT_TRUE(HandedOver(starts.Start({"open", UserLabel(folders, "k1")})));
     EXPECT_TRUE(starts.Shows(second, "k1|k2,k3,k1"));
     EXPECT_EQ(starts.LabelsOf(plain), "|");
+}
+
+// A sender that gave up before the answer opens the file itself: the designer must not open
+// it as well. The designer is stopped while the sender comes and goes.
+TEST(OpenRequestProcesses, ARequestWhoseSenderLeftIsDropped) {
+    journey::ChildFolders folders;
+    journey::InFolders in(folders);
+    Starts starts(folders, folders.path("state.log"));
+    QProcess& designer = starts.Start({});
+    ASSERT_TRUE(starts.Shows(designer, "|"));
+    ASSERT_EQ(::kill(static_cast<pid_t>(designer.processId()), SIGSTOP), 0);
+    {
+        QLocalSocket gone;
+        gone.connectToServer(DesignerSocketPath(folders.program()));
+        ASSERT_TRUE(gone.waitForConnected(10000));
+        gone.write(EncodeOpenRequest(UserLabel(folders, "gone")));
+        ASSERT_TRUE(gone.waitForBytesWritten(10000));
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(designer.processId()), SIGCONT), 0);
+    // Requests are taken in turn: once the next one is open, the first was dropped.
+    EXPECT_TRUE(HandedOver(starts.Start({"open", UserLabel(folders, "next")})));
+    EXPECT_TRUE(starts.Shows(designer, "next|next"));
 }
 
 TEST(OpenRequestProcesses, TwoProgramFoldersNeverSwapFiles) {
