@@ -2,6 +2,7 @@
 
 #include "model/IniFile.h"
 #include "shell/AutoSaveSettings.h"
+#include "shell/DesignerInstance.h"
 #include "shell/DesktopIntegration.h"
 #include "shell/InstallationId.h"
 #include "shell/MainFrame.h"
@@ -9,6 +10,7 @@
 #include "shell/QuickEntryLibrary.h"
 #include "shell/WelcomeDialog.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -33,6 +35,19 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
     case StartMode::Open:
         break;
     }
+    // A file opened from the desktop goes to the designer running for this user and program
+    // folder; only without one does this run become the designer.
+    instance_ = std::make_unique<DesignerInstance>(DesignerSocketPath(GetProgramDir()));
+    if (commandLine_.mode == StartMode::Open) {
+        const QString path = AbsoluteRequestPath(commandLine_.labelFile(), QDir::currentPath());
+        if (!path.isEmpty() && instance_->HandOver(path)) {
+            instance_.reset();
+            return false;
+        }
+        instance_->Enqueue(path);
+    } else {
+        instance_->Listen();
+    }
     LoadAutoSaveSettings();
     GetMachineId();
     window_ = std::make_unique<CMainFrameStandard>();
@@ -45,12 +60,24 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
         window_->setGeometry(screen->availableGeometry());
     window_->showMaximized();
     QuickEntry().Load(GetProgramDir());
-    if (commandLine_.mode == StartMode::Open)
-        window_->OpenDocumentFile(commandLine_.labelFile());
+    // Opened once nothing modal is up, then the window comes to the front (a window manager
+    // may refuse to raise it).
+    instance_->SetOpener([window = window_.get()](const QString& path) {
+        window->OpenDocumentFile(path);
+        if (window->isMinimized())
+            window->showMaximized();
+        window->raise();
+        window->activateWindow();
+    });
     return true;
 }
 
+bool CQVRStandardApp::TakesOpenedFiles() const {
+    return instance_ && instance_->IsListening();
+}
+
 int CQVRStandardApp::ExitInstance() {
+    instance_.reset();
     window_.reset();
     QuickEntry().Unload();
     return exitCode_;

@@ -7,6 +7,7 @@
 
 namespace vantrix {
 
+class DesignerInstance;
 class DesignerWindow;
 
 // The application: picks the mode from the command line, runs install, uninstall and preview
@@ -21,12 +22,15 @@ public:
     bool InitInstance(const QStringList& arguments);
     const CQVRCommandLineInfo& CommandLine() const { return commandLine_; }
     DesignerWindow* MainWindow() const { return window_.get(); }
+    // Whether this designer takes the files opened from the desktop.
+    bool TakesOpenedFiles() const;
     // The run's exit status when it ended in InitInstance: 1 when the preview could not
     // start (its message was shown), else 0.
     int ExitInstance();
 
 private:
     CQVRCommandLineInfo commandLine_;
+    std::unique_ptr<DesignerInstance> instance_;
     std::unique_ptr<DesignerWindow> window_;
     int exitCode_ = 0;
 };

@@ -95,17 +95,29 @@ public:
     QStringList presets;
 };
 
-// A temporary program folder (QVR_PROGRAM_DIR) with its Files tree.
+// A temporary program folder (QVR_PROGRAM_DIR) with its Files tree, and a runtime folder of
+// its own (mode 0700) for the designer's socket, away from a real desktop session.
 class ProgramFolder {
 public:
-    ProgramFolder() {
+    ProgramFolder() : savedRuntime_(qgetenv("XDG_RUNTIME_DIR")) {
         qputenv("QVR_PROGRAM_DIR", dir.path().toUtf8());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         for (const char* sub : {"Files/UserLabels", "Files/SysLabels", "Files/SrvLabels"})
             QDir(dir.path()).mkpath(sub);
     }
-    ~ProgramFolder() { qunsetenv("QVR_PROGRAM_DIR"); }
+    ~ProgramFolder() {
+        qunsetenv("QVR_PROGRAM_DIR");
+        if (savedRuntime_.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", savedRuntime_);
+    }
     QString path(const QString& relative) const { return dir.path() + "/" + relative; }
     QTemporaryDir dir;
+    QTemporaryDir runtime;
+
+private:
+    QByteArray savedRuntime_;
 };
 
 // A small label: a box, a text bound to "名称" and a Code 128.

@@ -7,6 +7,9 @@
 //                     child "host") once it has been shown for a moment
 //   "stuck <title>"   a window still open long after its answer; it is closed
 // Any other modal window is logged as "dialog <title>" and closed, so nothing waits forever.
+// With QVR_DRIVER_STATE set, the designer's labels are written to that file whenever they
+// change, one line "<pid> <front label>|<tab>,<tab>,...", so a test can see what a designer
+// it started has open.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTabBar>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
@@ -28,7 +32,9 @@ constexpr int kStuckMs = 20000; // open this long after the answer: closed
 
 class ModalDriver : public QObject {
 public:
-    ModalDriver() : log_(QString::fromLocal8Bit(qgetenv("QVR_DRIVER_LOG"))) {
+    ModalDriver()
+        : log_(QString::fromLocal8Bit(qgetenv("QVR_DRIVER_LOG"))),
+          state_(QString::fromLocal8Bit(qgetenv("QVR_DRIVER_STATE"))) {
         const QList<QByteArray> xy = qgetenv("QVR_DRIVER_CLICK").split(',');
         if (xy.size() == 2)
             click_ = QPoint(xy[0].toInt(), xy[1].toInt());
@@ -71,9 +77,33 @@ private:
         return seen_.back();
     }
 
+    // The labels of the designer's main window, when they changed since the last line.
+    void WriteState() {
+        if (state_.isEmpty())
+            return;
+        QString line;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* tabs = top->findChild<QTabBar*>(QStringLiteral("documentTabs"));
+            if (top->objectName() != QStringLiteral("130") || !tabs)
+                continue;
+            QStringList names;
+            for (int i = 0; i < tabs->count(); ++i)
+                names << tabs->tabText(i);
+            line = tabs->tabText(tabs->currentIndex()) + '|' + names.join(',');
+        }
+        if (line.isNull() || line == lastState_)
+            return;
+        lastState_ = line;
+        QFile file(state_);
+        if (file.open(QIODevice::Append))
+            file.write(QByteArray::number(QCoreApplication::applicationPid()) + ' ' +
+                       line.toUtf8() + '\n');
+    }
+
     // Runs from every event loop, the nested ones of a print run and of a window opened by
     // an answer included; each window is answered once.
     void Poll() {
+        WriteState();
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible())
             return;
@@ -110,6 +140,8 @@ private:
     }
 
     QString log_;
+    QString state_;
+    QString lastState_;
     QPoint click_;
     QTimer timer_;
     std::vector<Seen> seen_;
