@@ -1,5 +1,7 @@
 #include "shell/DesignerInstance.h"
 
+#include "model/LabelLibrary.h"
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -77,7 +79,7 @@ QString DesignerSocketPath(const QString& programFolder) {
         return {};
     QString folder = QFileInfo(programFolder).canonicalFilePath();
     if (folder.isEmpty())
-        folder = QDir::cleanPath(QDir(programFolder).absolutePath());
+        folder = PathAsOpened(programFolder);
     const QByteArray hash =
         QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     const QString path = runtime + QStringLiteral("/QVRStandard-") + QString::fromLatin1(hash);

@@ -59,7 +59,6 @@ public:
     // Files handed over open through `opener`, in the order they came.
     void SetOpener(std::function<void(const QString&)> opener);
     void Enqueue(const QString& path);
-    QStringList Queued() const { return queue_; }
 
 private:
     enum class Peer { None, Answering, Silent };
