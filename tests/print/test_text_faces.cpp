@@ -5,6 +5,7 @@
 // family) prints as frames, as a plain text, underlined and struck out, bold, and as word art;
 // the stream, drawn as its printer places it, is what the page render draws.
 
+#include "model/DBarcode.h"
 #include "model/DLabel.h"
 #include "model/DWordArt.h"
 #include "model/LabelFile.h"
@@ -893,6 +894,75 @@ TEST(TextFaces, AnUnderlineThatFitsLiesWhereQtPutsIt) {
                               QtLine(size, s, c.family, c.text, at, lineHeight, false)),
                         1);
                 }
+        }
+    }
+}
+
+namespace {
+
+struct DigitFace {
+    const char16_t* face;
+    int weight;
+};
+// Arial, whose digits lie well inside the drawing, and faces whose ascent passes one em.
+const DigitFace kDigitFaces[] = {
+    {u"Arial", 400}, {u"Helvetica", 400}, {u"Times", 400}, {u"Palatino", 400}, {u"Courier", 700}};
+
+struct RetailCode {
+    const char* symbology;
+    const char* digits; // the check digit added
+};
+const RetailCode kRetailCodes[] = {
+    {"UPC A", "03600029145"}, {"UPC E", "0123456"}, {"EAN 13", "690123456789"}};
+
+// A 40 x 25 mm ZPL label at 203 DPI holding `code` with its digits in `face`, 2 dots a module.
+std::unique_ptr<Design> DigitsLabel(const RetailCode& code, const DigitFace& face) {
+    const Language& zpl = kLanguages[0];
+    auto d = std::make_unique<Design>();
+    d->paper.labelWidth = 4000;
+    d->paper.labelHeight = 2500;
+    d->paper.dpi = zpl.dpi;
+    d->paper.printerLanguage = QString::fromLatin1(zpl.name);
+    LogFontW font;
+    font.lfHeight = 9;
+    font.lfWeight = face.weight;
+    font.setFaceName(face.face);
+    auto barcode = std::make_unique<DBarcode>(&d->paper);
+    barcode->SetProperties(QString::fromLatin1(code.digits), QString::fromLatin1(code.symbology), 2,
+                           1000, 1, 2.0f, true, true, false, false, true, &font);
+    barcode->x = barcode->y = 300;
+    d->elements[barcode->GetId()] = std::move(barcode);
+    return d;
+}
+
+} // namespace
+
+// EAN and UPC digits in faces whose ascent passes one em (UPC A's middle digits take an em of the
+// whole text height from the top of their cells): the page render once cut them at the drawing's
+// bottom while the canvas showed them whole. Now no ink lies outside the drawing, and the page
+// render and the canvas agree.
+TEST(BarcodeDigitFaces, DigitsStayInsideTheDrawing) {
+    for (const RetailCode& code : kRetailCodes) {
+        SCOPED_TRACE(code.symbology);
+        for (const DigitFace& face : kDigitFaces) {
+            SCOPED_TRACE(QString::fromStdU16String(face.face).toStdString() +
+                         (face.weight >= 700 ? " bold" : ""));
+            const std::unique_ptr<Design> d = DigitsLabel(code, face);
+            const auto& barcode = dynamic_cast<const DBarcode&>(*d->elements.begin()->second);
+            ASSERT_TRUE(barcode.path && barcode.path->IsDrawable());
+            const int at = static_cast<int>(std::lround(barcode.x * DotsPerUnit(kLanguages[0])));
+            const QRect drawing(at, at, barcode.path->extentX, barcode.path->extentY);
+            const QImage rendered = Print(*d, QByteArray(), kLanguages[0]).rendered;
+            const QImage canvas = printertest::CanvasDrawing(d->paper, d->elements);
+            for (const auto& [name, image] :
+                 {std::pair{"page render", &rendered}, std::pair{"canvas", &canvas}}) {
+                SCOPED_TRACE(name);
+                const QRect ink = printertest::BlackBounds(printertest::Blacks(*image));
+                EXPECT_TRUE(drawing.contains(ink))
+                    << "ink from " << ink.top() << " to " << ink.bottom() << ", the drawing from "
+                    << drawing.top() << " to " << drawing.bottom();
+            }
+            printertest::ExpectSameDrawing(canvas, rendered, 1);
         }
     }
 }
