@@ -474,17 +474,38 @@ bool BuildEanFamily(BarSink& out, QSize& size, const QString& text, const QStrin
         return true;
     const double cellTop = double(h - g);
     const double cellWidth = 7.0 * a;
+    auto emOf = [&](const DigitCell& cell) {
+        if (cell.smallEm)
+            return tf.EmFromHeight(7.0 * a);
+        return cell.rawEm ? double(f) : tf.EmFromHeight(double(f));
+    };
+    // Digits of one size whose ink (an underline with it) would pass the drawing's bottom, as
+    // an em of F does in faces whose ascent is above one em, rise together just enough.
+    std::vector<std::pair<double, double>> raises; // em, rise
+    for (const DigitCell& cell : cells) {
+        if (cell.digit >= text.size())
+            continue;
+        const double em = emOf(cell);
+        const double below =
+            cellTop + tf.Bounds(QString(text[cell.digit]), em).bottom() - double(height);
+        auto it = std::find_if(raises.begin(), raises.end(),
+                               [em](const auto& r) { return r.first == em; });
+        if (it == raises.end())
+            raises.emplace_back(em, std::max(0.0, below));
+        else
+            it->second = std::max(it->second, below);
+    }
     for (const DigitCell& cell : cells) {
         if (cell.digit >= text.size())
             continue;
         const QString digit(text[cell.digit]);
-        double em = tf.EmFromHeight(double(f));
-        if (cell.smallEm)
-            em = tf.EmFromHeight(7.0 * a);
-        else if (cell.rawEm)
-            em = double(f);
+        const double em = emOf(cell);
+        double rise = 0;
+        for (const auto& [size, by] : raises)
+            if (size == em)
+                rise = by;
         const double x = double(cell.x * a) + (cellWidth - tf.Advance(digit, em)) * 0.5;
-        tf.AddText(out, digit, x, cellTop, em);
+        tf.AddText(out, digit, x, cellTop - rise, em);
     }
     return true;
 }

@@ -132,6 +132,9 @@ TextBlock::TextBlock(const LogFontW& logFont, double lineHeight, const QString& 
     valid_ = MakeTextFont(logFont, lineHeight, font, k_, &bold_);
     if (!valid_)
         return;
+    // Qt would underline a line at its lowest run's position, which can pass the line's bottom.
+    underline_ = font.underline();
+    font.setUnderline(false);
     QString laidOut = text;
     laidOut.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
     laidOut.replace(QChar('\r'), QChar::LineSeparator);
@@ -146,6 +149,7 @@ TextBlock::TextBlock(const LogFontW& logFont, double lineHeight, const QString& 
     option.setWrapMode(wrapping ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout_.setTextOption(option);
     const double lineStep = QFontMetricsF(font).lineSpacing();
+    lineStep_ = lineStep;
     std::vector<QTextLine> lines;
     layout_.beginLayout();
     for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
@@ -190,6 +194,16 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
     g.scale(k_, k_);
     g.setPen(color);
     layout_.draw(&g, QPointF(0, 0));
+    if (underline_) {
+        // With the painter's own antialiasing, as Qt draws a decoration.
+        for (const TextDecoration& d : decorationsOf(unitsToDevice, true, false)) {
+            QPen pen(color, d.width);
+            pen.setCapStyle(Qt::FlatCap);
+            g.setPen(pen);
+            g.drawLine(d.line);
+        }
+        g.setPen(color);
+    }
     g.setRenderHint(QPainter::Antialiasing, antialias);
     const QList<QGlyphRun> runs = glyphRuns();
     for (const QGlyphRun& run : runs)
@@ -310,19 +324,27 @@ QList<QGlyphRun> TextBlock::glyphRuns() const {
     return runs;
 }
 
-QList<TextDecoration> TextBlock::decorations() const {
+QList<TextDecoration> TextBlock::decorations(const QTransform& unitsToDevice) const {
+    return valid_ ? decorationsOf(unitsToDevice, underline_, layout_.font().strikeOut())
+                  : QList<TextDecoration>();
+}
+
+QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, bool underline,
+                                               bool strikeOut) const {
     QList<TextDecoration> out;
-    const QFont font = layout_.font();
-    const bool underline = font.underline(), strikeOut = font.strikeOut();
     if (!valid_ || !(underline || strikeOut))
         return out;
+    const QFont font = layout_.font();
     // The advance of a run's last glyph: the font's, widened as the layout widens every glyph.
     const double spacing =
         font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0;
+    const QTransform toDevice = pixelsToUnits() * unitsToDevice;
+    const bool upright = toDevice.type() <= QTransform::TxScale && toDevice.m22() > 0;
     for (int i = 0; i < layout_.lineCount(); ++i) {
+        const QTextLine line = layout_.lineAt(i);
         QList<TextDecoration> underlines;
         double below = 0, thickness = 0;
-        for (const QGlyphRun& run : layout_.lineAt(i).glyphRuns()) {
+        for (const QGlyphRun& run : line.glyphRuns()) {
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             if (glyphs.isEmpty() || positions.size() != glyphs.size())
@@ -348,8 +370,20 @@ QList<TextDecoration> TextBlock::decorations() const {
             thickness = std::max(thickness, raw.lineThickness());
             underlines.append({QLineF(left, baseline, right, baseline), 0});
         }
+        if (underlines.isEmpty())
+            continue;
+        // The lowest the underline's lower edge may lie: the line's bottom, or the device pixel
+        // boundary just above it where a box of the line's height, in whole pixels, ends there.
+        double bottom = line.position().y() + lineStep_;
+        if (upright) {
+            const double onDevice = toDevice.m22() * bottom + toDevice.dy();
+            const double whole = std::floor(onDevice + 0.5);
+            if (whole < onDevice)
+                bottom = (whole - toDevice.dy()) / toDevice.m22();
+        }
         for (TextDecoration& d : underlines) {
-            d.line.translate(0, below);
+            const double y = std::min(d.line.y1() + below, bottom - thickness / 2);
+            d.line.setLine(d.line.x1(), y, d.line.x2(), y);
             d.width = thickness;
             out.append(d);
         }

@@ -51,21 +51,29 @@ public:
     // No run holds glyphs of two lines.
     QList<QGlyphRun> glyphRuns() const;
     QTransform pixelsToUnits() const;
-    // The underlines and strike-outs that draw() gets from Qt, in the reference font's pixels,
-    // for drawing them without a layout. Qt underlines a whole line at one height and
-    // thickness, the lowest and thickest of its runs' fonts (a Latin face with a Chinese
-    // fallback: the fallback's), and strikes each run out at its own font's height.
-    QList<TextDecoration> decorations() const;
+    // The underlines and strike-outs draw() draws, in the reference font's pixels, for drawing
+    // them without a layout on a device `unitsToDevice` maps the area's units onto (a scale and
+    // a move). A line is underlined at one height and thickness, the lowest and thickest of its
+    // runs' fonts as Qt places them (a Latin face with a Chinese fallback: the fallback's), but
+    // raised where that would pass the line's own bottom, or the whole device pixel a box of
+    // the line's height ends at: so its whole thickness stays inside the line and inside a box
+    // that clips the text. Each run is struck out at its own font's height, as Qt does.
+    QList<TextDecoration> decorations(const QTransform& unitsToDevice = QTransform()) const;
     // Reference pixels of pen that embolden each glyph (BoldStroke): bold in a family without a
     // bold style; else 0.
     double boldStroke() const { return valid_ ? bold_ : 0; }
 
 private:
-    QTextLayout layout_;
+    QList<TextDecoration> decorationsOf(const QTransform& unitsToDevice, bool underline,
+                                        bool strikeOut) const;
+
+    QTextLayout layout_; // without underline: draw() draws it
     QRectF area_;
     QRectF box_;
-    double k_ = 0; // area units per reference pixel
+    double k_ = 0;        // area units per reference pixel
+    double lineStep_ = 0; // reference pixels from one line to the next
     double bold_ = 0;
+    bool underline_ = false;
     bool valid_ = false;
 };
 

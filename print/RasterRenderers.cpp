@@ -205,7 +205,7 @@ void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& units
             }
         }
     }
-    const QList<TextDecoration> decorations = block.decorations();
+    const QList<TextDecoration> decorations = block.decorations(unitsToBitmap);
     if (decorations.isEmpty())
         return;
     // Drawn as the page render's painter draws them: the same lines on the same transform.

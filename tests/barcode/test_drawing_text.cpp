@@ -1,12 +1,18 @@
 // The human-readable line, checked by relations between its ink and the drawing.
 #include "barcode/BarcodeDrawing.h"
 
+#include "barcode/FontResolver.h"
 #include "tests/barcode/FontTestSupport.h"
 #include "tests/common/StoredFaces.h"
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QRawFont>
 #include <QRectF>
+#include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 using namespace vantrix;
@@ -244,4 +250,89 @@ TEST(EanUpcText, UpcAMiddleDigitsUseTheFontHeightAsEmSize) {
         return path.boundingRect().height();
     };
     EXPECT_GT(digitHeight(BuildUPCABars, 3, 12), digitHeight(BuildEAN13Bars, 3, 13) * 1.05);
+}
+
+namespace {
+
+// Where a line of `digits` whose top lies at `top` holds ink, from Qt's own glyphs of the family
+// that draws `face` at an em of `em` dots: the top of the highest and the bottom of the lowest.
+std::pair<double, double> QtDigitInk(const char16_t* face, bool bold, const QString& digits,
+                                     double em, double top) {
+    QFont font(ResolveDrawnFace(QString::fromStdU16String(face)).family);
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Taken at a large size and scaled: a small one rounds some faces' ascent to whole pixels.
+    constexpr double kSize = 1000;
+    font.setPixelSize(static_cast<int>(kSize));
+    const QRawFont raw = QRawFont::fromFont(font);
+    double high = 1e9, low = -1e9;
+    for (quint32 glyph : raw.glyphIndexesForString(digits)) {
+        const QRectF ink = raw.pathForGlyph(glyph).boundingRect();
+        high = std::min(high, ink.top());
+        low = std::max(low, ink.bottom());
+    }
+    const double scale = em / kSize;
+    const double baseline = top + raw.ascent() * scale;
+    return {baseline + high * scale, baseline + low * scale};
+}
+
+} // namespace
+
+// UPC A's ten middle digits take an em of F from the top of their cells, H - g: in faces whose
+// ascent passes one em (Helvetica, Times, Palatino, bold Courier) they reached below the
+// drawing's bottom, H + g, which a bitmap of the drawing cuts off. They rise together just
+// enough; in faces with room (Arial) they keep the place the layout gives them. No digit of UPC E
+// or EAN 13, nor an underline below the digits, passes that bottom either.
+TEST(EanUpcText, DigitsNeverReachBelowTheDrawing) {
+    struct Face {
+        const char16_t* face;
+        int weight;
+    };
+    const Face faces[] = {{u"Arial", FW_NORMAL},
+                          {u"Helvetica", FW_NORMAL},
+                          {u"Times", FW_NORMAL},
+                          {u"Palatino", FW_NORMAL},
+                          {u"Courier", FW_BOLD}};
+    const DigitCase codes[] = {
+        {"UPC A", BuildUPCABars, 95, {}, {}},
+        {"UPC E", BuildUPCEBars, 51, {}, {}},
+        {"EAN 13", BuildEAN13Bars, 95, {}, {}},
+    };
+    const QString digits[] = {"036000291452", "01234565", "6901234567892"};
+    for (const Face& f : faces)
+        for (bool underline : {false, true})
+            for (int a : {1, 2, 3})
+                for (int step : {7, 9, 20}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << QString::fromStdU16String(f.face).toStdString()
+                                 << (f.weight >= FW_BOLD ? " bold" : "")
+                                 << (underline ? " underlined" : "") << " a=" << a
+                                 << " step=" << step);
+                    const LogFontW font = Font(f.face, step, f.weight, false, underline);
+                    const int h = 50 * a, fontHeight = a * step, g = (fontHeight + 1) / 2;
+                    for (size_t i = 0; i < std::size(codes); ++i) {
+                        SCOPED_TRACE(codes[i].name);
+                        QPainterPath path;
+                        QSize size;
+                        ASSERT_TRUE(codes[i].build(path, size, digits[i], QString(codes[i].n, u'0'),
+                                                   a, h, true, &font));
+                        EXPECT_EQ(size.height(), h + g);
+                        EXPECT_LE(path.boundingRect().bottom(), size.height() + kEps);
+                    }
+                    if (underline)
+                        continue;
+                    // The middle digits alone.
+                    const QString middle = digits[0].mid(1, 10);
+                    QPainterPath path;
+                    QSize size;
+                    ASSERT_TRUE(BuildUPCABars(path, size, u' ' + middle + u' ', QString(95, u'0'),
+                                              a, h, true, &font));
+                    const auto [top, bottom] =
+                        QtDigitInk(f.face, f.weight >= FW_BOLD, middle, fontHeight, h - g);
+                    const double rise = std::max(0.0, bottom - size.height());
+                    const QRectF ink = path.boundingRect();
+                    EXPECT_NEAR(ink.top(), top - rise, 0.02);
+                    EXPECT_NEAR(ink.bottom(), bottom - rise, 0.02);
+                }
 }

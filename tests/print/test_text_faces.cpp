@@ -5,6 +5,7 @@
 // family) prints as frames, as a plain text, underlined and struck out, bold, and as word art;
 // the stream, drawn as its printer places it, is what the page render draws.
 
+#include "model/DBarcode.h"
 #include "model/DLabel.h"
 #include "model/DWordArt.h"
 #include "model/LabelFile.h"
@@ -20,7 +21,10 @@
 #include <QGlyphRun>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <algorithm>
+#include <climits>
 #include <functional>
+#include <set>
 
 using namespace vantrix;
 
@@ -394,7 +398,7 @@ const DecoratedText kDecoratedTexts[] = {
     {"Arial, one line", u"Arial", u"Hello 123 World 中文", false, 600},
     {"Helvetica, one line", u"Helvetica", u"Hello 123 World 中文", false, 600},
     {"宋体, one line", u"宋体", u"Hello 123 World 中文", false, 600},
-    // The fallback's underline lies below the line's own height: the box clips it everywhere.
+    // The fallback's underline would lie below the line's own height: it rises into the line.
     {"Arial, one line in a box one line high", u"Arial", u"Hello 123 World 中文", false, 400},
     // A line of Latin alone between mixed lines, and a line that begins with Chinese.
     {"Arial, lines", u"Arial", u"Hello 中文 123\r\nLatin only\r\n中文 World gy", true, 1400},
@@ -477,8 +481,8 @@ void ExpectSameMarks(const QImage& drawn, const QImage& expected) {
 } // namespace
 
 // An underlined text prints one underline a line, where the page render draws it (for a Latin
-// face with the Chinese fallback: the fallback's, lower than the Latin face's own, clear of the
-// letters), and a struck-out text each run's strike-out where the page render draws it: in every
+// face with the Chinese fallback: the fallback's, lower than the Latin face's own, kept inside the
+// line), and a struck-out text each run's strike-out where the page render draws it: in every
 // printer language, on one line and several, at every turn. The canvas draws them there too.
 TEST(TextFaces, DecorationsPrintWhereThePageRenderDrawsThem) {
     for (const Language& language : kLanguages) {
@@ -606,6 +610,359 @@ TEST(StoredFaces, TextDrawsTheSameFaceEverywhere) {
                              testsupport::QtTextDrawing(PageSize(*d), DotsPerUnit(language), stored,
                                                         QPointF(200, 200), kLine),
                              language);
+        }
+    }
+}
+
+namespace {
+
+// An underlined text mixing Latin and Chinese, in faces whose own underline lies well above the
+// Chinese fallback's (Arial, Georgia, Verdana, Courier New) and in faces whose line holds both
+// (Helvetica, Times, 宋体).
+const char16_t* const kUnderlinedFaces[] = {u"Arial",     u"Georgia", u"Verdana", u"Courier New",
+                                            u"Helvetica", u"Times",   u"宋体"};
+
+struct TextShape {
+    const char* name;
+    bool autoSize;
+    bool multiLine;
+};
+const TextShape kTextShapes[] = {
+    {"fixed box one line high", false, false},
+    {"auto size, as the single-line wizard makes it", true, false},
+    {"fixed box three lines high", false, true},
+    {"auto size, three lines", true, true},
+};
+
+const char16_t kMixedLine[] = u"Hello 中文 World";
+// A line of Latin alone, then mixed lines, one beginning with Chinese.
+const char16_t kMixedLines[] = u"Latin only\r\nHello 中文 World\r\n中文 Latin 123";
+
+// 1/100 mm a line. 4.4 mm: 35.2 dots at 203 DPI, so that a box one line high ends a part dot
+// above the line's bottom; 44 dots at 254 DPI. 6 mm: 47.95 dots at 203 DPI, a box a part dot
+// taller than the line. Every face's underline is over a dot thick, so that the canvas's
+// antialiased line shows dark wherever it falls between two dots.
+constexpr int kUnderlinedLines[] = {440, 600};
+constexpr int kMargin = 100;
+
+// A label of `language` holding `text` in `face`, its box made as the text wizard makes it
+// (measured, one line high for a single line) and, unless auto-sized, then kept as a fixed box
+// of that height; turned by `degrees` about its top-left corner, wholly on the label.
+std::unique_ptr<Design> UnderlinedLabel(const char16_t* face, const char16_t* text, int lineHeight,
+                                        const TextShape& shape, bool underline, int degrees,
+                                        const Language& language) {
+    auto d = std::make_unique<Design>();
+    d->paper.dpi = language.dpi;
+    d->paper.printerLanguage = QString::fromLatin1(language.name);
+    std::unique_ptr<DLabel> t;
+    if (shape.multiLine)
+        t = std::make_unique<DLabelMultiline>(&d->paper);
+    else
+        t = std::make_unique<DLabelSingleline>(&d->paper);
+    t->font.setFaceName(face);
+    t->font.lfHeight = lineHeight;
+    t->font.lfUnderline = underline ? 1 : 0;
+    t->text = QString::fromStdU16String(text);
+    t->autoSize = true;
+    t->Relayout(true);
+    if (!shape.autoSize) {
+        t->autoSize = false;
+        t->width += 100;
+        t->Relayout(false);
+    }
+    const int32_t w = t->width, h = t->height;
+    const bool across = degrees == 90 || degrees == 270;
+    d->paper.labelWidth = (across ? h : w) + 2 * kMargin;
+    d->paper.labelHeight = (across ? w : h) + 2 * kMargin;
+    t->rotation = degrees;
+    t->x = kMargin + (degrees == 90 ? h : degrees == 180 ? w : 0);
+    t->y = kMargin + (degrees == 180 ? h : degrees == 270 ? w : 0);
+    d->elements[t->GetId()] = std::move(t);
+    return d;
+}
+
+// The element's box on the page in dots, as the page render places it, and the place of a dot's
+// centre in the text's own frame: along the line, and down from the box's top.
+struct PlacedBox {
+    QRect page;
+    QPointF origin;
+    int degrees = 0;
+
+    QPointF InText(QPointF dot) const {
+        const QPointF p = dot - origin;
+        switch (degrees) {
+        case 90:
+            return {p.y(), -p.x()};
+        case 180:
+            return -p;
+        case 270:
+            return {-p.y(), p.x()};
+        default:
+            return p;
+        }
+    }
+};
+
+PlacedBox BoxOf(const Design& d) {
+    const DElement& e = *d.elements.begin()->second;
+    const double s = d.paper.dpi / 2540.0;
+    const int x = static_cast<int>(std::lround(e.x * s)),
+              y = static_cast<int>(std::lround(e.y * s));
+    const Rect r = e.GetRect();
+    const int w = static_cast<int>(std::lround(r.Width() * s));
+    const int h = static_cast<int>(std::lround(r.Height() * s));
+    PlacedBox box{QRect(x, y, w, h), QPointF(x, y), e.rotation};
+    if (e.rotation == 90)
+        box.page = QRect(x - h, y, h, w);
+    else if (e.rotation == 180)
+        box.page = QRect(x - w, y - h, w, h);
+    else if (e.rotation == 270)
+        box.page = QRect(x, y - w, h, w);
+    return box;
+}
+
+// The underline's dots `marks` (see Marks) form one straight line a text line, in the lower half
+// of that line and inside it, and all inside the element's box; and `underlined` is dark on that
+// line's rows all along what `plain` (the text drawn without the underline) holds of the line.
+void ExpectOneUnderlineALine(const QImage& marks, const QImage& underlined, const QImage& plain,
+                             const PlacedBox& box, int lines, double lineDots) {
+    ASSERT_FALSE(printertest::BlackBounds(marks).isEmpty()) << "no underline";
+    const QImage glyphs = printertest::Blacks(plain), dark = printertest::Blacks(underlined);
+    std::vector<std::set<int>> rows(static_cast<size_t>(lines));
+    std::vector<std::pair<int, int>> extent(rows.size(), {INT_MAX, INT_MIN});
+    int outside = 0;
+    auto inText = [&box](int x, int y, int& line, QPoint& at, int lines, double lineDots) {
+        const QPointF centre = box.InText(QPointF(x + 0.5, y + 0.5));
+        line = std::clamp(static_cast<int>(centre.y() / lineDots), 0, lines - 1);
+        at = QPoint(static_cast<int>(std::floor(centre.x())),
+                    static_cast<int>(std::floor(centre.y())));
+    };
+    for (int y = 0; y < marks.height(); ++y)
+        for (int x = 0; x < marks.width(); ++x) {
+            int line = 0;
+            QPoint at;
+            inText(x, y, line, at, lines, lineDots);
+            if (glyphs.constScanLine(y)[x] == 0) {
+                extent[line].first = std::min(extent[line].first, at.x());
+                extent[line].second = std::max(extent[line].second, at.x());
+            }
+            if (marks.constScanLine(y)[x] != 0)
+                continue;
+            if (!box.page.contains(x, y) && outside++ == 0)
+                ADD_FAILURE() << "underline dot outside the box at " << x << "," << y;
+            rows[line].insert(at.y());
+        }
+    EXPECT_EQ(outside, 0) << "underline dots outside the box";
+    std::vector<std::set<int>> covered(rows.size());
+    for (int y = 0; y < dark.height(); ++y)
+        for (int x = 0; x < dark.width(); ++x) {
+            int line = 0;
+            QPoint at;
+            inText(x, y, line, at, lines, lineDots);
+            if (dark.constScanLine(y)[x] == 0 && rows[line].count(at.y()))
+                covered[line].insert(at.x());
+        }
+    for (int i = 0; i < lines; ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        const auto n = static_cast<size_t>(i);
+        ASSERT_FALSE(rows[n].empty()) << "no underline";
+        const int first = *rows[n].begin(), last = *rows[n].rbegin();
+        EXPECT_EQ(last - first + 1, static_cast<int>(rows[n].size())) << "not one line";
+        EXPECT_LE(static_cast<double>(rows[n].size()), std::max(2.0, lineDots / 8))
+            << "not one line";
+        EXPECT_GE(first, lineDots * (i + 0.5)) << "not below the line's letters";
+        EXPECT_LE(last + 0.5, lineDots * (i + 1)) << "below the line's own bottom";
+        int gaps = 0;
+        for (int x = extent[n].first; x <= extent[n].second; ++x)
+            gaps += covered[n].count(x) ? 0 : 1;
+        EXPECT_LE(gaps, 1) << "not below the whole line";
+    }
+}
+
+} // namespace
+
+// An underlined line mixing Latin and Chinese, in a fixed box one line high (or three) and
+// auto-sized: one underline below each whole line, inside the line and the element's box, on the
+// canvas, in the page render and in each printer language alike, at every turn. Once the
+// Chinese fallback's underline, lower than the line, was cut off by the box, or by the bitmap
+// the printer languages get.
+TEST(TextFaces, AnUnderlineStaysInsideItsLine) {
+    for (const Language& language : kLanguages)
+        for (int lineHeight : kUnderlinedLines) {
+            SCOPED_TRACE(std::string(language.name) + ", lines " + std::to_string(lineHeight));
+            const double lineDots = lineHeight * DotsPerUnit(language);
+            for (const char16_t* face : kUnderlinedFaces) {
+                SCOPED_TRACE(QString::fromStdU16String(face).toStdString());
+                for (const TextShape& shape : kTextShapes) {
+                    SCOPED_TRACE(shape.name);
+                    const char16_t* text = shape.multiLine ? kMixedLines : kMixedLine;
+                    for (int degrees : {0, 90, 180, 270}) {
+                        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+                        const auto d =
+                            UnderlinedLabel(face, text, lineHeight, shape, true, degrees, language);
+                        const auto plain = UnderlinedLabel(face, text, lineHeight, shape, false,
+                                                           degrees, language);
+                        const Printed p = Print(*d, QByteArray(), language);
+                        const Printed q = Print(*plain, QByteArray(), language);
+                        const QImage rendered = Marks(p.rendered, q.rendered);
+                        {
+                            SCOPED_TRACE("page render");
+                            ExpectOneUnderlineALine(rendered, p.rendered, q.rendered, BoxOf(*d),
+                                                    shape.multiLine ? 3 : 1, lineDots);
+                        }
+                        {
+                            SCOPED_TRACE("the stream's underline against the page render's");
+                            printertest::ExpectSameDrawing(Marks(p.paper.page, q.paper.page),
+                                                           rendered, 1);
+                        }
+                        SCOPED_TRACE("the canvas's underline against the page render's");
+                        printertest::ExpectSameDrawing(
+                            Marks(printertest::CanvasDrawing(d->paper, d->elements),
+                                  printertest::CanvasDrawing(plain->paper, plain->elements)),
+                            rendered, 1);
+                    }
+                }
+            }
+        }
+}
+
+namespace {
+
+// Qt's own drawing of `text` in `family` (a text layout's, which underlines a line at one
+// height), one line `lineHeight` units high at `at` (units), with or without Qt's underline.
+QImage QtLine(QSize size, double scale, const char16_t* family, const char16_t* text, QPointF at,
+              double lineHeight, bool underline) {
+    QFont font(QString::fromStdU16String(family));
+    font.setPixelSize(128);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setUnderline(underline);
+    QTextLayout layout(QString::fromStdU16String(text), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::TextAntialiasing);
+    g.translate(at * scale);
+    const double k = lineHeight * scale / QFontMetricsF(font).lineSpacing();
+    g.scale(k, k);
+    g.setPen(Qt::black);
+    layout.draw(&g, QPointF(0, 0));
+    return image;
+}
+
+} // namespace
+
+// Where the line holds the underline Qt gives it (a face whose line has room for the Chinese
+// fallback's underline, or Latin alone), it lies where Qt's own underline lies.
+TEST(TextFaces, AnUnderlineThatFitsLiesWhereQtPutsIt) {
+    struct Case {
+        const char16_t* face;
+        const char16_t* family; // the family Qt draws it with
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"宋体", u"WenQuanYi Zen Hei", kMixedLine},
+        {u"Times", u"Nimbus Roman", kMixedLine},
+        {u"Helvetica", u"Nimbus Sans", kMixedLine},
+        {u"Arial", u"Liberation Sans", u"Hello World"},
+        {u"Georgia", u"DejaVu Serif", u"Hello World"},
+    };
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QString::fromStdU16String(c.face).toStdString());
+            for (int lineHeight : kUnderlinedLines)
+                for (const TextShape& shape : {kTextShapes[0], kTextShapes[1]}) {
+                    SCOPED_TRACE(std::string(shape.name) + ", lines " + std::to_string(lineHeight));
+                    const auto d =
+                        UnderlinedLabel(c.face, c.text, lineHeight, shape, true, 0, language);
+                    const auto plain =
+                        UnderlinedLabel(c.face, c.text, lineHeight, shape, false, 0, language);
+                    const QImage rendered = Marks(Print(*d, QByteArray(), language).rendered,
+                                                  Print(*plain, QByteArray(), language).rendered);
+                    const DElement& e = *d->elements.begin()->second;
+                    const QSize size = rendered.size();
+                    const QPointF at(e.x, e.y);
+                    const double s = DotsPerUnit(language);
+                    printertest::ExpectSameDrawing(
+                        rendered,
+                        Marks(QtLine(size, s, c.family, c.text, at, lineHeight, true),
+                              QtLine(size, s, c.family, c.text, at, lineHeight, false)),
+                        1);
+                }
+        }
+    }
+}
+
+namespace {
+
+struct DigitFace {
+    const char16_t* face;
+    int weight;
+};
+// Arial, whose digits lie well inside the drawing, and faces whose ascent passes one em.
+const DigitFace kDigitFaces[] = {
+    {u"Arial", 400}, {u"Helvetica", 400}, {u"Times", 400}, {u"Palatino", 400}, {u"Courier", 700}};
+
+struct RetailCode {
+    const char* symbology;
+    const char* digits; // the check digit added
+};
+const RetailCode kRetailCodes[] = {
+    {"UPC A", "03600029145"}, {"UPC E", "0123456"}, {"EAN 13", "690123456789"}};
+
+// A 40 x 25 mm ZPL label at 203 DPI holding `code` with its digits in `face`, 2 dots a module.
+std::unique_ptr<Design> DigitsLabel(const RetailCode& code, const DigitFace& face) {
+    const Language& zpl = kLanguages[0];
+    auto d = std::make_unique<Design>();
+    d->paper.labelWidth = 4000;
+    d->paper.labelHeight = 2500;
+    d->paper.dpi = zpl.dpi;
+    d->paper.printerLanguage = QString::fromLatin1(zpl.name);
+    LogFontW font;
+    font.lfHeight = 9;
+    font.lfWeight = face.weight;
+    font.setFaceName(face.face);
+    auto barcode = std::make_unique<DBarcode>(&d->paper);
+    barcode->SetProperties(QString::fromLatin1(code.digits), QString::fromLatin1(code.symbology), 2,
+                           1000, 1, 2.0f, true, true, false, false, true, &font);
+    barcode->x = barcode->y = 300;
+    d->elements[barcode->GetId()] = std::move(barcode);
+    return d;
+}
+
+} // namespace
+
+// EAN and UPC digits in faces whose ascent passes one em (UPC A's middle digits take an em of the
+// whole text height from the top of their cells): the page render once cut them at the drawing's
+// bottom while the canvas showed them whole. Now no ink lies outside the drawing, and the page
+// render and the canvas agree.
+TEST(BarcodeDigitFaces, DigitsStayInsideTheDrawing) {
+    for (const RetailCode& code : kRetailCodes) {
+        SCOPED_TRACE(code.symbology);
+        for (const DigitFace& face : kDigitFaces) {
+            SCOPED_TRACE(QString::fromStdU16String(face.face).toStdString() +
+                         (face.weight >= 700 ? " bold" : ""));
+            const std::unique_ptr<Design> d = DigitsLabel(code, face);
+            const auto& barcode = dynamic_cast<const DBarcode&>(*d->elements.begin()->second);
+            ASSERT_TRUE(barcode.path && barcode.path->IsDrawable());
+            const int at = static_cast<int>(std::lround(barcode.x * DotsPerUnit(kLanguages[0])));
+            const QRect drawing(at, at, barcode.path->extentX, barcode.path->extentY);
+            const QImage rendered = Print(*d, QByteArray(), kLanguages[0]).rendered;
+            const QImage canvas = printertest::CanvasDrawing(d->paper, d->elements);
+            for (const auto& [name, image] :
+                 {std::pair{"page render", &rendered}, std::pair{"canvas", &canvas}}) {
+                SCOPED_TRACE(name);
+                const QRect ink = printertest::BlackBounds(printertest::Blacks(*image));
+                EXPECT_TRUE(drawing.contains(ink))
+                    << "ink from " << ink.top() << " to " << ink.bottom() << ", the drawing from "
+                    << drawing.top() << " to " << drawing.bottom();
+            }
+            printertest::ExpectSameDrawing(canvas, rendered, 1);
         }
     }
 }
