@@ -13,8 +13,21 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdio>
 
 namespace vantrix {
+
+namespace {
+
+// Install and uninstall tell what went wrong on standard error: they run from a terminal or
+// a package script, with no window. The exit status.
+int ReportProblems(const char* mode, const QStringList& problems) {
+    for (const QString& problem : problems)
+        std::fprintf(stderr, "QVRStandard %s: %s\n", mode, qPrintable(problem));
+    return problems.isEmpty() ? 0 : 1;
+}
+
+} // namespace
 
 CQVRStandardApp::CQVRStandardApp() = default;
 CQVRStandardApp::~CQVRStandardApp() = default;
@@ -23,10 +36,11 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
     commandLine_ = ParseCommandLine(arguments);
     switch (commandLine_.mode) {
     case StartMode::Install:
-        InstallDesktopIntegration(GetProgramFilePath(), UserDesktopFolders());
+        exitCode_ = ReportProblems(
+            "install", InstallDesktopIntegration(GetProgramFilePath(), UserDesktopFolders()));
         return false;
     case StartMode::Uninstall:
-        UninstallDesktopIntegration(UserDesktopFolders());
+        exitCode_ = ReportProblems("uninstall", UninstallDesktopIntegration(UserDesktopFolders()));
         return false;
     case StartMode::Preview:
         exitCode_ = RunPreview(commandLine_.labelFile(), commandLine_.dataFile()) ? 0 : 1;

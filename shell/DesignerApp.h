@@ -25,7 +25,7 @@ public:
     // Whether this designer takes the files opened from the desktop.
     bool TakesOpenedFiles() const;
     // The run's exit status when it ended in InitInstance: 1 when the preview could not
-    // start (its message was shown), else 0.
+    // start (its message was shown) or install or uninstall was not done whole, else 0.
     int ExitInstance();
 
 private:
