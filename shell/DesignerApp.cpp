@@ -53,12 +53,18 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
     // folder; only without one does this run become the designer.
     instance_ = std::make_unique<DesignerInstance>(DesignerSocketPath(GetProgramDir()));
     if (commandLine_.mode == StartMode::Open) {
-        const QString path = AbsoluteRequestPath(commandLine_.labelFile(), QDir::currentPath());
-        if (!path.isEmpty() && instance_->HandOver(path)) {
+        // Handed over one by one; once one is not taken, this run opens the rest.
+        QStringList files;
+        for (const QString& file : commandLine_.openFiles())
+            files << AbsoluteRequestPath(file, QDir::currentPath());
+        while (!files.isEmpty() && !files.front().isEmpty() && instance_->HandOver(files.front()))
+            files.removeFirst();
+        if (files.isEmpty()) {
             instance_.reset();
             return false;
         }
-        instance_->Enqueue(path);
+        for (const QString& file : files)
+            instance_->Enqueue(file);
     } else {
         instance_->Listen();
     }
@@ -77,11 +83,15 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
     // Opened once nothing modal is up, then the window comes to the front (a window manager
     // may refuse to raise it).
     instance_->SetOpener([window = window_.get()](const QString& path) {
+        // Closed: the designer is quitting, and the file opens in the next one.
+        if (!window->isVisible())
+            return false;
         window->OpenDocumentFile(path);
         if (window->isMinimized())
             window->showMaximized();
         window->raise();
         window->activateWindow();
+        return true;
     });
     return true;
 }
@@ -91,6 +101,8 @@ bool CQVRStandardApp::TakesOpenedFiles() const {
 }
 
 int CQVRStandardApp::ExitInstance() {
+    if (instance_)
+        unopenedFiles_ = instance_->Close();
     instance_.reset();
     window_.reset();
     QuickEntry().Unload();

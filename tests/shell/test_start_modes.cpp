@@ -59,6 +59,9 @@ TEST(CommandLine, Word0PicksTheModeIgnoringCase) {
     const CQVRCommandLineInfo preview = ParseCommandLine({"preview", "/a b/l.zlf", "/t/d.tmp"});
     EXPECT_EQ(preview.labelFile(), "/a b/l.zlf");
     EXPECT_EQ(preview.dataFile(), "/t/d.tmp");
+    // A designer quitting hands several files to the next at once.
+    EXPECT_EQ(ParseCommandLine({"open", "a.zlf", "/b c/d.zlf"}).openFiles(),
+              (QStringList{"a.zlf", "/b c/d.zlf"}));
 }
 
 // Quotes only where the Desktop Entry format asks for them: xdg-open without a desktop keeps
