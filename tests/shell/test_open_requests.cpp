@@ -214,6 +214,31 @@ TEST(OpenRequestProcesses, ADesignerThatNeverAnswersDoesNotHoldUpOpen) {
     EXPECT_EQ(open.state(), QProcess::Running);
 }
 
+// A designer that is quitting takes the request and closes it unanswered, then its socket:
+// the start becomes the designer, and the next "open" reaches it.
+TEST(OpenRequestProcesses, AStartMeetingADesignerThatQuitsBecomesTheDesigner) {
+    journey::ChildFolders folders;
+    journey::InFolders in(folders);
+    Starts starts(folders, folders.path("state.log"));
+    auto quitting = std::make_unique<QLocalServer>();
+    ASSERT_TRUE(quitting->listen(DesignerSocketPath(folders.program())));
+    QProcess& open = starts.Start({"open", UserLabel(folders, "k")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quitting->hasPendingConnections(); }, 30000));
+    QLocalSocket* request = quitting->nextPendingConnection();
+    QByteArray bytes;
+    QString path;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bytes += request->readAll();
+            return DecodeOpenRequest(bytes, path) == OpenRequestFrame::Complete;
+        },
+        30000));
+    quitting.reset(); // closes the request and removes the socket
+    EXPECT_TRUE(starts.Shows(open, "k|k"));
+    EXPECT_TRUE(HandedOver(starts.Start({"open", UserLabel(folders, "next")})));
+    EXPECT_TRUE(starts.Shows(open, "next|k,next"));
+}
+
 // The labels k1, k2 and k3 in the user's labels, k4 and a name with a line end beside them,
 // a linked folder and a link to k3.
 void WriteLabels(shelltest::ProgramFolder& folder) {
