@@ -1,6 +1,9 @@
 #include "model/FileReading.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vantrix {
 
@@ -31,6 +34,30 @@ BoundedRead ReadFileBounded(QFile& file, qint64 limit, QByteArray& bytes) {
     read.truncate(qsizetype(filled));
     bytes = std::move(read);
     return BoundedRead::Ok;
+}
+
+BoundedRead ReadRegularFileBounded(const QString& path, qint64 limit, QByteArray& bytes) {
+    const QByteArray local = QFile::encodeName(path);
+    struct stat st {};
+    if (local.isEmpty() || ::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return BoundedRead::Failed;
+    if (st.st_size > limit)
+        return BoundedRead::TooLarge;
+    const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return BoundedRead::Failed;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return BoundedRead::Failed;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return BoundedRead::Failed;
+    }
+    return ReadFileBounded(file, limit, bytes);
 }
 
 } // namespace vantrix

@@ -12,4 +12,9 @@ enum class BoundedRead { Ok, TooLarge, Failed };
 // have grown by since, so a small file costs small memory.
 BoundedRead ReadFileBounded(QFile& file, qint64 limit, QByteArray& bytes);
 
+// The same for the file at `path`, which must be a regular file: a device, a FIFO, a socket
+// or a folder is Failed without being read or waited on (it is looked at before it is
+// opened, and opened without waiting in case it was swapped meanwhile).
+BoundedRead ReadRegularFileBounded(const QString& path, qint64 limit, QByteArray& bytes);
+
 } // namespace vantrix

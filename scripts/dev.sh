@@ -13,6 +13,7 @@ PACKAGES=(
   libzxing-dev libzint-dev netpbm dmtx-utils cups-daemon cups-client poppler-utils
   fonts-liberation2 fonts-wqy-zenhei fonts-dejavu-core fonts-urw-base35 fontconfig
   xvfb x11-apps xdotool xclip xauth locales tzdata sqlite3 desktop-file-utils shared-mime-info
+  libglib2.0-bin xdg-utils libfile-mimeinfo-perl
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
   libxlsxwriter-dev libzip-dev libpugixml-dev python3-xlwt python3-xlrd python3-openpyxl
   cups-ipp-utils dbus-daemon python3-fonttools fonts-font-awesome

@@ -5,8 +5,8 @@
 #include "model/DataFolders.h"
 #include "model/LabelFile.h"
 #include "shell/CloudStorage.h"
+#include "shell/LabelDocument.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -168,12 +168,11 @@ void CBackupDlg::OnOpen() {
 
 void CBackupDlg::OnCloudLabelDownloaded(const QString& path) {
     // A fetched file is outside input: it must pass the label reader before it is opened.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!ReadLabelFile(path, bytes)) {
         Prompt().Message(CloudCacheFileFailureText());
         return;
     }
-    const QByteArray bytes = file.readAll();
     DPaper paper;
     ElementMap elements;
     std::vector<std::shared_ptr<const QImage>> images;

@@ -13,9 +13,11 @@ struct CQVRCommandLineInfo {
     QStringList words;
     StartMode mode = StartMode::Normal;
 
-    // preview: the label file and the print-data file; open: the file to open.
+    // preview: the label file and the print-data file.
     QString labelFile() const { return words.value(1); }
     QString dataFile() const { return words.value(2); }
+    // open: the files to open.
+    QStringList openFiles() const { return words.mid(1); }
 };
 
 // `arguments` without the program name.

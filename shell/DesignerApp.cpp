@@ -13,8 +13,21 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdio>
 
 namespace vantrix {
+
+namespace {
+
+// Install and uninstall tell what went wrong on standard error: they run from a terminal or
+// a package script, with no window. The exit status.
+int ReportProblems(const char* mode, const QStringList& problems) {
+    for (const QString& problem : problems)
+        std::fprintf(stderr, "QVRStandard %s: %s\n", mode, qPrintable(problem));
+    return problems.isEmpty() ? 0 : 1;
+}
+
+} // namespace
 
 CQVRStandardApp::CQVRStandardApp() = default;
 CQVRStandardApp::~CQVRStandardApp() = default;
@@ -23,10 +36,11 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
     commandLine_ = ParseCommandLine(arguments);
     switch (commandLine_.mode) {
     case StartMode::Install:
-        InstallDesktopIntegration(GetProgramFilePath(), UserDesktopFolders());
+        exitCode_ = ReportProblems(
+            "install", InstallDesktopIntegration(GetProgramFilePath(), UserDesktopFolders()));
         return false;
     case StartMode::Uninstall:
-        UninstallDesktopIntegration(UserDesktopFolders());
+        exitCode_ = ReportProblems("uninstall", UninstallDesktopIntegration(UserDesktopFolders()));
         return false;
     case StartMode::Preview:
         exitCode_ = RunPreview(commandLine_.labelFile(), commandLine_.dataFile()) ? 0 : 1;
@@ -39,12 +53,18 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
     // folder; only without one does this run become the designer.
     instance_ = std::make_unique<DesignerInstance>(DesignerSocketPath(GetProgramDir()));
     if (commandLine_.mode == StartMode::Open) {
-        const QString path = AbsoluteRequestPath(commandLine_.labelFile(), QDir::currentPath());
-        if (!path.isEmpty() && instance_->HandOver(path)) {
+        // Handed over one by one; once one is not taken, this run opens the rest.
+        QStringList files;
+        for (const QString& file : commandLine_.openFiles())
+            files << AbsoluteRequestPath(file, QDir::currentPath());
+        while (!files.isEmpty() && !files.front().isEmpty() && instance_->HandOver(files.front()))
+            files.removeFirst();
+        if (files.isEmpty()) {
             instance_.reset();
             return false;
         }
-        instance_->Enqueue(path);
+        for (const QString& file : files)
+            instance_->Enqueue(file);
     } else {
         instance_->Listen();
     }
@@ -63,11 +83,15 @@ bool CQVRStandardApp::InitInstance(const QStringList& arguments) {
     // Opened once nothing modal is up, then the window comes to the front (a window manager
     // may refuse to raise it).
     instance_->SetOpener([window = window_.get()](const QString& path) {
+        // Closed: the designer is quitting, and the file opens in the next one.
+        if (!window->isVisible())
+            return false;
         window->OpenDocumentFile(path);
         if (window->isMinimized())
             window->showMaximized();
         window->raise();
         window->activateWindow();
+        return true;
     });
     return true;
 }
@@ -77,6 +101,8 @@ bool CQVRStandardApp::TakesOpenedFiles() const {
 }
 
 int CQVRStandardApp::ExitInstance() {
+    if (instance_)
+        unopenedFiles_ = instance_->Close();
     instance_.reset();
     window_.reset();
     QuickEntry().Unload();

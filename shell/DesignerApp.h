@@ -25,13 +25,17 @@ public:
     // Whether this designer takes the files opened from the desktop.
     bool TakesOpenedFiles() const;
     // The run's exit status when it ended in InitInstance: 1 when the preview could not
-    // start (its message was shown), else 0.
+    // start (its message was shown) or install or uninstall was not done whole, else 0.
     int ExitInstance();
+    // After ExitInstance: the files handed to this designer that it did not open (it was
+    // quitting); they go to a designer started for them.
+    const QStringList& UnopenedFiles() const { return unopenedFiles_; }
 
 private:
     CQVRCommandLineInfo commandLine_;
     std::unique_ptr<DesignerInstance> instance_;
     std::unique_ptr<DesignerWindow> window_;
+    QStringList unopenedFiles_;
     int exitCode_ = 0;
 };
 

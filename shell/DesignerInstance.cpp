@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QThread>
@@ -28,6 +29,13 @@ constexpr int kLockMs = 5000;
 // A connection that has not sent its request by then is dropped.
 constexpr int kIdleConnectionMs = 10000;
 constexpr int kRetryOpenMs = 200;
+// Connections held at once (each a descriptor) stay far below the usual limit of 1,024;
+// past the cap a new one is closed at once, so a flood never makes accept() fail.
+constexpr int kMaxHeldConnections = 64;
+// How often a designer whose server stopped (accept() failed) tries to listen again.
+constexpr int kRelistenMs = 250;
+// A designer quitting closes a request unanswered: the sender tries again for this long.
+constexpr int kRefusedRetryMs = 100;
 // sun_path holds 108 bytes with the terminating NUL.
 constexpr qsizetype kMaxSocketPathBytes = 107;
 
@@ -91,17 +99,57 @@ QString DesignerSocketPath(const QString& programFolder) {
     return path;
 }
 
+namespace {
+
+enum class Peer { None, Answering, Silent, Closed };
+
+// Connects to the socket: None when nobody listens there (no file, or a killed designer's),
+// Answering when a designer accepted, Closed when it closed the connection without an
+// answer (it is quitting, or holds too many connections), else Silent. A request is sent
+// when `path` is given: then Answering only when it was queued.
+Peer Knock(const QString& socketPath, const QString* path) {
+    if (socketPath.isEmpty())
+        return Peer::None;
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(kConnectMs)) {
+        const auto error = socket.error();
+        return error == QLocalSocket::ServerNotFoundError ||
+                       error == QLocalSocket::ConnectionRefusedError
+                   ? Peer::None
+                   : Peer::Silent;
+    }
+    if (!path)
+        return Peer::Answering;
+    const QDeadlineTimer deadline(kAnswerMs);
+    socket.write(EncodeOpenRequest(*path));
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(deadline.remainingTime())) {
+    }
+    while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(deadline.remainingTime())) {
+    }
+    char answer = 0;
+    if (socket.getChar(&answer) && answer == kOpenRequestQueued)
+        return Peer::Answering;
+    const bool closed = socket.state() == QLocalSocket::UnconnectedState && !deadline.hasExpired();
+    socket.abort();
+    return closed ? Peer::Closed : Peer::Silent;
+}
+
+} // namespace
+
 // The designer's end of the socket, on its own thread: reads one request a connection,
-// answers once it is queued, and drops garbage and connections that stay silent.
+// answers once it is queued, and drops garbage and connections that stay silent. When the
+// server stops on an error (accept() failing) it listens again by the rule of a start.
 class OpenRequestListener : public QObject {
 public:
-    explicit OpenRequestListener(DesignerInstance* owner) : owner_(owner) {}
+    OpenRequestListener(DesignerInstance* owner, QString socketPath)
+        : owner_(owner), socketPath_(std::move(socketPath)) {}
 
-    bool Listen(const QString& socketPath) {
+    bool Listen() {
         server_ = new QLocalServer(this);
         server_->setSocketOptions(QLocalServer::UserAccessOption);
-        if (!server_->listen(socketPath)) {
-            std::fprintf(stderr, "QVRStandard: cannot listen on %s: %s\n", qPrintable(socketPath),
+        if (!server_->listen(socketPath_)) {
+            std::fprintf(stderr, "QVRStandard: cannot listen on %s: %s\n", qPrintable(socketPath_),
                          qPrintable(server_->errorString()));
             return false;
         }
@@ -109,11 +157,28 @@ public:
             while (QLocalSocket* socket = server_->nextPendingConnection())
                 Accept(socket);
         });
+        watch_ = new QTimer(this);
+        connect(watch_, &QTimer::timeout, this, [this] { ListenAgain(); });
+        watch_->start(kRelistenMs);
         return true;
+    }
+
+    // Closes the server (removing its socket) and every connection, on this thread, where
+    // their timers live.
+    void Shut() {
+        delete watch_;
+        watch_ = nullptr;
+        delete server_;
+        server_ = nullptr;
     }
 
 private:
     void Accept(QLocalSocket* socket) {
+        if (held_ >= kMaxHeldConnections) {
+            Drop(socket);
+            return;
+        }
+        ++held_;
         auto* buffer = new QByteArray;
         auto* idle = new QTimer(socket);
         idle->setSingleShot(true);
@@ -121,6 +186,7 @@ private:
         idle->start(kIdleConnectionMs);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
+        connect(socket, &QObject::destroyed, this, [this] { --held_; });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer, idle] {
             if (!idle->isActive())
                 return; // answered or dropped already
@@ -148,6 +214,8 @@ private:
     }
 
     // A sender that left before the answer opens the file itself: its request is dropped.
+    // The path reaches the owner in this same call, so a designer that stops this thread
+    // has every path it answered.
     void Answer(QLocalSocket* socket, const QString& path) {
         if (socket->state() != QLocalSocket::ConnectedState) {
             Drop(socket);
@@ -159,13 +227,39 @@ private:
             Drop(socket);
             return;
         }
-        QMetaObject::invokeMethod(
-            owner_, [owner = owner_, path] { owner->Enqueue(path); }, Qt::QueuedConnection);
+        owner_->Arrived(path);
         socket->disconnectFromServer();
     }
 
+    // The server closes itself and removes its socket when accept() fails (no descriptor
+    // left). Only when nobody answers there, under the lock, is the socket taken again;
+    // a designer that took it meanwhile is the one.
+    void ListenAgain() {
+        if (server_->isListening())
+            return;
+        owner_->listening_ = false;
+        switch (Knock(socketPath_, nullptr)) {
+        case Peer::Answering:
+            watch_->stop();
+            return;
+        case Peer::None:
+            break;
+        default:
+            return; // next time: a designer that does not answer, or no descriptor to knock
+        }
+        QLockFile lock(socketPath_ + QStringLiteral(".lock"));
+        if (!lock.tryLock(0) || Knock(socketPath_, nullptr) != Peer::None)
+            return;
+        QLocalServer::removeServer(socketPath_);
+        if (server_->listen(socketPath_))
+            owner_->listening_ = true;
+    }
+
     DesignerInstance* owner_;
+    const QString socketPath_;
     QLocalServer* server_ = nullptr;
+    QTimer* watch_ = nullptr;
+    int held_ = 0;
 };
 
 DesignerInstance::DesignerInstance(QString socketPath)
@@ -176,45 +270,18 @@ DesignerInstance::DesignerInstance(QString socketPath)
 }
 
 DesignerInstance::~DesignerInstance() {
-    if (thread_) {
-        thread_->quit();
-        thread_->wait();
-        delete listener_; // closes the server and removes its socket
-    }
-}
-
-// Connects to the socket: None when nobody listens there (no file, or a killed designer's),
-// Answering when a designer accepted, else Silent. A request is sent when `path` is given:
-// then Answering only when it was queued.
-DesignerInstance::Peer DesignerInstance::Send(const QString* path) {
-    if (socketPath_.isEmpty())
-        return Peer::None;
-    QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(kConnectMs)) {
-        const auto error = socket.error();
-        return error == QLocalSocket::ServerNotFoundError ||
-                       error == QLocalSocket::ConnectionRefusedError
-                   ? Peer::None
-                   : Peer::Silent;
-    }
-    if (!path)
-        return Peer::Answering;
-    const QDeadlineTimer deadline(kAnswerMs);
-    socket.write(EncodeOpenRequest(*path));
-    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(deadline.remainingTime())) {
-    }
-    while (socket.bytesAvailable() < 1 && socket.waitForReadyRead(deadline.remainingTime())) {
-    }
-    char answer = 0;
-    if (socket.getChar(&answer) && answer == kOpenRequestQueued)
-        return Peer::Answering;
-    socket.abort();
-    return Peer::Silent;
+    StopListening();
 }
 
 bool DesignerInstance::HandOver(const QString& path) {
-    Peer peer = Send(&path);
+    // A designer that is quitting closes the request unanswered: once its socket is gone
+    // this run takes it.
+    const QDeadlineTimer deadline(kAnswerMs);
+    Peer peer = Knock(socketPath_, &path);
+    while (peer == Peer::Closed && !deadline.hasExpired()) {
+        QThread::msleep(kRefusedRetryMs);
+        peer = Knock(socketPath_, &path);
+    }
     if (peer != Peer::None || socketPath_.isEmpty())
         return peer == Peer::Answering;
     {
@@ -222,20 +289,20 @@ bool DesignerInstance::HandOver(const QString& path) {
         QLockFile lock(socketPath_ + QStringLiteral(".lock"));
         if (!lock.tryLock(kLockMs))
             return false;
-        peer = Send(nullptr);
+        peer = Knock(socketPath_, nullptr);
         if (peer == Peer::None) {
             StartListening();
             return false;
         }
     }
-    return peer == Peer::Answering && Send(&path) == Peer::Answering;
+    return peer == Peer::Answering && Knock(socketPath_, &path) == Peer::Answering;
 }
 
 void DesignerInstance::Listen() {
-    if (socketPath_.isEmpty() || Send(nullptr) != Peer::None)
+    if (socketPath_.isEmpty() || Knock(socketPath_, nullptr) != Peer::None)
         return;
     QLockFile lock(socketPath_ + QStringLiteral(".lock"));
-    if (lock.tryLock(kLockMs) && Send(nullptr) == Peer::None)
+    if (lock.tryLock(kLockMs) && Knock(socketPath_, nullptr) == Peer::None)
         StartListening();
 }
 
@@ -244,28 +311,37 @@ bool DesignerInstance::StartListening() {
     QLocalServer::removeServer(socketPath_);
     thread_ = std::make_unique<QThread>();
     thread_->setObjectName(QStringLiteral("OpenRequests"));
-    listener_ = new OpenRequestListener(this);
+    listener_ = new OpenRequestListener(this, socketPath_);
     listener_->moveToThread(thread_.get());
     thread_->start();
     bool listening = false;
     QMetaObject::invokeMethod(
-        listener_, [this, &listening] { listening = listener_->Listen(socketPath_); },
+        listener_, [this, &listening] { listening = listener_->Listen(); },
         Qt::BlockingQueuedConnection);
-    if (!listening) {
-        thread_->quit();
-        thread_->wait();
-        delete listener_;
-        listener_ = nullptr;
-        thread_.reset();
-    }
+    listening_ = listening;
+    if (!listening)
+        StopListening();
     return listening;
 }
 
-bool DesignerInstance::IsListening() const {
-    return thread_ != nullptr;
+void DesignerInstance::StopListening() {
+    if (!thread_)
+        return;
+    QMetaObject::invokeMethod(
+        listener_, [listener = listener_] { listener->Shut(); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete listener_;
+    listener_ = nullptr;
+    thread_.reset();
+    listening_ = false;
 }
 
-void DesignerInstance::SetOpener(std::function<void(const QString&)> opener) {
+bool DesignerInstance::IsListening() const {
+    return listening_;
+}
+
+void DesignerInstance::SetOpener(std::function<bool(const QString&)> opener) {
     opener_ = std::move(opener);
     Drain();
 }
@@ -275,7 +351,32 @@ void DesignerInstance::Enqueue(const QString& path) {
     QTimer::singleShot(0, this, [this] { Drain(); });
 }
 
+void DesignerInstance::Arrived(const QString& path) {
+    {
+        const QMutexLocker lock(&arrivedMutex_);
+        arrived_ << path;
+    }
+    QMetaObject::invokeMethod(
+        this, [this] { Drain(); }, Qt::QueuedConnection);
+}
+
+void DesignerInstance::TakeArrived() {
+    const QMutexLocker lock(&arrivedMutex_);
+    queue_ += arrived_;
+    arrived_.clear();
+}
+
+QStringList DesignerInstance::Close() {
+    StopListening();
+    TakeArrived();
+    retry_->stop();
+    QStringList left;
+    left.swap(queue_);
+    return left;
+}
+
 void DesignerInstance::Drain() {
+    TakeArrived();
     if (draining_ || !opener_)
         return;
     while (!queue_.isEmpty()) {
@@ -287,9 +388,23 @@ void DesignerInstance::Drain() {
             return;
         }
         draining_ = true;
-        opener_(queue_.takeFirst());
+        const bool opened = opener_(queue_.front());
         draining_ = false;
+        if (!opened)
+            return;
+        queue_.removeFirst();
     }
+}
+
+bool StartDesignerFor(const QString& program, const QStringList& files) {
+    if (files.isEmpty())
+        return true;
+    if (QProcess::startDetached(program, QStringList{QStringLiteral("open")} + files))
+        return true;
+    std::fprintf(stderr, "QVRStandard: cannot start %s to open:\n", qPrintable(program));
+    for (const QString& file : files)
+        std::fprintf(stderr, "  %s\n", qPrintable(file));
+    return false;
 }
 
 } // namespace vantrix

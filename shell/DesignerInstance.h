@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -42,7 +44,8 @@ class OpenRequestListener;
 // already running; only when none answers the socket, under a lock file beside it, does it
 // take the socket over (a killed designer's socket stays behind). The listener runs on a
 // thread of its own and answers at once; the queued files open on the window's thread once
-// nothing modal is up and no nested event loop (a print run's) is running.
+// nothing modal is up and no nested event loop (a print run's) is running. A designer that
+// quits gives the files it took but did not open to the next one (Close).
 class DesignerInstance : public QObject {
 public:
     explicit DesignerInstance(QString socketPath);
@@ -54,25 +57,40 @@ public:
     bool HandOver(const QString& path);
     // A plain start: listens unless a designer is running.
     void Listen();
+    // Whether this designer takes the files opened from the desktop now.
     bool IsListening() const;
 
-    // Files handed over open through `opener`, in the order they came.
-    void SetOpener(std::function<void(const QString&)> opener);
+    // Files handed over open through `opener`, in the order they came. An opener that
+    // returns false (the window has closed: the designer is quitting) keeps the file queued.
+    void SetOpener(std::function<bool(const QString&)> opener);
     void Enqueue(const QString& path);
 
+    // Stops listening and gives back every file taken and not opened, those still on their
+    // way from the listener included: they open in the designer started next.
+    QStringList Close();
+
 private:
-    enum class Peer { None, Answering, Silent };
-    Peer Send(const QString* path);
+    friend class OpenRequestListener;
+    // From the listener's thread: a file whose sender was told it is taken.
+    void Arrived(const QString& path);
     bool StartListening();
+    void StopListening();
+    void TakeArrived();
     void Drain();
 
     QString socketPath_;
     std::unique_ptr<QThread> thread_;
     OpenRequestListener* listener_ = nullptr; // lives on thread_
-    std::function<void(const QString&)> opener_;
+    std::atomic<bool> listening_{false};
+    std::function<bool(const QString&)> opener_;
+    QMutex arrivedMutex_;
+    QStringList arrived_; // under arrivedMutex_
     QStringList queue_;
     QTimer* retry_;
     bool draining_ = false;
 };
+
+// Starts `program` as a designer for `files` ("open FILE..."), on its own.
+bool StartDesignerFor(const QString& program, const QStringList& files);
 
 } // namespace vantrix

@@ -16,14 +16,43 @@ const QString kEntryName = QStringLiteral("com.vantrix.QVRStandard.desktop");
 const QString kMimePackage = QStringLiteral("com.vantrix.QVRStandard.xml");
 const QString kMimeType = QStringLiteral("application/x-qvr-label");
 
+// What update-desktop-database writes into the applications folder.
+const QString kMimeCache = QStringLiteral("mimeinfo.cache");
+constexpr int kCacheToolMs = 60000;
+
 bool WriteWhole(const QString& path, const QByteArray& bytes, QFileDevice::Permissions perms) {
     return QDir().mkpath(QFileInfo(path).absolutePath()) && WriteFileReplacing(path, bytes, perms);
 }
 
-void UpdateMimeDatabase(const QString& mimeFolder) {
+// Runs a cache tool on `folder`; what went wrong, or empty.
+QString RunCacheTool(const QString& tool, const QString& folder) {
     QProcess process;
-    process.start(QStringLiteral("update-mime-database"), {mimeFolder});
-    process.waitForFinished(60000);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, {folder});
+    if (!process.waitForStarted())
+        return QStringLiteral("%1 could not be run (%2); the desktop cannot find the designer "
+                              "for label files")
+            .arg(tool, process.errorString());
+    if (!process.waitForFinished(kCacheToolMs)) {
+        process.kill();
+        process.waitForFinished();
+        return QStringLiteral("%1 %2 did not finish").arg(tool, folder);
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QStringLiteral("%1 %2 failed (exit %3): %4")
+            .arg(tool, folder)
+            .arg(process.exitCode())
+            .arg(QString::fromLocal8Bit(process.readAll()).trimmed());
+    return {};
+}
+
+// The string escapes of a desktop entry value.
+QString EscapeValue(QString value) {
+    value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    value.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    value.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    value.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    return value;
 }
 
 QString MimePackageText() {
@@ -52,8 +81,12 @@ DesktopFolders UserDesktopFolders() {
 }
 
 QString DesktopExecArgument(const QString& argument) {
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    bool quote = argument.isEmpty();
     QString quoted;
     for (const QChar c : argument) {
+        if (reserved.contains(c))
+            quote = true;
         if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') ||
             c == QLatin1Char('\\'))
             quoted += QLatin1Char('\\');
@@ -61,16 +94,14 @@ QString DesktopExecArgument(const QString& argument) {
             quoted += QLatin1Char('%');
         quoted += c;
     }
-    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
-    // The Exec value is a string: a backslash is written twice.
-    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    return quoted;
+    if (!quote) {
+        QString plain = argument;
+        return EscapeValue(plain.replace(QLatin1Char('%'), QStringLiteral("%%")));
+    }
+    return EscapeValue(QLatin1Char('"') + quoted + QLatin1Char('"'));
 }
 
 QString DesktopEntryText(const QString& program) {
-    QString folder = QFileInfo(program).absolutePath();
-    // Path is a plain string value: only its escapes apply.
-    folder.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Lumetta标准版\n"
@@ -80,42 +111,76 @@ QString DesktopEntryText(const QString& program) {
                           "MimeType=%3;\n"
                           "Terminal=false\n"
                           "Categories=Graphics;\n")
-        .arg(DesktopExecArgument(program), folder, kMimeType);
+        .arg(DesktopExecArgument(program), EscapeValue(QFileInfo(program).absolutePath()),
+             kMimeType);
 }
 
-bool InstallDesktopIntegration(const QString& program, const DesktopFolders& folders) {
+QStringList InstallDesktopIntegration(const QString& program, const DesktopFolders& folders) {
     const QByteArray entry = DesktopEntryText(program).toUtf8();
     const auto exec = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                       QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                       QFileDevice::ExeOther;
     const auto plain = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                        QFileDevice::ReadOther;
-    bool ok = true;
+    QStringList problems;
+    const auto write = [&problems](const QString& path, const QByteArray& bytes,
+                                   QFileDevice::Permissions perms) {
+        if (!WriteWhole(path, bytes, perms)) {
+            problems << QStringLiteral("cannot write %1").arg(path);
+            return false;
+        }
+        return true;
+    };
     if (!folders.desktop.isEmpty())
-        ok = WriteWhole(folders.desktop + QLatin1Char('/') + kEntryName, entry, exec) && ok;
-    if (folders.applications.isEmpty() ||
-        !WriteWhole(folders.applications + QLatin1Char('/') + kEntryName, entry, plain))
-        ok = false;
-    if (folders.mime.isEmpty() ||
-        !WriteWhole(folders.mime + QStringLiteral("/packages/") + kMimePackage,
-                    MimePackageText().toUtf8(), plain))
-        return false;
-    UpdateMimeDatabase(folders.mime);
-    return ok;
+        write(folders.desktop + QLatin1Char('/') + kEntryName, entry, exec);
+    if (folders.applications.isEmpty()) {
+        problems << QStringLiteral("no applications folder (XDG_DATA_HOME, HOME)");
+    } else if (write(folders.applications + QLatin1Char('/') + kEntryName, entry, plain)) {
+        const QString failed =
+            RunCacheTool(QStringLiteral("update-desktop-database"), folders.applications);
+        if (!failed.isEmpty())
+            problems << failed;
+    }
+    if (folders.mime.isEmpty()) {
+        problems << QStringLiteral("no MIME database folder (XDG_DATA_HOME, HOME)");
+    } else if (write(folders.mime + QStringLiteral("/packages/") + kMimePackage,
+                     MimePackageText().toUtf8(), plain)) {
+        const QString failed = RunCacheTool(QStringLiteral("update-mime-database"), folders.mime);
+        if (!failed.isEmpty())
+            problems << failed;
+    }
+    return problems;
 }
 
-bool UninstallDesktopIntegration(const DesktopFolders& folders) {
-    bool ok = true;
-    const auto removeIfThere = [&ok](const QString& path) {
+QStringList UninstallDesktopIntegration(const DesktopFolders& folders) {
+    QStringList problems;
+    const auto removeIfThere = [&problems](const QString& path) {
         const QFileInfo info(path);
         if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
-            ok = false;
+            problems << QStringLiteral("cannot remove %1").arg(path);
+    };
+    const auto runTool = [&problems](const QString& tool, const QString& folder) {
+        const QString failed = RunCacheTool(tool, folder);
+        if (!failed.isEmpty())
+            problems << failed;
     };
     if (!folders.desktop.isEmpty())
         removeIfThere(folders.desktop + QLatin1Char('/') + kEntryName);
-    if (!folders.applications.isEmpty()) {
+    if (!folders.applications.isEmpty() && QFileInfo(folders.applications).isDir()) {
         removeIfThere(folders.applications + QLatin1Char('/') + kEntryName);
-        QDir().rmdir(folders.applications); // only when empty
+        const QStringList left =
+            QDir(folders.applications)
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        if (left == QStringList{kMimeCache}) {
+            // The cache of an otherwise empty folder lists nothing else.
+            removeIfThere(folders.applications + QLatin1Char('/') + kMimeCache);
+            QDir().rmdir(folders.applications);
+        } else if (left.isEmpty()) {
+            QDir().rmdir(folders.applications);
+        } else {
+            // Other programs' entries keep their file types.
+            runTool(QStringLiteral("update-desktop-database"), folders.applications);
+        }
     }
     if (!folders.mime.isEmpty()) {
         const QString packages = folders.mime + QStringLiteral("/packages");
@@ -124,10 +189,10 @@ bool UninstallDesktopIntegration(const DesktopFolders& folders) {
                                    QDir::System)) {
             QDir(folders.mime).removeRecursively();
         } else if (QFileInfo(packages).isDir()) {
-            UpdateMimeDatabase(folders.mime);
+            runTool(QStringLiteral("update-mime-database"), folders.mime);
         }
     }
-    return ok;
+    return problems;
 }
 
 } // namespace vantrix

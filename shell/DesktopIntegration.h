@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vantrix {
 
@@ -15,19 +16,22 @@ struct DesktopFolders {
 // The user's folders by the XDG rules.
 DesktopFolders UserDesktopFolders();
 
-// One argument of an Exec line, quoted by the Desktop Entry rules ("%" doubled, the
-// characters " ` $ \ escaped inside the quotes, then the string escape of "\").
+// One argument of an Exec line by the Desktop Entry rules: "%" doubled; quoted only when it
+// holds a reserved character (xdg-open without a desktop keeps quotes in the program name),
+// with " ` $ \ escaped inside the quotes; then the string escapes ("\\", "\n"...).
 QString DesktopExecArgument(const QString& argument);
 
 // The desktop entry that starts `program` with "open %f" for label files.
 QString DesktopEntryText(const QString& program);
 
 // Writes the desktop entry to the desktop (executable) and to the applications folder and
-// the MIME package for *.zlf, then runs update-mime-database. Failures are silent; true
-// when everything was written.
-bool InstallDesktopIntegration(const QString& program, const DesktopFolders& folders);
-// Removes what install wrote; a MIME database left without packages is removed whole (it
-// holds only what update-mime-database derived), an empty applications folder too.
-bool UninstallDesktopIntegration(const DesktopFolders& folders);
+// the MIME package for *.zlf, then runs update-mime-database and update-desktop-database,
+// whose caches the desktop's openers read. What went wrong, one line each; empty when
+// everything was done. The user's own defaults (mimeapps.list) are left alone.
+QStringList InstallDesktopIntegration(const QString& program, const DesktopFolders& folders);
+// Removes what install wrote and updates both caches; a MIME database left without packages
+// is removed whole (it holds only what update-mime-database derived), an applications
+// folder left with nothing but its cache too.
+QStringList UninstallDesktopIntegration(const DesktopFolders& folders);
 
 } // namespace vantrix

@@ -10,6 +10,7 @@
 #include "model/DLabel.h"
 #include "model/DataFolders.h"
 #include "model/Encoding.h"
+#include "model/FileReading.h"
 #include "model/FileWriting.h"
 #include "model/LabelFile.h"
 #include "model/LabelLibrary.h"
@@ -108,14 +109,13 @@ bool CQVRStandardDoc::OnNewDocument() {
     return true;
 }
 
+bool ReadLabelFile(const QString& path, QByteArray& bytes) {
+    return ReadRegularFileBounded(path, kMaxLabelFileBytes, bytes) == BoundedRead::Ok;
+}
+
 bool CQVRStandardDoc::OnOpenDocument(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Error(QStringLiteral("标签读取失败"));
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
+    QByteArray bytes;
+    if (!ReadLabelFile(path, bytes)) {
         Error(QStringLiteral("标签读取失败"));
         return false;
     }

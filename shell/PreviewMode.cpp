@@ -1,8 +1,10 @@
 #include "shell/PreviewMode.h"
 
 #include "canvas/UserPrompt.h"
+#include "model/FileReading.h"
 #include "model/LabelLibrary.h"
 #include "print/PrintJob.h"
+#include "shell/LabelDocument.h"
 #include "shell/ShellServices.h"
 
 #include <QDir>
@@ -18,17 +20,16 @@ namespace {
 
 enum class ReadResult { Ok, Empty, Failed };
 
-// Reads the whole file; a read that ends early or any file error is a failure.
+// Reads the whole file; a file error, a file that is not a regular one (a FIFO would hold
+// the run for ever, /dev/zero fill the memory) or one larger than a label file may be is a
+// failure. The print data of a job is bounded alike: rows of text, far below that.
 ReadResult ReadWholeFile(const QString& path, QByteArray& out) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (ReadRegularFileBounded(path, kMaxLabelFileBytes, bytes) != BoundedRead::Ok)
         return ReadResult::Failed;
-    const qint64 size = file.size();
-    if (size == 0)
+    if (bytes.isEmpty())
         return ReadResult::Empty;
-    out = file.readAll();
-    if (file.error() != QFileDevice::NoError || out.size() != size)
-        return ReadResult::Failed;
+    out = std::move(bytes);
     return ReadResult::Ok;
 }
 

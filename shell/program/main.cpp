@@ -1,6 +1,7 @@
 #include "canvas/UserPrompt.h"
 #include "model/QtTranslations.h"
 #include "shell/DesignerApp.h"
+#include "shell/DesignerInstance.h"
 #include "shell/DesignerWindow.h"
 #include "shell/LibraryDialogs.h"
 #include "shell/QuickPrintRunner.h"
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
         result = app.exec();
     }
     const int exitCode = designer.ExitInstance();
+    // Files handed over while the designer was quitting: its socket is closed by now, so
+    // the designer started for them becomes the one that takes the next.
+    StartDesignerFor(QCoreApplication::applicationFilePath(), designer.UnopenedFiles());
     SetSaveLabelDialog(nullptr);
     SetPrintDialog(nullptr);
     SetPrompt(nullptr);

@@ -7,6 +7,7 @@
 #include "model/DataFolders.h"
 #include "shell/DesignView.h"
 #include "shell/DesignerWindow.h"
+#include "shell/LabelDocument.h"
 #include "shell/LabelLibraryPane.h"
 #include "shell/LibraryDialogs.h"
 
@@ -282,6 +283,28 @@ TEST_F(LibraryPaneTest, CopyGetsANewIdAndAskForAnotherNameOnACollision) {
     pane->Tree()->setCurrentItem(Item("A/x.zlf"));
     pane->CopyLabel();
     EXPECT_EQ(prompt.messages, QStringList{"复制失败：无法创建目录"});
+}
+
+// A label whose file has become a FIFO since the pane was filled, or is far larger than any
+// label: the copy is refused without waiting on it or reading it.
+TEST_F(LibraryPaneTest, CopyRefusesWhatIsNoLabelFile) {
+    ScriptedCategories categories;
+    categories.folder = users + "/B";
+    WriteBytes(users + "/huge.zlf", "");
+    pane->FillTree();
+    QTreeWidgetItem* a = Item("a.zlf");
+    QTreeWidgetItem* huge = Item("huge.zlf");
+    QFile::remove(users + "/a.zlf");
+    FifoWatch fifo(users + "/a.zlf");
+    WriteSparseFile(users + "/huge.zlf", kMaxLabelFileBytes + 1);
+    for (QTreeWidgetItem* item : {a, huge}) {
+        prompt.messages.clear();
+        pane->Tree()->setCurrentItem(item);
+        pane->CopyLabel();
+        EXPECT_EQ(prompt.messages, QStringList{"复制失败！"});
+    }
+    EXPECT_FALSE(fifo.WaitedOn());
+    EXPECT_TRUE(QDir(users + "/B").entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(LibraryPaneTest, MoveRefusesTakenNames) {

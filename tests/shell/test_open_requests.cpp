@@ -7,20 +7,35 @@
 // build/tests/shell_xvfb_open_requests/.
 #include "DesignJourneySupport.h"
 #include "EntryJourneySupport.h"
+#include "OpenRequestSupport.h"
 #include "XvfbSupport.h"
 
 #include "shell/DesignerInstance.h"
+#include "shell/LabelDocument.h"
+#include "shell/LabelLibraryPane.h"
 
+#include <QDeadlineTimer>
+#include <QDropEvent>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMimeData>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabBar>
+#include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <map>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
 
 using namespace vantrix;
 using namespace xvfbtest;
+using namespace openrequests;
 
 namespace {
 
@@ -69,86 +84,6 @@ TEST(OpenRequestFrame, RelativePathsJoinTheWorkingFolderUncleaned) {
     EXPECT_EQ(AbsoluteRequestPath("lnk/../k.zlf", "/home/u"), "/home/u/lnk/../k.zlf");
     EXPECT_EQ(AbsoluteRequestPath("./k.zlf", "/"), "/./k.zlf");
     EXPECT_EQ(AbsoluteRequestPath("/abs/k.zlf", "/home/u"), "/abs/k.zlf");
-}
-
-// Designers and "open" starts of one program folder, each a process of the built program.
-class Starts {
-public:
-    explicit Starts(const journey::ChildFolders& folders, const QString& stateFile)
-        : env_(folders.Environment()), state_(stateFile) {
-        for (const auto& [name, value] : folders.DriverVariables(QPoint()))
-            env_.insert(name, value);
-        env_.insert("QVR_DRIVER_STATE", state_);
-    }
-    ~Starts() {
-        for (auto& p : processes_) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-    // Another program folder's designers share the runtime folder of `other`.
-    void ShareRuntimeWith(const journey::ChildFolders& other) {
-        env_.insert("XDG_RUNTIME_DIR", other.path("xdg/runtime"));
-    }
-
-    QProcess& Start(const QStringList& args, const QString& workingFolder = {}) {
-        processes_.push_back(std::make_unique<QProcess>());
-        QProcess& p = *processes_.back();
-        p.setProcessEnvironment(env_);
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (!workingFolder.isEmpty())
-            p.setWorkingDirectory(workingFolder);
-        p.start(journey::BuiltDesigner(), args);
-        EXPECT_TRUE(p.waitForStarted());
-        return p;
-    }
-
-    // What each designer had open last: pid -> "front|tab,tab,...".
-    std::map<qint64, QString> Labels() const {
-        std::map<qint64, QString> last;
-        QFile file(state_);
-        if (!file.open(QIODevice::ReadOnly))
-            return last;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n')) {
-            const qsizetype blank = line.indexOf(' ');
-            if (blank > 0)
-                last[line.left(blank).toLongLong()] = line.mid(blank + 1);
-        }
-        return last;
-    }
-    QString LabelsOf(const QProcess& p) const {
-        const auto labels = Labels();
-        const auto it = labels.find(p.processId());
-        return it == labels.end() ? QString() : it->second;
-    }
-    // Waits until the designer `p` shows `labels`; false (with what it shows) otherwise.
-    ::testing::AssertionResult Shows(const QProcess& p, const QString& labels) const {
-        if (QTest::qWaitFor([&] { return LabelsOf(p) == labels; }, 60000))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "shows \"" << LabelsOf(p).toStdString()
-                                             << "\", not \"" << labels.toStdString() << "\"";
-    }
-
-private:
-    QProcessEnvironment env_;
-    QString state_;
-    std::vector<std::unique_ptr<QProcess>> processes_;
-};
-
-// An "open" that handed its file over: it ended by itself, successfully.
-::testing::AssertionResult HandedOver(QProcess& open) {
-    if (open.state() != QProcess::NotRunning && !open.waitForFinished(60000))
-        return ::testing::AssertionFailure() << "still running: it started a designer of its own";
-    if (open.exitStatus() != QProcess::NormalExit || open.exitCode() != 0)
-        return ::testing::AssertionFailure() << "ended with " << open.exitCode();
-    return ::testing::AssertionSuccess();
-}
-
-QString UserLabel(const journey::ChildFolders& folders, const QString& name) {
-    const QString path = folders.program() + "/Files/UserLabels/" + name + ".zlf";
-    if (!QFileInfo::exists(path))
-        shelltest::WriteBytes(path, shelltest::SampleLabelBytes());
-    return path;
 }
 
 TEST(OpenRequestProcesses, FilesOpenedAtOnceReachOneDesigner) {
@@ -277,6 +212,31 @@ TEST(OpenRequestProcesses, ADesignerThatNeverAnswersDoesNotHoldUpOpen) {
     // The start waits a few seconds, then opens the file itself.
     EXPECT_TRUE(starts.Shows(open, "k|k"));
     EXPECT_EQ(open.state(), QProcess::Running);
+}
+
+// A designer that is quitting takes the request and closes it unanswered, then its socket:
+// the start becomes the designer, and the next "open" reaches it.
+TEST(OpenRequestProcesses, AStartMeetingADesignerThatQuitsBecomesTheDesigner) {
+    journey::ChildFolders folders;
+    journey::InFolders in(folders);
+    Starts starts(folders, folders.path("state.log"));
+    auto quitting = std::make_unique<QLocalServer>();
+    ASSERT_TRUE(quitting->listen(DesignerSocketPath(folders.program())));
+    QProcess& open = starts.Start({"open", UserLabel(folders, "k")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quitting->hasPendingConnections(); }, 30000));
+    QLocalSocket* request = quitting->nextPendingConnection();
+    QByteArray bytes;
+    QString path;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bytes += request->readAll();
+            return DecodeOpenRequest(bytes, path) == OpenRequestFrame::Complete;
+        },
+        30000));
+    quitting.reset(); // closes the request and removes the socket
+    EXPECT_TRUE(starts.Shows(open, "k|k"));
+    EXPECT_TRUE(HandedOver(starts.Start({"open", UserLabel(folders, "next")})));
+    EXPECT_TRUE(starts.Shows(open, "next|k,next"));
 }
 
 // The labels k1, k2 and k3 in the user's labels, k4 and a name with a line end beside them,
@@ -433,3 +393,359 @@ TEST(OpenRequests, ABusyDesignerOpensTheLabelOnceItIsIdle) {
     EXPECT_EQ(frame.Views().size(), 2);
     EXPECT_EQ(d.prompt.messages, QStringList());
 }
+
+namespace {
+
+const QString kReadFailed = QStringLiteral("标签读取失败");
+
+// Files dragged from the desktop and dropped on `target`.
+void DropOn(QWidget* target, const QString& path) {
+    const QPoint at = target->rect().center();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+} // namespace
+
+// What is not a label file (a device that never ends, a FIFO nobody writes, a folder, a file
+// far larger than any label) is refused through every door without being waited on or read;
+// the designer goes on answering with its changed label as it was. A file just at the bound
+// is read (its contents are then no label).
+TEST(OpenRequests, WhatIsNotALabelFileIsRefusedThroughEveryDoor) {
+    designjourney::Designer d{WriteLabels};
+    CMainFrame& frame = *d.frame;
+    const auto path = [&d](const QString& relative) { return d.folder.path(relative); };
+    const QString k1 = path("Files/UserLabels/k1.zlf");
+    const QString k5 = path("Files/UserLabels/k5.zlf");
+    shelltest::WriteBytes(k5, shelltest::SampleLabelBytes());
+    ASSERT_NE(frame.OpenDocumentFile(k5), nullptr);
+    frame.CloseActiveDocument();
+    for (const char* name : {"k1", "k3"})
+        ASSERT_NE(
+            frame.OpenDocumentFile(path("Files/UserLabels/" + QString::fromLatin1(name) + ".zlf")),
+            nullptr);
+    CQVRClientView* k3 = frame.ActiveView();
+    QTest::keyClick(k3, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(k3, Qt::Key_Right);
+    ASSERT_TRUE(k3->GetDocument()->IsModified());
+    const QByteArray changed = designjourney::Encoded(k3->GetDocument()->Canvas());
+
+    shelltest::FifoWatch fifo(path("Files/UserLabels/x.zlf"));
+    const QString folder = path("Files/UserLabels/folder.zlf");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString huge = path("Files/UserLabels/huge.zlf");
+    shelltest::WriteSparseFile(huge, kMaxLabelFileBytes + 1);
+    // A label opened once, since replaced by a huge file: its recent entry.
+    QFile::remove(k5);
+    shelltest::WriteSparseFile(k5, kMaxLabelFileBytes + 1);
+
+    struct Door {
+        const char* name;
+        std::function<void(const QString&)> open;
+        QStringList paths;
+    };
+    const Door doors[] = {
+        {"desktop",
+         [](const QString& p) { EXPECT_TRUE(OpenFromDesktop(p, "/")); },
+         {"/dev/zero", fifo.path(), folder, huge}},
+        {"文件 › 打开",
+         [&d](const QString& p) {
+             d.prompt.files.push_back(p);
+             d.Menu("文件(&F)", "打开(&O)...");
+         },
+         {"/dev/zero", fifo.path(), huge}},
+        {"recent entry",
+         [&frame](const QString& p) {
+             const qsizetype index = frame.RecentFiles().indexOf(p);
+             ASSERT_GE(index, 0);
+             frame.Action(57616 + static_cast<int>(index))->trigger();
+             EXPECT_FALSE(frame.RecentFiles().contains(p)) << "a file that does not open leaves";
+         },
+         {k5}},
+        {"drop", [&frame](const QString& p) { DropOn(frame.ActiveView(), p); }, {huge}},
+        {"label pane",
+         [&frame](const QString& p) {
+             auto* pane = frame.findChild<CUserLabelViewStandard*>(QStringLiteral("133"));
+             ASSERT_NE(pane, nullptr);
+             pane->RefreshTree();
+             QTreeWidgetItem* item = pane->FindItem(p);
+             ASSERT_NE(item, nullptr);
+             pane->Tree()->setCurrentItem(item);
+             pane->OpenLabel();
+         },
+         {huge}},
+    };
+    for (const Door& door : doors) {
+        for (const QString& p : door.paths) {
+            SCOPED_TRACE(std::string(door.name) + ": " + p.toStdString());
+            d.prompt.messages.clear();
+            frame.ActivateView(k3);
+            door.open(p);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !d.prompt.messages.isEmpty(); }, 10000));
+            QTest::qWait(50);
+            EXPECT_EQ(d.prompt.messages, QStringList{kReadFailed});
+            EXPECT_EQ(frame.Views().size(), 2);
+            // Still answering, its changed label as it was.
+            EXPECT_TRUE(OpenFromDesktop(k1, "/"));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return frame.ActiveView() &&
+                           frame.ActiveView()->GetDocument()->Canvas().filePath == k1;
+                },
+                10000));
+            EXPECT_TRUE(k3->GetDocument()->IsModified());
+            EXPECT_EQ(designjourney::Encoded(k3->GetDocument()->Canvas()), changed);
+        }
+    }
+    EXPECT_FALSE(fifo.WaitedOn()) << "the FIFO was waited on";
+
+    // At the bound the file is read: what it holds is no label.
+    d.prompt.messages.clear();
+    QFile::remove(huge);
+    shelltest::WriteSparseFile(huge, kMaxLabelFileBytes);
+    EXPECT_TRUE(OpenFromDesktop(huge, "/"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !d.prompt.messages.isEmpty(); }, 10000));
+    ASSERT_EQ(d.prompt.messages.size(), 1);
+    EXPECT_NE(d.prompt.messages[0], kReadFailed);
+    EXPECT_EQ(frame.Views().size(), 2);
+}
+
+// A file taken from a sender while the designer quits is given back to be opened by the next
+// designer: one its window never saw (the window thread's loop had ended), and one its
+// window would not open any more (the window had closed).
+TEST(OpenRequests, AFileTakenWhileQuittingIsGivenBack) {
+    journey::ChildFolders folders;
+    journey::InFolders in(folders);
+    const QString socket = DesignerSocketPath(folders.program());
+    DesignerInstance instance(socket);
+    instance.Listen();
+    ASSERT_TRUE(instance.IsListening());
+    QStringList opened;
+    bool windowOpen = true;
+    instance.SetOpener([&](const QString& p) {
+        if (!windowOpen)
+            return false;
+        opened << p;
+        return true;
+    });
+    // Sent from another thread while this one runs no event loop, as at the end of the run.
+    const auto send = [&socket](const QString& p) {
+        bool taken = false;
+        std::thread sender([&] {
+            QLocalSocket s;
+            s.connectToServer(socket);
+            if (!s.waitForConnected(5000))
+                return;
+            s.write(EncodeOpenRequest(p));
+            s.waitForBytesWritten(5000);
+            char answer = 0;
+            taken = s.waitForReadyRead(5000) && s.getChar(&answer) && answer == kOpenRequestQueued;
+        });
+        sender.join();
+        return taken;
+    };
+    ASSERT_TRUE(send("/labels/first.zlf"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 5000));
+    windowOpen = false;
+    ASSERT_TRUE(send("/labels/closed.zlf"));
+    QTest::qWait(300); // the window's retries come and go
+    ASSERT_TRUE(send("/labels/on its way.zlf"));
+    EXPECT_EQ(instance.Close(), (QStringList{"/labels/closed.zlf", "/labels/on its way.zlf"}));
+    EXPECT_EQ(opened, QStringList{"/labels/first.zlf"});
+    EXPECT_FALSE(instance.IsListening());
+    EXPECT_FALSE(QFileInfo::exists(socket));
+    // Nobody is told a file is taken any more.
+    EXPECT_FALSE(send("/labels/late.zlf"));
+}
+
+namespace {
+
+// The descriptors the process `pid` holds.
+int OpenDescriptors(qint64 pid) {
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/%1/fd").arg(pid)).entryList(QDir::Files | QDir::System).size());
+}
+
+// Connections to `socketPath` that send nothing, until `count` are made or nobody listens
+// any more.
+std::vector<int> Flood(const QByteArray& socketPath, int count) {
+    std::vector<int> held;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    const QDeadlineTimer deadline(30000);
+    while (static_cast<int>(held.size()) < count && !deadline.hasExpired()) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            break;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            held.push_back(fd);
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EAGAIN)
+            break;          // the socket is gone
+        QThread::msleep(2); // the designer's queue of connections is full
+    }
+    return held;
+}
+
+// Of `held`, those the designer has not closed.
+int StillOpen(const std::vector<int>& held) {
+    int open = 0;
+    for (const int fd : held) {
+        char byte;
+        const ssize_t got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            ++open;
+    }
+    return open;
+}
+
+bool Listening(const QString& socketPath) {
+    QLocalSocket probe;
+    probe.connectToServer(socketPath);
+    return probe.waitForConnected(1000);
+}
+
+} // namespace
+
+// Connections held by another program of the user's take the designer's descriptors: the
+// designer holds only a few and closes the rest at once, and when accept() fails all the same
+// (a low limit) it listens again, so the next "open" still reaches it, not a second designer.
+TEST(OpenRequestProcesses, AFloodOfConnectionsNeverStopsTheDesignerListening) {
+    struct Case {
+        const char* what;
+        int spare; // descriptors left to the designer beyond those it holds
+        int connections;
+        bool acceptFails; // the server stops before all are made
+    };
+    const Case cases[] = {
+        {"many more connections than descriptors", 160, 400, false},
+        {"too few descriptors for even a few", 8, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        journey::ChildFolders folders;
+        journey::InFolders in(folders);
+        Starts starts(folders, folders.path("state.log"));
+        QProcess& designer = starts.Start({});
+        ASSERT_TRUE(starts.Shows(designer, "|"));
+        const auto pid = static_cast<pid_t>(designer.processId());
+        rlimit limit{};
+        ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+        limit.rlim_cur = rlim_t(OpenDescriptors(pid) + c.spare);
+        ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+
+        const QString socket = DesignerSocketPath(folders.program());
+        std::vector<int> held = Flood(QFile::encodeName(socket), c.connections);
+        EXPECT_FALSE(held.empty());
+        EXPECT_EQ(static_cast<int>(held.size()) < c.connections, c.acceptFails) << held.size();
+        // The designer holds a few at most.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return StillOpen(held) <= 64; }, 30000))
+            << StillOpen(held) << " of " << held.size() << " held";
+        for (const int fd : held)
+            ::close(fd);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Listening(socket); }, 10000))
+            << "the designer does not listen any more";
+        EXPECT_TRUE(HandedOver(starts.Start({"open", UserLabel(folders, "d")})));
+        EXPECT_TRUE(starts.Shows(designer, "d|d"));
+        EXPECT_EQ(starts.Labels().size(), 1u) << "a second designer runs";
+    }
+}
+
+namespace {
+
+const QString kQuitQuestion = QStringLiteral("设计器中的标签已改变，是否保存更改？");
+
+// Gives the keyboard to the window of the designer `pid` whose title ends with `title`, as a
+// click on it would.
+void FocusDesigner(qint64 pid, const QString& title) {
+    const auto run = testsupport::runProcess(
+        "xdotool", {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid), "--name",
+                    QRegularExpression::escape(title) + "$", "windowfocus", "--sync"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
+// k3 opened from the desktop, changed and 文件 › 退出 chosen with the keys; while the save
+// question is up, o4 and o5 are opened from the desktop; then `reply` is typed.
+void HandOverDuringTheQuitQuestion(const QString& reply) {
+    journey::ChildFolders folders;
+    Starts starts(folders, folders.path("state.log"));
+    starts.Environment().insert("QT_QPA_PLATFORM", "xcb");
+    starts.Environment().insert("QVR_DRIVER_ANSWER", "none");
+    // With its quick-entry library, as installed: nothing else is asked at the start.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QVR_BUILT_PROGRAM_DIR "/libQVRDataPrint.so"),
+                            folders.program() + "/libQVRDataPrint.so"));
+    const QString k3 = UserLabel(folders, "k3");
+    const QByteArray original = shelltest::ReadBytes(k3);
+    QProcess& designer = starts.Start({"open", k3});
+    ASSERT_TRUE(starts.Shows(designer, "k3|k3"));
+    FocusDesigner(designer.processId(), "- k3");
+    RealKeys({"ctrl+a", "Right"});
+    Pause(300);
+    RealKeys({"alt+f", "x"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return folders.DriverEvents().contains("shown " + kQuitQuestion); }, 15000))
+        << folders.DriverEvents().join('\n').toStdString();
+    EXPECT_TRUE(HandedOver(starts.Start({"open", UserLabel(folders, "o4")})));
+    EXPECT_TRUE(
+        HandedOver(starts.Start({"open", "o5.zlf"}, folders.path("program/Files/UserLabels"))));
+    UserLabel(folders, "o5");
+    Pause(300);
+    Screen(ShotFolder(), "quit_question_" + QString(reply).replace('+', '_'));
+    RealKeys({reply});
+
+    if (reply == "Escape") {
+        // Not quitting: the labels open here.
+        EXPECT_TRUE(starts.Shows(designer, "o5|k3,o4,o5"));
+        EXPECT_TRUE(HandedOver(starts.Start({"open", UserLabel(folders, "o6")})));
+        EXPECT_TRUE(starts.Shows(designer, "o6|k3,o4,o5,o6"));
+        EXPECT_EQ(designer.state(), QProcess::Running);
+        EXPECT_EQ(shelltest::ReadBytes(k3), original);
+    } else {
+        ASSERT_TRUE(designer.waitForFinished(30000));
+        EXPECT_EQ(designer.exitCode(), 0);
+        // A designer started for them, which then takes the next.
+        const qint64 next = starts.OtherShows({designer.processId()}, "o5|o4,o5");
+        ASSERT_NE(next, 0) << "the labels did not open";
+        EXPECT_TRUE(HandedOver(starts.Start({"open", UserLabel(folders, "o6")})));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return starts.Labels()[next] == "o6|o4,o5,o6"; }, 60000))
+            << starts.Labels()[next].toStdString();
+        EXPECT_EQ(starts.Labels().size(), 2u);
+        if (reply == "alt+y")
+            EXPECT_NE(shelltest::ReadBytes(k3), original) << "是 saved the change";
+        else
+            EXPECT_EQ(shelltest::ReadBytes(k3), original) << "否 dropped the change";
+    }
+}
+
+} // namespace
+
+// The labels opened while the quit question is up open whatever the answer: 是 and 否 quit,
+// so they open in a designer started for them; Esc stays, so they open here.
+class QuitQuestion : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(QuitQuestion, LabelsHandedOverMeanwhileOpen) {
+    if (!testsupport::InXvfbChild()) {
+        ASSERT_TRUE(testsupport::haveProgram("xdotool"));
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        RunInXvfb((std::string(test->test_suite_name()) + "." + test->name()).c_str());
+        return;
+    }
+    HandOverDuringTheQuitQuestion(QString::fromLatin1(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenRequestsXvfb, QuitQuestion,
+                         ::testing::Values("alt+y", "alt+n", "Escape"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             const std::string reply = info.param;
+                             return reply == "alt+y"   ? std::string("Yes")
+                                    : reply == "alt+n" ? std::string("No")
+                                                       : std::string("Escape");
+                         });

@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "shell/DesignerApp.h"
+#include "shell/LabelDocument.h"
 #include "shell/PreviewMode.h"
 
 #include <QFileInfo>
@@ -131,6 +132,38 @@ TEST_F(Preview, DataFilesThatAreNotOursAreReadAndKept) {
     EXPECT_FALSE(RunPreview(dir.path(), outside));
     EXPECT_FALSE(RunPreview(In("l.zlf"), dir.path()));
     EXPECT_EQ(prompt.messages, (QStringList{"标签文件不存在", "打印数据不存在"}));
+}
+
+// A label or data file that is no regular file (a FIFO nobody writes, a device that never
+// ends) or is larger than a label may be is a read error, met without waiting on it or
+// reading it; the data file is then kept, as it is not ours.
+TEST_F(Preview, FilesThatAreNotRegularOrTooLargeAreReadErrors) {
+    WriteBytes(In("l.zlf"), label);
+    WriteBytes(In("data.json"), data);
+    FifoWatch labelFifo(In("fifo.zlf"));
+    FifoWatch dataFifo(In("fifo.json"));
+    WriteSparseFile(In("huge.zlf"), kMaxLabelFileBytes + 1);
+    WriteSparseFile(In("huge.json"), kMaxLabelFileBytes + 1);
+    const struct {
+        QString label, data, message;
+    } cases[] = {
+        {labelFifo.path(), In("data.json"), "标签读取出错！"},
+        {"/dev/zero", In("data.json"), "标签读取出错！"},
+        {In("huge.zlf"), In("data.json"), "标签读取出错！"},
+        {In("l.zlf"), dataFifo.path(), "打印数据读取出错！"},
+        {In("l.zlf"), "/dev/zero", "打印数据读取出错！"},
+        {In("l.zlf"), In("huge.json"), "打印数据读取出错！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label.toStdString() + " " + c.data.toStdString());
+        prompt.messages.clear();
+        EXPECT_FALSE(RunPreview(c.label, c.data));
+        EXPECT_EQ(prompt.messages, QStringList{c.message});
+        EXPECT_TRUE(QFileInfo::exists(c.data));
+    }
+    EXPECT_TRUE(dialog.jobs.empty());
+    EXPECT_FALSE(labelFifo.WaitedOn());
+    EXPECT_FALSE(dataFifo.WaitedOn());
 }
 
 } // namespace

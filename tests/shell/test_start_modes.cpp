@@ -1,5 +1,6 @@
 // Mode words, install and uninstall of the desktop entries and the MIME package, and the
 // installation identifier.
+#include "EntryJourneySupport.h"
 #include "ShellTestSupport.h"
 #include "tests/common/TestSupport.h"
 
@@ -11,7 +12,10 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTest>
 #include <QUuid>
 #include <sys/stat.h>
 
@@ -55,13 +59,71 @@ TEST(CommandLine, Word0PicksTheModeIgnoringCase) {
     const CQVRCommandLineInfo preview = ParseCommandLine({"preview", "/a b/l.zlf", "/t/d.tmp"});
     EXPECT_EQ(preview.labelFile(), "/a b/l.zlf");
     EXPECT_EQ(preview.dataFile(), "/t/d.tmp");
+    // A designer quitting hands several files to the next at once.
+    EXPECT_EQ(ParseCommandLine({"open", "a.zlf", "/b c/d.zlf"}).openFiles(),
+              (QStringList{"a.zlf", "/b c/d.zlf"}));
 }
 
+// Quotes only where the Desktop Entry format asks for them: xdg-open without a desktop keeps
+// them in the program's name. "%" is doubled either way.
 TEST(CommandLine, ExecArgumentQuoting) {
-    EXPECT_EQ(DesktopExecArgument("/opt/q/QVRStandard"), "\"/opt/q/QVRStandard\"");
-    EXPECT_EQ(DesktopExecArgument("/a b%c/x"), "\"/a b%%c/x\"");
-    EXPECT_EQ(DesktopExecArgument("/a\"$`/x"), "\"/a\\\\\"\\\\$\\\\`/x\"");
-    EXPECT_EQ(DesktopExecArgument("/a\\b"), "\"/a\\\\\\\\b\"");
+    const struct {
+        QString argument;
+        QString written;
+    } cases[] = {
+        {"/opt/q/QVRStandard", "/opt/q/QVRStandard"},
+        {"/opt/q%r/QVRStandard", "/opt/q%%r/QVRStandard"},
+        {"/opt/标签=1,2+3@x/QVRStandard", "/opt/标签=1,2+3@x/QVRStandard"},
+        {"/a b%c/x", "\"/a b%%c/x\""},
+        {"/a\"$`/x", "\"/a\\\\\"\\\\$\\\\`/x\""},
+        {"/a\\b", "\"/a\\\\\\\\b\""},
+        {"/a\nb", "\"/a\\nb\""},
+        {"/a\tb", "\"/a\\tb\""},
+        {"", "\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DesktopExecArgument(c.argument), c.written) << c.argument.toStdString();
+    // Each reserved character alone makes the quotes.
+    for (const QChar c : QStringLiteral("'><~|&;*?#()")) {
+        const QString argument = QStringLiteral("/o/a") + c + QStringLiteral("b/x");
+        EXPECT_EQ(DesktopExecArgument(argument), '"' + argument + '"') << argument.toStdString();
+    }
+}
+
+// GLib's own reading of the entry (gio launch) starts the program install names, from its
+// folder, whatever the folder is called.
+TEST(CommandLine, GioStartsTheProgramTheEntryNames) {
+    ASSERT_TRUE(testsupport::haveProgram("gio"));
+    ASSERT_TRUE(testsupport::haveProgram("desktop-file-validate"));
+    QTemporaryDir root;
+    const QString log = root.path() + "/started.log";
+    // Not "%": GLib 2.74 looks the program up before it turns "%%" back into "%", so an
+    // entry whose program path holds one does not start at all.
+    for (const QString name :
+         {"plain", "标签 程序", "a$b`c\"d\\e", "it's;(x)", "~tilde#1", "tab\there", "two\nlines"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = root.path() + "/" + name;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString program = folder + "/QVRStandard";
+        // Notes its name, working folder and arguments, one a line.
+        WriteBytes(program,
+                   "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$(pwd)\" \"$@\" > \"$STARTED_LOG\"\n");
+        ASSERT_TRUE(
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QString entry = root.path() + "/entry.desktop";
+        WriteBytes(entry, DesktopEntryText(program).toUtf8());
+        const auto check = testsupport::runProcess("desktop-file-validate", {entry});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+        QFile::remove(log);
+        qputenv("STARTED_LOG", log.toUtf8());
+        const auto launch = testsupport::runProcess("gio", {"launch", entry, "/tmp/a b.zlf"});
+        EXPECT_EQ(launch.exitCode, 0) << launch.err.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(log).size() > 0; }, 10000));
+        QTest::qWait(100);
+        EXPECT_EQ(QString::fromUtf8(ReadBytes(log)),
+                  program + "\n" + folder + "\nopen\n/tmp/a b.zlf\n");
+    }
+    qunsetenv("STARTED_LOG");
 }
 
 // Every file and folder below `root`, relative, with "/" after folders.
@@ -136,6 +198,84 @@ TEST_F(XdgHome, InstallAndUninstallThroughTheModeWords) {
     EXPECT_FALSE(again.InitInstance({"-UNINSTALL"}));
     EXPECT_EQ(Tree(home.path()), before);
     qunsetenv("QVR_PROGRAM_DIR");
+}
+
+// A cache tool that is missing or fails: install and uninstall say so on standard error and
+// end with 1, without a message box (the driver would note one). The rest is still done.
+TEST(StartModes, InstallAndUninstallTellWhenACacheToolIsMissingOrFails) {
+    const QString realDesktopTool = QStandardPaths::findExecutable("update-desktop-database");
+    const QString realMimeTool = QStandardPaths::findExecutable("update-mime-database");
+    ASSERT_FALSE(realDesktopTool.isEmpty());
+    ASSERT_FALSE(realMimeTool.isEmpty());
+    enum Tool { Real, Missing, Fails };
+    const struct {
+        const char* mode;
+        Tool desktopTool, mimeTool;
+        const char* named; // the tool the message names; none when everything works
+    } cases[] = {
+        {"install", Real, Real, nullptr},
+        {"install", Missing, Real, "update-desktop-database"},
+        {"install", Fails, Real, "update-desktop-database"},
+        {"install", Real, Missing, "update-mime-database"},
+        {"install", Real, Fails, "update-mime-database"},
+        {"uninstall", Fails, Real, "update-desktop-database"},
+        {"uninstall", Real, Fails, "update-mime-database"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.desktopTool) + " " +
+                     std::to_string(c.mimeTool));
+        journey::ChildFolders folders;
+        const QString bin = folders.path("bin");
+        QDir().mkpath(bin);
+        const auto place = [&bin](const QString& name, const QString& real, Tool tool) {
+            if (tool == Real) {
+                EXPECT_TRUE(QFile::link(real, bin + "/" + name));
+            }
+            if (tool == Fails) {
+                WriteBytes(bin + "/" + name, "#!/bin/sh\necho 'cache is broken' >&2\nexit 3\n");
+                QFile::setPermissions(bin + "/" + name,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            }
+        };
+        place("update-desktop-database", realDesktopTool, c.desktopTool);
+        place("update-mime-database", realMimeTool, c.mimeTool);
+        QProcessEnvironment env = folders.DriverEnvironment(QPoint());
+        env.insert("HOME", folders.path("home"));
+        const QString applications = folders.path("xdg/data/applications");
+        if (QString(c.mode) == "uninstall") {
+            // Installed earlier, beside another program's entry and MIME package, so both
+            // caches are made again.
+            QProcess install;
+            install.setProcessEnvironment(env);
+            install.start(journey::BuiltDesigner(), {"install"});
+            ASSERT_TRUE(install.waitForFinished(60000));
+            ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+            WriteBytes(applications + "/other.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Other\nExec=true %f\n"
+                       "MimeType=text/x-other;\n");
+            WriteBytes(folders.path("xdg/data/mime/packages/other.xml"),
+                       "<?xml version=\"1.0\"?><mime-info "
+                       "xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">"
+                       "<mime-type type=\"text/x-other\"><glob pattern=\"*.other\"/>"
+                       "</mime-type></mime-info>");
+        }
+        env.insert("PATH", bin);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.start(journey::BuiltDesigner(), {QString::fromLatin1(c.mode)});
+        ASSERT_TRUE(run.waitForFinished(60000));
+        const QString err = QString::fromUtf8(run.readAllStandardError());
+        EXPECT_EQ(run.exitCode(), c.named ? 1 : 0) << err.toStdString();
+        if (c.named)
+            EXPECT_TRUE(err.contains(QString::fromLatin1(c.named))) << err.toStdString();
+        else
+            EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+        EXPECT_FALSE(folders.DriverEvents().join('\n').contains("message"))
+            << folders.DriverEvents().join('\n').toStdString();
+        // The entry itself is written, or removed, all the same.
+        EXPECT_EQ(QFileInfo::exists(applications + "/com.vantrix.QVRStandard.desktop"),
+                  QString(c.mode) == "install");
+    }
 }
 
 TEST_F(XdgHome, InstallationIdIsMadeOncePrivately) {

@@ -7,6 +7,8 @@
 //                     child "host") once it has been shown for a moment
 //   "stuck <title>"   a window still open long after its answer; it is closed
 // Any other modal window is logged as "dialog <title>" and closed, so nothing waits forever.
+// With QVR_DRIVER_ANSWER=none the driver answers nothing: it logs "shown <text>" for each
+// message box and gives it the keyboard, for keys typed on the X server.
 // With QVR_DRIVER_STATE set, the designer's labels are written to that file whenever they
 // change, one line "<pid> <front label>|<tab>,<tab>,...", so a test can see what a designer
 // it started has open.
@@ -34,7 +36,8 @@ class ModalDriver : public QObject {
 public:
     ModalDriver()
         : log_(QString::fromLocal8Bit(qgetenv("QVR_DRIVER_LOG"))),
-          state_(QString::fromLocal8Bit(qgetenv("QVR_DRIVER_STATE"))) {
+          state_(QString::fromLocal8Bit(qgetenv("QVR_DRIVER_STATE"))),
+          handsOff_(qgetenv("QVR_DRIVER_ANSWER") == "none") {
         const QList<QByteArray> xy = qgetenv("QVR_DRIVER_CLICK").split(',');
         if (xy.size() == 2)
             click_ = QPoint(xy[0].toInt(), xy[1].toInt());
@@ -108,6 +111,15 @@ private:
         if (!modal || !modal->isVisible())
             return;
         Seen& seen = SeenOf(modal);
+        if (handsOff_) {
+            if (!seen.answered && seen.since.elapsed() >= kSettleMs) {
+                seen.answered = true;
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                Log(QStringLiteral("shown ") + (box ? box->text() : modal->windowTitle()));
+                modal->activateWindow();
+            }
+            return;
+        }
         if (seen.answered) {
             if (seen.since.elapsed() > kStuckMs) {
                 Log(QStringLiteral("stuck ") + modal->windowTitle());
@@ -142,6 +154,7 @@ private:
     QString log_;
     QString state_;
     QString lastState_;
+    bool handsOff_;
     QPoint click_;
     QTimer timer_;
     std::vector<Seen> seen_;
