@@ -4,9 +4,9 @@
 #include "model/DataFolders.h"
 #include "model/Encoding.h"
 #include "model/IniFile.h"
+#include "model/LabelFile.h"
 #include "model/ZLFFormat.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 #include <json/reader.h>
@@ -21,11 +21,8 @@ const QString kRootName = QStringLiteral("我的标签");
 
 FieldNameStatus ReadLabelFieldNames(const QString& labelPath, QStringList& names) {
     names.clear();
-    QFile file(labelPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return FieldNameStatus::ReadFailed;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes;
+    if (!ReadLabelFile(labelPath, bytes))
         return FieldNameStatus::ReadFailed;
 
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());

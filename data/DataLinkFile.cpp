@@ -70,11 +70,8 @@ QString DataLinkTextFromBytes(const QByteArray& bytes, DataLinkReading reading) 
 
 bool ReadDataLinkText(const QString& path, QString& text, DataLinkReading reading) {
     text.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
     QByteArray bytes;
-    if (ReadFileBounded(file, kMaxDataLinkBytes, bytes) != BoundedRead::Ok)
+    if (ReadRegularFileBounded(path, kMaxDataLinkBytes, bytes) != BoundedRead::Ok)
         return false;
     text = DataLinkTextFromBytes(bytes, reading);
     return true;

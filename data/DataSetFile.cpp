@@ -80,10 +80,8 @@ DataSetRead ParseDataSetBytes(const QByteArray& bytes, DataSetContent& content) 
 
 DataSetRead ReadDataSetFile(const QString& path, DataSetContent& content) {
     content = DataSetContent{};
-    QFile file(path);
     QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly) ||
-        ReadFileBounded(file, kMaxDataSetFileBytes, bytes) != BoundedRead::Ok)
+    if (ReadRegularFileBounded(path, kMaxDataSetFileBytes, bytes) != BoundedRead::Ok)
         return DataSetRead::Unreadable;
     return ParseDataSetBytes(bytes, content);
 }

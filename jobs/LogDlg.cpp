@@ -8,7 +8,6 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -310,13 +309,7 @@ void CLogLocalDlg::Reprint() {
     job.kind = 1;
     job.printData = json;
     job.labelPath = labelPath_;
-    QFile file(labelPath_);
-    if (labelPath_.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        Prompt().Message(QStringLiteral("标签读取失败！"));
-        return;
-    }
-    job.labelBytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    if (!ReadLabelFile(labelPath_, job.labelBytes)) {
         Prompt().Message(QStringLiteral("标签读取失败！"));
         return;
     }

@@ -36,27 +36,33 @@ BoundedRead ReadFileBounded(QFile& file, qint64 limit, QByteArray& bytes) {
     return BoundedRead::Ok;
 }
 
-BoundedRead ReadRegularFileBounded(const QString& path, qint64 limit, QByteArray& bytes) {
+RegularFileOpen OpenRegularFile(const QString& path, QFile& file) {
     const QByteArray local = QFile::encodeName(path);
     struct stat st {};
-    if (local.isEmpty() || ::stat(local.constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return BoundedRead::Failed;
-    if (st.st_size > limit)
-        return BoundedRead::TooLarge;
+    if (local.isEmpty() || ::stat(local.constData(), &st) != 0)
+        return RegularFileOpen::Failed;
+    if (!S_ISREG(st.st_mode))
+        return RegularFileOpen::NotRegular;
     const int fd = ::open(local.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return BoundedRead::Failed;
+        return RegularFileOpen::Failed;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return RegularFileOpen::NotRegular;
+    }
     const int flags = ::fcntl(fd, F_GETFL);
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 ||
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return BoundedRead::Failed;
+        return RegularFileOpen::Failed;
     }
+    return RegularFileOpen::Ok;
+}
+
+BoundedRead ReadRegularFileBounded(const QString& path, qint64 limit, QByteArray& bytes) {
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    if (OpenRegularFile(path, file) != RegularFileOpen::Ok)
         return BoundedRead::Failed;
-    }
     return ReadFileBounded(file, limit, bytes);
 }
 

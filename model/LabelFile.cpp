@@ -9,6 +9,7 @@
 #include "model/DTable.h"
 #include "model/DWordArt.h"
 #include "model/Encoding.h"
+#include "model/FileReading.h"
 #include "model/FileWriting.h"
 #include "model/ImageHelpers.h"
 #include "model/JsonWriter.h"
@@ -894,17 +895,14 @@ ZLFStatus DecodeZLFLabel(const char* data, size_t size, DPaper* paper, ElementMa
     return ZLFStatus::Ok;
 }
 
+bool ReadLabelFile(const QString& path, QByteArray& bytes) {
+    return ReadRegularFileBounded(path, kMaxLabelFileBytes, bytes) == BoundedRead::Ok;
+}
+
 bool CopyLabelFileWithNewId(const QString& sourcePath, const QString& targetPath) {
-    QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!ReadLabelFile(sourcePath, bytes))
         return false;
-    if (source.size() < static_cast<qint64>(zlf::kHeaderSize) ||
-        source.size() > static_cast<qint64>(std::numeric_limits<uint32_t>::max()))
-        return false;
-    QByteArray bytes = source.readAll();
-    if (bytes.size() != source.size())
-        return false;
-    source.close();
     ZLFHeader header;
     if (ReadZLFHeader(reinterpret_cast<const uint8_t*>(bytes.constData()),
                       static_cast<size_t>(bytes.size()), header) != ZLFStatus::Ok)
@@ -921,8 +919,8 @@ bool CopyLabelFileWithNewId(const QString& sourcePath, const QString& targetPath
 }
 
 bool ReadLabelIdFromFile(const QString& path, QString& id) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (OpenRegularFile(path, file) != RegularFileOpen::Ok)
         return false;
     const qint64 length = file.size();
     if (length < static_cast<qint64>(zlf::kHeaderSize))

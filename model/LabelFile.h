@@ -25,6 +25,13 @@ ZLFStatus DecodeZLFLabel(const char* data, size_t size, DPaper* paper, ElementMa
                          std::vector<std::shared_ptr<const QImage>>& images,
                          std::vector<std::shared_ptr<const PathPointList>>& paths, bool loadPaper);
 
+// Far above any label with its pictures (kept as PNG): a larger file is not read.
+inline constexpr qint64 kMaxLabelFileBytes = qint64(256) << 20;
+
+// The bytes of the label file at `path`: a regular file of at most kMaxLabelFileBytes. A
+// device, a FIFO or a folder is refused without being read or waited on.
+bool ReadLabelFile(const QString& path, QByteArray& bytes);
+
 // Copies a label file giving the copy a fresh label id. False when the source cannot be
 // read or fails the header checks, or the target cannot be written; the target is written
 // through a temporary file, so a failed copy leaves no partial file.

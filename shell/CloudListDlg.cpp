@@ -5,7 +5,6 @@
 #include "model/DataFolders.h"
 #include "model/LabelFile.h"
 #include "shell/CloudStorage.h"
-#include "shell/LabelDocument.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

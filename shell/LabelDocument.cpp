@@ -109,10 +109,6 @@ bool CQVRStandardDoc::OnNewDocument() {
     return true;
 }
 
-bool ReadLabelFile(const QString& path, QByteArray& bytes) {
-    return ReadRegularFileBounded(path, kMaxLabelFileBytes, bytes) == BoundedRead::Ok;
-}
-
 bool CQVRStandardDoc::OnOpenDocument(const QString& path) {
     QByteArray bytes;
     if (!ReadLabelFile(path, bytes)) {

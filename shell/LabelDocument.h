@@ -19,13 +19,6 @@ class UIHostWidget;
 // with links followed.
 bool IsPathBelow(const QString& path, const QString& folder);
 
-// Far above any label with its pictures (kept as PNG): a larger file is not read.
-inline constexpr qint64 kMaxLabelFileBytes = qint64(256) << 20;
-
-// The bytes of the label file at `path`: a regular file of at most kMaxLabelFileBytes. A
-// device, a FIFO or a folder is refused without being read or waited on.
-bool ReadLabelFile(const QString& path, QByteArray& bytes);
-
 // One open label: the canvas of its view, the name, the modified state, new, open, save,
 // save as, close, print, quick entry and auto-save. Texts go to the message sink.
 class CQVRStandardDoc : public OnMouseMoveListener,

@@ -9,7 +9,6 @@
 #include "shell/DesignView.h"
 #include "shell/DesignerWindow.h"
 #include "shell/FieldPane.h"
-#include "shell/LabelDocument.h"
 #include "shell/LibraryDialogs.h"
 
 #include <QAction>
@@ -240,11 +239,7 @@ void CLabelLibraryPane::CopyLabel() {
             return;
         target = *other;
     }
-    // Only a regular label file of a label's size is read: a FIFO put there would hold the
-    // window, a huge file fill the memory.
-    const QFileInfo info(source);
-    if (info.isFile() && info.size() <= kMaxLabelFileBytes &&
-        CopyLabelFileWithNewId(source, target))
+    if (CopyLabelFileWithNewId(source, target))
         FillTree();
     else
         Prompt().Message(QStringLiteral("复制失败！"));

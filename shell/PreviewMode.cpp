@@ -2,9 +2,9 @@
 
 #include "canvas/UserPrompt.h"
 #include "model/FileReading.h"
+#include "model/LabelFile.h"
 #include "model/LabelLibrary.h"
 #include "print/PrintJob.h"
-#include "shell/LabelDocument.h"
 #include "shell/ShellServices.h"
 
 #include <QDir>

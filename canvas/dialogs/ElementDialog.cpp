@@ -5,8 +5,10 @@
 #include "canvas/dialogs/DialogPickers.h"
 #include "canvas/dialogs/FloatEdit.h"
 #include "canvas/dialogs/PenStyleComboBox.h"
+#include "model/FileReading.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -184,8 +186,11 @@ std::shared_ptr<const QImage> PickPicture(QWidget* parent) {
                                            QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png *.gif)"));
     if (path.isEmpty())
         return nullptr;
-    QImageReader reader(path);
-    QImage image = reader.read();
+    QFile file;
+    QImageReader reader(&file);
+    QImage image;
+    if (OpenRegularFile(path, file) == RegularFileOpen::Ok)
+        image = reader.read();
     if (image.isNull()) {
         Prompt().Message(QStringLiteral("图片加载失败！"));
         return nullptr;

@@ -10,9 +10,6 @@
 #include <QSet>
 
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -740,27 +737,17 @@ bool XlsWorkbook::ReadSheet(int index, SheetRows& rows, QString& error) const {
 }
 
 bool OpenWorkbookFile(const QString& path, QFile& file, QString& error) {
-    // Opened without waiting, so that a FIFO with no writer cannot block; then only a regular
-    // file is taken.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = QStringLiteral("无法打开文件：%1").arg(path);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    switch (OpenRegularFile(path, file)) {
+    case RegularFileOpen::Ok:
+        return true;
+    case RegularFileOpen::NotRegular:
         error = QStringLiteral("文件不是Excel工作簿（*.xls、*.xlsx）：%1").arg(path);
         return false;
+    case RegularFileOpen::Failed:
+        break;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        error = QStringLiteral("无法打开文件：%1").arg(path);
-        return false;
-    }
-    return true;
+    error = QStringLiteral("无法打开文件：%1").arg(path);
+    return false;
 }
 
 bool ReadWorkbookFile(const QString& path, QByteArray& bytes, QString& error) {

@@ -5,10 +5,13 @@
 
 #include "addin/PrintSettingDialog.h"
 #include "model/ByteIO.h"
+#include "model/LabelFile.h"
+#include "tests/common/OddFiles.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -126,6 +129,23 @@ TEST(LabelFieldNames, UnreadableFileClosesWithReadFailure) {
     EXPECT_TRUE(model.Confirm(&gone, true));
     EXPECT_EQ(prompt.messages, QStringList{"读取失败"});
     EXPECT_TRUE(model.Result().fieldNames.isEmpty());
+}
+
+// A label path that is a device, a FIFO, a folder or a file beyond a label's bound is a read
+// failure, neither read nor waited on.
+TEST(LabelFieldNames, WhatIsNoLabelFileIsAReadFailure) {
+    QTemporaryDir dir;
+    testsupport::FifoWatch fifo(dir.filePath("fifo.zlf"));
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("folder.zlf")));
+    testsupport::WriteSparseFile(dir.filePath("huge.zlf"), kMaxLabelFileBytes + 1);
+    for (const QString& path : {QStringLiteral("/dev/zero"), fifo.path(),
+                                dir.filePath("folder.zlf"), dir.filePath("huge.zlf")}) {
+        QStringList names{"unchanged"};
+        EXPECT_EQ(ReadLabelFieldNames(path, names), FieldNameStatus::ReadFailed)
+            << path.toStdString();
+        EXPECT_TRUE(names.isEmpty());
+    }
+    EXPECT_FALSE(fifo.WaitedOn());
 }
 
 TEST(PrintSetting, LabelTreeEntersNoLinkedFolder) {

@@ -1,7 +1,9 @@
 // The canvas's element commands with scripted dialogs, picker and prompt, and the clipboard
 // commands on the in-process clipboard of the offscreen platform.
 #include "CanvasCommandSupport.h"
+#include "canvas/dialogs/ElementDialog.h"
 #include "model/LabelFile.h"
+#include "tests/common/OddFiles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -173,6 +175,26 @@ TEST(CanvasCommands, InsertPictureSizedByTheZoom) {
     EXPECT_EQ(QPoint(second->width, second->height), QPoint(400, 200));
     EXPECT_FALSE(f.c().InsertImage(QPoint(0, 0))) << "cancelled picker";
     EXPECT_EQ(f.UndoCount(), 3u);
+}
+
+// A picture chosen in the picker and in the image editor that is a device, a FIFO or a folder
+// cannot be loaded, and is neither read nor waited on.
+TEST(CanvasCommands, APictureThatIsNoRegularFileIsRefusedUnread) {
+    QTemporaryDir dir;
+    testsupport::FifoWatch fifo(dir.filePath(QStringLiteral("fifo.png")));
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("folder.png"))));
+    const QStringList pictures = {QStringLiteral("/dev/zero"), fifo.path(),
+                                  dir.filePath(QStringLiteral("folder.png"))};
+    CommandFixture f;
+    for (const QString& picture : pictures) {
+        f.prompt.files = {picture};
+        EXPECT_FALSE(f.c().InsertImage(QPoint(0, 0))) << picture.toStdString();
+        f.prompt.files = {picture};
+        EXPECT_EQ(PickPicture(nullptr), nullptr) << picture.toStdString();
+    }
+    EXPECT_EQ(f.prompt.messages, QStringList(6, QStringLiteral("图片加载失败！")));
+    EXPECT_TRUE(f.c().elements.empty());
+    EXPECT_FALSE(fifo.WaitedOn());
 }
 
 TEST(CanvasCommands, KeywordRuleOnInsertAndEdit) {

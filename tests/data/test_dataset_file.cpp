@@ -1,4 +1,6 @@
+#include "data/DataLinkFile.h"
 #include "data/DataSetFile.h"
+#include "tests/common/OddFiles.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TestSupport.h"
 #include "tests/data/FileTestSupport.h"
@@ -134,6 +136,23 @@ TEST(DataSetFile, ReaderCases) {
 
     EXPECT_EQ(ReadDataSetFile(QStringLiteral("/nonexistent/x.json"), content),
               DataSetRead::Unreadable);
+}
+
+// A data set or data-link file named in a folder or a data set that is a device, a FIFO or a
+// folder is unreadable without being waited on.
+TEST(DataSetFile, WhatIsNoRegularFileIsNeitherReadNorWaitedOn) {
+    QTemporaryDir dir;
+    testsupport::FifoWatch fifo(dir.filePath("fifo.json"));
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("folder.json")));
+    for (const QString& path :
+         {QStringLiteral("/dev/zero"), fifo.path(), dir.filePath("folder.json")}) {
+        SCOPED_TRACE(path.toStdString());
+        DataSetContent content;
+        EXPECT_EQ(ReadDataSetFile(path, content), DataSetRead::Unreadable);
+        QString text = "unchanged";
+        EXPECT_FALSE(ReadDataLinkText(path, text));
+    }
+    EXPECT_FALSE(fifo.WaitedOn());
 }
 
 TEST(DataSetFile, ListingTheFolder) {

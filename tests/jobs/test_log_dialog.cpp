@@ -2,6 +2,7 @@
 #include "model/DPaper.h"
 #include "model/DataFolders.h"
 #include "model/LabelFile.h"
+#include "tests/common/OddFiles.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TestSupport.h"
 #include "tests/data/Screenshot.h"
@@ -188,6 +189,25 @@ TEST_F(LogDialog, ReprintFlattensMultiRecordPages) {
     EXPECT_EQ(data[0]["名称"].asString(), "一");
     EXPECT_EQ(data[1]["名称"].asString(), "二");
     EXPECT_EQ(data[2]["名称"].asString(), "三");
+}
+
+// The label queried is replaced by a FIFO before the reprint: the reprint says it cannot read
+// the label, without waiting on the FIFO.
+TEST_F(LogDialog, AReprintOfALabelNoLongerARegularFileReadsNothing) {
+    testsupport::ScriptedPrompt prompt;
+    std::vector<PrintJobRecord> jobs;
+    CLogLocalDlg::SetQuickPrintHook([&](const PrintJobRecord& job) { jobs.push_back(job); });
+    CLogLocalDlg dlg;
+    dlg.show();
+    QueryFirstOfMarch(dlg, "A");
+    dlg.list()->topLevelItem(0)->setSelected(true);
+    const QString label = GetUserLabelsDir() + "/A.zlf";
+    ASSERT_TRUE(QFile::remove(label));
+    testsupport::FifoWatch fifo(label);
+    Click(dlg, "14117");
+    EXPECT_TRUE(jobs.empty());
+    EXPECT_EQ(prompt.messages, QStringList{"标签读取失败！"});
+    EXPECT_FALSE(fifo.WaitedOn());
 }
 
 TEST_F(LogDialog, RefusedQueryLeavesNoLabelToClear) {

@@ -2,6 +2,7 @@
 
 #include "ZlfSamples.h"
 #include "model/Encoding.h"
+#include "tests/common/OddFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +103,40 @@ TEST(ZlfFiles, FailedWriteKeepsTheOldTarget) {
     ASSERT_TRUE(QDir().mkdir(folder));
     EXPECT_FALSE(CopyLabelFileWithNewId(source, folder));
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+// A label path that names no regular file (a device, a FIFO, a folder, or a link to one) is
+// refused without being read or waited on, and so is a file beyond the bound of a label; a
+// label reached through a link still reads.
+TEST(ZlfFiles, WhatIsNoRegularFileIsNeitherReadNorWaitedOn) {
+    QTemporaryDir dir;
+    const QString good = dir.filePath("good.zlf");
+    WriteFile(good, SampleLabel());
+    ASSERT_TRUE(QFile::link(good, dir.filePath("good-link.zlf")));
+    testsupport::FifoWatch fifo(dir.filePath("fifo.zlf"));
+    ASSERT_TRUE(QFile::link(fifo.path(), dir.filePath("fifo-link.zlf")));
+    ASSERT_TRUE(QDir().mkdir(dir.filePath("folder.zlf")));
+    testsupport::WriteSparseFile(dir.filePath("huge.zlf"), kMaxLabelFileBytes + 1);
+    for (const QString& source :
+         {QStringLiteral("/dev/zero"), fifo.path(), dir.filePath("fifo-link.zlf"),
+          dir.filePath("folder.zlf"), dir.filePath("huge.zlf")}) {
+        SCOPED_TRACE(source.toStdString());
+        QByteArray bytes;
+        EXPECT_FALSE(ReadLabelFile(source, bytes));
+        const QString target = dir.filePath("copy.zlf");
+        EXPECT_FALSE(CopyLabelFileWithNewId(source, target));
+        EXPECT_FALSE(QFile::exists(target));
+        QString id = "unchanged";
+        EXPECT_FALSE(ReadLabelIdFromFile(source, id));
+        EXPECT_EQ(id, "unchanged");
+    }
+    EXPECT_FALSE(fifo.WaitedOn());
+    QByteArray bytes;
+    EXPECT_TRUE(ReadLabelFile(dir.filePath("good-link.zlf"), bytes));
+    EXPECT_EQ(bytes, SampleLabel());
+    QString id;
+    EXPECT_TRUE(ReadLabelIdFromFile(dir.filePath("good-link.zlf"), id));
+    EXPECT_TRUE(CopyLabelFileWithNewId(dir.filePath("good-link.zlf"), dir.filePath("copy.zlf")));
 }
 
 } // namespace
