@@ -39,6 +39,24 @@ using namespace openrequests;
 
 namespace {
 
+// The path of the first request that reaches `server`, a stand-in for the designer.
+QString ReceivedRequest(QLocalServer& server) {
+    QString path;
+    if (!QTest::qWaitFor([&] { return server.hasPendingConnections(); }, 30000)) {
+        ADD_FAILURE() << "no request";
+        return path;
+    }
+    QLocalSocket* request = server.nextPendingConnection();
+    QByteArray bytes;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            bytes += request->readAll();
+            return DecodeOpenRequest(bytes, path) == OpenRequestFrame::Complete;
+        },
+        30000));
+    return path;
+}
+
 TEST(OpenRequestFrame, PathsSurviveTheFrameAndGarbageIsRefused) {
     // Names as people give them: a line end, Chinese, blanks, a "lnk/.." left for the opener.
     for (const QString& path :
@@ -198,17 +216,7 @@ TEST(OpenRequestProcesses, ADesignerThatNeverAnswersDoesNotHoldUpOpen) {
         << standIn.errorString().toStdString();
     const QString label = UserLabel(folders, "k");
     QProcess& open = starts.Start({"open", label});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return standIn.hasPendingConnections(); }, 30000));
-    QLocalSocket* request = standIn.nextPendingConnection();
-    QByteArray bytes;
-    QString path;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            bytes += request->readAll();
-            return DecodeOpenRequest(bytes, path) == OpenRequestFrame::Complete;
-        },
-        30000));
-    EXPECT_EQ(path, label);
+    EXPECT_EQ(ReceivedRequest(standIn), label);
     // The start waits a few seconds, then opens the file itself.
     EXPECT_TRUE(starts.Shows(open, "k|k"));
     EXPECT_EQ(open.state(), QProcess::Running);
@@ -223,16 +231,7 @@ TEST(OpenRequestProcesses, AStartMeetingADesignerThatQuitsBecomesTheDesigner) {
     auto quitting = std::make_unique<QLocalServer>();
     ASSERT_TRUE(quitting->listen(DesignerSocketPath(folders.program())));
     QProcess& open = starts.Start({"open", UserLabel(folders, "k")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return quitting->hasPendingConnections(); }, 30000));
-    QLocalSocket* request = quitting->nextPendingConnection();
-    QByteArray bytes;
-    QString path;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            bytes += request->readAll();
-            return DecodeOpenRequest(bytes, path) == OpenRequestFrame::Complete;
-        },
-        30000));
+    EXPECT_FALSE(ReceivedRequest(*quitting).isEmpty());
     quitting.reset(); // closes the request and removes the socket
     EXPECT_TRUE(starts.Shows(open, "k|k"));
     EXPECT_TRUE(HandedOver(starts.Start({"open", UserLabel(folders, "next")})));
