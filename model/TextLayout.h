@@ -58,7 +58,7 @@ public:
     // raised where that would pass the line's own bottom, or the whole device pixel a box of
     // the line's height ends at: so its whole thickness stays inside the line and inside a box
     // that clips the text. Each run is struck out at its own font's height, as Qt does.
-    QList<TextDecoration> decorations(const QTransform& unitsToDevice = QTransform()) const;
+    QList<TextDecoration> decorations(const QTransform& unitsToDevice) const;
     // Reference pixels of pen that embolden each glyph (BoldStroke): bold in a family without a
     // bold style; else 0.
     double boldStroke() const { return valid_ ? bold_ : 0; }
