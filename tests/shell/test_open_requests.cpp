@@ -616,7 +616,8 @@ bool Listening(const QString& socketPath) {
 
 // Connections held by another program of the user's take the designer's descriptors: the
 // designer holds only a few and closes the rest at once, and when accept() fails all the same
-// (a low limit) it listens again, so the next "open" still reaches it, not a second designer.
+// (a low limit) it listens again once descriptors are free, so the next "open" still reaches
+// it, not a second designer.
 TEST(OpenRequestProcesses, AFloodOfConnectionsNeverStopsTheDesignerListening) {
     struct Case {
         const char* what;
@@ -636,8 +637,9 @@ TEST(OpenRequestProcesses, AFloodOfConnectionsNeverStopsTheDesignerListening) {
         QProcess& designer = starts.Start({});
         ASSERT_TRUE(starts.Shows(designer, "|"));
         const auto pid = static_cast<pid_t>(designer.processId());
-        rlimit limit{};
-        ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+        rlimit original{};
+        ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &original), 0);
+        rlimit limit = original;
         limit.rlim_cur = rlim_t(OpenDescriptors(pid) + c.spare);
         ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
 
@@ -650,6 +652,9 @@ TEST(OpenRequestProcesses, AFloodOfConnectionsNeverStopsTheDesignerListening) {
             << StillOpen(held) << " of " << held.size() << " held";
         for (const int fd : held)
             ::close(fd);
+        // Descriptors are free again. Not only those of the flood: painting starts threads
+        // that may have taken the few left under the low limit meanwhile.
+        ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &original, nullptr), 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return Listening(socket); }, 10000))
             << "the designer does not listen any more";
         EXPECT_TRUE(HandedOver(starts.Start({"open", UserLabel(folders, "d")})));
