@@ -640,7 +640,9 @@ TEST(OpenRequestProcesses, AFloodOfConnectionsNeverStopsTheDesignerListening) {
         rlimit original{};
         ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &original), 0);
         rlimit limit = original;
-        limit.rlim_cur = rlim_t(OpenDescriptors(pid) + c.spare);
+        // Painting may start a thread a core meanwhile, each holding a descriptor.
+        const int painting = c.acceptFails ? 0 : QThread::idealThreadCount();
+        limit.rlim_cur = rlim_t(OpenDescriptors(pid) + c.spare + painting);
         ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
 
         const QString socket = DesignerSocketPath(folders.program());
