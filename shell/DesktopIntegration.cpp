@@ -24,26 +24,28 @@ bool WriteWhole(const QString& path, const QByteArray& bytes, QFileDevice::Permi
     return QDir().mkpath(QFileInfo(path).absolutePath()) && WriteFileReplacing(path, bytes, perms);
 }
 
-// Runs a cache tool on `folder`; what went wrong, or empty.
-QString RunCacheTool(const QString& tool, const QString& folder) {
+// Runs a cache tool on `folder`; what went wrong goes to `problems`.
+void RunCacheTool(const QString& tool, const QString& folder, QStringList& problems) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(tool, {folder});
-    if (!process.waitForStarted())
-        return QStringLiteral("%1 could not be run (%2); the desktop cannot find the designer "
-                              "for label files")
-            .arg(tool, process.errorString());
+    if (!process.waitForStarted()) {
+        problems << QStringLiteral("%1 could not be run (%2); the desktop cannot find the "
+                                   "designer for label files")
+                        .arg(tool, process.errorString());
+        return;
+    }
     if (!process.waitForFinished(kCacheToolMs)) {
         process.kill();
         process.waitForFinished();
-        return QStringLiteral("%1 %2 did not finish").arg(tool, folder);
+        problems << QStringLiteral("%1 %2 did not finish").arg(tool, folder);
+        return;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("%1 %2 failed (exit %3): %4")
-            .arg(tool, folder)
-            .arg(process.exitCode())
-            .arg(QString::fromLocal8Bit(process.readAll()).trimmed());
-    return {};
+        problems << QStringLiteral("%1 %2 failed (exit %3): %4")
+                        .arg(tool, folder)
+                        .arg(process.exitCode())
+                        .arg(QString::fromLocal8Bit(process.readAll()).trimmed());
 }
 
 // The string escapes of a desktop entry value.
@@ -136,18 +138,13 @@ QStringList InstallDesktopIntegration(const QString& program, const DesktopFolde
     if (folders.applications.isEmpty()) {
         problems << QStringLiteral("no applications folder (XDG_DATA_HOME, HOME)");
     } else if (write(folders.applications + QLatin1Char('/') + kEntryName, entry, plain)) {
-        const QString failed =
-            RunCacheTool(QStringLiteral("update-desktop-database"), folders.applications);
-        if (!failed.isEmpty())
-            problems << failed;
+        RunCacheTool(QStringLiteral("update-desktop-database"), folders.applications, problems);
     }
     if (folders.mime.isEmpty()) {
         problems << QStringLiteral("no MIME database folder (XDG_DATA_HOME, HOME)");
     } else if (write(folders.mime + QStringLiteral("/packages/") + kMimePackage,
                      MimePackageText().toUtf8(), plain)) {
-        const QString failed = RunCacheTool(QStringLiteral("update-mime-database"), folders.mime);
-        if (!failed.isEmpty())
-            problems << failed;
+        RunCacheTool(QStringLiteral("update-mime-database"), folders.mime, problems);
     }
     return problems;
 }
@@ -158,11 +155,6 @@ QStringList UninstallDesktopIntegration(const DesktopFolders& folders) {
         const QFileInfo info(path);
         if ((info.exists() || info.isSymLink()) && !QFile::remove(path))
             problems << QStringLiteral("cannot remove %1").arg(path);
-    };
-    const auto runTool = [&problems](const QString& tool, const QString& folder) {
-        const QString failed = RunCacheTool(tool, folder);
-        if (!failed.isEmpty())
-            problems << failed;
     };
     if (!folders.desktop.isEmpty())
         removeIfThere(folders.desktop + QLatin1Char('/') + kEntryName);
@@ -179,7 +171,7 @@ QStringList UninstallDesktopIntegration(const DesktopFolders& folders) {
             QDir().rmdir(folders.applications);
         } else {
             // Other programs' entries keep their file types.
-            runTool(QStringLiteral("update-desktop-database"), folders.applications);
+            RunCacheTool(QStringLiteral("update-desktop-database"), folders.applications, problems);
         }
     }
     if (!folders.mime.isEmpty()) {
@@ -189,7 +181,7 @@ QStringList UninstallDesktopIntegration(const DesktopFolders& folders) {
                                    QDir::System)) {
             QDir(folders.mime).removeRecursively();
         } else if (QFileInfo(packages).isDir()) {
-            runTool(QStringLiteral("update-mime-database"), folders.mime);
+            RunCacheTool(QStringLiteral("update-mime-database"), folders.mime, problems);
         }
     }
     return problems;
