@@ -49,6 +49,14 @@ struct Design {
     ElementMap elements;
 };
 
+// An empty label for a printer of `language`.
+std::unique_ptr<Design> EmptyLabel(const Language& language) {
+    auto d = std::make_unique<Design>();
+    d->paper.dpi = language.dpi;
+    d->paper.printerLanguage = QString::fromLatin1(language.name);
+    return d;
+}
+
 // The stored label (one element of every kind, all at the top-left corner, the text bound to
 // the record's "k") for a printer of `language`.
 std::unique_ptr<Design> StoredLabel(const QByteArray& stored, const Language& language) {
@@ -185,11 +193,9 @@ constexpr int kLine = 800;
 // A label of `language` holding one line of `face.text` at each place given (1/100 mm).
 std::unique_ptr<Design> TextLabel(const std::vector<std::pair<const InstalledFace*, QPoint>>& texts,
                                   const Language& language) {
-    auto d = std::make_unique<Design>();
+    auto d = EmptyLabel(language);
     d->paper.labelWidth = 10000;
     d->paper.labelHeight = 3000;
-    d->paper.dpi = language.dpi;
-    d->paper.printerLanguage = QString::fromLatin1(language.name);
     for (const auto& [face, at] : texts) {
         auto text = std::make_unique<DLabelSingleline>(&d->paper);
         text->font.setFaceName(face->face);
@@ -418,20 +424,20 @@ struct Decoration {
 
 const Decoration kDecorations[] = {{"underline", true, false}, {"strike-out", false, true}};
 
+std::unique_ptr<DLabel> NewText(Design& d, bool multiLine) {
+    if (multiLine)
+        return std::make_unique<DLabelMultiline>(&d.paper);
+    return std::make_unique<DLabelSingleline>(&d.paper);
+}
+
 // A label of `language` holding `t`, 4 mm a line, at its centre, turned by `degrees` about its
 // top-left corner, so that it stays on the label at every turn.
 std::unique_ptr<Design> DecoratedLabel(const DecoratedText& t, const Decoration& decoration,
                                        int degrees, const Language& language) {
-    auto d = std::make_unique<Design>();
+    auto d = EmptyLabel(language);
     d->paper.labelWidth = 9000;
     d->paper.labelHeight = 9000;
-    d->paper.dpi = language.dpi;
-    d->paper.printerLanguage = QString::fromLatin1(language.name);
-    std::unique_ptr<DLabel> text;
-    if (t.multiLine)
-        text = std::make_unique<DLabelMultiline>(&d->paper);
-    else
-        text = std::make_unique<DLabelSingleline>(&d->paper);
+    std::unique_ptr<DLabel> text = NewText(*d, t.multiLine);
     text->font.setFaceName(t.face);
     text->font.lfHeight = 400;
     text->font.lfWeight = t.weight;
@@ -534,11 +540,9 @@ using testsupport::StoredFace;
 // A 60 x 16 mm label of `language` holding one 56 x 12 mm word art of `text` in `face`.
 std::unique_ptr<Design> WordArtLabel(const char16_t* face, const char16_t* text, int warpStyle,
                                      int weight, const Language& language) {
-    auto d = std::make_unique<Design>();
+    auto d = EmptyLabel(language);
     d->paper.labelWidth = 6000;
     d->paper.labelHeight = 1600;
-    d->paper.dpi = language.dpi;
-    d->paper.printerLanguage = QString::fromLatin1(language.name);
     auto art = std::make_unique<DWordArt>(&d->paper);
     art->x = 200;
     art->y = 200;
@@ -651,14 +655,8 @@ constexpr int kMargin = 100;
 std::unique_ptr<Design> UnderlinedLabel(const char16_t* face, const char16_t* text, int lineHeight,
                                         const TextShape& shape, bool underline, int degrees,
                                         const Language& language) {
-    auto d = std::make_unique<Design>();
-    d->paper.dpi = language.dpi;
-    d->paper.printerLanguage = QString::fromLatin1(language.name);
-    std::unique_ptr<DLabel> t;
-    if (shape.multiLine)
-        t = std::make_unique<DLabelMultiline>(&d->paper);
-    else
-        t = std::make_unique<DLabelSingleline>(&d->paper);
+    auto d = EmptyLabel(language);
+    std::unique_ptr<DLabel> t = NewText(*d, shape.multiLine);
     t->font.setFaceName(face);
     t->font.lfHeight = lineHeight;
     t->font.lfUnderline = underline ? 1 : 0;
@@ -918,11 +916,9 @@ const RetailCode kRetailCodes[] = {
 // A 40 x 25 mm ZPL label at 203 DPI holding `code` with its digits in `face`, 2 dots a module.
 std::unique_ptr<Design> DigitsLabel(const RetailCode& code, const DigitFace& face) {
     const Language& zpl = kLanguages[0];
-    auto d = std::make_unique<Design>();
+    auto d = EmptyLabel(zpl);
     d->paper.labelWidth = 4000;
     d->paper.labelHeight = 2500;
-    d->paper.dpi = zpl.dpi;
-    d->paper.printerLanguage = QString::fromLatin1(zpl.name);
     LogFontW font;
     font.lfHeight = 9;
     font.lfWeight = face.weight;
