@@ -1,5 +1,6 @@
 #include "canvas/UserPrompt.h"
 #include "model/QtTranslations.h"
+#include "shell/CommandLine.h"
 #include "shell/DesignerApp.h"
 #include "shell/DesignerInstance.h"
 #include "shell/DesignerWindow.h"
@@ -12,8 +13,30 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// Install and uninstall write files and run the cache tools, with no window: they need no
+// display, as from a terminal over ssh. -1 for any other start.
+int RunWithoutDisplay(int argc, char** argv) {
+    using namespace vantrix;
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    const StartMode mode = ParseCommandLine(words).mode;
+    if (mode != StartMode::Install && mode != StartMode::Uninstall)
+        return -1;
+    QCoreApplication app(argc, argv);
+    CQVRStandardApp designer;
+    designer.InitInstance(QCoreApplication::arguments().mid(1));
+    return designer.ExitInstance();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace vantrix;
+    if (const int status = RunWithoutDisplay(argc, argv); status >= 0)
+        return status;
     // Without a display the widgets cannot start: say so instead of aborting.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
         !std::getenv("QT_QPA_PLATFORM")) {

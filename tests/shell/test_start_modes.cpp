@@ -202,6 +202,7 @@ TEST_F(XdgHome, InstallAndUninstallThroughTheModeWords) {
 
 // A cache tool that is missing or fails: install and uninstall say so on standard error and
 // end with 1, without a message box (the driver would note one). The rest is still done.
+// Neither needs a display.
 TEST(StartModes, InstallAndUninstallTellWhenACacheToolIsMissingOrFails) {
     const QString realDesktopTool = QStandardPaths::findExecutable("update-desktop-database");
     const QString realMimeTool = QStandardPaths::findExecutable("update-mime-database");
@@ -212,8 +213,11 @@ TEST(StartModes, InstallAndUninstallTellWhenACacheToolIsMissingOrFails) {
         const char* mode;
         Tool desktopTool, mimeTool;
         const char* named; // the tool the message names; none when everything works
+        bool display = true;
     } cases[] = {
         {"install", Real, Real, nullptr},
+        {"install", Real, Real, nullptr, false},
+        {"uninstall", Real, Real, nullptr, false},
         {"install", Missing, Real, "update-desktop-database"},
         {"install", Fails, Real, "update-desktop-database"},
         {"install", Real, Missing, "update-mime-database"},
@@ -223,7 +227,7 @@ TEST(StartModes, InstallAndUninstallTellWhenACacheToolIsMissingOrFails) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.desktopTool) + " " +
-                     std::to_string(c.mimeTool));
+                     std::to_string(c.mimeTool) + (c.display ? "" : " without a display"));
         journey::ChildFolders folders;
         const QString bin = folders.path("bin");
         QDir().mkpath(bin);
@@ -260,6 +264,10 @@ TEST(StartModes, InstallAndUninstallTellWhenACacheToolIsMissingOrFails) {
                        "</mime-type></mime-info>");
         }
         env.insert("PATH", bin);
+        if (!c.display) {
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(name);
+        }
         QProcess run;
         run.setProcessEnvironment(env);
         run.start(journey::BuiltDesigner(), {QString::fromLatin1(c.mode)});
