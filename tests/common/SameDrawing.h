@@ -13,25 +13,37 @@ namespace testsupport {
 
 inline QImage Blacks(const QImage& image) {
     QImage g = image.convertToFormat(QImage::Format_Grayscale8);
-    for (int y = 0; y < g.height(); ++y)
-        for (int x = 0; x < g.width(); ++x)
-            g.scanLine(y)[x] = g.scanLine(y)[x] < 128 ? 0 : 255;
+    const int width = g.width();
+    for (int y = 0; y < g.height(); ++y) {
+        uchar* row = g.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = row[x] < 128 ? 0 : 255;
+    }
     return g;
 }
 
 // Share of the black dots of `a` that have a black dot of `b` within `reach` dots.
 inline double NearShare(const QImage& a, const QImage& b, int reach) {
     long black = 0, near = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.constScanLine(y)[x] != 0)
+    const int width = a.width(), height = a.height();
+    const int bWidth = b.width(), bHeight = b.height();
+    for (int y = 0; y < height; ++y) {
+        const uchar* row = a.constScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (row[x] != 0)
                 continue;
             ++black;
             bool found = false;
-            for (int dy = -reach; dy <= reach && !found; ++dy)
-                for (int dx = -reach; dx <= reach && !found; ++dx)
-                    found =
-                        b.rect().contains(x + dx, y + dy) && b.constScanLine(y + dy)[x + dx] == 0;
+            for (int dy = -reach; dy <= reach && !found; ++dy) {
+                const int by = y + dy;
+                if (by < 0 || by >= bHeight)
+                    continue;
+                const uchar* bRow = b.constScanLine(by);
+                for (int dx = -reach; dx <= reach && !found; ++dx) {
+                    const int bx = x + dx;
+                    found = bx >= 0 && bx < bWidth && bRow[bx] == 0;
+                }
+            }
             near += found ? 1 : 0;
         }
     }
@@ -39,12 +51,19 @@ inline double NearShare(const QImage& a, const QImage& b, int reach) {
 }
 
 inline QRect BlackBounds(const QImage& image) {
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.constScanLine(y)[x] == 0)
-                bounds |= QRect(x, y, 1, 1);
-    return bounds;
+    const int width = image.width();
+    int left = width, top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* row = image.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            if (row[x] == 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 // The two drawings agree up to `reach` dots (the small differences between rasterisers, or a
