@@ -335,7 +335,7 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
     if (!valid_ || !(underline || strikeOut))
         return out;
     const QFont font = layout_.font();
-    // The advance of a run's last glyph: the font's, widened as the layout widens every glyph.
+    // A glyph's advance: the font's, widened as the layout widens every glyph.
     const double spacing =
         font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0;
     const QTransform toDevice = pixelsToUnits() * unitsToDevice;
@@ -350,12 +350,25 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
             if (glyphs.isEmpty() || positions.size() != glyphs.size())
                 continue;
             const QRawFont raw = run.rawFont();
-            const QList<QPointF> last = raw.advancesForGlyphIndexes(QList<quint32>{glyphs.last()});
             const double baseline = positions.first().y();
-            // Whole pixels of the layout at both ends, as Qt draws them.
-            const double left = std::floor(positions.first().x());
-            const double right = std::floor(positions.last().x() +
-                                            (last.isEmpty() ? 0 : last.first().x()) + spacing);
+            // From the leftmost glyph's origin to the rightmost glyph's far edge: a right-to-left
+            // run lists its rightmost glyph first, and a mark may lie at either end. Kept within
+            // the run's box as the layout gives it, which may hold the runs of other faces of its
+            // script item too. Whole pixels of the layout at both ends, as Qt draws them.
+            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+            double from = positions.first().x(), to = from;
+            for (qsizetype g = 0; g < positions.size(); ++g) {
+                const double x = positions[g].x();
+                from = std::min(from, x);
+                to = std::max(to, x + (g < advances.size() ? advances[g].x() : 0) + spacing);
+            }
+            const QRectF box = run.boundingRect();
+            if (box.width() > 0) {
+                from = std::clamp(from, box.left(), box.right());
+                to = std::clamp(to, from, box.right());
+            }
+            const double left = std::floor(from);
+            const double right = std::floor(to);
             if (strikeOut) {
                 const double y = baseline - raw.ascent() / 3;
                 out.append({QLineF(left, y, right, y), raw.lineThickness()});

@@ -10,7 +10,10 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 using namespace vantrix;
@@ -670,6 +673,128 @@ std::vector<FaceRun> RunsInEveryFace(const QString& text) {
 }
 
 } // namespace
+
+namespace {
+
+// The black pixels of `drawn` that are white in `plain`.
+QImage AddedPixels(const QImage& drawn, const QImage& plain) {
+    QImage added(drawn.size(), QImage::Format_Grayscale8);
+    added.fill(255);
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qGray(drawn.pixel(x, y)) < 128 && qGray(plain.pixel(x, y)) >= 128)
+                added.scanLine(y)[x] = 0;
+    return added;
+}
+
+// Per line (`lineHeight` pixels each), the columns where `image` is black.
+std::vector<std::set<int>> ColumnsPerLine(const QImage& image, int lines, int lineHeight) {
+    std::vector<std::set<int>> out(static_cast<size_t>(lines));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.constScanLine(y)[x] == 0)
+                out[static_cast<size_t>(std::clamp(y / lineHeight, 0, lines - 1))].insert(x);
+    return out;
+}
+
+// The columns of `a` with none of `b` within a column.
+std::string Unmatched(const std::set<int>& a, const std::set<int>& b) {
+    std::string out;
+    for (int x : a)
+        if (!b.count(x - 1) && !b.count(x) && !b.count(x + 1))
+            out += " " + std::to_string(x);
+    return out;
+}
+
+} // namespace
+
+// The text block leaves a strike-out to Qt when it draws, and gives its own underlines and
+// strike-outs to the printer languages. Along each line, both reach as far as Qt's own strike-out
+// of the same layout, whatever the writing direction, the alignment, the glyphs' widening
+// (emboldened) and the wrapping: a right-to-left run lists its rightmost glyph first, and a run
+// may end in a mark.
+TEST(TextDecorations, ReachAlongEachLineAsFarAsQtsOwn) {
+    struct Case {
+        const char* name;
+        const char16_t* face;
+        const char16_t* text;
+        int hAlign;
+        int weight;
+        int lines; // in a box 40 mm wide
+    };
+    const Case cases[] = {
+        {"Latin and Chinese, right-aligned, emboldened", u"宋体", u"Hello 中文 World", 2, 700, 1},
+        // The mark, listed last, lies over the letter before it.
+        {"Latin ending in a combining mark", u"Arial", u"Hello wq\u0301", 0, 400, 1},
+        {"Hebrew", u"Arial", u"שלום עולם", 0, 400, 1},
+        {"Hebrew, right-aligned", u"Arial", u"שלום עולם", 2, 400, 1},
+        {"Arabic, centred", u"DejaVu Sans", u"مرحبا بالعالم", 1, 400, 1},
+        {"Arabic from the fallback, emboldened", u"宋体", u"مرحبا بالعالم", 0, 700, 1},
+        {"a Hebrew word in a Latin line, emboldened", u"Arial", u"abc שלום xyz", 0, 700, 1},
+        {"Hebrew wrapped, centred", u"Arial", u"שלום עולם ומה שלומכם היום בבוקר שלום עולם", 1, 400,
+         2},
+        {"Arabic and Chinese wrapped, right-aligned, emboldened", u"宋体",
+         u"中文 مرحبا بالعالم 123 مرحبا بالعالم 中文", 2, 700, 2},
+    };
+    const QTransform toDevice = QTransform::fromScale(0.25, 0.25); // 100 pixels a line
+    const QRectF area(0, 0, 4000, 1200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogFontW font = DLabel::DefaultFont();
+        font.setFaceName(c.face);
+        font.lfHeight = 400;
+        font.lfWeight = c.weight;
+        auto block = [&](bool underline, bool strikeOut) {
+            LogFontW f = font;
+            f.lfUnderline = underline ? 1 : 0;
+            f.lfStrikeOut = strikeOut ? 1 : 0;
+            return TextBlock(f, 400, QString::fromStdU16String(c.text), area, c.hAlign, 0, true);
+        };
+        const TextBlock plain = block(false, false);
+        ASSERT_EQ(plain.lineCount(), c.lines);
+        // The block's text (when `text`) and `decorations` on a white page.
+        auto draw = [&](const TextBlock& b, bool text, const QList<TextDecoration>& decorations) {
+            QImage image(1000, 300, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter g(&image);
+            if (text)
+                b.draw(g, Qt::black, toDevice, nullptr, false);
+            g.setTransform(b.pixelsToUnits() * toDevice);
+            for (const TextDecoration& d : decorations) {
+                QPen pen(Qt::black, d.width);
+                pen.setCapStyle(Qt::FlatCap);
+                g.setPen(pen);
+                g.drawLine(d.line);
+            }
+            return image;
+        };
+        const QImage without = draw(plain, true, {});
+        const auto qts =
+            ColumnsPerLine(AddedPixels(draw(block(false, true), true, {}), without), c.lines, 100);
+        // A strike-out: where Qt's is, between the glyphs and past them.
+        const auto struck = ColumnsPerLine(
+            AddedPixels(draw(plain, true, block(false, true).decorations(toDevice)), without),
+            c.lines, 100);
+        // An underline, drawn alone: one unbroken line from where Qt's strike-out begins to where
+        // it ends.
+        const QImage blank = draw(plain, false, {});
+        const auto underlined = ColumnsPerLine(
+            AddedPixels(draw(plain, false, block(true, false).decorations(toDevice)), blank),
+            c.lines, 100);
+        for (size_t i = 0; i < qts.size(); ++i) {
+            SCOPED_TRACE("line " + std::to_string(i + 1));
+            ASSERT_FALSE(qts[i].empty()) << "no strike-out drawn";
+            EXPECT_EQ(Unmatched(qts[i], struck[i]), "") << "Qt's strike-out, not ours";
+            EXPECT_EQ(Unmatched(struck[i], qts[i]), "") << "our strike-out, not Qt's";
+            ASSERT_FALSE(underlined[i].empty()) << "no underline";
+            const int first = *underlined[i].begin(), last = *underlined[i].rbegin();
+            EXPECT_EQ(last - first + 1, static_cast<int>(underlined[i].size()))
+                << "the underline is broken";
+            EXPECT_NEAR(first, *qts[i].begin(), 1);
+            EXPECT_NEAR(last, *qts[i].rbegin(), 1);
+        }
+    }
+}
 
 // Only the font Qt gives characters that no installed face covers draws frames; every face of
 // every kind on the machine draws its own glyphs. Its key in the glyph caches tells it from any

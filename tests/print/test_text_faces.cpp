@@ -423,6 +423,8 @@ struct Decoration {
 };
 
 const Decoration kDecorations[] = {{"underline", true, false}, {"strike-out", false, true}};
+const Decoration kUnderline = kDecorations[0];
+const Decoration kPlain{"none", false, false};
 
 std::unique_ptr<DLabel> NewText(Design& d, bool multiLine) {
     if (multiLine)
@@ -459,18 +461,21 @@ std::unique_ptr<Design> DecoratedLabel(const DecoratedText& t, const Decoration&
 QImage Marks(const QImage& decorated, const QImage& plain) {
     QImage marks = printertest::Blacks(decorated);
     const QImage under = printertest::Blacks(plain);
-    auto glyphNear = [&under](int x, int y) {
+    const QRect within = under.rect();
+    auto glyphNear = [&under, &within](int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (under.rect().contains(x + dx, y + dy) &&
-                    under.constScanLine(y + dy)[x + dx] == 0)
+                if (within.contains(x + dx, y + dy) && under.constScanLine(y + dy)[x + dx] == 0)
                     return true;
         return false;
     };
-    for (int y = 0; y < marks.height(); ++y)
-        for (int x = 0; x < marks.width(); ++x)
-            if (marks.constScanLine(y)[x] == 0 && glyphNear(x, y))
-                marks.scanLine(y)[x] = 255;
+    const int width = marks.width();
+    for (int y = 0; y < marks.height(); ++y) {
+        uchar* row = marks.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            if (row[x] == 0 && glyphNear(x, y))
+                row[x] = 255;
+    }
     return marks;
 }
 
@@ -516,7 +521,7 @@ TEST(TextFaces, DecorationsPrintWhereThePageRenderDrawsThem) {
                     // The underline's own dots, held apart from the glyphs'. (A strike-out's own
                     // dots are the bits between glyphs: the whole drawing holds it.)
                     const std::unique_ptr<Design> plain =
-                        DecoratedLabel(t, Decoration{"none", false, false}, degrees, language);
+                        DecoratedLabel(t, kPlain, degrees, language);
                     const Printed q = Print(*plain, QByteArray(), language);
                     const QImage rendered = Marks(p.rendered, q.rendered);
                     {
@@ -620,11 +625,39 @@ TEST(StoredFaces, TextDrawsTheSameFaceEverywhere) {
 
 namespace {
 
-// An underlined text mixing Latin and Chinese, in faces whose own underline lies well above the
-// Chinese fallback's (Arial, Georgia, Verdana, Courier New) and in faces whose line holds both
-// (Helvetica, Times, 宋体).
-const char16_t* const kUnderlinedFaces[] = {u"Arial",     u"Georgia", u"Verdana", u"Courier New",
-                                            u"Helvetica", u"Times",   u"宋体"};
+// A text in `face` (drawn with `family`), on one line and on several; underlined, and struck out
+// too where `struckOut`.
+struct UnderlinedText {
+    const char16_t* face;
+    const char16_t* family;
+    const char16_t* line;
+    const char16_t* lines;
+    bool struckOut = false;
+};
+
+// A line of Latin alone, then mixed lines, one beginning with Chinese.
+const char16_t kMixedLine[] = u"Hello 中文 World";
+const char16_t kMixedLines[] = u"Latin only\r\nHello 中文 World\r\n中文 Latin 123";
+// A right-to-left word in a Latin line, a right-to-left line, and Chinese before a right-to-left
+// word.
+const char16_t kRightToLeftLines[] = u"abc שלום xyz\r\nمرحبا بالعالم\r\n中文 שלום 123";
+
+// Texts mixing Latin and Chinese, in faces whose own underline lies well above the Chinese
+// fallback's (Arial, Georgia, Verdana, Courier New) and in faces whose line holds both (Helvetica,
+// Times, 宋体). Then right-to-left lines, whose runs list their rightmost glyph first, in faces
+// with their own Hebrew (Arial), with Hebrew and Arabic (DejaVu Sans) and with neither (宋体).
+const UnderlinedText kUnderlinedTexts[] = {
+    {u"Arial", u"Liberation Sans", kMixedLine, kMixedLines},
+    {u"Georgia", u"DejaVu Serif", kMixedLine, kMixedLines},
+    {u"Verdana", u"DejaVu Sans", kMixedLine, kMixedLines},
+    {u"Courier New", u"Liberation Mono", kMixedLine, kMixedLines},
+    {u"Helvetica", u"Nimbus Sans", kMixedLine, kMixedLines},
+    {u"Times", u"Nimbus Roman", kMixedLine, kMixedLines},
+    {u"宋体", u"WenQuanYi Zen Hei", kMixedLine, kMixedLines},
+    {u"Arial", u"Liberation Sans", u"שלום עולם", kRightToLeftLines, true},
+    {u"DejaVu Sans", u"DejaVu Sans", u"مرحبا بالعالم", kRightToLeftLines, true},
+    {u"宋体", u"WenQuanYi Zen Hei", u"שלום 123 مرحبا", kRightToLeftLines, true},
+};
 
 struct TextShape {
     const char* name;
@@ -634,13 +667,13 @@ struct TextShape {
 const TextShape kTextShapes[] = {
     {"fixed box one line high", false, false},
     {"auto size, as the single-line wizard makes it", true, false},
-    {"fixed box three lines high", false, true},
-    {"auto size, three lines", true, true},
+    {"fixed box as high as its lines", false, true},
+    {"auto size, lines", true, true},
 };
 
-const char16_t kMixedLine[] = u"Hello 中文 World";
-// A line of Latin alone, then mixed lines, one beginning with Chinese.
-const char16_t kMixedLines[] = u"Latin only\r\nHello 中文 World\r\n中文 Latin 123";
+int LineCount(const char16_t* text) {
+    return static_cast<int>(QString::fromStdU16String(text).count(QStringLiteral("\r\n"))) + 1;
+}
 
 // 1/100 mm a line. 4.4 mm: 35.2 dots at 203 DPI, so that a box one line high ends a part dot
 // above the line's bottom; 44 dots at 254 DPI. 6 mm: 47.95 dots at 203 DPI, a box a part dot
@@ -653,13 +686,14 @@ constexpr int kMargin = 100;
 // (measured, one line high for a single line) and, unless auto-sized, then kept as a fixed box
 // of that height; turned by `degrees` about its top-left corner, wholly on the label.
 std::unique_ptr<Design> UnderlinedLabel(const char16_t* face, const char16_t* text, int lineHeight,
-                                        const TextShape& shape, bool underline, int degrees,
-                                        const Language& language) {
+                                        const TextShape& shape, const Decoration& decoration,
+                                        int degrees, const Language& language) {
     auto d = EmptyLabel(language);
     std::unique_ptr<DLabel> t = NewText(*d, shape.multiLine);
     t->font.setFaceName(face);
     t->font.lfHeight = lineHeight;
-    t->font.lfUnderline = underline ? 1 : 0;
+    t->font.lfUnderline = decoration.underline ? 1 : 0;
+    t->font.lfStrikeOut = decoration.strikeOut ? 1 : 0;
     t->text = QString::fromStdU16String(text);
     t->autoSize = true;
     t->Relayout(true);
@@ -699,6 +733,15 @@ struct PlacedBox {
             return p;
         }
     }
+
+    // The text line (of `lines`, `lineDots` apart) the dot at `x`, `y` lies on, and the whole dot
+    // along and down the text it lies at.
+    int LineOf(int x, int y, int lines, double lineDots, QPoint& at) const {
+        const QPointF centre = InText(QPointF(x + 0.5, y + 0.5));
+        at = QPoint(static_cast<int>(std::floor(centre.x())),
+                    static_cast<int>(std::floor(centre.y())));
+        return std::clamp(static_cast<int>(centre.y() / lineDots), 0, lines - 1);
+    }
 };
 
 PlacedBox BoxOf(const Design& d) {
@@ -719,44 +762,48 @@ PlacedBox BoxOf(const Design& d) {
     return box;
 }
 
+// Per text line, the first and the last dot along the line where `image` is black;
+// {INT_MAX, INT_MIN} on a line with none.
+std::vector<std::pair<int, int>> AlongTheLines(const QImage& image, const PlacedBox& box, int lines,
+                                               double lineDots) {
+    std::vector<std::pair<int, int>> extent(static_cast<size_t>(lines), {INT_MAX, INT_MIN});
+    const QImage black = printertest::Blacks(image);
+    for (int y = 0; y < black.height(); ++y)
+        for (int x = 0; x < black.width(); ++x) {
+            if (black.constScanLine(y)[x] != 0)
+                continue;
+            QPoint at;
+            auto& e = extent[static_cast<size_t>(box.LineOf(x, y, lines, lineDots, at))];
+            e = {std::min(e.first, at.x()), std::max(e.second, at.x())};
+        }
+    return extent;
+}
+
 // The underline's dots `marks` (see Marks) form one straight line a text line, in the lower half
 // of that line and inside it, and all inside the element's box; and `underlined` is dark on that
 // line's rows all along what `plain` (the text drawn without the underline) holds of the line.
 void ExpectOneUnderlineALine(const QImage& marks, const QImage& underlined, const QImage& plain,
                              const PlacedBox& box, int lines, double lineDots) {
     ASSERT_FALSE(printertest::BlackBounds(marks).isEmpty()) << "no underline";
-    const QImage glyphs = printertest::Blacks(plain), dark = printertest::Blacks(underlined);
+    const QImage dark = printertest::Blacks(underlined);
+    const std::vector<std::pair<int, int>> extent = AlongTheLines(plain, box, lines, lineDots);
     std::vector<std::set<int>> rows(static_cast<size_t>(lines));
-    std::vector<std::pair<int, int>> extent(rows.size(), {INT_MAX, INT_MIN});
     int outside = 0;
-    auto inText = [&box](int x, int y, int& line, QPoint& at, int lines, double lineDots) {
-        const QPointF centre = box.InText(QPointF(x + 0.5, y + 0.5));
-        line = std::clamp(static_cast<int>(centre.y() / lineDots), 0, lines - 1);
-        at = QPoint(static_cast<int>(std::floor(centre.x())),
-                    static_cast<int>(std::floor(centre.y())));
-    };
     for (int y = 0; y < marks.height(); ++y)
         for (int x = 0; x < marks.width(); ++x) {
-            int line = 0;
-            QPoint at;
-            inText(x, y, line, at, lines, lineDots);
-            if (glyphs.constScanLine(y)[x] == 0) {
-                extent[line].first = std::min(extent[line].first, at.x());
-                extent[line].second = std::max(extent[line].second, at.x());
-            }
             if (marks.constScanLine(y)[x] != 0)
                 continue;
             if (!box.page.contains(x, y) && outside++ == 0)
                 ADD_FAILURE() << "underline dot outside the box at " << x << "," << y;
-            rows[line].insert(at.y());
+            QPoint at;
+            rows[static_cast<size_t>(box.LineOf(x, y, lines, lineDots, at))].insert(at.y());
         }
     EXPECT_EQ(outside, 0) << "underline dots outside the box";
     std::vector<std::set<int>> covered(rows.size());
     for (int y = 0; y < dark.height(); ++y)
         for (int x = 0; x < dark.width(); ++x) {
-            int line = 0;
             QPoint at;
-            inText(x, y, line, at, lines, lineDots);
+            const auto line = static_cast<size_t>(box.LineOf(x, y, lines, lineDots, at));
             if (dark.constScanLine(y)[x] == 0 && rows[line].count(at.y()))
                 covered[line].insert(at.x());
         }
@@ -777,67 +824,40 @@ void ExpectOneUnderlineALine(const QImage& marks, const QImage& underlined, cons
     }
 }
 
-} // namespace
-
-// An underlined line mixing Latin and Chinese, in a fixed box one line high (or three) and
-// auto-sized: one underline below each whole line, inside the line and the element's box, on the
-// canvas, in the page render and in each printer language alike, at every turn. Once the
-// Chinese fallback's underline, lower than the line, was cut off by the box, or by the bitmap
-// the printer languages get.
-TEST(TextFaces, AnUnderlineStaysInsideItsLine) {
-    for (const Language& language : kLanguages)
-        for (int lineHeight : kUnderlinedLines) {
-            SCOPED_TRACE(std::string(language.name) + ", lines " + std::to_string(lineHeight));
-            const double lineDots = lineHeight * DotsPerUnit(language);
-            for (const char16_t* face : kUnderlinedFaces) {
-                SCOPED_TRACE(QString::fromStdU16String(face).toStdString());
-                for (const TextShape& shape : kTextShapes) {
-                    SCOPED_TRACE(shape.name);
-                    const char16_t* text = shape.multiLine ? kMixedLines : kMixedLine;
-                    for (int degrees : {0, 90, 180, 270}) {
-                        SCOPED_TRACE(std::to_string(degrees) + " degrees");
-                        const auto d =
-                            UnderlinedLabel(face, text, lineHeight, shape, true, degrees, language);
-                        const auto plain = UnderlinedLabel(face, text, lineHeight, shape, false,
-                                                           degrees, language);
-                        const Printed p = Print(*d, QByteArray(), language);
-                        const Printed q = Print(*plain, QByteArray(), language);
-                        const QImage rendered = Marks(p.rendered, q.rendered);
-                        {
-                            SCOPED_TRACE("page render");
-                            ExpectOneUnderlineALine(rendered, p.rendered, q.rendered, BoxOf(*d),
-                                                    shape.multiLine ? 3 : 1, lineDots);
-                        }
-                        {
-                            SCOPED_TRACE("the stream's underline against the page render's");
-                            printertest::ExpectSameDrawing(Marks(p.paper.page, q.paper.page),
-                                                           rendered, 1);
-                        }
-                        SCOPED_TRACE("the canvas's underline against the page render's");
-                        printertest::ExpectSameDrawing(
-                            Marks(printertest::CanvasDrawing(d->paper, d->elements),
-                                  printertest::CanvasDrawing(plain->paper, plain->elements)),
-                            rendered, 1);
-                    }
-                }
-            }
-        }
+// The dots black in `decorated` and not in `plain` (the same drawing without the decoration):
+// the decoration's own, less where it crosses the glyphs.
+QImage DecorationDots(const QImage& decorated, const QImage& plain) {
+    QImage dots = printertest::Blacks(decorated);
+    const QImage glyphs = printertest::Blacks(plain);
+    for (int y = 0; y < dots.height(); ++y) {
+        uchar* row = dots.scanLine(y);
+        const uchar* glyphRow = glyphs.constScanLine(y);
+        for (int x = 0; x < dots.width(); ++x)
+            if (glyphRow[x] == 0)
+                row[x] = 255;
+    }
+    return dots;
 }
 
-namespace {
-
 // Qt's own drawing of `text` in `family` (a text layout's, which underlines a line at one
-// height), one line `lineHeight` units high at `at` (units), with or without Qt's underline.
-QImage QtLine(QSize size, double scale, const char16_t* family, const char16_t* text, QPointF at,
-              double lineHeight, bool underline) {
+// height), its lines `lineHeight` units high and `spread` lines apart, the first one's top-left
+// at `at` (units), with or without Qt's own underline and strike-out.
+QImage QtLines(QSize size, double scale, const char16_t* family, const char16_t* text, QPointF at,
+               double lineHeight, const Decoration& decoration, int spread = 1) {
     QFont font(QString::fromStdU16String(family));
     font.setPixelSize(128);
     font.setHintingPreference(QFont::PreferNoHinting);
-    font.setUnderline(underline);
-    QTextLayout layout(QString::fromStdU16String(text), font);
+    font.setUnderline(decoration.underline);
+    font.setStrikeOut(decoration.strikeOut);
+    QString lines = QString::fromStdU16String(text);
+    lines.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    QTextLayout layout(lines, font);
+    const double lineStep = QFontMetricsF(font).lineSpacing();
     layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(1e6);
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, lineStep * spread * (layout.lineCount() - 1)));
+    }
     layout.endLayout();
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -845,7 +865,7 @@ QImage QtLine(QSize size, double scale, const char16_t* family, const char16_t* 
     g.setRenderHint(QPainter::Antialiasing);
     g.setRenderHint(QPainter::TextAntialiasing);
     g.translate(at * scale);
-    const double k = lineHeight * scale / QFontMetricsF(font).lineSpacing();
+    const double k = lineHeight * scale / lineStep;
     g.scale(k, k);
     g.setPen(Qt::black);
     layout.draw(&g, QPointF(0, 0));
@@ -853,6 +873,98 @@ QImage QtLine(QSize size, double scale, const char16_t* family, const char16_t* 
 }
 
 } // namespace
+
+// Decorated lines in a fixed box one line high (or as high as its lines) and auto-sized, on the
+// canvas, in the page render and in each printer language alike, at every turn. An underline lies
+// below each whole line, inside the line and the element's box: once the Chinese fallback's
+// underline, lower than the line, was cut off by the box, or by the bitmap the printer languages
+// get. An underline and a strike-out reach along each line as far as Qt's own do, in either
+// writing direction: a right-to-left run was once decorated from its first glyph to its last,
+// leaving out both outer letters.
+TEST(TextFaces, AnUnderlineStaysInsideItsLine) {
+    for (const Language& language : kLanguages)
+        for (int lineHeight : kUnderlinedLines) {
+            SCOPED_TRACE(std::string(language.name) + ", lines " + std::to_string(lineHeight));
+            const double s = DotsPerUnit(language);
+            const double lineDots = lineHeight * s;
+            for (const UnderlinedText& row : kUnderlinedTexts)
+                for (const TextShape& shape : kTextShapes) {
+                    const char16_t* text = shape.multiLine ? row.lines : row.line;
+                    SCOPED_TRACE(QString::fromStdU16String(row.face).toStdString() + ", " +
+                                 shape.name + ": " + QString::fromStdU16String(text).toStdString());
+                    const int lines = LineCount(text);
+                    std::vector<Decoration> decorations{kUnderline};
+                    if (row.struckOut)
+                        decorations.push_back(kDecorations[1]);
+                    // Qt's own, unturned, at the label's margin: along each line, where each
+                    // decoration begins and ends. Its lines lie two apart, for the Chinese
+                    // fallback's underline lies below a Latin face's line.
+                    std::vector<std::vector<std::pair<int, int>>> qts;
+                    const QPointF at(kMargin, kMargin);
+                    const QSize page(
+                        static_cast<int>(std::lround(
+                            (2 * kMargin + QString::fromStdU16String(text).size() * lineHeight) *
+                            s)),
+                        static_cast<int>(std::lround((2 * kMargin + 2 * lines * lineHeight) * s)));
+                    const QImage qtPlain =
+                        QtLines(page, s, row.family, text, at, lineHeight, kPlain, 2);
+                    for (const Decoration& decoration : decorations)
+                        qts.push_back(
+                            AlongTheLines(DecorationDots(QtLines(page, s, row.family, text, at,
+                                                                 lineHeight, decoration, 2),
+                                                         qtPlain),
+                                          PlacedBox{QRect(), at * s, 0}, lines, 2 * lineDots));
+                    for (int degrees : {0, 90, 180, 270}) {
+                        SCOPED_TRACE(std::to_string(degrees) + " degrees");
+                        const auto plain = UnderlinedLabel(row.face, text, lineHeight, shape,
+                                                           kPlain, degrees, language);
+                        const Printed q = Print(*plain, QByteArray(), language);
+                        const QImage plainCanvas =
+                            printertest::CanvasDrawing(plain->paper, plain->elements);
+                        for (size_t n = 0; n < decorations.size(); ++n) {
+                            const Decoration& decoration = decorations[n];
+                            SCOPED_TRACE(decoration.name);
+                            const auto d = UnderlinedLabel(row.face, text, lineHeight, shape,
+                                                           decoration, degrees, language);
+                            const PlacedBox box = BoxOf(*d);
+                            const Printed p = Print(*d, QByteArray(), language);
+                            const QImage canvas = printertest::CanvasDrawing(d->paper, d->elements);
+                            if (decoration.underline) {
+                                const QImage rendered = Marks(p.rendered, q.rendered);
+                                {
+                                    SCOPED_TRACE("page render");
+                                    ExpectOneUnderlineALine(rendered, p.rendered, q.rendered, box,
+                                                            lines, lineDots);
+                                }
+                                {
+                                    SCOPED_TRACE(
+                                        "the stream's underline against the page render's");
+                                    printertest::ExpectSameDrawing(
+                                        Marks(p.paper.page, q.paper.page), rendered, 1);
+                                }
+                                SCOPED_TRACE("the canvas's underline against the page render's");
+                                printertest::ExpectSameDrawing(Marks(canvas, plainCanvas), rendered,
+                                                               1);
+                            }
+                            const std::pair<const char*, QImage> outputs[] = {
+                                {"page render", DecorationDots(p.rendered, q.rendered)},
+                                {"stream", DecorationDots(p.paper.page, q.paper.page)},
+                                {"canvas", DecorationDots(canvas, plainCanvas)},
+                            };
+                            for (const auto& [name, dots] : outputs) {
+                                SCOPED_TRACE(std::string(name) + " along the lines against Qt's");
+                                const auto drawn = AlongTheLines(dots, box, lines, lineDots);
+                                for (size_t i = 0; i < drawn.size(); ++i) {
+                                    SCOPED_TRACE("line " + std::to_string(i + 1));
+                                    EXPECT_NEAR(drawn[i].first, qts[n][i].first, 1);
+                                    EXPECT_NEAR(drawn[i].second, qts[n][i].second, 1);
+                                }
+                            }
+                        }
+                    }
+                }
+        }
+}
 
 // Where the line holds the underline Qt gives it (a face whose line has room for the Chinese
 // fallback's underline, or Latin alone), it lies where Qt's own underline lies.
@@ -877,9 +989,9 @@ TEST(TextFaces, AnUnderlineThatFitsLiesWhereQtPutsIt) {
                 for (const TextShape& shape : {kTextShapes[0], kTextShapes[1]}) {
                     SCOPED_TRACE(std::string(shape.name) + ", lines " + std::to_string(lineHeight));
                     const auto d =
-                        UnderlinedLabel(c.face, c.text, lineHeight, shape, true, 0, language);
+                        UnderlinedLabel(c.face, c.text, lineHeight, shape, kUnderline, 0, language);
                     const auto plain =
-                        UnderlinedLabel(c.face, c.text, lineHeight, shape, false, 0, language);
+                        UnderlinedLabel(c.face, c.text, lineHeight, shape, kPlain, 0, language);
                     const QImage rendered = Marks(Print(*d, QByteArray(), language).rendered,
                                                   Print(*plain, QByteArray(), language).rendered);
                     const DElement& e = *d->elements.begin()->second;
@@ -888,8 +1000,8 @@ TEST(TextFaces, AnUnderlineThatFitsLiesWhereQtPutsIt) {
                     const double s = DotsPerUnit(language);
                     printertest::ExpectSameDrawing(
                         rendered,
-                        Marks(QtLine(size, s, c.family, c.text, at, lineHeight, true),
-                              QtLine(size, s, c.family, c.text, at, lineHeight, false)),
+                        Marks(QtLines(size, s, c.family, c.text, at, lineHeight, kUnderline),
+                              QtLines(size, s, c.family, c.text, at, lineHeight, kPlain)),
                         1);
                 }
         }
