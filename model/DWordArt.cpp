@@ -177,6 +177,7 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
             // The glyph centred at (0, 0) on its line box, turned, then moved to its place.
             const QString ch(text.at(static_cast<qsizetype>(i)));
             QPainterPath glyph;
+            glyph.setFillRule(Qt::WindingFill);
             glyph.addText(-metrics.horizontalAdvance(ch) / 2,
                           -metrics.lineSpacing() / 2 + metrics.ascent(), font, ch);
             glyph = Emboldened(glyph, bold);
@@ -188,7 +189,9 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
         }
         return out;
     }
+    // Filled as Qt fills a text: an underline or a strike-out crossing a glyph adds to it.
     QPainterPath whole;
+    whole.setFillRule(Qt::WindingFill);
     whole.addText(0, metrics.ascent(), font, text);
     whole = QTransform::fromScale(k, k).map(Emboldened(whole, bold));
     const QRectF bounds = whole.boundingRect();

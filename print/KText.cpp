@@ -246,7 +246,9 @@ ArcSamples SampleQuadratic(QPointF p0, QPointF p1, QPointF p2, int count) {
 // `bold` reference pixels. Built at a reference size and scaled, so no device is involved.
 QPainterPath GlyphPath(const QFont& reference, qreal scale, const QString& text, bool centred,
                        double bold) {
+    // Filled as Qt fills a text: an underline or a strike-out crossing a glyph adds to it.
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     if (centred) {
         const QFontMetricsF metrics(reference);
         path.addText(-metrics.horizontalAdvance(text) / 2,

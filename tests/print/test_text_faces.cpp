@@ -604,6 +604,58 @@ TEST(StoredFaces, WordArtDrawsTheSameFaceEverywhere) {
     }
 }
 
+namespace {
+
+// The bands of rows of `image` that are black without a break from `from` to `to`.
+int SolidBands(const QImage& image, int from, int to) {
+    const QImage black = printertest::Blacks(image);
+    int bands = 0;
+    bool inBand = false;
+    for (int y = 0; y < black.height(); ++y) {
+        const uchar* row = black.constScanLine(y);
+        const bool solid = std::all_of(row + from, row + to + 1, [](uchar v) { return v == 0; });
+        bands += solid && !inBand ? 1 : 0;
+        inBand = solid;
+    }
+    return bands;
+}
+
+} // namespace
+
+// Stretched word art underlined and struck out: the underline crosses the descenders and the
+// strike-out the stems, and both stay solid there, as Qt draws a decorated text, on the canvas,
+// in the page render and in each printer language, in a face's own style and emboldened. The
+// crossings were once cut out of the canvas's drawing and of the emboldened glyphs.
+TEST(WordArt, DecorationsStaySolidWhereTheyCrossTheGlyphs) {
+    for (const WordArtKind& kind :
+         {WordArtKind{"DejaVu Sans", 0, 400}, WordArtKind{"宋体 emboldened", 0, 700}}) {
+        SCOPED_TRACE(kind.name);
+        const char16_t* face = kind.weight > 400 ? u"宋体" : u"DejaVu Sans";
+        for (const Language& language : kLanguages) {
+            SCOPED_TRACE(language.name);
+            const std::unique_ptr<Design> d =
+                WordArtLabel(face, u"Hgyp שלום", kind.warpStyle, kind.weight, language);
+            auto& art = static_cast<DWordArt&>(*d->elements.begin()->second);
+            art.font.lfUnderline = 1;
+            art.font.lfStrikeOut = 1;
+            const Printed p = Print(*d, QByteArray(), language);
+            const std::pair<const char*, QImage> outputs[] = {
+                {"canvas", printertest::CanvasDrawing(d->paper, d->elements)},
+                {"page render", p.rendered},
+                {"stream", p.paper.page},
+            };
+            for (const auto& [name, drawn] : outputs) {
+                SCOPED_TRACE(name);
+                const QRect ink = printertest::BlackBounds(printertest::Blacks(drawn));
+                ASSERT_FALSE(ink.isEmpty());
+                // Inside the ink's ends by two dots: the decorations' own ends may round apart.
+                EXPECT_EQ(SolidBands(drawn, ink.left() + 2, ink.right() - 2), 2)
+                    << "an underline and a strike-out, each unbroken";
+            }
+        }
+    }
+}
+
 // The same faces in a text element: the canvas, the page render and each printer language hold
 // what Qt draws of the family the system maps the name to.
 TEST(StoredFaces, TextDrawsTheSameFaceEverywhere) {
