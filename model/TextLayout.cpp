@@ -352,20 +352,14 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
             const QRawFont raw = run.rawFont();
             const double baseline = positions.first().y();
             // From the leftmost glyph's origin to the rightmost glyph's far edge: a right-to-left
-            // run lists its rightmost glyph first, and a mark may lie at either end. Kept within
-            // the run's box as the layout gives it, which may hold the runs of other faces of its
-            // script item too. Whole pixels of the layout at both ends, as Qt draws them.
+            // run lists its rightmost glyph first, and a mark, listed after its letter, may lie
+            // over it at either end. Whole pixels of the layout at both ends, as Qt draws them.
             const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
             double from = positions.first().x(), to = from;
             for (qsizetype g = 0; g < positions.size(); ++g) {
                 const double x = positions[g].x();
                 from = std::min(from, x);
                 to = std::max(to, x + (g < advances.size() ? advances[g].x() : 0) + spacing);
-            }
-            const QRectF box = run.boundingRect();
-            if (box.width() > 0) {
-                from = std::clamp(from, box.left(), box.right());
-                to = std::clamp(to, from, box.right());
             }
             const double left = std::floor(from);
             const double right = std::floor(to);
