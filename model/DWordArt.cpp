@@ -173,9 +173,11 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
     if (perCharacter) {
         const std::vector<WordArtPlace> places =
             WordArtPlaces(style, static_cast<int>(text.size()), arcAngle, e, x, y, w, h);
-        for (size_t i = 0; i < places.size(); ++i) {
-            // The glyph centred at (0, 0) on its line box, turned, then moved to its place.
-            const QString ch(text.at(static_cast<qsizetype>(i)));
+        const std::vector<qsizetype> order = VisualOrder(text, font);
+        for (size_t i = 0; i < places.size() && i < order.size(); ++i) {
+            // The glyph centred at (0, 0) on its line box, turned, then moved to its place; the
+            // places run as the line reads.
+            const QString ch(text.at(order[i]));
             QPainterPath glyph;
             glyph.setFillRule(Qt::WindingFill);
             glyph.addText(-metrics.horizontalAdvance(ch) / 2,

@@ -11,7 +11,9 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
+#include <numeric>
 #include <vector>
 
 namespace vantrix {
@@ -396,6 +398,41 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
         }
     }
     return out;
+}
+
+std::vector<qsizetype> VisualOrder(const QString& text, const QFont& font) {
+    std::vector<qsizetype> order(static_cast<size_t>(text.size()));
+    std::iota(order.begin(), order.end(), 0);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(kMaxLineWidth);
+    layout.endLayout();
+    if (!line.isValid())
+        return order;
+    // A character's place: the middle of its glyphs' advances as laid out. One without a glyph
+    // stays after the character before it.
+    std::vector<double> middle(order.size());
+    double previous = -std::numeric_limits<double>::infinity();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        double from = std::numeric_limits<double>::infinity(), to = -from;
+        for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), 1)) {
+            const QList<QPointF> positions = run.positions();
+            const QList<QPointF> advances =
+                run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+            for (qsizetype g = 0; g < positions.size(); ++g) {
+                from = std::min(from, positions[g].x());
+                to = std::max(to, positions[g].x() + (g < advances.size() ? advances[g].x() : 0));
+            }
+        }
+        previous = from <= to ? (from + to) / 2 : previous;
+        middle[static_cast<size_t>(i)] = previous;
+    }
+    std::stable_sort(order.begin(), order.end(), [&middle](qsizetype a, qsizetype b) {
+        return middle[static_cast<size_t>(a)] < middle[static_cast<size_t>(b)];
+    });
+    return order;
 }
 
 QTransform TextBlock::pixelsToUnits() const {

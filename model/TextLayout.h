@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <QTransform>
 #include <cstdint>
+#include <vector>
 
 class QColor;
 class QPainter;
@@ -92,6 +93,11 @@ QByteArray FaceKey(const QRawFont& font);
 QPainterPath BoldStroke(const QPainterPath& outline, double width);
 // The glyphs of `outline` emboldened as BoldStroke says, as one path (for word art).
 QPainterPath Emboldened(const QPainterPath& outline, double width);
+
+// The indexes of `text`'s characters from left to right as Qt lays it out on one line in `font`:
+// a right-to-left word's characters from its last to its first. For placing characters one by
+// one in reading order.
+std::vector<qsizetype> VisualOrder(const QString& text, const QFont& font);
 
 // A print-time text's box and line height as the designer measured them (1/100 mm) with the
 // device pixels per unit, so that print breaks lines exactly as the designer does. Unset: the

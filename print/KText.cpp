@@ -305,11 +305,14 @@ QPainterPath KWordArt::BuildGlyphs() const {
                 turns[static_cast<size_t>(i)] = 90 - s.angles[static_cast<size_t>(i + 1)];
             }
         }
-        for (int i = 0; i < n; ++i) {
+        // The places run as the line reads.
+        const std::vector<qsizetype> order = VisualOrder(text, reference);
+        for (int i = 0; i < n && static_cast<size_t>(i) < order.size(); ++i) {
             QTransform t;
             t.translate(places[static_cast<size_t>(i)].x(), places[static_cast<size_t>(i)].y());
             t.rotate(turns[static_cast<size_t>(i)]);
-            glyphs.addPath(t.map(GlyphPath(reference, scale, text.mid(i, 1), true, bold)));
+            glyphs.addPath(t.map(GlyphPath(
+                reference, scale, text.mid(order[static_cast<size_t>(i)], 1), true, bold)));
         }
         return glyphs;
     }

@@ -834,3 +834,33 @@ TEST(TextFaces, OnlyCharactersNoFaceCoversAreFramed) {
         EXPECT_FALSE(FaceKey(face.run.rawFont()).isEmpty());
     }
 }
+
+// Characters in the order a line shows them from left to right, as the bidirectional algorithm
+// orders them: a right-to-left word from its last character to its first, digits within it left
+// to right, the words of a right-to-left line from the last; a ligature's characters and a mark
+// stay where their glyph is.
+TEST(VisualOrder, RunsAsTheLineShowsIt) {
+    struct Case {
+        const char16_t* text;
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"abc 中文", u"abc 中文"},
+        {u"שלום", u"םולש"},
+        {u"abc שלום 12", u"abc 12 םולש"},
+        {u"שלום 12 abc", u"abc 12 םולש"},
+        {u"مرحبا لا", u"لا ابحرم"},
+        {u"cafe\u0301 x", u"cafe\u0301 x"},
+        {u"", u""},
+    };
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(100);
+    for (const Case& c : cases) {
+        const QString text = QString::fromStdU16String(c.text);
+        SCOPED_TRACE(text.toStdString());
+        QString shown;
+        for (qsizetype i : VisualOrder(text, font))
+            shown += text.at(i);
+        EXPECT_EQ(shown, QString::fromStdU16String(c.shown));
+    }
+}

@@ -656,6 +656,31 @@ TEST(WordArt, DecorationsStaySolidWhereTheyCrossTheGlyphs) {
     }
 }
 
+// Word art on an arc places a right-to-left word's characters as the line reads: "שלום" puts its
+// tall ל right of the middle, as a text shows it, on the canvas, in the page render and in each
+// printer language. The characters once ran in stored order from the left, reversing the word.
+TEST(WordArt, ArcCharactersRunAsTheLineReads) {
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const std::unique_ptr<Design> d = WordArtLabel(u"DejaVu Sans", u"שלום", 6, 400, language);
+        const Printed p = Print(*d, QByteArray(), language);
+        const std::pair<const char*, QImage> outputs[] = {
+            {"canvas", printertest::CanvasDrawing(d->paper, d->elements)},
+            {"page render", p.rendered},
+            {"stream", p.paper.page},
+        };
+        for (const auto& [name, drawn] : outputs) {
+            SCOPED_TRACE(name);
+            const QImage black = printertest::Blacks(drawn);
+            const QRect ink = printertest::BlackBounds(black);
+            ASSERT_FALSE(ink.isEmpty());
+            const uchar* top = black.constScanLine(ink.top());
+            const int tip = static_cast<int>(std::find(top, top + black.width(), 0) - top);
+            EXPECT_GT(tip, ink.center().x()) << "the ל's top left of the middle";
+        }
+    }
+}
+
 // The same faces in a text element: the canvas, the page render and each printer language hold
 // what Qt draws of the family the system maps the name to.
 TEST(StoredFaces, TextDrawsTheSameFaceEverywhere) {
