@@ -403,6 +403,14 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
 std::vector<qsizetype> VisualOrder(const QString& text, const QFont& font) {
     std::vector<qsizetype> order(static_cast<size_t>(text.size()));
     std::iota(order.begin(), order.end(), 0);
+    // Only a right-to-left character or control can take a character out of its place.
+    const QList<uint> points = text.toUcs4();
+    if (std::none_of(points.begin(), points.end(), [](uint c) {
+            const QChar::Direction d = QChar::direction(static_cast<char32_t>(c));
+            return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE ||
+                   d == QChar::DirRLO || d == QChar::DirRLI;
+        }))
+        return order;
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
