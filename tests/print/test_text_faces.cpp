@@ -620,6 +620,14 @@ int SolidBands(const QImage& image, int from, int to) {
     return bands;
 }
 
+// The label as each output draws it: the canvas, the page render and the stream as its printer
+// places it.
+std::vector<std::pair<const char*, QImage>> Drawings(const Design& d, const Printed& p) {
+    return {{"canvas", printertest::CanvasDrawing(d.paper, d.elements)},
+            {"page render", p.rendered},
+            {"stream", p.paper.page}};
+}
+
 } // namespace
 
 // Stretched word art underlined and struck out: the underline crosses the descenders and the
@@ -627,24 +635,21 @@ int SolidBands(const QImage& image, int from, int to) {
 // in the page render and in each printer language, in a face's own style and emboldened. The
 // crossings were once cut out of the canvas's drawing and of the emboldened glyphs.
 TEST(WordArt, DecorationsStaySolidWhereTheyCrossTheGlyphs) {
-    for (const WordArtKind& kind :
-         {WordArtKind{"DejaVu Sans", 0, 400}, WordArtKind{"宋体 emboldened", 0, 700}}) {
-        SCOPED_TRACE(kind.name);
-        const char16_t* face = kind.weight > 400 ? u"宋体" : u"DejaVu Sans";
+    struct Face {
+        const char16_t* face;
+        int weight;
+    };
+    for (const Face& face : {Face{u"DejaVu Sans", 400}, Face{u"宋体", 700}}) {
+        SCOPED_TRACE(QString::fromStdU16String(face.face).toStdString() + ", weight " +
+                     std::to_string(face.weight));
         for (const Language& language : kLanguages) {
             SCOPED_TRACE(language.name);
             const std::unique_ptr<Design> d =
-                WordArtLabel(face, u"Hgyp שלום", kind.warpStyle, kind.weight, language);
+                WordArtLabel(face.face, u"Hgyp שלום", 0, face.weight, language);
             auto& art = static_cast<DWordArt&>(*d->elements.begin()->second);
             art.font.lfUnderline = 1;
             art.font.lfStrikeOut = 1;
-            const Printed p = Print(*d, QByteArray(), language);
-            const std::pair<const char*, QImage> outputs[] = {
-                {"canvas", printertest::CanvasDrawing(d->paper, d->elements)},
-                {"page render", p.rendered},
-                {"stream", p.paper.page},
-            };
-            for (const auto& [name, drawn] : outputs) {
+            for (const auto& [name, drawn] : Drawings(*d, Print(*d, QByteArray(), language))) {
                 SCOPED_TRACE(name);
                 const QRect ink = printertest::BlackBounds(printertest::Blacks(drawn));
                 ASSERT_FALSE(ink.isEmpty());
@@ -663,13 +668,7 @@ TEST(WordArt, ArcCharactersRunAsTheLineReads) {
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.name);
         const std::unique_ptr<Design> d = WordArtLabel(u"DejaVu Sans", u"שלום", 6, 400, language);
-        const Printed p = Print(*d, QByteArray(), language);
-        const std::pair<const char*, QImage> outputs[] = {
-            {"canvas", printertest::CanvasDrawing(d->paper, d->elements)},
-            {"page render", p.rendered},
-            {"stream", p.paper.page},
-        };
-        for (const auto& [name, drawn] : outputs) {
+        for (const auto& [name, drawn] : Drawings(*d, Print(*d, QByteArray(), language))) {
             SCOPED_TRACE(name);
             const QImage black = printertest::Blacks(drawn);
             const QRect ink = printertest::BlackBounds(black);
