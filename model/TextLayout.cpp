@@ -125,6 +125,17 @@ bool DrawKeptBoldStrokes(QPainter& g, const QGlyphRun& run, double width, const 
     return true;
 }
 
+// Widens [from, to] to hold each glyph of `run` from its origin to its far edge (its font's
+// advance and `spacing`), whatever order the run lists its glyphs in.
+void WidenToGlyphs(const QGlyphRun& run, double spacing, double& from, double& to) {
+    const QList<QPointF> positions = run.positions();
+    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+    for (qsizetype g = 0; g < positions.size(); ++g) {
+        from = std::min(from, positions[g].x());
+        to = std::max(to, positions[g].x() + (g < advances.size() ? advances[g].x() : 0) + spacing);
+    }
+}
+
 } // namespace
 
 TextBlock::TextBlock(const LogFontW& logFont, double lineHeight, const QString& text,
@@ -356,13 +367,8 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
             // From the leftmost glyph's origin to the rightmost glyph's far edge: a right-to-left
             // run lists its rightmost glyph first, and a mark, listed after its letter, may lie
             // over it at either end. Whole pixels of the layout at both ends, as Qt draws them.
-            const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
             double from = positions.first().x(), to = from;
-            for (qsizetype g = 0; g < positions.size(); ++g) {
-                const double x = positions[g].x();
-                from = std::min(from, x);
-                to = std::max(to, x + (g < advances.size() ? advances[g].x() : 0) + spacing);
-            }
+            WidenToGlyphs(run, spacing, from, to);
             const double left = std::floor(from);
             const double right = std::floor(to);
             if (strikeOut) {
@@ -425,15 +431,8 @@ std::vector<qsizetype> VisualOrder(const QString& text, const QFont& font) {
     double previous = -std::numeric_limits<double>::infinity();
     for (qsizetype i = 0; i < text.size(); ++i) {
         double from = std::numeric_limits<double>::infinity(), to = -from;
-        for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), 1)) {
-            const QList<QPointF> positions = run.positions();
-            const QList<QPointF> advances =
-                run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
-            for (qsizetype g = 0; g < positions.size(); ++g) {
-                from = std::min(from, positions[g].x());
-                to = std::max(to, positions[g].x() + (g < advances.size() ? advances[g].x() : 0));
-            }
-        }
+        for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), 1))
+            WidenToGlyphs(run, 0, from, to);
         previous = from <= to ? (from + to) / 2 : previous;
         middle[static_cast<size_t>(i)] = previous;
     }
