@@ -5,6 +5,8 @@
 #include <QCache>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRawFont>
@@ -14,6 +16,7 @@
 #include <limits>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 namespace vantrix {
@@ -125,16 +128,78 @@ bool DrawKeptBoldStrokes(QPainter& g, const QGlyphRun& run, double width, const 
     return true;
 }
 
-// Widens [from, to] to hold each glyph of `run` from its origin to its far edge (its font's
-// advance and `spacing`), whatever order the run lists its glyphs in.
-void WidenToGlyphs(const QGlyphRun& run, double spacing, double& from, double& to) {
-    const QList<QPointF> positions = run.positions();
-    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
-    for (qsizetype g = 0; g < positions.size(); ++g) {
-        from = std::min(from, positions[g].x());
-        to = std::max(to, positions[g].x() + (g < advances.size() ? advances[g].x() : 0) + spacing);
+// A device that draws nothing and keeps the lines drawn on it with their pens' widths: Qt's own
+// underlines and strike-outs of a text, as its painter places them.
+class DecorationRecorder final : public QPaintDevice {
+public:
+    DecorationRecorder() : engine_(lines_) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+    // The lines Qt draws for `line` laid out at its own position.
+    QList<TextDecoration> Of(const QTextLine& line) {
+        lines_.clear();
+        QPainter painter(this);
+        line.draw(&painter, QPointF(0, 0));
+        painter.end();
+        return lines_;
     }
-}
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 1 << 24;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return (1 << 24) / 96 * 254 / 10;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 0;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine final : public QPaintEngine {
+    public:
+        explicit Engine(QList<TextDecoration>& lines) : QPaintEngine(AllFeatures), lines_(lines) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override {
+            if (state.state() & DirtyPen)
+                width_ = state.pen().widthF();
+        }
+        using QPaintEngine::drawLines;
+        void drawLines(const QLineF* lines, int count) override {
+            for (int i = 0; i < count; ++i)
+                lines_.append({lines[i], width_});
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        void drawPath(const QPainterPath&) override {}
+        using QPaintEngine::drawPolygon;
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        Type type() const override { return User; }
+
+    private:
+        QList<TextDecoration>& lines_;
+        double width_ = 0;
+    };
+
+    QList<TextDecoration> lines_;
+    mutable Engine engine_;
+};
 
 } // namespace
 
@@ -164,9 +229,10 @@ TextBlock::TextBlock(const LogFontW& logFont, double lineHeight, const QString& 
     const double lineStep = QFontMetricsF(font).lineSpacing();
     lineStep_ = lineStep;
     std::vector<QTextLine> lines;
+    lineWidth_ = wrapping ? std::min(wrapWidth, kMaxLineWidth) : kMaxLineWidth;
     layout_.beginLayout();
     for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
-        line.setLineWidth(wrapping ? std::min(wrapWidth, kMaxLineWidth) : kMaxLineWidth);
+        line.setLineWidth(lineWidth_);
         line.setLeadingIncluded(true);
         lines.push_back(line);
     }
@@ -347,46 +413,48 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
     QList<TextDecoration> out;
     if (!valid_ || !(underline || strikeOut))
         return out;
-    const QFont font = layout_.font();
-    // A glyph's advance: the font's, widened as the layout widens every glyph.
-    const double spacing =
-        font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0;
+    // Qt's own decorations of the layout: each run's reach is Qt's, whatever its glyphs (marks,
+    // characters laid out without an advance, tabs, faces whose advances differ from the laid-out
+    // ones). The layout drawn has the strike-out of the font; a twin with the same lines has the
+    // underline alone.
+    DecorationRecorder recorder;
+    std::optional<QTextLayout> twin;
+    if (underline) {
+        QFont font = layout_.font();
+        font.setUnderline(true);
+        font.setStrikeOut(false);
+        twin.emplace(layout_.text(), font);
+        twin->setTextOption(layout_.textOption());
+        twin->beginLayout();
+        for (QTextLine line = twin->createLine(); line.isValid(); line = twin->createLine()) {
+            line.setLineWidth(lineWidth_);
+            line.setLeadingIncluded(true);
+        }
+        twin->endLayout();
+        if (twin->lineCount() != layout_.lineCount())
+            twin.reset();
+    }
     const QTransform toDevice = pixelsToUnits() * unitsToDevice;
     const bool upright = toDevice.type() <= QTransform::TxScale && toDevice.m22() > 0;
     for (int i = 0; i < layout_.lineCount(); ++i) {
         const QTextLine line = layout_.lineAt(i);
-        QList<TextDecoration> underlines;
-        double below = 0, thickness = 0;
-        for (const QGlyphRun& run : line.glyphRuns()) {
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            if (glyphs.isEmpty() || positions.size() != glyphs.size())
-                continue;
-            const QRawFont raw = run.rawFont();
-            const double baseline = positions.first().y();
-            // From the leftmost glyph's origin to the rightmost glyph's far edge: a right-to-left
-            // run lists its rightmost glyph first, and a mark, listed after its letter, may lie
-            // over it at either end. Whole pixels of the layout at both ends, as Qt draws them.
-            double from = positions.first().x(), to = from;
-            WidenToGlyphs(run, spacing, from, to);
-            const double left = std::floor(from);
-            const double right = std::floor(to);
-            if (strikeOut) {
-                const double y = baseline - raw.ascent() / 3;
-                out.append({QLineF(left, y, right, y), raw.lineThickness()});
-            }
-            if (!underline)
-                continue;
-            // Below the baseline by whole pixels and a half, kept within the descent.
-            double offset = std::ceil(raw.underlinePosition()) + 0.5;
-            if (raw.underlinePosition() <= raw.descent())
-                offset = std::min(offset, raw.descent() - 0.5);
-            below = underlines.isEmpty() ? offset : std::max(below, offset);
-            thickness = std::max(thickness, raw.lineThickness());
-            underlines.append({QLineF(left, baseline, right, baseline), 0});
-        }
+        if (strikeOut && layout_.font().strikeOut())
+            for (const TextDecoration& d : recorder.Of(line))
+                if (d.line.x2() > d.line.x1())
+                    out.append(d);
+        if (!twin)
+            continue;
+        QTextLine twinLine = twin->lineAt(i);
+        twinLine.setPosition(line.position());
+        const QList<TextDecoration> underlines = recorder.Of(twinLine);
         if (underlines.isEmpty())
             continue;
+        // One height and thickness for the line: the lowest and thickest of Qt's.
+        double y = underlines.first().line.y1(), thickness = 0;
+        for (const TextDecoration& d : underlines) {
+            y = std::max(y, d.line.y1());
+            thickness = std::max(thickness, d.width);
+        }
         // The lowest the underline's lower edge may lie: the line's bottom, or the device pixel
         // boundary just above it where a box of the line's height, in whole pixels, ends there.
         double bottom = line.position().y() + lineStep_;
@@ -396,15 +464,28 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
             if (whole < onDevice)
                 bottom = (whole - toDevice.dy()) / toDevice.m22();
         }
-        for (TextDecoration& d : underlines) {
-            const double y = std::min(d.line.y1() + below, bottom - thickness / 2);
-            d.line.setLine(d.line.x1(), y, d.line.x2(), y);
-            d.width = thickness;
-            out.append(d);
-        }
+        y = std::min(y, bottom - thickness / 2);
+        for (const TextDecoration& d : underlines)
+            if (d.line.x2() > d.line.x1()) // a run without an advance has nothing to underline
+                out.append({QLineF(d.line.x1(), y, d.line.x2(), y), thickness});
     }
     return out;
 }
+
+namespace {
+
+// Widens [from, to] to hold each glyph of `run` from its origin to its far edge (its font's
+// advance and `spacing`), whatever order the run lists its glyphs in.
+void WidenToGlyphs(const QGlyphRun& run, double spacing, double& from, double& to) {
+    const QList<QPointF> positions = run.positions();
+    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
+    for (qsizetype g = 0; g < positions.size(); ++g) {
+        from = std::min(from, positions[g].x());
+        to = std::max(to, positions[g].x() + (g < advances.size() ? advances[g].x() : 0) + spacing);
+    }
+}
+
+} // namespace
 
 std::vector<qsizetype> VisualOrder(const QString& text, const QFont& font) {
     std::vector<qsizetype> order(static_cast<size_t>(text.size()));

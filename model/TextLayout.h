@@ -71,8 +71,9 @@ private:
     QTextLayout layout_; // without underline: draw() draws it
     QRectF area_;
     QRectF box_;
-    double k_ = 0;        // area units per reference pixel
-    double lineStep_ = 0; // reference pixels from one line to the next
+    double k_ = 0;         // area units per reference pixel
+    double lineStep_ = 0;  // reference pixels from one line to the next
+    double lineWidth_ = 0; // reference pixels each line is laid out in
     double bold_ = 0;
     bool underline_ = false;
     bool valid_ = false;

@@ -721,6 +721,7 @@ TEST(TextDecorations, ReachAlongEachLineAsFarAsQtsOwn) {
         int hAlign;
         int weight;
         int lines; // in a box 40 mm wide
+        bool italic = false;
     };
     const Case cases[] = {
         {"Latin and Chinese, right-aligned, emboldened", u"宋体", u"Hello 中文 World", 2, 700, 1},
@@ -735,6 +736,22 @@ TEST(TextDecorations, ReachAlongEachLineAsFarAsQtsOwn) {
          2},
         {"Arabic and Chinese wrapped, right-aligned, emboldened", u"宋体",
          u"中文 مرحبا بالعالم 123 مرحبا بالعالم 中文", 2, 700, 2},
+        // Characters the layout gives no advance, at either end of a line.
+        {"a zero-width space at the end", u"Arial", u"abc def\u200B", 0, 400, 1},
+        {"a zero-width space at the start", u"Arial", u"\u200Babc def", 0, 400, 1},
+        {"a zero-width joiner at the end", u"Arial", u"abc def\u200D", 0, 400, 1},
+        {"a right-to-left mark first", u"Arial", u"\u200Fשלום abc", 0, 400, 1},
+        {"a right-to-left mark last", u"Arial", u"abc שלום\u200F", 0, 400, 1},
+        {"a left-to-right mark first", u"Arial", u"\u200Eשלום abc", 0, 400, 1},
+        {"a left-to-right mark last", u"Arial", u"שלום abc\u200E", 0, 400, 1},
+        {"an isolate first", u"Arial", u"\u2067abc\u2069 שלום", 0, 400, 1},
+        {"an isolate last", u"Arial", u"שלום \u2067abc\u2069", 0, 400, 1},
+        {"an embedding first", u"Arial", u"\u202Babc\u202C שלום", 0, 400, 1},
+        {"an embedding last", u"Arial", u"abc \u202Bשלום\u202C", 0, 400, 1},
+        // The leftmost letter has its mark below it.
+        {"vowelled Arabic", u"DejaVu Sans", u"مَرْحَبًا بِالْعَالَمِ", 0, 400, 1},
+        // An italic PostScript face advances less than its glyphs' own advances.
+        {"Arabic in an italic PostScript face", u"Courier", u"مُحَمَّد abc", 0, 400, 1, true},
     };
     const QTransform toDevice = QTransform::fromScale(0.25, 0.25); // 100 pixels a line
     const QRectF area(0, 0, 4000, 1200);
@@ -744,6 +761,7 @@ TEST(TextDecorations, ReachAlongEachLineAsFarAsQtsOwn) {
         font.setFaceName(c.face);
         font.lfHeight = 400;
         font.lfWeight = c.weight;
+        font.lfItalic = c.italic ? 1 : 0;
         auto block = [&](bool underline, bool strikeOut) {
             LogFontW f = font;
             f.lfUnderline = underline ? 1 : 0;

@@ -733,6 +733,11 @@ const UnderlinedText kUnderlinedTexts[] = {
     {u"Arial", u"Liberation Sans", u"שלום עולם", kRightToLeftLines, true},
     {u"DejaVu Sans", u"DejaVu Sans", u"مرحبا بالعالم", kRightToLeftLines, true},
     {u"宋体", u"WenQuanYi Zen Hei", u"שלום 123 مرحبا", kRightToLeftLines, true},
+    // Characters laid out without an advance at either end of a line, as pasted texts hold.
+    {u"Arial", u"Liberation Sans", u"abc def\u200B",
+     u"\u200Fשלום abc\r\n\u2067abc\u2069 שלום\r\n\u200Babc \u202Bשלום\u202C\u200D", true},
+    // The leftmost letter of a right-to-left line with its mark below it.
+    {u"DejaVu Sans", u"DejaVu Sans", u"مَرْحَبًا بِالْعَالَمِ", u"شَمْسٍ\r\nمَرْحَبًا بِالْعَالَمِ", true},
 };
 
 struct TextShape {
