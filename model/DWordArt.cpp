@@ -178,11 +178,11 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
             // The glyph centred at (0, 0) on its line box, turned, then moved to its place; the
             // places run as the line reads.
             const QString ch(text.at(order[i]));
-            QPainterPath glyph;
-            glyph.setFillRule(Qt::WindingFill);
-            glyph.addText(-metrics.horizontalAdvance(ch) / 2,
-                          -metrics.lineSpacing() / 2 + metrics.ascent(), font, ch);
-            glyph = Emboldened(glyph, bold);
+            const QPainterPath glyph =
+                TextOutline(font, ch,
+                            QPointF(-metrics.horizontalAdvance(ch) / 2,
+                                    -metrics.lineSpacing() / 2 + metrics.ascent()),
+                            bold);
             QTransform place;
             place.translate(places[i].centre.x(), places[i].centre.y());
             place.rotate(places[i].angle);
@@ -192,10 +192,8 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
         return out;
     }
     // Filled as Qt fills a text: an underline or a strike-out crossing a glyph adds to it.
-    QPainterPath whole;
-    whole.setFillRule(Qt::WindingFill);
-    whole.addText(0, metrics.ascent(), font, text);
-    whole = QTransform::fromScale(k, k).map(Emboldened(whole, bold));
+    QPainterPath whole = QTransform::fromScale(k, k).map(
+        TextOutline(font, text, QPointF(0, metrics.ascent()), bold));
     const QRectF bounds = whole.boundingRect();
     const double bw = bounds.width(), bh = bounds.height();
     if (!(bw > 0) || !(bh > 0) || w <= 0 || h <= 0)

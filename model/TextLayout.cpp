@@ -135,11 +135,24 @@ public:
     DecorationRecorder() : engine_(lines_) {}
     QPaintEngine* paintEngine() const override { return &engine_; }
 
-    // The lines Qt draws for `line` laid out at its own position.
+    // The lines Qt draws for `line` laid out at its own position: a line's underline at one
+    // height.
     QList<TextDecoration> Of(const QTextLine& line) {
         lines_.clear();
         QPainter painter(this);
         line.draw(&painter, QPointF(0, 0));
+        painter.end();
+        return lines_;
+    }
+
+    // The lines QPainter::drawText draws for `text` in `font` from `origin` on its baseline:
+    // each run's underline at its own font's height.
+    QList<TextDecoration> Of(const QFont& font, const QString& text, QPointF origin) {
+        lines_.clear();
+        QPainter painter(this);
+        painter.setLayoutDirection(Qt::LayoutDirectionAuto);
+        painter.setFont(font);
+        painter.drawText(origin, text);
         painter.end();
         return lines_;
     }
@@ -342,8 +355,72 @@ QPainterPath BoldStroke(const QPainterPath& outline, double width) {
 
 namespace {
 
-// Emboldened outlines kept across paints and labels: uniting an outline with its stroke takes
-// long, and the same text is drawn again on every paint and every label. Bounded by the
+double SignedArea(const QPolygonF& polygon) {
+    double twice = 0;
+    for (qsizetype i = 0; i < polygon.size(); ++i) {
+        const QPointF& a = polygon[i];
+        const QPointF& b = polygon[(i + 1) % polygon.size()];
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    return twice / 2;
+}
+
+// A glyph's outlines running the way Qt adds a rectangle: where the glyph has ink, the winding
+// number has the rectangle's sign, whichever way the face's outlines run (TrueType outlines run
+// one way, PostScript outlines the other).
+QPainterPath RunningAsRectangles(const QPainterPath& glyph) {
+    double area = 0;
+    for (const QPolygonF& polygon : glyph.toSubpathPolygons())
+        area += SignedArea(polygon);
+    return area < 0 ? glyph.toReversed() : glyph;
+}
+
+// The region a union of paths gives (outlines that do not cross, filled even-odd, each running
+// either way) as outlines that run as rectangles do where they bound ink and the other way round
+// a hole, by how many of the others hold them: so that, added to other paths of that kind, it
+// fills the union of all under the winding rule.
+QPainterPath WindingOutlines(const QPainterPath& region) {
+    const QList<QPolygonF> polygons = region.toSubpathPolygons();
+    std::vector<double> areas;
+    std::vector<QRectF> bounds;
+    for (const QPolygonF& polygon : polygons) {
+        areas.push_back(SignedArea(polygon));
+        bounds.push_back(polygon.boundingRect());
+    }
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    const size_t count = areas.size();
+    for (size_t i = 0; i < count; ++i) {
+        const QPolygonF& polygon = polygons[static_cast<qsizetype>(i)];
+        if (!(std::abs(areas[i]) > 1e-9))
+            continue; // a sliver with no inside
+        int depth = 0;
+        for (size_t j = 0; j < count; ++j) {
+            if (j == i || !(std::abs(areas[j]) > std::abs(areas[i])) ||
+                !bounds[j].contains(bounds[i]))
+                continue;
+            // Outlines may touch: most of the corners decide.
+            int inside = 0;
+            for (const QPointF& corner : polygon)
+                inside += polygons[static_cast<qsizetype>(j)].containsPoint(corner, Qt::OddEvenFill)
+                              ? 1
+                              : 0;
+            depth += 2 * inside > polygon.size() ? 1 : 0;
+        }
+        const bool hole = depth % 2 == 1;
+        if ((areas[i] > 0) == hole) {
+            QPolygonF reversed(polygon.rbegin(), polygon.rend());
+            out.addPolygon(reversed);
+        } else {
+            out.addPolygon(polygon);
+        }
+        out.closeSubpath();
+    }
+    return out;
+}
+
+// Emboldened glyphs kept across paints and labels: uniting an outline with its stroke takes
+// long, and the same glyphs are drawn again on every paint and every label. Bounded by the
 // elements held; looked up by the outline itself, so a hit gives what a fresh union would.
 class EmboldenedCache {
 public:
@@ -355,7 +432,7 @@ public:
                 e && e->width == width && e->outline == outline)
                 return e->result;
         }
-        QPainterPath result = outline.united(BoldStroke(outline, width));
+        QPainterPath result = WindingOutlines(outline.united(BoldStroke(outline, width)));
         const qsizetype cost = outline.elementCount() + result.elementCount();
         std::lock_guard<std::mutex> lock(mutex_);
         entries_.insert(key, new Entry{outline, width, result}, cost);
@@ -384,13 +461,58 @@ private:
     QCache<size_t, Entry> entries_{kMaxElements};
 };
 
+// One glyph's outline (at its origin) emboldened as BoldStroke says, as WindingOutlines gives it.
+QPainterPath EmboldenedGlyph(const QPainterPath& outline, double width) {
+    static EmboldenedCache cache;
+    QPainterPath winding = outline;
+    winding.setFillRule(Qt::WindingFill);
+    return cache.Get(winding, width);
+}
+
 } // namespace
 
-QPainterPath Emboldened(const QPainterPath& outline, double width) {
-    if (!(width > 0) || outline.isEmpty())
-        return outline;
-    static EmboldenedCache cache;
-    return cache.Get(outline, width);
+QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin, double bold) {
+    QPainterPath out;
+    out.setFillRule(Qt::WindingFill);
+    QFont plain = font;
+    plain.setUnderline(false);
+    plain.setOverline(false);
+    plain.setStrikeOut(false);
+    if (!(bold > 0) && !font.underline() && !font.overline() && !font.strikeOut()) {
+        out.addText(origin, plain, text);
+        return out;
+    }
+    // Glyph by glyph at the places addText gives them, each filling on its own under the winding
+    // rule: emboldening unites each glyph with its stroke alone, so the time stays in proportion
+    // to the text, however many marks are stacked on one letter.
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(kMaxLineWidth);
+    layout.endLayout();
+    if (!line.isValid())
+        return out;
+    const QPointF shift = origin - QPointF(0, line.ascent());
+    for (const QGlyphRun& run : line.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QPainterPath glyph = raw.pathForGlyph(glyphs[i]);
+            if (glyph.isEmpty())
+                continue;
+            out.addPath((bold > 0 ? EmboldenedGlyph(glyph, bold) : RunningAsRectangles(glyph))
+                            .translated(positions[i] + shift));
+        }
+    }
+    // The decorations Qt draws with the text, as thick as in a text, added as rectangles.
+    DecorationRecorder recorder;
+    for (const TextDecoration& d : recorder.Of(font, text, origin))
+        if (d.line.x2() > d.line.x1())
+            out.addRect(
+                QRectF(d.line.x1(), d.line.y1() - d.width / 2, d.line.x2() - d.line.x1(), d.width));
+    return out;
 }
 
 QList<QGlyphRun> TextBlock::glyphRuns() const {

@@ -92,8 +92,11 @@ QByteArray FaceKey(const QRawFont& font);
 // The ink an emboldened glyph adds to its `outline`: the outline stroked `width` wide, moved
 // right by half of that, so the glyph keeps its left edge and grows into its wider advance.
 QPainterPath BoldStroke(const QPainterPath& outline, double width);
-// The glyphs of `outline` emboldened as BoldStroke says, as one path (for word art).
-QPainterPath Emboldened(const QPainterPath& outline, double width);
+// The outline of `text` on one line in `font`, the left end of its baseline at `origin`: the
+// glyphs where QPainterPath::addText puts them, emboldened by `bold` pixels as BoldStroke says,
+// and the underline, overline and strike-out the font asks for as Qt draws them (as thick as in a
+// text). Its winding fill is the union of them all, whichever way a face's outlines run.
+QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin, double bold);
 
 // The indexes of `text`'s characters from left to right as Qt lays it out on one line in `font`:
 // a right-to-left word's characters from its last to its first. For placing characters one by

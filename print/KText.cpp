@@ -247,16 +247,13 @@ ArcSamples SampleQuadratic(QPointF p0, QPointF p1, QPointF p2, int count) {
 QPainterPath GlyphPath(const QFont& reference, qreal scale, const QString& text, bool centred,
                        double bold) {
     // Filled as Qt fills a text: an underline or a strike-out crossing a glyph adds to it.
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
+    QPointF origin(0, 0);
     if (centred) {
         const QFontMetricsF metrics(reference);
-        path.addText(-metrics.horizontalAdvance(text) / 2,
-                     -metrics.lineSpacing() / 2 + metrics.ascent(), reference, text);
-    } else {
-        path.addText(0, 0, reference, text);
+        origin = QPointF(-metrics.horizontalAdvance(text) / 2,
+                         -metrics.lineSpacing() / 2 + metrics.ascent());
     }
-    return QTransform::fromScale(scale, scale).map(Emboldened(path, bold));
+    return QTransform::fromScale(scale, scale).map(TextOutline(reference, text, origin, bold));
 }
 
 } // namespace

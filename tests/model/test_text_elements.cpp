@@ -1,3 +1,4 @@
+#include "barcode/FontResolver.h"
 #include "model/DLabel.h"
 #include "model/TextLayout.h"
 #include "tests/common/TextFaces.h"
@@ -881,4 +882,88 @@ TEST(VisualOrder, RunsAsTheLineShowsIt) {
             shown += text.at(i);
         EXPECT_EQ(shown, QString::fromStdU16String(c.shown));
     }
+}
+
+namespace {
+
+// Dots black in `a` with no black dot of `b` within `reach`.
+int FarDots(const QImage& a, const QImage& b, int reach) {
+    int far = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            if (qGray(a.pixel(x, y)) >= 128)
+                continue;
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; ++dy)
+                for (int dx = -reach; dx <= reach && !near; ++dx)
+                    near = b.valid(x + dx, y + dy) && qGray(b.pixel(x + dx, y + dy)) < 128;
+            far += near ? 0 : 1;
+        }
+    return far;
+}
+
+} // namespace
+
+// A text's outline for word art fills what Qt's own drawing of the same text paints, within a
+// dot: underlined and struck out, the lines add to the glyphs where they cross them, and the
+// glyphs' counters stay open, in faces of every kind (TrueType, and the PostScript outlines of
+// the URW faces, which run the other way round), in their own style and emboldened as a text
+// element emboldens them. Once the lines were cut out of the glyphs of the PostScript faces, and
+// emboldened script faces had their counters filled.
+TEST(TextOutline, FillsWhatQtDrawsInEveryFace) {
+    const char* families[] = {
+        "DejaVu Sans", "Liberation Sans", "WenQuanYi Zen Hei", "Nimbus Sans", "Nimbus Roman",
+        "P052",        "Nimbus Mono PS",  "URW Gothic",        "URW Bookman", "C059",
+        "Z003",        "D050000L"};
+    // Left to right with a fallback face; right to left first, with mirrored brackets.
+    const QString texts[] = {QStringLiteral("HHgyp Qj oea8 口回"),
+                             QStringLiteral("שלום (Hgy) عالم")};
+    for (const char* family : families)
+        for (const QString& text : texts) {
+            ASSERT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(family))) << family;
+            SCOPED_TRACE(text.toStdString());
+            for (bool bold : {false, true})
+                for (bool decorated : {false, true}) {
+                    SCOPED_TRACE(std::string(family) + (bold ? ", emboldened" : "") +
+                                 (decorated ? ", underlined and struck out" : ""));
+                    QFont font(QString::fromLatin1(family));
+                    font.setPixelSize(64);
+                    font.setHintingPreference(QFont::PreferNoHinting);
+                    font.setUnderline(decorated);
+                    font.setStrikeOut(decorated);
+                    const double stroke = bold ? 64 * kSyntheticBoldPerEm : 0;
+                    if (bold)
+                        font.setLetterSpacing(QFont::AbsoluteSpacing, stroke);
+                    const QPointF origin(10, 70);
+                    auto page = [] {
+                        QImage image(1000, 100, QImage::Format_RGB32);
+                        image.fill(Qt::white);
+                        return image;
+                    };
+                    // Qt's own: the text drawn, and each glyph's bold stroke as a text element adds
+                    // it.
+                    QImage qts = page();
+                    {
+                        QPainter g(&qts);
+                        g.setFont(font);
+                        g.setPen(Qt::black);
+                        g.drawText(origin, text);
+                        if (bold) {
+                            QFont plain = font;
+                            plain.setUnderline(false);
+                            plain.setStrikeOut(false);
+                            QPainterPath glyphs;
+                            glyphs.addText(origin, plain, text);
+                            g.fillPath(BoldStroke(glyphs, stroke), Qt::black);
+                        }
+                    }
+                    QImage ours = page();
+                    {
+                        QPainter g(&ours);
+                        g.fillPath(TextOutline(font, text, origin, stroke), Qt::black);
+                    }
+                    EXPECT_LE(FarDots(ours, qts, 1), 8) << "filled where Qt's drawing is not";
+                    EXPECT_LE(FarDots(qts, ours, 1), 8) << "left open where Qt's drawing is filled";
+                }
+        }
 }

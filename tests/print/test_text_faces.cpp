@@ -630,35 +630,110 @@ std::vector<std::pair<const char*, QImage>> Drawings(const Design& d, const Prin
 
 } // namespace
 
-// Stretched word art underlined and struck out: the underline crosses the descenders and the
-// strike-out the stems, and both stay solid there, as Qt draws a decorated text, on the canvas,
-// in the page render and in each printer language, in a face's own style and emboldened. The
-// crossings were once cut out of the canvas's drawing and of the emboldened glyphs.
+// Word art underlined and struck out: the underline crosses the descenders and the strike-out
+// the stems, and both add to the glyphs there, as Qt draws a decorated text, on the canvas, in the
+// page render and in each printer language, in faces whose outlines run either way (TrueType, and
+// the PostScript outlines of the URW faces Helvetica, Times, Palatino and Courier resolve to), in
+// a face's own style and emboldened. Stretched, the two lines stay solid; on an arc, no dot of the
+// glyphs is lost; in every style the canvas draws what paper shows. The crossings were once cut
+// out of the glyphs (of every face on the canvas, of the PostScript faces everywhere), and the
+// emboldened decorations were emboldened too, on the canvas thicker than on paper.
 TEST(WordArt, DecorationsStaySolidWhereTheyCrossTheGlyphs) {
     struct Face {
         const char16_t* face;
         int weight;
+        const char16_t*
+            text; // all in the face itself: a fallback's strike-out lies higher or lower
     };
-    for (const Face& face : {Face{u"DejaVu Sans", 400}, Face{u"宋体", 700}}) {
-        SCOPED_TRACE(QString::fromStdU16String(face.face).toStdString() + ", weight " +
-                     std::to_string(face.weight));
-        for (const Language& language : kLanguages) {
-            SCOPED_TRACE(language.name);
-            const std::unique_ptr<Design> d =
-                WordArtLabel(face.face, u"Hgyp שלום", 0, face.weight, language);
-            auto& art = static_cast<DWordArt&>(*d->elements.begin()->second);
-            art.font.lfUnderline = 1;
-            art.font.lfStrikeOut = 1;
-            for (const auto& [name, drawn] : Drawings(*d, Print(*d, QByteArray(), language))) {
-                SCOPED_TRACE(name);
-                const QRect ink = printertest::BlackBounds(printertest::Blacks(drawn));
-                ASSERT_FALSE(ink.isEmpty());
-                // Inside the ink's ends by two dots: the decorations' own ends may round apart.
-                EXPECT_EQ(SolidBands(drawn, ink.left() + 2, ink.right() - 2), 2)
-                    << "an underline and a strike-out, each unbroken";
+    const Face faces[] = {
+        {u"DejaVu Sans", 400, u"Hgyp שלום"}, {u"宋体", 700, u"Hgyp 中文"},
+        {u"Helvetica", 400, u"HHgyp Hg"},    {u"Times", 400, u"HHgyp Hg"},
+        {u"Palatino", 400, u"HHgyp Hg"},     {u"Courier", 400, u"HHgyp Hg"},
+    };
+    struct Style {
+        const char* name;
+        int warpStyle;
+    };
+    const Style styles[] = {{"stretched", 0}, {"near to far", 4}, {"on an arc", 6}};
+    for (const Face& face : faces)
+        for (const Style& style : styles) {
+            SCOPED_TRACE(QString::fromStdU16String(face.face).toStdString() + ", weight " +
+                         std::to_string(face.weight) + ", " + style.name);
+            for (const Language& language : kLanguages) {
+                SCOPED_TRACE(language.name);
+                const std::unique_ptr<Design> plain =
+                    WordArtLabel(face.face, face.text, style.warpStyle, face.weight, language);
+                const std::unique_ptr<Design> d =
+                    WordArtLabel(face.face, face.text, style.warpStyle, face.weight, language);
+                auto& art = static_cast<DWordArt&>(*d->elements.begin()->second);
+                art.font.lfUnderline = 1;
+                art.font.lfStrikeOut = 1;
+                const Printed p = Print(*d, QByteArray(), language);
+                const auto drawings = Drawings(*d, p);
+                const auto plainDrawings = Drawings(*plain, Print(*plain, QByteArray(), language));
+                for (size_t i = 0; i < drawings.size(); ++i) {
+                    const auto& [name, drawn] = drawings[i];
+                    SCOPED_TRACE(name);
+                    const QImage black = printertest::Blacks(drawn);
+                    const QRect ink = printertest::BlackBounds(black);
+                    ASSERT_FALSE(ink.isEmpty());
+                    if (style.warpStyle == 0) {
+                        // Inside the ink's ends by two dots: the decorations' own ends may round
+                        // apart.
+                        EXPECT_EQ(SolidBands(drawn, ink.left() + 2, ink.right() - 2), 2)
+                            << "an underline and a strike-out, each unbroken";
+                    } else if (style.warpStyle == 6) {
+                        // Each character keeps its place with or without its decorations.
+                        const QImage glyphs = printertest::Blacks(plainDrawings[i].second);
+                        int dots = 0, lost = 0;
+                        for (int y = 0; y < glyphs.height(); ++y)
+                            for (int x = 0; x < glyphs.width(); ++x) {
+                                const bool glyph = glyphs.constScanLine(y)[x] == 0;
+                                dots += glyph ? 1 : 0;
+                                lost += glyph && black.constScanLine(y)[x] != 0 ? 1 : 0;
+                            }
+                        // The canvas's antialiased edges may round a dot apart.
+                        EXPECT_LE(lost, dots / 200) << "glyph dots the decorations cut away";
+                    }
+                }
+                {
+                    SCOPED_TRACE("canvas against the page render");
+                    printertest::ExpectSameDrawing(drawings[0].second, p.rendered);
+                }
+                SCOPED_TRACE("stream against the page render");
+                printertest::ExpectSameDrawing(p.paper.page, p.rendered);
             }
         }
-    }
+}
+
+// Emboldened word art whose letter carries a pile of the same mark, as "zalgo" text pasted from
+// the web holds: drawn on the canvas and printed in every language, stretched the pile draws as
+// one mark does, and on an arc each mark takes its place. Once the emboldening recursed through
+// the pile until the stack ran out.
+TEST(WordArt, PiledMarksDrawAndPrint) {
+    const QString piled = QStringLiteral("ש") + QString(2000, QChar(0x0301));
+    const std::u16string text = piled.toStdU16String();
+    for (int style : {0, 6})
+        for (const Language& language : kLanguages) {
+            SCOPED_TRACE(std::string(language.name) + ", style " + std::to_string(style));
+            const std::unique_ptr<Design> d =
+                WordArtLabel(u"宋体", text.c_str(), style, 700, language);
+            const Printed p = Print(*d, QByteArray(), language);
+            const auto drawings = Drawings(*d, p);
+            for (const auto& [name, drawn] : drawings) {
+                SCOPED_TRACE(name);
+                EXPECT_FALSE(printertest::BlackBounds(printertest::Blacks(drawn)).isEmpty());
+            }
+            if (style != 0)
+                continue;
+            const std::unique_ptr<Design> one = WordArtLabel(u"宋体", u"ש\u0301", 0, 700, language);
+            const Printed q = Print(*one, QByteArray(), language);
+            const auto single = Drawings(*one, q);
+            for (size_t i = 0; i < drawings.size(); ++i) {
+                SCOPED_TRACE(std::string(drawings[i].first) + " against one mark's");
+                printertest::ExpectSameDrawing(drawings[i].second, single[i].second, 1);
+            }
+        }
 }
 
 // Word art on an arc places a right-to-left word's characters as the line reads: "שלום" puts its
