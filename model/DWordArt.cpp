@@ -171,13 +171,13 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
     const double e = font.pixelSize() * k; // em size in pixels
     const bool perCharacter = style == 1 || style == 6 || style == 7;
     if (perCharacter) {
+        // A place a character, as the line reads.
+        const QStringList shown = VisualOrder(text);
         const std::vector<WordArtPlace> places =
-            WordArtPlaces(style, static_cast<int>(text.size()), arcAngle, e, x, y, w, h);
-        const std::vector<qsizetype> order = VisualOrder(text, font);
-        for (size_t i = 0; i < places.size() && i < order.size(); ++i) {
-            // The glyph centred at (0, 0) on its line box, turned, then moved to its place; the
-            // places run as the line reads.
-            const QString ch(text.at(order[i]));
+            WordArtPlaces(style, static_cast<int>(shown.size()), arcAngle, e, x, y, w, h);
+        for (size_t i = 0; i < places.size(); ++i) {
+            // The glyph centred at (0, 0) on its line box, turned, then moved to its place.
+            const QString& ch = shown[static_cast<qsizetype>(i)];
             const QPainterPath glyph =
                 TextOutline(font, ch,
                             QPointF(-metrics.horizontalAdvance(ch) / 2,

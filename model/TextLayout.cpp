@@ -13,6 +13,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <fribidi.h>
 #include <limits>
 #include <mutex>
 #include <numeric>
@@ -594,55 +595,73 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
     return out;
 }
 
-namespace {
-
-// Widens [from, to] to hold each glyph of `run` from its origin to its far edge (its font's
-// advance and `spacing`), whatever order the run lists its glyphs in.
-void WidenToGlyphs(const QGlyphRun& run, double spacing, double& from, double& to) {
-    const QList<QPointF> positions = run.positions();
-    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(run.glyphIndexes());
-    for (qsizetype g = 0; g < positions.size(); ++g) {
-        from = std::min(from, positions[g].x());
-        to = std::max(to, positions[g].x() + (g < advances.size() ? advances[g].x() : 0) + spacing);
+QStringList VisualOrder(const QString& text) {
+    // The text's code points, each with the UTF-16 units it takes (a lone surrogate alone).
+    std::vector<FriBidiChar> points;
+    std::vector<qsizetype> starts;
+    points.reserve(static_cast<size_t>(text.size()));
+    starts.reserve(static_cast<size_t>(text.size()) + 1);
+    for (qsizetype i = 0; i < text.size();) {
+        starts.push_back(i);
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            points.push_back(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            i += 2;
+        } else {
+            points.push_back(c.unicode());
+            i += 1;
+        }
     }
-}
-
-} // namespace
-
-std::vector<qsizetype> VisualOrder(const QString& text, const QFont& font) {
-    std::vector<qsizetype> order(static_cast<size_t>(text.size()));
-    std::iota(order.begin(), order.end(), 0);
-    // Only a right-to-left character or control can take a character out of its place.
-    const QList<uint> points = text.toUcs4();
-    if (std::none_of(points.begin(), points.end(), [](uint c) {
-            const QChar::Direction d = QChar::direction(static_cast<char32_t>(c));
-            return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE ||
-                   d == QChar::DirRLO || d == QChar::DirRLI;
-        }))
-        return order;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(kMaxLineWidth);
-    layout.endLayout();
-    if (!line.isValid())
-        return order;
-    // A character's place: the middle of its glyphs' advances as laid out. One without a glyph
-    // stays after the character before it.
-    std::vector<double> middle(order.size());
-    double previous = -std::numeric_limits<double>::infinity();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        double from = std::numeric_limits<double>::infinity(), to = -from;
-        for (const QGlyphRun& run : layout.glyphRuns(static_cast<int>(i), 1))
-            WidenToGlyphs(run, 0, from, to);
-        previous = from <= to ? (from + to) / 2 : previous;
-        middle[static_cast<size_t>(i)] = previous;
-    }
-    std::stable_sort(order.begin(), order.end(), [&middle](qsizetype a, qsizetype b) {
-        return middle[static_cast<size_t>(a)] < middle[static_cast<size_t>(b)];
+    starts.push_back(text.size());
+    const auto stored = [&](size_t k) { return text.mid(starts[k], starts[k + 1] - starts[k]); };
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(points.size()));
+    // Only a right-to-left character, an Arabic digit or a right-to-left control can take a
+    // character out of its place or turn it.
+    const bool stays = std::none_of(points.begin(), points.end(), [](FriBidiChar c) {
+        const QChar::Direction d = QChar::direction(static_cast<char32_t>(c));
+        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || d == QChar::DirRLE ||
+               d == QChar::DirRLO || d == QChar::DirRLI;
     });
-    return order;
+    const auto inStoredOrder = [&]() {
+        for (size_t k = 0; k < points.size(); ++k)
+            shown.append(stored(k));
+        return shown;
+    };
+    if (stays || points.size() > static_cast<size_t>(std::numeric_limits<FriBidiStrIndex>::max()))
+        return inStoredOrder();
+    // One paragraph, its direction from its first strong character (else left to right), as Qt
+    // takes it; a mark after its letter, as a right-to-left run's glyphs are.
+    const auto n = static_cast<FriBidiStrIndex>(points.size());
+    std::vector<FriBidiCharType> types(points.size());
+    std::vector<FriBidiBracketType> brackets(points.size());
+    std::vector<FriBidiLevel> levels(points.size());
+    fribidi_get_bidi_types(points.data(), n, types.data());
+    fribidi_get_bracket_types(points.data(), n, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
+                                            levels.data()) == 0)
+        return inStoredOrder();
+    // A character with a mirror form shows it in a right-to-left run.
+    std::vector<bool> turned(points.size());
+    for (size_t k = 0; k < points.size(); ++k)
+        turned[k] = FRIBIDI_LEVEL_IS_RTL(levels[k]) &&
+                    QChar::mirroredChar(static_cast<char32_t>(points[k])) != points[k];
+    std::vector<FriBidiStrIndex> map(points.size());
+    std::iota(map.begin(), map.end(), 0);
+    if (fribidi_reorder_line(FRIBIDI_FLAG_REORDER_NSM, types.data(), n, 0, direction, levels.data(),
+                             nullptr, map.data()) == 0)
+        return inStoredOrder();
+    for (const FriBidiStrIndex index : map) {
+        const auto k = static_cast<size_t>(index);
+        if (turned[k]) {
+            const char32_t mirror = QChar::mirroredChar(static_cast<char32_t>(points[k]));
+            shown.append(QString::fromUcs4(&mirror, 1));
+        } else {
+            shown.append(stored(k));
+        }
+    }
+    return shown;
 }
 
 QTransform TextBlock::pixelsToUnits() const {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 #include <QTransform>
 #include <cstdint>
@@ -98,10 +99,12 @@ QPainterPath BoldStroke(const QPainterPath& outline, double width);
 // text). Its winding fill is the union of them all, whichever way a face's outlines run.
 QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin, double bold);
 
-// The indexes of `text`'s characters from left to right as Qt lays it out on one line in `font`:
-// a right-to-left word's characters from its last to its first. For placing characters one by
-// one in reading order.
-std::vector<qsizetype> VisualOrder(const QString& text, const QFont& font);
+// `text`'s characters from left to right as one line shows them, by the Unicode bidirectional
+// algorithm: a right-to-left word's from its last to its first, a mark after its letter. One
+// code point each (a character outside the BMP whole), a character with a mirror form (a
+// bracket) in a right-to-left run as its mirror. For placing characters one by one in reading
+// order.
+QStringList VisualOrder(const QString& text);
 
 // A print-time text's box and line height as the designer measured them (1/100 mm) with the
 // device pixels per unit, so that print breaks lines exactly as the designer does. Unset: the

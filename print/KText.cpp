@@ -280,8 +280,10 @@ QPainterPath KWordArt::BuildGlyphs() const {
     const qreal scale = em / kReferencePixels;
     const qreal w = width, h = height;
     const qreal cx = w / 2, cy = h / 2;
-    const int n = static_cast<int>(text.size());
     if (warpStyle == 1 || warpStyle == 6 || warpStyle == 7) {
+        // A place a character, as the line reads.
+        const QStringList shown = VisualOrder(text);
+        const int n = static_cast<int>(shown.size());
         std::vector<QPointF> places(static_cast<size_t>(n));
         std::vector<double> turns(static_cast<size_t>(n));
         if (warpStyle == 1) {
@@ -302,14 +304,11 @@ QPainterPath KWordArt::BuildGlyphs() const {
                 turns[static_cast<size_t>(i)] = 90 - s.angles[static_cast<size_t>(i + 1)];
             }
         }
-        // The places run as the line reads.
-        const std::vector<qsizetype> order = VisualOrder(text, reference);
-        for (int i = 0; i < n && static_cast<size_t>(i) < order.size(); ++i) {
+        for (int i = 0; i < n; ++i) {
             QTransform t;
             t.translate(places[static_cast<size_t>(i)].x(), places[static_cast<size_t>(i)].y());
             t.rotate(turns[static_cast<size_t>(i)]);
-            glyphs.addPath(t.map(GlyphPath(
-                reference, scale, text.mid(order[static_cast<size_t>(i)], 1), true, bold)));
+            glyphs.addPath(t.map(GlyphPath(reference, scale, shown[i], true, bold)));
         }
         return glyphs;
     }

@@ -856,8 +856,10 @@ TEST(TextFaces, OnlyCharactersNoFaceCoversAreFramed) {
 
 // Characters in the order a line shows them from left to right, as the bidirectional algorithm
 // orders them: a right-to-left word from its last character to its first, digits within it left
-// to right, the words of a right-to-left line from the last; a ligature's characters and a mark
-// stay where their glyph is.
+// to right, the words of a right-to-left line from the last; a ligature's characters each in its
+// own place, a mark after its letter, a bracket in a right-to-left run as its mirror, a
+// character outside the BMP one place. Each row as `fribidi --nopad --vtol --novisual` maps it
+// (visual to logical, in code points), with the brackets as `fribidi --nopad` shows them.
 TEST(VisualOrder, RunsAsTheLineShowsIt) {
     struct Case {
         const char16_t* text;
@@ -868,19 +870,35 @@ TEST(VisualOrder, RunsAsTheLineShowsIt) {
         {u"שלום", u"םולש"},
         {u"abc שלום 12", u"abc 12 םולש"},
         {u"שלום 12 abc", u"abc 12 םולש"},
-        {u"مرحبا لا", u"لا ابحرم"},
+        // Lam-alef: 7 6 5 4 3 2 1 0, and 3 2 1 0, 1 0.
+        {u"مرحبا لا", u"ال ابحرم"},
+        {u"سلام", u"مالس"},
+        {u"لا", u"ال"},
+        // Brackets: 5 4 3 2 1 0; 11 12 10 9 6 7 8 5 4 3 2 1 0.
+        {u"(שלום)", u"(םולש)"},
+        {u"שלום [abc] 12", u"12 [abc] םולש"},
+        // Hebrew points: 6 4 5 3 0 1 2.
+        {u"\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd",
+         u"\u05dd\u05d5\u05b9\u05dc\u05e9\u05b8\u05c1"},
         {u"cafe\u0301 x", u"cafe\u0301 x"},
+        // Outside the BMP: 0 1 2; 5 4 3 2 1 0.
+        {u"中\U00020bb7文", u"中\U00020bb7文"},
+        {u"\U0001f600 שלום", u"םולש \U0001f600"},
+        // Directional marks, an isolate: 0 1 2 3 8 7 6 5 4 9 10 11 12; 0 1 7 8 6 5 4 3 2 9 10.
+        {u"abc \u200fשלום\u200e 12", u"abc םולש\u200f\u200e 12"},
+        {u"a\u2067שלום 12\u2069b", u"a\u206712 םולש\u2069b"},
+        // Arabic digits alone: 0 1 2 3 7 8 6 4 5.
+        {u"abc \u0661\u0662 \u0663\u0664", u"abc \u0663\u0664 \u0661\u0662"},
         {u"", u""},
     };
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(100);
     for (const Case& c : cases) {
         const QString text = QString::fromStdU16String(c.text);
         SCOPED_TRACE(text.toStdString());
-        QString shown;
-        for (qsizetype i : VisualOrder(text, font))
-            shown += text.at(i);
-        EXPECT_EQ(shown, QString::fromStdU16String(c.shown));
+        // One place a code point, the places apart.
+        QStringList expected;
+        for (const char32_t point : QString::fromStdU16String(c.shown).toUcs4())
+            expected.append(QString::fromUcs4(&point, 1));
+        EXPECT_EQ(VisualOrder(text).join(u'|').toStdString(), expected.join(u'|').toStdString());
     }
 }
 

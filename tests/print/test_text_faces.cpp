@@ -736,21 +736,100 @@ TEST(WordArt, PiledMarksDrawAndPrint) {
         }
 }
 
-// Word art on an arc places a right-to-left word's characters as the line reads: "שלום" puts its
-// tall ל right of the middle, as a text shows it, on the canvas, in the page render and in each
-// printer language. The characters once ran in stored order from the left, reversing the word.
+namespace {
+
+// The columns of a black and white drawing that hold ink, in runs from left to right (each as
+// high as the drawing): on a gentle arc, a character's each.
+std::vector<QRect> InkColumns(const QImage& black) {
+    std::vector<QRect> runs;
+    for (int x = 0; x < black.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; y < black.height() && !ink; ++y)
+            ink = black.constScanLine(y)[x] == 0;
+        if (!ink)
+            continue;
+        if (runs.empty() || runs.back().right() != x - 1)
+            runs.emplace_back(x, 0, 1, black.height());
+        runs.back().setRight(x);
+    }
+    return runs;
+}
+
+// How far right of the line from its highest ink to its lowest a run of columns holds its ink
+// on average: a bracket's bulge, whichever way the arc turns it. ( bulges left, ) right.
+double Bulge(const QImage& black, const QRect& run) {
+    QPointF top, bottom, sum;
+    int count = 0;
+    for (int y = 0; y < black.height(); ++y) {
+        const uchar* row = black.constScanLine(y);
+        for (int x = run.left(); x <= run.right(); ++x) {
+            if (row[x] != 0)
+                continue;
+            if (count == 0)
+                top = QPointF(x, y);
+            bottom = QPointF(x, y);
+            sum += QPointF(x, y);
+            ++count;
+        }
+    }
+    if (count == 0 || bottom.y() <= top.y())
+        return 0;
+    const QPointF middle = sum / count;
+    const double chord =
+        top.x() + (bottom.x() - top.x()) * (middle.y() - top.y()) / (bottom.y() - top.y());
+    return middle.x() - chord;
+}
+
+} // namespace
+
+// Word art on an arc places a text's characters as the line reads, on the canvas, in the page
+// render and in each printer language: "שלום" puts its tall ל right of the middle, as a text shows
+// it; "سلام" its narrow alef left of its lam (the lam-alef ligature's two letters once kept their
+// stored order); a bracket pair faces the word inside it, as Qt mirrors it in a right-to-left
+// run; a character outside the BMP takes one place and draws once (its two UTF-16 units once
+// took two, each drawn as a box). The characters once ran in stored order from the left.
 TEST(WordArt, ArcCharactersRunAsTheLineReads) {
-    for (const Language& language : kLanguages) {
-        SCOPED_TRACE(language.name);
-        const std::unique_ptr<Design> d = WordArtLabel(u"DejaVu Sans", u"שלום", 6, 400, language);
-        for (const auto& [name, drawn] : Drawings(*d, Print(*d, QByteArray(), language))) {
-            SCOPED_TRACE(name);
-            const QImage black = printertest::Blacks(drawn);
-            const QRect ink = printertest::BlackBounds(black);
-            ASSERT_FALSE(ink.isEmpty());
-            const uchar* top = black.constScanLine(ink.top());
-            const int tip = static_cast<int>(std::find(top, top + black.width(), 0) - top);
-            EXPECT_GT(tip, ink.center().x()) << "the ל's top left of the middle";
+    struct Case {
+        const char16_t* text;
+        const char* reads;
+        std::function<void(const QImage& black)> check;
+    };
+    const Case cases[] = {
+        {u"שלום", "the ל's top right of the middle",
+         [](const QImage& black) {
+             const QRect ink = printertest::BlackBounds(black);
+             const uchar* top = black.constScanLine(ink.top());
+             const int tip = static_cast<int>(std::find(top, top + black.width(), 0) - top);
+             EXPECT_GT(tip, ink.center().x());
+         }},
+        {u"سلام", "م ا ل س from the left: the second narrower than the third",
+         [](const QImage& black) {
+             const std::vector<QRect> characters = InkColumns(black);
+             ASSERT_EQ(characters.size(), 4u);
+             EXPECT_LT(characters[1].width(), characters[2].width());
+         }},
+        {u"(שלום)", "( ם ו ל ש ) from the left: each bracket bulging away from the word",
+         [](const QImage& black) {
+             const std::vector<QRect> characters = InkColumns(black);
+             ASSERT_EQ(characters.size(), 6u);
+             EXPECT_LT(Bulge(black, characters.front()), -1);
+             EXPECT_GT(Bulge(black, characters.back()), 1);
+         }},
+        {u"中\U00020bb7文", "three places, the middle one drawn once",
+         [](const QImage& black) { EXPECT_EQ(InkColumns(black).size(), 3u); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.text).toStdString() + ": " + c.reads);
+        for (const Language& language : kLanguages) {
+            SCOPED_TRACE(language.name);
+            const std::unique_ptr<Design> d =
+                WordArtLabel(u"DejaVu Sans", c.text, 6, 400, language);
+            for (const auto& [name, drawn] : Drawings(*d, Print(*d, QByteArray(), language))) {
+                SCOPED_TRACE(name);
+                const QImage black = printertest::Blacks(drawn);
+                ASSERT_FALSE(printertest::BlackBounds(black).isEmpty());
+                c.check(black);
+            }
         }
     }
 }
