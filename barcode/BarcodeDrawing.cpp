@@ -153,6 +153,115 @@ private:
     std::vector<std::shared_ptr<const PlacedGlyph>> glyphs_;
 };
 
+// Rectangles that overlap as rectangles that cover the same area once: each band between two
+// consecutive top or bottom edges as its merged runs. Rectangles that do not overlap come back
+// as they are.
+std::vector<QRectF> DisjointRects(const std::vector<QRectF>& rects) {
+    std::vector<QRectF> byLeft = rects;
+    std::sort(byLeft.begin(), byLeft.end(),
+              [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    bool overlap = false;
+    for (size_t i = 0; i < byLeft.size() && !overlap; ++i)
+        for (size_t j = i + 1;
+             j < byLeft.size() && byLeft[j].left() < byLeft[i].right() && !overlap; ++j)
+            overlap = byLeft[i].intersects(byLeft[j]);
+    if (!overlap)
+        return rects;
+    std::vector<double> edges;
+    for (const QRectF& r : rects) {
+        if (r.isEmpty())
+            continue;
+        edges.push_back(r.top());
+        edges.push_back(r.bottom());
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<QRectF> out;
+    std::vector<std::pair<double, double>> runs;
+    for (size_t k = 0; k + 1 < edges.size(); ++k) {
+        runs.clear();
+        for (const QRectF& r : byLeft)
+            if (!r.isEmpty() && r.top() <= edges[k] && r.bottom() >= edges[k + 1])
+                runs.emplace_back(r.left(), r.right());
+        for (size_t i = 0; i < runs.size();) {
+            double right = runs[i].second;
+            size_t j = i + 1;
+            for (; j < runs.size() && runs[j].first <= right; ++j)
+                right = std::max(right, runs[j].second);
+            out.push_back(QRectF(QPointF(runs[i].first, edges[k]), QPointF(right, edges[k + 1])));
+            i = j;
+        }
+    }
+    return out;
+}
+
+// The glyph without its part inside `rects`, or the glyph itself where they miss it.
+std::shared_ptr<const PlacedGlyph> Uncovered(const std::shared_ptr<const PlacedGlyph>& glyph,
+                                             const std::vector<QRectF>& rects) {
+    const QRectF bounds = glyph->outline.controlPointRect();
+    QPainterPath covering;
+    for (const QRectF& r : rects)
+        if (r.intersects(bounds))
+            covering.addRect(r);
+    if (covering.isEmpty())
+        return glyph;
+    // Qt's boolean operations split a curve into about as many lines as it is long in units:
+    // they work on the glyph twice as large (a power of two, so scaling back is exact).
+    const QTransform up = QTransform::fromScale(2, 2), down = QTransform::fromScale(0.5, 0.5);
+    auto uncovered = std::make_shared<PlacedGlyph>();
+    uncovered->outline = down.map(up.map(glyph->outline).subtracted(up.map(covering)));
+    uncovered->outline.setFillRule(Qt::OddEvenFill);
+    return uncovered;
+}
+
+// One human-readable line on its way to `out`. Its glyphs and its underlines and strike-outs
+// share the even-odd drawing, where a stroke over a glyph would cancel it: the strokes go out as
+// their union, after the glyphs, each glyph they cross without its part inside them, so that the
+// two add up to a solid stroke. A line without strokes passes straight through.
+class TextLineSink final : public BarSink {
+public:
+    TextLineSink(BarSink& out, bool decorated) : out_(out), decorated_(decorated) {}
+
+    void Reset(size_t rects) override { out_.Reset(rects); }
+    void Rect(int64_t x, int64_t y, int64_t w, int64_t h) override { out_.Rect(x, y, w, h); }
+    void Glyph(const std::shared_ptr<const PlacedGlyph>& glyph) override {
+        if (decorated_)
+            glyphs_.push_back(glyph);
+        else
+            out_.Glyph(glyph);
+    }
+    void Stroke(const QRectF& rect) override {
+        if (decorated_)
+            strokes_.push_back(rect);
+        else
+            out_.Stroke(rect);
+    }
+
+    void Finish() {
+        const std::vector<QRectF> strokes = DisjointRects(strokes_);
+        // Each glyph is cut on its own, and a placement that repeats (a mark stacked on itself)
+        // once: the time and the depth of Qt's boolean operations grow with the copies of the
+        // same points in one path.
+        std::unordered_map<const PlacedGlyph*, std::shared_ptr<const PlacedGlyph>> cut;
+        for (const auto& glyph : glyphs_) {
+            auto [it, fresh] = cut.try_emplace(glyph.get());
+            if (fresh)
+                it->second = Uncovered(glyph, strokes);
+            out_.Glyph(it->second);
+        }
+        for (const QRectF& stroke : strokes)
+            out_.Stroke(stroke);
+        glyphs_.clear();
+        strokes_.clear();
+    }
+
+private:
+    BarSink& out_;
+    bool decorated_ = false;
+    std::vector<std::shared_ptr<const PlacedGlyph>> glyphs_;
+    std::vector<QRectF> strokes_;
+};
+
 // ---- text ---------------------------------------------------------------------------------
 
 // Glyph outlines of one family and style, kept at a pixel size of one em in font units so
@@ -238,6 +347,7 @@ public:
     }
 
     bool valid() const { return valid_; }
+    bool decorated() const { return underline_ || strikeOut_; }
 
     // Em size at which one line of text is `height` dots high.
     double EmFromHeight(double height) const { return em_ * height / lineSpacing_; }
@@ -395,6 +505,7 @@ void PlaceText(BarSink& out, const QString& text, int alignment, double w, doubl
     const TextFont& tf = *loaded;
     if (!tf.valid())
         return;
+    TextLineSink line(out, tf.decorated());
     const double em = tf.EmFromHeight(fontHeight);
     const QList<QString> chars = SplitCharacters(text);
     if (alignment == 3 && chars.size() > 1) {
@@ -407,9 +518,10 @@ void PlaceText(BarSink& out, const QString& text, int alignment, double w, doubl
         const double gap = (w - inkSum) / double(chars.size() - 1);
         double c = 0;
         for (int k = 0; k < chars.size(); ++k) {
-            tf.AddText(out, chars[k], std::trunc(c - bounds[k].x()), std::trunc(y), em);
+            tf.AddText(line, chars[k], std::trunc(c - bounds[k].x()), std::trunc(y), em);
             c = c + gap + bounds[k].width();
         }
+        line.Finish();
         return;
     }
     const QRectF b = tf.Bounds(text, em);
@@ -418,7 +530,8 @@ void PlaceText(BarSink& out, const QString& text, int alignment, double w, doubl
         x = (w - b.width()) * 0.5 - b.x();
     else if (alignment == 2)
         x = w - b.width() - b.x();
-    tf.AddText(out, text, x, y, em);
+    tf.AddText(line, text, x, y, em);
+    line.Finish();
 }
 
 // ---- EAN / UPC ----------------------------------------------------------------------------
@@ -495,6 +608,7 @@ bool BuildEanFamily(BarSink& out, QSize& size, const QString& text, const QStrin
         else
             it->second = std::max(it->second, below);
     }
+    TextLineSink line(out, tf.decorated());
     for (const DigitCell& cell : cells) {
         if (cell.digit >= text.size())
             continue;
@@ -505,8 +619,9 @@ bool BuildEanFamily(BarSink& out, QSize& size, const QString& text, const QStrin
             if (size == em)
                 rise = by;
         const double x = double(cell.x * a) + (cellWidth - tf.Advance(digit, em)) * 0.5;
-        tf.AddText(out, digit, x, cellTop - rise, em);
+        tf.AddText(line, digit, x, cellTop - rise, em);
     }
+    line.Finish();
     return true;
 }
 

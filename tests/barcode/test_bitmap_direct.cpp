@@ -105,12 +105,18 @@ TEST(DirectBitmap, EverySymbologyMatchesThePathRendering) {
 TEST(DirectBitmap, TextsColoursAndEdgesMatchThePathRendering) {
     const LogFontW big = Font(u"DejaVu Sans", 20, FW_BOLD, true, true, true);
     const LogFontW cjk = Font(u"WenQuanYi Zen Hei", 11, FW_NORMAL, false, false, false);
+    const LogFontW struckTrueType = Font(u"DejaVu Sans", 20, FW_NORMAL, false, true, true);
+    const LogFontW struckType1 = Font(u"Nimbus Sans", 20, FW_NORMAL, false, true, true);
     const Settings cases[] = {
         // Text far wider than the bars: glyphs cut off on both sides.
         {"Code 128", "WWWWWWWWWWWWWWWWWWWWWWWWWW", 1, 30, 1, true, false, 2.5f, &big},
         {"Code 128", "WWWWWWWWWWWWWWWWWWWWWWWWWW", 1, 30, 3, true, true, 2.5f, &big},
         {"Code 128", "Ag 0123 gjpqy (|) {}", 2, 40, 0, true, false, 2.5f, &big},
         {"Code 128", "Ag 0123 gjpqy (|) {}", 2, 40, 2, true, true, 2.5f, nullptr},
+        // Underlines and strike-outs over the glyphs they cross.
+        {"Code 128", "Hgyp Qj 123", 2, 40, 1, true, false, 2.5f, &struckTrueType},
+        {"Code 128", "Hgyp Qj 123", 3, 40, 3, true, false, 2.5f, &struckType1},
+        {"EAN 13", "978020137962", 3, 120, 1, true, false, 2.5f, &struckType1},
         {"Code 39", "QVR-0123 $/+%", 3, 60, 1, true, false, 3.0f, nullptr},
         {"Code 93 Extended", "lower case!", 2, 50, 3, true, false, 2.5f, &cjk},
         {"Interleaved 2 of 5", "0123456789", 2, 50, 1, true, false, 2.2f, &big},

@@ -1,9 +1,11 @@
 // The human-readable line, checked by relations between its ink and the drawing.
 #include "barcode/BarcodeDrawing.h"
 
+#include "barcode/BarcodeFrontEnd.h"
 #include "barcode/FontResolver.h"
 #include "tests/barcode/FontTestSupport.h"
 #include "tests/common/StoredFaces.h"
+#include "tests/common/ZxingOracle.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,108 @@ TEST(TextLine, StylesChangeTheInk) {
     // "宋体" resolves through the alias table and draws.
     const LogFontW song = Font(u"宋体");
     EXPECT_FALSE(TextInk("123", 40, 2, 1, false, &song).isEmpty());
+}
+
+namespace {
+
+// A barcode's drawing straight as a bitmap and through its path, with its human-readable line
+// below the bars: Code 128 of `text` through the front end, or, without a symbology, `text`
+// alone over a blank pattern of `modules` modules.
+struct BothDrawings {
+    QImage direct, throughPath;
+};
+
+BothDrawings DrawBoth(const char* symbology, const QString& text, int modules, int a, int alignment,
+                      const LogFontW& font) {
+    constexpr uint32_t kBlack = 0xFF000000u, kWhite = 0xFFFFFFFFu;
+    const int b = 30 * a;
+    BothDrawings d;
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    QSize size;
+    if (symbology) {
+        d.direct = RenderBarcodeBitmap(symbology, text, a, b, alignment, true, false, 2.0f, &font,
+                                       kBlack, kWhite);
+        if (BuildBarcodePath(path, size, symbology, text, a, b, alignment, true, false, 2.0f,
+                             &font))
+            d.throughPath = RenderPathToBitmap(path, size, 0, kBlack, kWhite);
+    } else {
+        const QString blank(modules, u'0');
+        d.direct = RenderBarsToBitmap(BarFamily::Module, text, blank, a, b, alignment, true, false,
+                                      &font, 2.0f, kBlack, kWhite);
+        if (BuildModuleBars(path, size, text, blank, a, b, alignment, true, false, &font))
+            d.throughPath = RenderPathToBitmap(path, size, 0, kBlack, kWhite);
+    }
+    return d;
+}
+
+bool Ink(const QImage& image, int x, int y) {
+    return qRed(image.pixel(x, y)) < 128;
+}
+
+// The runs of ink along row `y`.
+int InkRuns(const QImage& image, int y) {
+    int runs = 0;
+    for (int x = 0; x < image.width(); ++x)
+        runs += Ink(image, x, y) && (x == 0 || !Ink(image, x - 1, y));
+    return runs;
+}
+
+} // namespace
+
+// An underline or a strike-out passes over the glyphs it crosses as one solid line, in the bitmap
+// drawn straight and in the rendering of the path alike (even-odd drawings both, where a stroke
+// and a glyph would cancel). The rows the decorations take are those they take under a line of
+// spaces, where they cross no glyph; along each, the text's drawing holds one unbroken run of ink.
+TEST(TextLine, DecorationsStaySolidAcrossTheGlyphs) {
+    struct Case {
+        const char* what;
+        const char16_t* face;
+        const char* symbology; // none: the text alone over `modules` blank modules
+        QString text;
+        int modules;
+        int alignment;
+    };
+    const QString marks = u'a' + QString(2000, QChar(0x0336)); // combining long stroke overlay
+    const Case cases[] = {
+        {"TrueType", u"DejaVu Sans", "Code 128", "Hgyp Qj 123", 0, 1},
+        {"TrueType, Arial's stand-in", u"Arial", "Code 128", "Hgyp Qj 123", 0, 1},
+        {"PostScript outlines (Type 1)", u"Nimbus Sans", "Code 128", "Hgyp Qj 123", 0, 1},
+        {"PostScript outlines (OpenType CFF)", u"Nimbus Sans [UKWN]", "Code 128", "Hgyp Qj 123", 0,
+         2},
+        // Spread over too little room, the characters' own decorations overlap one another.
+        {"spread over a narrow drawing", u"DejaVu Sans", nullptr, "Hgyp Qj 123", 12, 3},
+        {"2,000 marks stacked on one letter", u"DejaVu Sans", nullptr, marks, 30, 1},
+    };
+    for (const Case& c : cases)
+        for (int a : {2, 3}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", a=" << a);
+            const LogFontW font = Font(c.face, 20, FW_NORMAL, false, true, true);
+            const BothDrawings spaces =
+                DrawBoth(c.symbology, "   ", c.modules, a, c.alignment, font);
+            const BothDrawings text =
+                DrawBoth(c.symbology, c.text, c.modules, a, c.alignment, font);
+            ASSERT_FALSE(spaces.direct.isNull());
+            ASSERT_FALSE(text.direct.isNull());
+            ASSERT_FALSE(text.throughPath.isNull());
+            const int bandTop = text.direct.height() - 20 * a;
+            std::vector<int> rows;
+            for (int y = bandTop; y < spaces.direct.height(); ++y)
+                if (InkRuns(spaces.direct, y) > 0)
+                    rows.push_back(y);
+            // The underline and the strike-out, apart.
+            ASSERT_FALSE(rows.empty());
+            ASSERT_GT(rows.back() - rows.front() + 1, int(rows.size())) << "one decoration only";
+            for (const auto& [name, image] :
+                 {std::pair{"bitmap", &text.direct}, std::pair{"path", &text.throughPath}})
+                for (int y : rows)
+                    EXPECT_EQ(InkRuns(*image, y), 1) << name << ", row " << y - bandTop;
+            if (c.symbology) {
+                const testsupport::Decoded read = testsupport::DecodeImage(text.direct, "Code128");
+                EXPECT_TRUE(read.ok);
+                EXPECT_EQ(read.text, c.text.toStdString());
+            }
+        }
 }
 
 namespace {

@@ -202,16 +202,78 @@ TEST(FrontEndRefusal, UnknownNamesTouchNothing) {
     EXPECT_EQ(path.boundingRect(), QRectF(1, 2, 3, 4));
 }
 
+namespace {
+
+// Whether the subpath [begin, end) of `path` is an underline or a strike-out: an axis-aligned
+// rectangle at least twice as wide as tall (bars are tall, and the straight stems of glyphs are
+// narrow).
+bool IsDecoration(const QPainterPath& path, int begin, int end) {
+    if (end - begin != 5)
+        return false;
+    QPolygonF corners;
+    for (int k = begin; k < end; ++k) {
+        const QPainterPath::Element& e = path.elementAt(k);
+        if (k > begin &&
+            (!e.isLineTo() || (e.x != corners.back().x() && e.y != corners.back().y())))
+            return false;
+        corners << QPointF(e);
+    }
+    const QRectF box = corners.boundingRect();
+    return corners.front() == corners.back() && box.width() >= 2 * box.height();
+}
+
+// The decorations of `path` apart from its other subpaths, each even-odd.
+std::pair<QPainterPath, QPainterPath> DecorationsAndTheRest(const QPainterPath& path) {
+    std::pair<QPainterPath, QPainterPath> split;
+    split.first.setFillRule(Qt::OddEvenFill);
+    split.second.setFillRule(Qt::OddEvenFill);
+    for (int i = 0; i < path.elementCount();) {
+        int end = i + 1;
+        while (end < path.elementCount() && !path.elementAt(end).isMoveTo())
+            ++end;
+        QPainterPath& to = IsDecoration(path, i, end) ? split.first : split.second;
+        for (int k = i; k < end; ++k) {
+            const QPainterPath::Element& e = path.elementAt(k);
+            if (e.isMoveTo()) {
+                to.moveTo(e);
+            } else if (e.isLineTo()) {
+                to.lineTo(e);
+            } else if (e.isCurveTo()) {
+                to.cubicTo(e, path.elementAt(k + 1), path.elementAt(k + 2));
+                k += 2;
+            }
+        }
+        i = end;
+    }
+    return split;
+}
+
+} // namespace
+
 TEST(FrontEndRender, SameAsAPlainAliasedFill) {
-    // Reference: QPainter filling the whole path at once, aliased, even-odd.
-    auto reference = [](const QPainterPath& path, QSize size, QRgb fill, QRgb background) {
+    // Reference: QPainter filling the whole path at once, aliased, even-odd. Underlines and
+    // strike-outs add to the glyphs they cross, as in Qt's own drawing of decorated text: there
+    // the rest is filled first and the decorations over it.
+    auto reference = [](const QPainterPath& path, QSize size, QRgb fill, QRgb background,
+                        bool decorated) {
         QImage image(size, QImage::Format_ARGB32);
         image.fill(background);
         QPainter p(&image);
-        p.fillPath(path, QColor::fromRgba(fill));
+        if (decorated) {
+            const auto [decorations, rest] = DecorationsAndTheRest(path);
+            p.fillPath(rest, QColor::fromRgba(fill));
+            p.fillPath(decorations, QColor::fromRgba(fill));
+        } else {
+            p.fillPath(path, QColor::fromRgba(fill));
+        }
         return image;
     };
-    std::vector<std::pair<const char*, QPainterPath>> paths;
+    struct Drawing {
+        const char* what;
+        QPainterPath path;
+        bool decorated;
+    };
+    std::vector<Drawing> paths;
     {
         LogFontW font;
         font.lfHeight = 12;
@@ -223,10 +285,10 @@ TEST(FrontEndRender, SameAsAPlainAliasedFill) {
         QSize size;
         ASSERT_TRUE(BuildModuleBars(path, size, "Ag 0123 gjpqy (|)", "1101001110101100011", 3, 30,
                                     3, true, false, &font));
-        paths.emplace_back("bars and decorated text", path);
+        paths.push_back({"bars and decorated text", path, true});
         ASSERT_TRUE(BuildModuleBars(path, size, "WWWWWWWWWWWWWWWWWW", "1101", 3, 30, 1, true, true,
                                     nullptr));
-        paths.emplace_back("text wider than the drawing", path);
+        paths.push_back({"text wider than the drawing", path, false});
     }
     {
         QPainterPath path;
@@ -239,16 +301,16 @@ TEST(FrontEndRender, SameAsAPlainAliasedFill) {
         path.addRect(50, 20, -6, -8);     // negative extent
         path.addEllipse(QRectF(40, 2, 12, 16));
         path.addRect(200, 200, 5, 5); // entirely outside
-        paths.emplace_back("overlaps and odd shapes", path);
+        paths.push_back({"overlaps and odd shapes", path, false});
     }
-    for (const auto& [what, path] : paths)
+    for (const Drawing& d : paths)
         for (auto [fill, background] : {std::pair<QRgb, QRgb>{0xFF000000u, 0xFFFFFFFFu},
                                         {0xFF2040C0u, 0xFFFFFF00u},
                                         {0xFF000000u, 0xFF000000u}}) {
-            SCOPED_TRACE(what);
+            SCOPED_TRACE(d.what);
             const QSize size(64, 60);
-            const QImage ours = RenderPathToBitmap(path, size, 0, fill, background);
-            const QImage want = reference(path, size, fill, background);
+            const QImage ours = RenderPathToBitmap(d.path, size, 0, fill, background);
+            const QImage want = reference(d.path, size, fill, background, d.decorated);
             ASSERT_FALSE(ours.isNull());
             int differing = 0;
             for (int y = 0; y < size.height(); ++y)
