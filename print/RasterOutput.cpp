@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -258,6 +259,26 @@ bool FinishPcx(RasterBitmap rendered, int rotation, bool darkIsOne, std::vector<
     return true;
 }
 
+// `point` turned clockwise by `degrees` about the origin as RotateBitmap turns a bitmap's
+// corners, rounded to whole points.
+QPoint Turned(QPoint point, int degrees) {
+    if (degrees == 0 || point.isNull())
+        return point;
+    const float radians = static_cast<float>(degrees) * 3.14159265358979f / 180.0f;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    const auto x = static_cast<float>(point.x()), y = static_cast<float>(point.y());
+    return QPoint(static_cast<int>(std::floor(x * c - y * s + 0.5f)),
+                  static_cast<int>(std::floor(x * s + y * c + 0.5f)));
+}
+
+// A text graphic's offset: the rotation's, and the text bitmap's own top-left `origin` (from the
+// element's origin) turned with the element.
+void AddTextOrigin(QPoint* offset, QPoint origin, int rotation) {
+    if (offset)
+        *offset += Turned(origin, rotation);
+}
+
 RasterBitmap DecodeAndScale(const void* data, int64_t size, int width, int height) {
     return ScaleBitmap(BitmapFromBytes(data, size), width, height);
 }
@@ -383,9 +404,13 @@ bool TextToZplGraphic(const QString& text, const LogFontW& font, int width, int 
                       int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
                       int rotation, std::string_view name, std::string& out, QPoint* offset,
                       const TextDesignBox& design) {
-    return FinishZpl(RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize,
-                                      singleLine, inverse, areaInverse, design),
-                     rotation, !inverse, name, out, offset);
+    QPoint origin;
+    if (!FinishZpl(RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize, singleLine,
+                                    inverse, areaInverse, design, &origin),
+                   rotation, !inverse, name, out, offset))
+        return false;
+    AddTextOrigin(offset, origin, rotation);
+    return true;
 }
 
 bool WordArtToZplGraphic(const QString& text, const LogFontW& font, int width, int height,
@@ -434,9 +459,13 @@ bool TextToPcx(const QString& text, const LogFontW& font, int width, int height,
                int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
                int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize,
                const TextDesignBox& design) {
-    return FinishPcx(RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize,
-                                      singleLine, inverse, areaInverse, design),
-                     rotation, inverse, out, offset, finalSize);
+    QPoint origin;
+    if (!FinishPcx(RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize, singleLine,
+                                    inverse, areaInverse, design, &origin),
+                   rotation, inverse, out, offset, finalSize))
+        return false;
+    AddTextOrigin(offset, origin, rotation);
+    return true;
 }
 
 bool WordArtToPcx(const QString& text, const LogFontW& font, int width, int height, int warpStyle,

@@ -33,8 +33,9 @@ bool AppendPcxImage(RasterBitmap bitmap, std::vector<char>& out);
 
 // The wrappers the encoders call: render, turn by `rotation` degrees (only when it is not 0;
 // `offset`, preset by the caller, then receives the rotation offset), reduce to one bit and
-// append. False, with nothing appended, when any step fails. The PCX family reports the
-// size of the final one-bit bitmap in `finalSize` (may be null).
+// append. A text's `offset` then has the text bitmap's own top-left added, turned with it. False,
+// with nothing appended, when any step fails. The PCX family reports the size of the final one-bit
+// bitmap in `finalSize` (may be null).
 bool TextToZplGraphic(const QString& text, const LogFontW& font, int width, int height, int hAlign,
                       int vAlign, bool autoSize, bool singleLine, bool inverse, bool areaInverse,
                       int rotation, std::string_view name, std::string& out, QPoint* offset,

@@ -155,69 +155,149 @@ void Blend(uchar* bits, qsizetype stride, QSize size, const QImage& mask, QPoint
     }
 }
 
-// Draws the block's glyphs black on `gray` (Format_Grayscale8), `unitsToBitmap` a scale and
-// move only: the layout's glyphs at the layout's places, each glyph's mask drawn once at the
-// bitmap's size, glyph origins on whole pixels. Underlines and strike-outs as the layout gives
-// them.
-void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& unitsToBitmap) {
-    const QTransform toBitmap = block.pixelsToUnits() * unitsToBitmap;
-    const double scale = toBitmap.m11();
-    if (!(scale > 0) || !std::isfinite(scale))
-        return;
-    const QList<QGlyphRun> runs = block.glyphRuns();
+// How a block's glyphs are drawn: from kept masks, unless a run (the first that does) holds
+// frames for characters that no installed font covers, or glyphs too large to keep.
+enum class GlyphDrawing { Masks, Frames, Outlines };
+
+GlyphDrawing GlyphDrawingOf(const QList<QGlyphRun>& runs, double scale) {
     for (const QGlyphRun& run : runs) {
-        if (IsFrameFont(run.rawFont())) {
-            // Frames for characters that no installed font covers, lines a pixel wide that masks
-            // would leave grey: drawn as the page render draws them.
-            QPainter painter(&gray);
-            block.draw(painter, Qt::black, unitsToBitmap, nullptr, false);
-            return;
-        }
-        if (run.rawFont().pixelSize() * scale > kMaxMaskPixels) {
-            // Glyphs too large to keep: drawn from their outlines straight onto the bitmap.
-            QPainter painter(&gray);
-            block.draw(painter, Qt::black, unitsToBitmap);
-            return;
-        }
+        if (IsFrameFont(run.rawFont()))
+            return GlyphDrawing::Frames;
+        if (run.rawFont().pixelSize() * scale > kMaxMaskPixels)
+            return GlyphDrawing::Outlines;
     }
+    return GlyphDrawing::Masks;
+}
+
+// Calls `place(mask, at)` for each glyph's mask of `runs`, `at` its top-left pixel on a bitmap
+// `toBitmap` (a scale and move only, from the layout's pixels) maps the glyphs onto: each mask
+// drawn once at the bitmap's size, glyph origins on whole pixels.
+template <typename Place>
+void PlaceGlyphMasks(const QList<QGlyphRun>& runs, const QTransform& toBitmap, double bold,
+                     Place place) {
+    const double scale = toBitmap.m11();
     GlyphMaskCache& cache = GlyphMasks();
-    uchar* bits = gray.bits();
-    const qsizetype stride = gray.bytesPerLine();
     for (const QGlyphRun& run : runs) {
         const QRawFont font = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         if (glyphs.isEmpty() || positions.size() != glyphs.size())
             continue;
-        {
-            std::lock_guard<std::mutex> lock(cache.mutex);
-            QHash<quint32, GlyphMask>& masks = cache.Font(font, scale, block.boldStroke());
-            for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                const GlyphMask& glyph =
-                    cache.Mask(masks, font, scale, block.boldStroke(), glyphs[i]);
-                if (glyph.mask.isNull())
-                    continue;
-                const QPointF origin = toBitmap.map(positions[i]);
-                Blend(bits, stride, gray.size(), glyph.mask,
-                      QPoint(TruncateToInt(std::lround(origin.x())),
-                             TruncateToInt(std::lround(origin.y()))) +
-                          glyph.offset);
-            }
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        QHash<quint32, GlyphMask>& masks = cache.Font(font, scale, bold);
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const GlyphMask& glyph = cache.Mask(masks, font, scale, bold, glyphs[i]);
+            if (glyph.mask.isNull())
+                continue;
+            const QPointF origin = toBitmap.map(positions[i]);
+            place(glyph.mask, QPoint(TruncateToInt(std::lround(origin.x())),
+                                     TruncateToInt(std::lround(origin.y()))) +
+                                  glyph.offset);
         }
     }
+}
+
+// Draws the block's glyphs black on `gray` (Format_Grayscale8), `unitsToBitmap` a scale and
+// move only, everything moved by `shift` whole pixels: the layout's glyphs at the layout's
+// places (see PlaceGlyphMasks). Underlines and strike-outs as the layout gives them.
+void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& unitsToBitmap,
+                   QPoint shift = QPoint()) {
+    const QTransform toBitmap = block.pixelsToUnits() * unitsToBitmap;
+    const double scale = toBitmap.m11();
+    if (!(scale > 0) || !std::isfinite(scale))
+        return;
+    const QList<QGlyphRun> runs = block.glyphRuns();
+    const GlyphDrawing drawing = GlyphDrawingOf(runs, scale);
+    if (drawing != GlyphDrawing::Masks) {
+        // Frames (lines a pixel wide that masks would leave grey) drawn as the page render draws
+        // them; glyphs too large to keep drawn from their outlines straight onto the bitmap.
+        QPainter painter(&gray);
+        if (!shift.isNull())
+            painter.translate(shift);
+        block.draw(painter, Qt::black, unitsToBitmap, nullptr, drawing == GlyphDrawing::Outlines);
+        return;
+    }
+    uchar* bits = gray.bits();
+    const qsizetype stride = gray.bytesPerLine();
+    PlaceGlyphMasks(runs, toBitmap, block.boldStroke(), [&](const QImage& mask, QPoint at) {
+        Blend(bits, stride, gray.size(), mask, at + shift);
+    });
     const QList<TextDecoration> decorations = block.decorations(unitsToBitmap);
     if (decorations.isEmpty())
         return;
     // Drawn as the page render's painter draws them: the same lines on the same transform.
     QPainter painter(&gray);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setTransform(toBitmap);
+    painter.setTransform(toBitmap * QTransform::fromTranslate(shift.x(), shift.y()));
     for (const TextDecoration& d : decorations) {
         QPen pen(Qt::black, d.width);
         pen.setCapStyle(Qt::FlatCap);
         painter.setPen(pen);
         painter.drawLine(d.line);
     }
+}
+
+// The pixels DrawTextBlock may darken, on the bitmap and beyond it: each glyph's mask, or its
+// outline with a pixel about it, and each decoration.
+QRect TextBlockInk(const TextBlock& block, const QTransform& unitsToBitmap) {
+    const QTransform toBitmap = block.pixelsToUnits() * unitsToBitmap;
+    const double scale = toBitmap.m11();
+    if (!(scale > 0) || !std::isfinite(scale))
+        return {};
+    QRectF ink;
+    const QList<QGlyphRun> runs = block.glyphRuns();
+    const double bold = block.boldStroke();
+    if (GlyphDrawingOf(runs, scale) == GlyphDrawing::Masks) {
+        PlaceGlyphMasks(runs, toBitmap, bold,
+                        [&](const QImage& mask, QPoint at) { ink |= QRectF(at, mask.size()); });
+    } else {
+        for (const QGlyphRun& run : runs) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+                const QRectF outline = run.rawFont()
+                                           .pathForGlyph(glyphs[i])
+                                           .boundingRect()
+                                           .translated(positions[i])
+                                           .adjusted(-bold, -bold, 2 * bold, bold);
+                ink |= toBitmap.mapRect(outline).adjusted(-1, -1, 1, 1);
+            }
+        }
+    }
+    for (const TextDecoration& d : block.decorations(unitsToBitmap)) {
+        const double half = d.width / 2;
+        const QRectF line = QRectF(d.line.p1(), d.line.p2()).normalized();
+        ink |= toBitmap.mapRect(line.adjusted(-half, -half, half, half)).adjusted(-1, -1, 1, 1);
+    }
+    return ink.toAlignedRect();
+}
+
+// The part of `gray` (Format_Grayscale8) to print: `box`, grown to hold every pixel the one-bit
+// conversion prints at the threshold it takes from that part (the Otsu threshold of its pixels).
+// Where all of them lie in `box`, the part is `box` and prints as `box` alone would.
+QRect PrintedPart(const QImage& gray, const QRect& box) {
+    QRect part = box;
+    // Each pass can only grow the part; the threshold settles at once in practice.
+    for (int pass = 0; pass < 8; ++pass) {
+        const int threshold = ComputeOtsuThreshold(gray.copy(part));
+        int left = gray.width(), top = gray.height(), right = -1, bottom = -1;
+        for (int y = 0; y < gray.height(); ++y) {
+            const uchar* row = gray.constScanLine(y);
+            for (int x = 0; x < gray.width(); ++x)
+                if (row[x] < threshold) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = y;
+                }
+        }
+        const QRect grown =
+            right < 0 ? part : part.united(QRect(QPoint(left, top), QPoint(right, bottom)));
+        if (grown == part)
+            break;
+        part = grown;
+    }
+    return part;
 }
 
 } // namespace
@@ -332,7 +412,9 @@ RasterBitmap RenderPathBitmap(int width, int height, const std::vector<PathPoint
 
 RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int width, int height,
                               int hAlign, int vAlign, bool autoSize, bool singleLine, bool inverse,
-                              bool areaInverse, const TextDesignBox& design) {
+                              bool areaInverse, const TextDesignBox& design, QPoint* origin) {
+    if (origin)
+        *origin = QPoint(0, 0);
     if (logFont.lfHeight <= 0)
         return nullptr;
     const PrintTextUnits units = PrintTextUnitsOf(logFont, width, height, design);
@@ -346,6 +428,25 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
         const int h = TruncateToInt(std::ceil(measured.bottom() - 1e-6));
         if (!block.valid() || measured.width() <= 0 || measured.height() <= 0 || w <= 0 || h <= 0)
             return nullptr;
+        // Nothing clips an auto-sized text: marks above or below its lines, and ink past its
+        // ends, print too, as the page render draws them. Inverse text keeps its box: ink
+        // outside it is drawn in the background's colour.
+        const QRect box(0, 0, w, h);
+        const QRect ink = inverse ? box : box.united(TextBlockInk(block, toBitmap));
+        if (ink != box) {
+            RasterBitmap canvas =
+                NewRasterBitmap(ink.width(), ink.height(), QImage::Format_Grayscale8);
+            if (canvas) {
+                FillWhite(*canvas);
+                DrawTextBlock(*canvas, block, toBitmap, -ink.topLeft());
+                const QRect part = PrintedPart(*canvas, box.translated(-ink.topLeft()));
+                if (origin)
+                    *origin = part.topLeft() + ink.topLeft();
+                if (part == canvas->rect())
+                    return canvas;
+                return std::make_unique<QImage>(canvas->copy(part));
+            }
+        }
         RasterBitmap bitmap = NewRasterBitmap(w, h, QImage::Format_Grayscale8);
         if (!bitmap)
             return nullptr;

@@ -34,12 +34,15 @@ RasterBitmap RenderRoundRectBitmap(int width, int height, int radius, int penWid
                                    int fill);
 RasterBitmap RenderPathBitmap(int width, int height, const std::vector<PathPoint>& points);
 
-// hAlign / vAlign: 0 near, 1 centre, 2 far. The bitmap is width x height (the text's own size
-// with auto size). Lines break as `design` lays them out and are scaled onto the bitmap; without
+// hAlign / vAlign: 0 near, 1 centre, 2 far. The bitmap is width x height, which clips the
+// glyphs; with auto size, the text's own size grown to hold whatever of its glyphs prints beyond
+// it (but for inverse text). `origin` (may be null) receives the bitmap's top-left pixel from the
+// text's origin. Lines break as `design` lays them out and are scaled onto the bitmap; without
 // it they are laid out in dots with the font's height as the line height.
 RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& font, int width, int height,
                               int hAlign, int vAlign, bool autoSize, bool singleLine, bool inverse,
-                              bool areaInverse, const TextDesignBox& design = {});
+                              bool areaInverse, const TextDesignBox& design = {},
+                              QPoint* origin = nullptr);
 
 // Word art laid out for a width x height box at the bitmap's origin (scale 1, no rotation)
 // with the print-time word-art layout: filled black, or when `outline` drawn with a pen of
