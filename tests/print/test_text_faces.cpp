@@ -401,7 +401,6 @@ struct DecoratedText {
     int weight = 400;
     bool autoSize = false; // the box measured from the text, as the text wizard makes it
     int line = 400;        // 1/100 mm
-    bool struckOut = true; // printed struck out as well as underlined
 };
 
 const DecoratedText kDecoratedTexts[] = {
@@ -432,16 +431,11 @@ const DecoratedText kDecoratedTexts[] = {
      500, 400, false, 500},
     {"DejaVu Sans, accented lines, auto size", u"DejaVu Sans", u"Ǻ Ấ Ề\r\nCỘNG HÒA\r\nỖ Ẫ gy", true,
      1800, 400, true, 600},
-    // Auto-sized, underlined only: the layout strikes the line out from the origin of its last
-    // kasra, a few dots left of where Qt's own strike-out, which the page render draws, begins.
-    {"Arial, vowelled Arabic, auto size", u"Arial", u"شَمْسٍ بِالْعَالَمِ", false, 400, 400, true, 400,
-     false},
+    {"Arial, vowelled Arabic, auto size", u"Arial", u"شَمْسٍ بِالْعَالَمِ", false, 400, 400, true, 400},
     {"Arial, vowelled Arabic, fixed box", u"Arial", u"شَمْسٍ بِالْعَالَمِ", false, 400},
-    {"Times, vowelled Arabic, auto size", u"Times", u"شَمْسٍ بِالْعَالَمِ", false, 400, 400, true, 400,
-     false},
+    {"Times, vowelled Arabic, auto size", u"Times", u"شَمْسٍ بِالْعَالَمِ", false, 400, 400, true, 400},
     {"Times, vowelled Arabic, fixed box", u"Times", u"شَمْسٍ بِالْعَالَمِ", false, 400},
-    {"宋体, vowelled Arabic, auto size", u"宋体", u"شَمْسٍ بِالْعَالَمِ", false, 400, 400, true, 400,
-     false},
+    {"宋体, vowelled Arabic, auto size", u"宋体", u"شَمْسٍ بِالْعَالَمِ", false, 400, 400, true, 400},
     {"宋体, vowelled Arabic, fixed box", u"宋体", u"شَمْسٍ بِالْعَالَمِ", false, 400},
 };
 
@@ -597,8 +591,6 @@ TEST(TextFaces, DecorationsPrintWhereThePageRenderDrawsThem) {
         for (const DecoratedText& t : kDecoratedTexts) {
             SCOPED_TRACE(t.name);
             for (const Decoration& decoration : kDecorations) {
-                if (decoration.strikeOut && !t.struckOut)
-                    continue;
                 SCOPED_TRACE(decoration.name);
                 for (int degrees : {0, 90, 180, 270}) {
                     SCOPED_TRACE(std::to_string(degrees) + " degrees");
