@@ -272,8 +272,8 @@ QPoint Turned(QPoint point, int degrees) {
                   static_cast<int>(std::floor(x * s + y * c + 0.5f)));
 }
 
-// A text graphic's offset: the rotation's, and the text bitmap's own top-left `origin` (from the
-// element's origin) turned with the element.
+// A text's or word art's graphic offset: the rotation's, and the bitmap's own top-left `origin`
+// (from the element's origin) turned with the element.
 void AddTextOrigin(QPoint* offset, QPoint origin, int rotation) {
     if (offset)
         *offset += Turned(origin, rotation);
@@ -416,9 +416,13 @@ bool TextToZplGraphic(const QString& text, const LogFontW& font, int width, int 
 bool WordArtToZplGraphic(const QString& text, const LogFontW& font, int width, int height,
                          int warpStyle, int angleStep, int outlineWidth, bool outline, int rotation,
                          std::string_view name, std::string& out, QPoint* offset) {
-    return FinishZpl(
-        RenderWordArtBitmap(text, font, width, height, warpStyle, angleStep, outlineWidth, outline),
-        rotation, true, name, out, offset);
+    QPoint origin;
+    if (!FinishZpl(RenderWordArtBitmap(text, font, width, height, warpStyle, angleStep,
+                                       outlineWidth, outline, &origin),
+                   rotation, true, name, out, offset))
+        return false;
+    AddTextOrigin(offset, origin, rotation);
+    return true;
 }
 
 bool PolylineToZplGraphic(int width, int height, int penWidth, int fill, int dashStyle,
@@ -471,9 +475,13 @@ bool TextToPcx(const QString& text, const LogFontW& font, int width, int height,
 bool WordArtToPcx(const QString& text, const LogFontW& font, int width, int height, int warpStyle,
                   int angleStep, int outlineWidth, bool outline, int rotation,
                   std::vector<char>& out, QPoint* offset, QSize* finalSize) {
-    return FinishPcx(
-        RenderWordArtBitmap(text, font, width, height, warpStyle, angleStep, outlineWidth, outline),
-        rotation, false, out, offset, finalSize);
+    QPoint origin;
+    if (!FinishPcx(RenderWordArtBitmap(text, font, width, height, warpStyle, angleStep,
+                                       outlineWidth, outline, &origin),
+                   rotation, false, out, offset, finalSize))
+        return false;
+    AddTextOrigin(offset, origin, rotation);
+    return true;
 }
 
 bool PolylineToPcx(int width, int height, int penWidth, int fill, int dashStyle,

@@ -480,7 +480,10 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
 }
 
 RasterBitmap RenderWordArtBitmap(const QString& text, const LogFontW& font, int width, int height,
-                                 int warpStyle, int angleStep, int outlineWidth, bool outline) {
+                                 int warpStyle, int angleStep, int outlineWidth, bool outline,
+                                 QPoint* origin) {
+    if (origin)
+        *origin = QPoint(0, 0);
     if (text.isEmpty())
         return nullptr;
     KWordArt layout;
@@ -493,16 +496,42 @@ RasterBitmap RenderWordArtBitmap(const QString& text, const LogFontW& font, int 
     const QPainterPath glyphs = layout.BuildGlyphs();
     if (glyphs.isEmpty())
         return nullptr;
+    auto draw = [&](QImage& bitmap, QPoint shift) {
+        FillWhite(bitmap);
+        QPainter painter(&bitmap);
+        painter.translate(shift);
+        if (outline)
+            painter.strokePath(glyphs, QPen(QBrush(Qt::black), outlineWidth));
+        else
+            painter.fillPath(glyphs, Qt::black);
+    };
+    // Nothing clips word art on the page: a glyph turned past the box prints too. The pixels the
+    // drawing may darken, with a pixel about them (an edge shared with the box is no reach past
+    // it).
+    const QRect box(0, 0, std::max(width, 0), std::max(height, 0));
+    const double pen = outline ? std::max(outlineWidth, 1) / 2.0 : 0;
+    const QRectF bounds = glyphs.boundingRect().adjusted(-pen, -pen, pen, pen);
+    const QRect ink = box.united(QRect(QPoint(TruncateToInt(std::floor(bounds.left() + 1e-6)) - 1,
+                                              TruncateToInt(std::floor(bounds.top() + 1e-6)) - 1),
+                                       QPoint(TruncateToInt(std::ceil(bounds.right() - 1e-6)),
+                                              TruncateToInt(std::ceil(bounds.bottom() - 1e-6)))));
+    if (!box.isEmpty() && ink != box) {
+        RasterBitmap canvas = NewRasterBitmap(ink.width(), ink.height());
+        if (canvas) {
+            draw(*canvas, -ink.topLeft());
+            const QRect part = PrintedPart(canvas->convertToFormat(QImage::Format_Grayscale8),
+                                           box.translated(-ink.topLeft()));
+            if (origin)
+                *origin = part.topLeft() + ink.topLeft();
+            if (part == canvas->rect())
+                return canvas;
+            return std::make_unique<QImage>(canvas->copy(part));
+        }
+    }
     RasterBitmap bitmap = NewRasterBitmap(width, height);
     if (!bitmap)
         return nullptr;
-    FillWhite(*bitmap);
-    QPainter painter(bitmap.get());
-    if (outline)
-        painter.strokePath(glyphs, QPen(QBrush(Qt::black), outlineWidth));
-    else
-        painter.fillPath(glyphs, Qt::black);
-    painter.end();
+    draw(*bitmap, QPoint(0, 0));
     return bitmap;
 }
 

@@ -46,8 +46,11 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& font, int wid
 
 // Word art laid out for a width x height box at the bitmap's origin (scale 1, no rotation)
 // with the print-time word-art layout: filled black, or when `outline` drawn with a pen of
-// `outlineWidth` dots. warpStyle and angleStep as the word-art element holds them.
+// `outlineWidth` dots. warpStyle and angleStep as the word-art element holds them. The bitmap is
+// the box grown to hold whatever of the glyphs prints beyond it (a glyph turned on an arc);
+// `origin` (may be null) receives its top-left pixel from the box's.
 RasterBitmap RenderWordArtBitmap(const QString& text, const LogFontW& font, int width, int height,
-                                 int warpStyle, int angleStep, int outlineWidth, bool outline);
+                                 int warpStyle, int angleStep, int outlineWidth, bool outline,
+                                 QPoint* origin = nullptr);
 
 } // namespace vantrix

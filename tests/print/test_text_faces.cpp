@@ -726,7 +726,8 @@ std::vector<std::pair<const char*, QImage>> Drawings(const Design& d, const Prin
 // page render and in each printer language, in faces whose outlines run either way (TrueType, and
 // the PostScript outlines of the URW faces Helvetica, Times, Palatino and Courier resolve to), in
 // a face's own style and emboldened. Stretched, the two lines stay solid; on an arc, no dot of the
-// glyphs is lost; in every style the canvas draws what paper shows. The crossings were once cut
+// glyphs is lost; in every style the canvas draws what paper shows, and paper shows the ink the
+// page render draws past the box. The crossings were once cut
 // out of the glyphs (of every face on the canvas, of the PostScript faces everywhere), and the
 // emboldened decorations were emboldened too, on the canvas thicker than on paper.
 TEST(WordArt, DecorationsStaySolidWhereTheyCrossTheGlyphs) {
@@ -793,6 +794,8 @@ TEST(WordArt, DecorationsStaySolidWhereTheyCrossTheGlyphs) {
                 }
                 SCOPED_TRACE("stream against the page render");
                 printertest::ExpectSameDrawing(p.paper.page, p.rendered);
+                // A glyph turned on the arc past the box prints as the page draws it.
+                ExpectTheInkOutsideTheBox(p.paper.page, p.rendered, BoxOf(*d).page);
             }
         }
 }
