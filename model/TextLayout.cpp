@@ -366,6 +366,10 @@ double SignedArea(const QPolygonF& polygon) {
     return twice / 2;
 }
 
+// How far (in ems) an emboldened outline's lines may pass from its curves: under a tenth of a dot
+// for letters up to 400 dots.
+constexpr double kFlatness = 1.0 / 4000;
+
 // A glyph's outlines running the way Qt adds a rectangle: where the glyph has ink, the winding
 // number has the rectangle's sign, whichever way the face's outlines run (TrueType outlines run
 // one way, PostScript outlines the other).
@@ -380,8 +384,63 @@ QPainterPath RunningAsRectangles(const QPainterPath& glyph) {
 // either way) as outlines that run as rectangles do where they bound ink and the other way round
 // a hole, by how many of the others hold them: so that, added to other paths of that kind, it
 // fills the union of all under the winding rule.
-QPainterPath WindingOutlines(const QPainterPath& region) {
-    const QList<QPolygonF> polygons = region.toSubpathPolygons();
+// `polygon` (closed) without the corners that lie within `tolerance` of the line through their
+// neighbours kept (Douglas and Peucker): a union gives its curves as many short lines.
+QPolygonF WithoutNeedlessCorners(const QPolygonF& polygon, double tolerance) {
+    const qsizetype n = polygon.size();
+    if (n < 4)
+        return polygon;
+    std::vector<bool> keep(static_cast<size_t>(n), false);
+    keep.front() = keep.back() = true;
+    // The first corner and the one farthest from it split the outline in two open chains.
+    qsizetype far = 0;
+    double farthest = -1;
+    for (qsizetype i = 1; i < n; ++i) {
+        const QPointF d = polygon[i] - polygon[0];
+        const double d2 = d.x() * d.x() + d.y() * d.y();
+        if (d2 > farthest) {
+            farthest = d2;
+            far = i;
+        }
+    }
+    keep[static_cast<size_t>(far)] = true;
+    std::vector<std::pair<qsizetype, qsizetype>> chains{{0, far}, {far, n - 1}};
+    while (!chains.empty()) {
+        const auto [from, to] = chains.back();
+        chains.pop_back();
+        if (to - from < 2)
+            continue;
+        const QPointF a = polygon[from], b = polygon[to];
+        const QPointF ab = b - a;
+        const double length = std::hypot(ab.x(), ab.y());
+        qsizetype worst = -1;
+        double distance = tolerance;
+        for (qsizetype i = from + 1; i < to; ++i) {
+            const QPointF ap = polygon[i] - a;
+            const double d = length > 0 ? std::abs(ab.x() * ap.y() - ab.y() * ap.x()) / length
+                                        : std::hypot(ap.x(), ap.y());
+            if (d > distance) {
+                distance = d;
+                worst = i;
+            }
+        }
+        if (worst < 0)
+            continue;
+        keep[static_cast<size_t>(worst)] = true;
+        chains.emplace_back(from, worst);
+        chains.emplace_back(worst, to);
+    }
+    QPolygonF kept;
+    for (qsizetype i = 0; i < n; ++i)
+        if (keep[static_cast<size_t>(i)])
+            kept.append(polygon[i]);
+    return kept;
+}
+
+QPainterPath WindingOutlines(const QPainterPath& region, double tolerance) {
+    QList<QPolygonF> polygons = region.toSubpathPolygons();
+    for (QPolygonF& polygon : polygons)
+        polygon = WithoutNeedlessCorners(polygon, tolerance);
     std::vector<double> areas;
     std::vector<QRectF> bounds;
     for (const QPolygonF& polygon : polygons) {
@@ -420,55 +479,59 @@ QPainterPath WindingOutlines(const QPainterPath& region) {
     return out;
 }
 
-// Emboldened glyphs kept across paints and labels: uniting an outline with its stroke takes
-// long, and the same glyphs are drawn again on every paint and every label. Bounded by the
-// elements held; looked up by the outline itself, so a hit gives what a fresh union would.
-class EmboldenedCache {
+// Emboldened glyphs kept across paints and labels: uniting a glyph with its stroke takes long,
+// and the same glyphs are drawn again on every paint and every label. Looked up by the face
+// (FaceKey), the glyph and the pen; bounded by the elements held.
+class EmboldenedGlyphs {
 public:
-    QPainterPath Get(const QPainterPath& outline, double width) {
-        const size_t key = Hash(outline, width);
+    // The glyph's outline (at its origin) united with its BoldStroke, as WindingOutlines gives it.
+    QPainterPath Get(const QRawFont& font, quint32 glyph, double width) {
+        QByteArray key = FaceKey(font);
+        const int hinting = font.hintingPreference();
+        key.append(reinterpret_cast<const char*>(&hinting), sizeof hinting);
+        key.append(reinterpret_cast<const char*>(&glyph), sizeof glyph);
+        key.append(reinterpret_cast<const char*>(&width), sizeof width);
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (const Entry* e = entries_.object(key);
-                e && e->width == width && e->outline == outline)
-                return e->result;
+            if (const QPainterPath* kept = entries_.object(key))
+                return *kept;
         }
-        QPainterPath result = WindingOutlines(outline.united(BoldStroke(outline, width)));
-        const qsizetype cost = outline.elementCount() + result.elementCount();
+        QPainterPath outline = font.pathForGlyph(glyph);
+        outline.setFillRule(Qt::WindingFill);
+        QPainterPath result = outline.isEmpty()
+                                  ? QPainterPath()
+                                  : WindingOutlines(outline.united(BoldStroke(outline, width)),
+                                                    font.pixelSize() * kFlatness);
         std::lock_guard<std::mutex> lock(mutex_);
-        entries_.insert(key, new Entry{outline, width, result}, cost);
+        entries_.insert(key, new QPainterPath(result), result.elementCount() + 1);
         return result;
     }
 
 private:
     static constexpr qsizetype kMaxElements = 1000000;
 
-    struct Entry {
-        QPainterPath outline;
-        double width;
-        QPainterPath result;
-    };
-
-    static size_t Hash(const QPainterPath& path, double width) {
-        size_t h = qHashMulti(0, width, static_cast<int>(path.fillRule()));
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPainterPath::Element& e = path.elementAt(i);
-            h = qHashMulti(h, static_cast<int>(e.type), e.x, e.y);
-        }
-        return h;
-    }
-
     std::mutex mutex_;
-    QCache<size_t, Entry> entries_{kMaxElements};
+    QCache<QByteArray, QPainterPath> entries_{kMaxElements};
 };
 
-// One glyph's outline (at its origin) emboldened as BoldStroke says, as WindingOutlines gives it.
-QPainterPath EmboldenedGlyph(const QPainterPath& outline, double width) {
-    static EmboldenedCache cache;
-    QPainterPath winding = outline;
-    winding.setFillRule(Qt::WindingFill);
-    return cache.Get(winding, width);
-}
+// Whole texts' outlines as TextOutline builds them, bounded by the elements held.
+class KeptOutlines {
+public:
+    std::optional<QPainterPath> Get(const QByteArray& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (const QPainterPath* outline = entries_.object(key))
+            return *outline;
+        return std::nullopt;
+    }
+    void Keep(QByteArray key, const QPainterPath& outline) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        entries_.insert(std::move(key), new QPainterPath(outline), outline.elementCount() + 1);
+    }
+
+private:
+    std::mutex mutex_;
+    QCache<QByteArray, QPainterPath> entries_{1000000};
+};
 
 } // namespace
 
@@ -483,6 +546,14 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
         out.addText(origin, plain, text);
         return out;
     }
+    // The same text is built again on every paint and every label.
+    QByteArray key = font.key().toUtf8();
+    for (double v : {origin.x(), origin.y(), bold, static_cast<double>(font.hintingPreference())})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    key.append(reinterpret_cast<const char*>(text.constData()), text.size() * 2);
+    static KeptOutlines kept;
+    if (const std::optional<QPainterPath> outline = kept.Get(key))
+        return *outline;
     // Glyph by glyph at the places addText gives them, each filling on its own under the winding
     // rule: emboldening unites each glyph with its stroke alone, so the time stays in proportion
     // to the text, however many marks are stacked on one letter.
@@ -495,17 +566,27 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
     if (!line.isValid())
         return out;
     const QPointF shift = origin - QPointF(0, line.ascent());
+    static EmboldenedGlyphs emboldened;
+    std::vector<std::pair<QPainterPath, QPointF>> placed;
+    int elements = 0;
     for (const QGlyphRun& run : line.glyphRuns()) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-            const QPainterPath glyph = raw.pathForGlyph(glyphs[i]);
+            QPainterPath glyph = bold > 0 ? emboldened.Get(raw, glyphs[i], bold)
+                                          : RunningAsRectangles(raw.pathForGlyph(glyphs[i]));
             if (glyph.isEmpty())
                 continue;
-            out.addPath((bold > 0 ? EmboldenedGlyph(glyph, bold) : RunningAsRectangles(glyph))
-                            .translated(positions[i] + shift));
+            elements += glyph.elementCount();
+            placed.emplace_back(std::move(glyph), positions[i] + shift);
         }
+    }
+    // In one block: the emboldened outlines of a long text run to megabytes.
+    out.reserve(elements + 64);
+    for (auto& [glyph, at] : placed) {
+        glyph.translate(at);
+        out.addPath(glyph);
     }
     // The decorations Qt draws with the text, as thick as in a text, added as rectangles.
     DecorationRecorder recorder;
@@ -513,6 +594,7 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
         if (d.line.x2() > d.line.x1())
             out.addRect(
                 QRectF(d.line.x1(), d.line.y1() - d.width / 2, d.line.x2() - d.line.x1(), d.width));
+    kept.Keep(std::move(key), out);
     return out;
 }
 

@@ -506,15 +506,15 @@ RasterBitmap RenderWordArtBitmap(const QString& text, const LogFontW& font, int 
             painter.fillPath(glyphs, Qt::black);
     };
     // Nothing clips word art on the page: a glyph turned past the box prints too. The pixels the
-    // drawing may darken, with a pixel about them (an edge shared with the box is no reach past
-    // it).
+    // drawing may darken: those its bounds (the pen's half included) touch.
     const QRect box(0, 0, std::max(width, 0), std::max(height, 0));
     const double pen = outline ? std::max(outlineWidth, 1) / 2.0 : 0;
     const QRectF bounds = glyphs.boundingRect().adjusted(-pen, -pen, pen, pen);
-    const QRect ink = box.united(QRect(QPoint(TruncateToInt(std::floor(bounds.left() + 1e-6)) - 1,
-                                              TruncateToInt(std::floor(bounds.top() + 1e-6)) - 1),
-                                       QPoint(TruncateToInt(std::ceil(bounds.right() - 1e-6)),
-                                              TruncateToInt(std::ceil(bounds.bottom() - 1e-6)))));
+    const QRect ink =
+        box.united(QRect(QPoint(TruncateToInt(std::floor(bounds.left() + 1e-6)),
+                                TruncateToInt(std::floor(bounds.top() + 1e-6))),
+                         QPoint(TruncateToInt(std::ceil(bounds.right() - 1e-6)) - 1,
+                                TruncateToInt(std::ceil(bounds.bottom() - 1e-6)) - 1)));
     if (!box.isEmpty() && ink != box) {
         RasterBitmap canvas = NewRasterBitmap(ink.width(), ink.height());
         if (canvas) {
