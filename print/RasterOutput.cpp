@@ -238,27 +238,6 @@ RasterBitmap ToOneBit(RasterBitmap bitmap, int rotation, bool darkIsOne, QPoint*
     return ConvertToMonochrome(std::move(bitmap), darkIsOne);
 }
 
-bool FinishZpl(RasterBitmap rendered, int rotation, bool darkIsOne, std::string_view name,
-               std::string& out, QPoint* offset) {
-    RasterBitmap mono = ToOneBit(std::move(rendered), rotation, darkIsOne, offset);
-    if (!mono)
-        return false;
-    return AppendZplGraphic(std::move(mono), name, out);
-}
-
-bool FinishPcx(RasterBitmap rendered, int rotation, bool darkIsOne, std::vector<char>& out,
-               QPoint* offset, QSize* finalSize) {
-    RasterBitmap mono = ToOneBit(std::move(rendered), rotation, darkIsOne, offset);
-    if (!mono)
-        return false;
-    const QSize size = mono->size();
-    if (!AppendPcxImage(std::move(mono), out))
-        return false;
-    if (finalSize)
-        *finalSize = size;
-    return true;
-}
-
 // `point` turned clockwise by `degrees` about the origin as RotateBitmap turns a bitmap's
 // corners, rounded to whole points.
 QPoint Turned(QPoint point, int degrees) {
@@ -277,6 +256,30 @@ QPoint Turned(QPoint point, int degrees) {
 void AddTextOrigin(QPoint* offset, QPoint origin, int rotation) {
     if (offset)
         *offset += Turned(origin, rotation);
+}
+
+// `origin`: the rendered bitmap's top-left pixel from the element's origin.
+bool FinishZpl(RasterBitmap rendered, int rotation, bool darkIsOne, std::string_view name,
+               std::string& out, QPoint* offset, QPoint origin = QPoint()) {
+    RasterBitmap mono = ToOneBit(std::move(rendered), rotation, darkIsOne, offset);
+    if (!mono || !AppendZplGraphic(std::move(mono), name, out))
+        return false;
+    AddTextOrigin(offset, origin, rotation);
+    return true;
+}
+
+bool FinishPcx(RasterBitmap rendered, int rotation, bool darkIsOne, std::vector<char>& out,
+               QPoint* offset, QSize* finalSize, QPoint origin = QPoint()) {
+    RasterBitmap mono = ToOneBit(std::move(rendered), rotation, darkIsOne, offset);
+    if (!mono)
+        return false;
+    const QSize size = mono->size();
+    if (!AppendPcxImage(std::move(mono), out))
+        return false;
+    if (finalSize)
+        *finalSize = size;
+    AddTextOrigin(offset, origin, rotation);
+    return true;
 }
 
 RasterBitmap DecodeAndScale(const void* data, int64_t size, int width, int height) {
@@ -405,24 +408,18 @@ bool TextToZplGraphic(const QString& text, const LogFontW& font, int width, int 
                       int rotation, std::string_view name, std::string& out, QPoint* offset,
                       const TextDesignBox& design) {
     QPoint origin;
-    if (!FinishZpl(RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize, singleLine,
-                                    inverse, areaInverse, design, &origin),
-                   rotation, !inverse, name, out, offset))
-        return false;
-    AddTextOrigin(offset, origin, rotation);
-    return true;
+    RasterBitmap rendered = RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize,
+                                             singleLine, inverse, areaInverse, design, &origin);
+    return FinishZpl(std::move(rendered), rotation, !inverse, name, out, offset, origin);
 }
 
 bool WordArtToZplGraphic(const QString& text, const LogFontW& font, int width, int height,
                          int warpStyle, int angleStep, int outlineWidth, bool outline, int rotation,
                          std::string_view name, std::string& out, QPoint* offset) {
     QPoint origin;
-    if (!FinishZpl(RenderWordArtBitmap(text, font, width, height, warpStyle, angleStep,
-                                       outlineWidth, outline, &origin),
-                   rotation, true, name, out, offset))
-        return false;
-    AddTextOrigin(offset, origin, rotation);
-    return true;
+    RasterBitmap rendered = RenderWordArtBitmap(text, font, width, height, warpStyle, angleStep,
+                                                outlineWidth, outline, &origin);
+    return FinishZpl(std::move(rendered), rotation, true, name, out, offset, origin);
 }
 
 bool PolylineToZplGraphic(int width, int height, int penWidth, int fill, int dashStyle,
@@ -464,24 +461,18 @@ bool TextToPcx(const QString& text, const LogFontW& font, int width, int height,
                int rotation, std::vector<char>& out, QPoint* offset, QSize* finalSize,
                const TextDesignBox& design) {
     QPoint origin;
-    if (!FinishPcx(RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize, singleLine,
-                                    inverse, areaInverse, design, &origin),
-                   rotation, inverse, out, offset, finalSize))
-        return false;
-    AddTextOrigin(offset, origin, rotation);
-    return true;
+    RasterBitmap rendered = RenderTextBitmap(text, font, width, height, hAlign, vAlign, autoSize,
+                                             singleLine, inverse, areaInverse, design, &origin);
+    return FinishPcx(std::move(rendered), rotation, inverse, out, offset, finalSize, origin);
 }
 
 bool WordArtToPcx(const QString& text, const LogFontW& font, int width, int height, int warpStyle,
                   int angleStep, int outlineWidth, bool outline, int rotation,
                   std::vector<char>& out, QPoint* offset, QSize* finalSize) {
     QPoint origin;
-    if (!FinishPcx(RenderWordArtBitmap(text, font, width, height, warpStyle, angleStep,
-                                       outlineWidth, outline, &origin),
-                   rotation, false, out, offset, finalSize))
-        return false;
-    AddTextOrigin(offset, origin, rotation);
-    return true;
+    RasterBitmap rendered = RenderWordArtBitmap(text, font, width, height, warpStyle, angleStep,
+                                                outlineWidth, outline, &origin);
+    return FinishPcx(std::move(rendered), rotation, false, out, offset, finalSize, origin);
 }
 
 bool PolylineToPcx(int width, int height, int penWidth, int fill, int dashStyle,
