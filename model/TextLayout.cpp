@@ -481,7 +481,7 @@ QPainterPath WindingOutlines(const QPainterPath& region, double tolerance) {
 
 // Emboldened glyphs kept across paints and labels: uniting a glyph with its stroke takes long,
 // and the same glyphs are drawn again on every paint and every label. Looked up by the face
-// (FaceKey), the glyph and the pen; bounded by the elements held.
+// (FaceKey and hinting), the glyph and the pen; bounded by the elements held.
 class EmboldenedGlyphs {
 public:
     // The glyph's outline (at its origin) united with its BoldStroke, as WindingOutlines gives it.
