@@ -199,9 +199,9 @@ void PlaceGlyphMasks(const QList<QGlyphRun>& runs, const QTransform& toBitmap, d
 
 // Draws the block's glyphs black on `gray` (Format_Grayscale8), `unitsToBitmap` a scale and
 // move only, everything moved by `shift` whole pixels: the layout's glyphs at the layout's
-// places (see PlaceGlyphMasks). Underlines and strike-outs as the layout gives them.
+// places (see PlaceGlyphMasks), and `decorations`, the layout's for `unitsToBitmap`.
 void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& unitsToBitmap,
-                   QPoint shift = QPoint()) {
+                   const QList<TextDecoration>& decorations, QPoint shift = QPoint()) {
     const QTransform toBitmap = block.pixelsToUnits() * unitsToBitmap;
     const double scale = toBitmap.m11();
     if (!(scale > 0) || !std::isfinite(scale))
@@ -222,7 +222,6 @@ void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& units
     PlaceGlyphMasks(runs, toBitmap, block.boldStroke(), [&](const QImage& mask, QPoint at) {
         Blend(bits, stride, gray.size(), mask, at + shift);
     });
-    const QList<TextDecoration> decorations = block.decorations(unitsToBitmap);
     if (decorations.isEmpty())
         return;
     // Drawn as the page render's painter draws them: the same lines on the same transform.
@@ -238,8 +237,9 @@ void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& units
 }
 
 // The pixels DrawTextBlock may darken, on the bitmap and beyond it: each glyph's mask, or its
-// outline with a pixel about it, and each decoration.
-QRect TextBlockInk(const TextBlock& block, const QTransform& unitsToBitmap) {
+// outline with a pixel about it, and each of `decorations`.
+QRect TextBlockInk(const TextBlock& block, const QTransform& unitsToBitmap,
+                   const QList<TextDecoration>& decorations) {
     const QTransform toBitmap = block.pixelsToUnits() * unitsToBitmap;
     const double scale = toBitmap.m11();
     if (!(scale > 0) || !std::isfinite(scale))
@@ -264,7 +264,7 @@ QRect TextBlockInk(const TextBlock& block, const QTransform& unitsToBitmap) {
             }
         }
     }
-    for (const TextDecoration& d : block.decorations(unitsToBitmap)) {
+    for (const TextDecoration& d : decorations) {
         const double half = d.width / 2;
         const QRectF line = QRectF(d.line.p1(), d.line.p2()).normalized();
         ink |= toBitmap.mapRect(line.adjusted(-half, -half, half, half)).adjusted(-1, -1, 1, 1);
@@ -432,13 +432,14 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
         // ends, print too, as the page render draws them. Inverse text keeps its box: ink
         // outside it is drawn in the background's colour.
         const QRect box(0, 0, w, h);
-        const QRect ink = inverse ? box : box.united(TextBlockInk(block, toBitmap));
+        const QList<TextDecoration> decorations = block.decorations(toBitmap);
+        const QRect ink = inverse ? box : box.united(TextBlockInk(block, toBitmap, decorations));
         if (ink != box) {
             RasterBitmap canvas =
                 NewRasterBitmap(ink.width(), ink.height(), QImage::Format_Grayscale8);
             if (canvas) {
                 FillWhite(*canvas);
-                DrawTextBlock(*canvas, block, toBitmap, -ink.topLeft());
+                DrawTextBlock(*canvas, block, toBitmap, decorations, -ink.topLeft());
                 const QRect part = PrintedPart(*canvas, box.translated(-ink.topLeft()));
                 if (origin)
                     *origin = part.topLeft() + ink.topLeft();
@@ -451,7 +452,7 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
         if (!bitmap)
             return nullptr;
         FillWhite(*bitmap);
-        DrawTextBlock(*bitmap, block, toBitmap);
+        DrawTextBlock(*bitmap, block, toBitmap, decorations);
         return bitmap;
     }
 
@@ -475,7 +476,7 @@ RasterBitmap RenderTextBitmap(const QString& text, const LogFontW& logFont, int 
         painter.fillRect(measured, Qt::white);
     }
     // The bitmap is the layout rectangle: it clips the glyphs.
-    DrawTextBlock(*bitmap, block, toBitmap);
+    DrawTextBlock(*bitmap, block, toBitmap, block.decorations(toBitmap));
     return bitmap;
 }
 
