@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -677,6 +678,24 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
     return out;
 }
 
+namespace {
+
+// Unicode's Default_Ignorable_Code_Point: characters a line shows as nothing (directional marks
+// and controls, zero-width spaces and joiners, variation selectors, the soft hyphen, tags).
+bool DefaultIgnorable(char32_t c) {
+    static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+        {0x00AD, 0x00AD},   {0x034F, 0x034F}, {0x061C, 0x061C},   {0x115F, 0x1160},
+        {0x17B4, 0x17B5},   {0x180B, 0x180F}, {0x200B, 0x200F},   {0x202A, 0x202E},
+        {0x2060, 0x206F},   {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+        {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0000, 0xE0FFF},
+    };
+    return std::any_of(std::begin(kRanges), std::end(kRanges),
+                       [c](const auto& r) { return c >= r.first && c <= r.second; });
+}
+
+} // namespace
+
 QStringList VisualOrder(const QString& text) {
     // The text's code points, each with the UTF-16 units it takes (a lone surrogate alone).
     std::vector<FriBidiChar> points;
@@ -695,9 +714,40 @@ QStringList VisualOrder(const QString& text) {
         }
     }
     starts.push_back(text.size());
-    const auto stored = [&](size_t k) { return text.mid(starts[k], starts[k + 1] - starts[k]); };
-    QStringList shown;
-    shown.reserve(static_cast<qsizetype>(points.size()));
+    // The grapheme clusters, in stored order: each code point's, and each one's first code point.
+    std::vector<size_t> clusterOf(points.size());
+    std::vector<size_t> clusterStart;
+    {
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+        size_t k = 0;
+        for (qsizetype end = finder.toNextBoundary(); k < points.size();
+             end = finder.toNextBoundary()) {
+            clusterStart.push_back(k);
+            do
+                clusterOf[k] = clusterStart.size() - 1;
+            while (++k < points.size() && (end < 0 || starts[k] < end));
+        }
+        clusterStart.push_back(points.size());
+    }
+    // A character with a mirror form shows it in a right-to-left run.
+    std::vector<bool> turned(points.size(), false);
+    const auto placeOf = [&](size_t cluster) {
+        QString place;
+        bool shown = false;
+        for (size_t k = clusterStart[cluster]; k < clusterStart[cluster + 1]; ++k) {
+            const auto c = static_cast<char32_t>(points[k]);
+            shown = shown || !DefaultIgnorable(c);
+            if (turned[k]) {
+                const char32_t mirror = QChar::mirroredChar(c);
+                place.append(QString::fromUcs4(&mirror, 1));
+            } else {
+                place.append(text.mid(starts[k], starts[k + 1] - starts[k]));
+            }
+        }
+        return shown ? place : QString();
+    };
+    QStringList places;
+    places.reserve(static_cast<qsizetype>(clusterStart.size()) - 1);
     // Only a right-to-left character, an Arabic digit or a right-to-left control can take a
     // character out of its place or turn it.
     const bool stays = std::none_of(points.begin(), points.end(), [](FriBidiChar c) {
@@ -705,45 +755,42 @@ QStringList VisualOrder(const QString& text) {
         return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN || d == QChar::DirRLE ||
                d == QChar::DirRLO || d == QChar::DirRLI;
     });
-    const auto inStoredOrder = [&]() {
-        for (size_t k = 0; k < points.size(); ++k)
-            shown.append(stored(k));
-        return shown;
-    };
-    if (stays || points.size() > static_cast<size_t>(std::numeric_limits<FriBidiStrIndex>::max()))
-        return inStoredOrder();
-    // One paragraph, its direction from its first strong character (else left to right), as Qt
-    // takes it; a mark after its letter, as a right-to-left run's glyphs are.
-    const auto n = static_cast<FriBidiStrIndex>(points.size());
-    std::vector<FriBidiCharType> types(points.size());
-    std::vector<FriBidiBracketType> brackets(points.size());
-    std::vector<FriBidiLevel> levels(points.size());
-    fribidi_get_bidi_types(points.data(), n, types.data());
-    fribidi_get_bracket_types(points.data(), n, types.data(), brackets.data());
-    FriBidiParType direction = FRIBIDI_PAR_ON;
-    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
-                                            levels.data()) == 0)
-        return inStoredOrder();
-    // A character with a mirror form shows it in a right-to-left run.
-    std::vector<bool> turned(points.size());
-    for (size_t k = 0; k < points.size(); ++k)
-        turned[k] = FRIBIDI_LEVEL_IS_RTL(levels[k]) &&
-                    QChar::mirroredChar(static_cast<char32_t>(points[k])) != points[k];
-    std::vector<FriBidiStrIndex> map(points.size());
-    std::iota(map.begin(), map.end(), 0);
-    if (fribidi_reorder_line(FRIBIDI_FLAG_REORDER_NSM, types.data(), n, 0, direction, levels.data(),
-                             nullptr, map.data()) == 0)
-        return inStoredOrder();
-    for (const FriBidiStrIndex index : map) {
-        const auto k = static_cast<size_t>(index);
-        if (turned[k]) {
-            const char32_t mirror = QChar::mirroredChar(static_cast<char32_t>(points[k]));
-            shown.append(QString::fromUcs4(&mirror, 1));
+    std::vector<FriBidiStrIndex> map;
+    if (!stays &&
+        points.size() <= static_cast<size_t>(std::numeric_limits<FriBidiStrIndex>::max())) {
+        // One paragraph, its direction from its first strong character (else left to right), as
+        // Qt takes it; a mark after its letter, as a right-to-left run's glyphs are.
+        const auto n = static_cast<FriBidiStrIndex>(points.size());
+        std::vector<FriBidiCharType> types(points.size());
+        std::vector<FriBidiBracketType> brackets(points.size());
+        std::vector<FriBidiLevel> levels(points.size());
+        fribidi_get_bidi_types(points.data(), n, types.data());
+        fribidi_get_bracket_types(points.data(), n, types.data(), brackets.data());
+        FriBidiParType direction = FRIBIDI_PAR_ON;
+        map.resize(points.size());
+        std::iota(map.begin(), map.end(), 0);
+        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
+                                                levels.data()) == 0 ||
+            fribidi_reorder_line(FRIBIDI_FLAG_REORDER_NSM, types.data(), n, 0, direction,
+                                 levels.data(), nullptr, map.data()) == 0) {
+            map.clear();
         } else {
-            shown.append(stored(k));
+            for (size_t k = 0; k < points.size(); ++k)
+                turned[k] = FRIBIDI_LEVEL_IS_RTL(levels[k]) &&
+                            QChar::mirroredChar(static_cast<char32_t>(points[k])) != points[k];
         }
     }
-    return shown;
+    // Each cluster where the first of its characters shows; one that shows nothing takes no place.
+    std::vector<bool> placed(clusterStart.size() - 1, false);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const size_t cluster = clusterOf[map.empty() ? i : static_cast<size_t>(map[i])];
+        if (placed[cluster])
+            continue;
+        placed[cluster] = true;
+        if (QString place = placeOf(cluster); !place.isEmpty())
+            places.append(std::move(place));
+    }
+    return places;
 }
 
 QTransform TextBlock::pixelsToUnits() const {

@@ -857,48 +857,60 @@ TEST(TextFaces, OnlyCharactersNoFaceCoversAreFramed) {
 // Characters in the order a line shows them from left to right, as the bidirectional algorithm
 // orders them: a right-to-left word from its last character to its first, digits within it left
 // to right, the words of a right-to-left line from the last; a ligature's characters each in its
-// own place, a mark after its letter, a bracket in a right-to-left run as its mirror, a
-// character outside the BMP one place. Each row as `fribidi --nopad --vtol --novisual` maps it
-// (visual to logical, in code points), with the brackets as `fribidi --nopad` shows them.
+// own place, a bracket in a right-to-left run as its mirror, a character outside the BMP one place.
+// Each row as `fribidi --nopad --vtol --novisual` maps it (visual to logical, in code points), with
+// the brackets as `fribidi --nopad` shows them. A letter and its marks, typed as separate
+// characters, take one place, the letter's: the places of the same text without its marks, as
+// fribidi orders those. Characters a line shows as nothing take none. Once each mark and each
+// invisible character took a place of its own.
 TEST(VisualOrder, RunsAsTheLineShowsIt) {
     struct Case {
         const char16_t* text;
-        const char16_t* shown;
+        const char16_t* shown; // the places, apart
     };
     const Case cases[] = {
-        {u"abc 中文", u"abc 中文"},
-        {u"שלום", u"םולש"},
-        {u"abc שלום 12", u"abc 12 םולש"},
-        {u"שלום 12 abc", u"abc 12 םולש"},
+        {u"abc 中文", u"a|b|c| |中|文"},
+        {u"שלום", u"ם|ו|ל|ש"},
+        {u"abc שלום 12", u"a|b|c| |1|2| |ם|ו|ל|ש"},
+        {u"שלום 12 abc", u"a|b|c| |1|2| |ם|ו|ל|ש"},
         // Lam-alef: 7 6 5 4 3 2 1 0, and 3 2 1 0, 1 0.
-        {u"مرحبا لا", u"ال ابحرم"},
-        {u"سلام", u"مالس"},
-        {u"لا", u"ال"},
+        {u"مرحبا لا", u"ا|ل| |ا|ب|ح|ر|م"},
+        {u"سلام", u"م|ا|ل|س"},
+        {u"لا", u"ا|ل"},
         // Brackets: 5 4 3 2 1 0; 11 12 10 9 6 7 8 5 4 3 2 1 0.
-        {u"(שלום)", u"(םולש)"},
-        {u"שלום [abc] 12", u"12 [abc] םולש"},
-        // Hebrew points: 6 4 5 3 0 1 2.
-        {u"\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd",
-         u"\u05dd\u05d5\u05b9\u05dc\u05e9\u05b8\u05c1"},
-        {u"cafe\u0301 x", u"cafe\u0301 x"},
+        {u"(שלום)", u"(|ם|ו|ל|ש|)"},
+        {u"שלום [abc] 12", u"1|2| |[|a|b|c|]| |ם|ו|ל|ש"},
+        // Hebrew points, as "שלום": 6 4 5 3 0 1 2; "שלום עולם": 13 11 12 9 10 8 7 6 4 5 3 0 1 2.
+        {u"\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd", u"ם|וֹ|ל|שָׁ"},
+        {u"שָׁלוֹם עוֹלָם", u"ם|לָ|וֹ|ע| |ם|וֹ|ל|שָׁ"},
+        // Arabic vowels, as "محمد رسول": 14 13 11 12 9 10 8 7 4 5 6 2 3 0 1.
+        {u"مُحَمَّد رَسُول", u"ل|و|سُ|رَ| |د|مَّ|حَ|مُ"},
+        // Latin letters with marks typed after them, as "cafe Viet".
+        {u"cafe\u0301 x", u"c|a|f|e\u0301| |x"},
+        {u"cafe\u0301 Vie\u0323\u0302t", u"c|a|f|e\u0301| |V|i|e\u0323\u0302|t"},
+        // A pile of marks on one letter, in a right-to-left run: 0 6 5 1 2 3 4.
+        {u"aש\u0301\u0301\u0301 ב", u"a|ב| |ש\u0301\u0301\u0301"},
+        // A mark with no letter before it stands alone.
+        {u"\u0301ab", u"\u0301|a|b"},
         // Outside the BMP: 0 1 2; 5 4 3 2 1 0.
-        {u"中\U00020bb7文", u"中\U00020bb7文"},
-        {u"\U0001f600 שלום", u"םולש \U0001f600"},
+        {u"中\U00020bb7文", u"中|\U00020bb7|文"},
+        {u"\U0001f600 שלום", u"ם|ו|ל|ש| |\U0001f600"},
         // Directional marks, an isolate: 0 1 2 3 8 7 6 5 4 9 10 11 12; 0 1 7 8 6 5 4 3 2 9 10.
-        {u"abc \u200fשלום\u200e 12", u"abc םולש\u200f\u200e 12"},
-        {u"a\u2067שלום 12\u2069b", u"a\u206712 םולש\u2069b"},
+        {u"abc \u200fשלום\u200e 12", u"a|b|c| |ם|ו|ל|ש| |1|2"},
+        {u"a\u2067שלום 12\u2069b", u"a|1|2| |ם|ו|ל|ש|b"},
+        // Other characters shown as nothing: zero-width space, word joiner, byte order mark, soft
+        // hyphen, an embedding; a joiner and a variation selector stay with their letter.
+        {u"a\u200bb\u2060c\ufeffd\u00ade \u202bf\u202c", u"a|b|c|d|e| |f"},
+        {u"a\u200db\ufe0f", u"a\u200d|b\ufe0f"},
         // Arabic digits alone: 0 1 2 3 7 8 6 4 5.
-        {u"abc \u0661\u0662 \u0663\u0664", u"abc \u0663\u0664 \u0661\u0662"},
+        {u"abc \u0661\u0662 \u0663\u0664", u"a|b|c| |\u0663|\u0664| |\u0661|\u0662"},
         {u"", u""},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromStdU16String(c.text);
         SCOPED_TRACE(text.toStdString());
-        // One place a code point, the places apart.
-        QStringList expected;
-        for (const char32_t point : QString::fromStdU16String(c.shown).toUcs4())
-            expected.append(QString::fromUcs4(&point, 1));
-        EXPECT_EQ(VisualOrder(text).join(u'|').toStdString(), expected.join(u'|').toStdString());
+        EXPECT_EQ(VisualOrder(text).join(u'|').toStdString(),
+                  QString::fromStdU16String(c.shown).toStdString());
     }
 }
 

@@ -801,9 +801,9 @@ TEST(WordArt, DecorationsStaySolidWhereTheyCrossTheGlyphs) {
 }
 
 // Emboldened word art whose letter carries a pile of the same mark, as "zalgo" text pasted from
-// the web holds: drawn on the canvas and printed in every language, stretched the pile draws as
-// one mark does, and on an arc each mark takes its place. Once the emboldening recursed through
-// the pile until the stack ran out.
+// the web holds: drawn on the canvas and printed in every language, stretched and on an arc the
+// pile draws as one mark does (on an arc once each mark took a place of its own). Once the
+// emboldening recursed through the pile until the stack ran out.
 TEST(WordArt, PiledMarksDrawAndPrint) {
     const QString piled = QStringLiteral("ש") + QString(2000, QChar(0x0301));
     const std::u16string text = piled.toStdU16String();
@@ -818,9 +818,8 @@ TEST(WordArt, PiledMarksDrawAndPrint) {
                 SCOPED_TRACE(name);
                 EXPECT_FALSE(printertest::BlackBounds(printertest::Blacks(drawn)).isEmpty());
             }
-            if (style != 0)
-                continue;
-            const std::unique_ptr<Design> one = WordArtLabel(u"宋体", u"ש\u0301", 0, 700, language);
+            const std::unique_ptr<Design> one =
+                WordArtLabel(u"宋体", u"ש\u0301", style, 700, language);
             const Printed q = Print(*one, QByteArray(), language);
             const auto single = Drawings(*one, q);
             for (size_t i = 0; i < drawings.size(); ++i) {
@@ -876,53 +875,111 @@ double Bulge(const QImage& black, const QRect& run) {
 
 } // namespace
 
-// Word art on an arc places a text's characters as the line reads, on the canvas, in the page
-// render and in each printer language: "שלום" puts its tall ל right of the middle, as a text shows
-// it; "سلام" its narrow alef left of its lam (the lam-alef ligature's two letters once kept their
-// stored order); a bracket pair faces the word inside it, as Qt mirrors it in a right-to-left
-// run; a character outside the BMP takes one place and draws once (its two UTF-16 units once
-// took two, each drawn as a box). The characters once ran in stored order from the left.
+// Word art on an arc or the circle places a text's characters as the line reads, on the canvas, in
+// the page render and in each printer language: "שלום" puts its tall ל right of the middle, as a
+// text shows it; "سلام" its narrow alef left of its lam (the lam-alef ligature's two letters once
+// kept their stored order); a bracket pair faces the word inside it, as Qt mirrors it in a
+// right-to-left run; a character outside the BMP takes one place and draws once (its two UTF-16
+// units once took two, each drawn as a box). The characters once ran in stored order from the
+// left.
+// A letter keeps the marks typed after it (Hebrew points, Arabic vowels, accents, tone marks,
+// conjoining jamo) in its own place, in every script the installed faces cover, TrueType and
+// PostScript: the letters stand where those of the same text without its marks stand, and a
+// text typed with composed letters draws the same. Each mark once took a place of its own.
 TEST(WordArt, ArcCharactersRunAsTheLineReads) {
     struct Case {
+        const char16_t* face;
         const char16_t* text;
         const char* reads;
         std::function<void(const QImage& black)> check;
+        const char16_t* letters = nullptr; // the text without its marks: its dots are all drawn
+        const char16_t* same = nullptr;    // the text typed otherwise: drawn the same
     };
+    const auto none = [](const QImage&) {};
     const Case cases[] = {
-        {u"שלום", "the ל's top right of the middle",
+        {u"DejaVu Sans", u"שלום", "the ל's top right of the middle",
          [](const QImage& black) {
              const QRect ink = printertest::BlackBounds(black);
              const uchar* top = black.constScanLine(ink.top());
              const int tip = static_cast<int>(std::find(top, top + black.width(), 0) - top);
              EXPECT_GT(tip, ink.center().x());
          }},
-        {u"سلام", "م ا ل س from the left: the second narrower than the third",
+        {u"DejaVu Sans", u"سلام", "م ا ل س from the left: the second narrower than the third",
          [](const QImage& black) {
              const std::vector<QRect> characters = InkColumns(black);
              ASSERT_EQ(characters.size(), 4u);
              EXPECT_LT(characters[1].width(), characters[2].width());
          }},
-        {u"(שלום)", "( ם ו ל ש ) from the left: each bracket bulging away from the word",
+        {u"DejaVu Sans", u"(שלום)",
+         "( ם ו ל ש ) from the left: each bracket bulging away from the word",
          [](const QImage& black) {
              const std::vector<QRect> characters = InkColumns(black);
              ASSERT_EQ(characters.size(), 6u);
              EXPECT_LT(Bulge(black, characters.front()), -1);
              EXPECT_GT(Bulge(black, characters.back()), 1);
          }},
-        {u"中\U00020bb7文", "three places, the middle one drawn once",
+        {u"DejaVu Sans", u"中\U00020bb7文", "three places, the middle one drawn once",
          [](const QImage& black) { EXPECT_EQ(InkColumns(black).size(), 3u); }},
+        {u"DejaVu Sans", u"שָׁלוֹם עוֹלָם", "Hebrew points on their letters", none, u"שלום עולם"},
+        {u"Arial", u"שָׁלוֹם עוֹלָם", "Hebrew points on their letters", none, u"שלום עולם"},
+        {u"DejaVu Sans", u"مُحَمَّد رَسُول", "Arabic vowels on their letters", none, u"محمد رسول"},
+        {u"DejaVu Sans", u"cafe\u0301 Vie\u0323\u0302t", "accents typed after their letters", none,
+         u"cafe Viet", u"café Việt"},
+        {u"Arial", u"cafe\u0301 Vie\u0323\u0302t", "accents typed after their letters", none,
+         u"cafe Viet", u"café Việt"},
+        // The PostScript faces hold no marks: Qt takes them from a fallback face and places them
+        // otherwise than the face's own composed letters.
+        {u"Helvetica", u"cafe\u0301 Vie\u0323\u0302t", "accents typed after their letters", none,
+         u"cafe Viet"},
+        {u"Times", u"Мои\u0306 кра\u0301й", "Cyrillic breve and stress mark", none, u"Мои край"},
+        {u"Times New Roman", u"Мои\u0306 кра\u0301й", "Cyrillic breve and stress mark", none,
+         u"Мои край", u"Мой кра\u0301й"},
+        {u"DejaVu Serif", u"α\u0313\u0301λφα", "Greek breathing and accent", none, u"αλφα",
+         u"ἄλφα"},
+        {u"DejaVu Sans", u"ສະບາຍດີ", "a Lao vowel above its letter", none, u"ສະບາຍດ"},
+        {u"宋体", u"\u1112\u1161\u11ab\u1100\u116e\u11a8", "conjoining jamo as two syllables", none,
+         nullptr, u"한국"},
+        {u"DejaVu Sans", u"ש\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301",
+         "nine acutes on one letter, in one place as one acute", none, u"ש", u"ש\u0301"},
     };
+    struct Style {
+        const char* name;
+        int warpStyle;
+    };
+    const Style styles[] = {{"向上弧形", 6}, {"向下弧形", 7}, {"圆形环绕", 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(QString::fromStdU16String(c.text).toStdString() + ": " + c.reads);
-        for (const Language& language : kLanguages) {
-            SCOPED_TRACE(language.name);
-            const std::unique_ptr<Design> d =
-                WordArtLabel(u"DejaVu Sans", c.text, 6, 400, language);
-            for (const auto& [name, drawn] : Drawings(*d, Print(*d, QByteArray(), language))) {
-                SCOPED_TRACE(name);
-                const QImage black = printertest::Blacks(drawn);
-                ASSERT_FALSE(printertest::BlackBounds(black).isEmpty());
-                c.check(black);
+        SCOPED_TRACE(QString::fromStdU16String(c.face).toStdString() + " " +
+                     QString::fromStdU16String(c.text).toStdString() + ": " + c.reads);
+        for (const Style& style : styles) {
+            SCOPED_TRACE(style.name);
+            for (const Language& language : kLanguages) {
+                SCOPED_TRACE(language.name);
+                const auto drawingsOf = [&](const char16_t* text) {
+                    const std::unique_ptr<Design> d =
+                        WordArtLabel(c.face, text, style.warpStyle, 400, language);
+                    return Drawings(*d, Print(*d, QByteArray(), language));
+                };
+                const auto drawings = drawingsOf(c.text);
+                const auto letters = c.letters ? drawingsOf(c.letters) : decltype(drawings)();
+                const auto same = c.same ? drawingsOf(c.same) : decltype(drawings)();
+                for (size_t i = 0; i < drawings.size(); ++i) {
+                    const auto& [name, drawn] = drawings[i];
+                    SCOPED_TRACE(name);
+                    const QImage black = printertest::Blacks(drawn);
+                    ASSERT_FALSE(printertest::BlackBounds(black).isEmpty());
+                    // On the circle the characters lean into one another's columns.
+                    if (style.warpStyle != 1)
+                        c.check(black);
+                    if (c.letters)
+                        EXPECT_GE(printertest::NearShare(printertest::Blacks(letters[i].second),
+                                                         black, 1),
+                                  0.97)
+                            << "the letters' dots drawn where the text without its marks has them";
+                    if (c.same) {
+                        SCOPED_TRACE("against the text typed with composed letters");
+                        printertest::ExpectSameDrawing(drawn, same[i].second, 1);
+                    }
+                }
             }
         }
     }
