@@ -28,6 +28,9 @@ namespace {
 // Lines never wrap wider than this many reference pixels (keeps Qt's fixed-point in range).
 constexpr double kMaxLineWidth = 1.0e7;
 
+// Word art's decorations are drawn at this many pixels to the em, and scaled.
+constexpr int kDecorationPixels = 1000;
+
 // Glyphs whose em is larger on the device (in pixels) are not kept.
 constexpr double kMaxKeptEm = 400;
 
@@ -134,7 +137,7 @@ bool DrawKeptBoldStrokes(QPainter& g, const QGlyphRun& run, double width, const 
 // underlines and strike-outs of a text, as its painter places them.
 class DecorationRecorder final : public QPaintDevice {
 public:
-    DecorationRecorder() : engine_(lines_) {}
+    DecorationRecorder() : engine_(lines_, items_) {}
     QPaintEngine* paintEngine() const override { return &engine_; }
 
     // The lines Qt draws for `line` laid out at its own position: a line's underline at one
@@ -148,14 +151,19 @@ public:
     }
 
     // The lines QPainter::drawText draws for `text` in `font` from `origin` on its baseline:
-    // each run's underline at its own font's height.
-    QList<TextDecoration> Of(const QFont& font, const QString& text, QPointF origin) {
+    // each run's underline at its own font's height. `items`, when asked, gets the stretches
+    // along the baseline its runs of glyphs take: none is drawn where a tab is.
+    QList<TextDecoration> Of(const QFont& font, const QString& text, QPointF origin,
+                             std::vector<std::pair<double, double>>* items = nullptr) {
         lines_.clear();
+        items_.clear();
         QPainter painter(this);
         painter.setLayoutDirection(Qt::LayoutDirectionAuto);
         painter.setFont(font);
         painter.drawText(origin, text);
         painter.end();
+        if (items)
+            *items = std::move(items_);
         return lines_;
     }
 
@@ -188,7 +196,8 @@ protected:
 private:
     class Engine final : public QPaintEngine {
     public:
-        explicit Engine(QList<TextDecoration>& lines) : QPaintEngine(AllFeatures), lines_(lines) {}
+        Engine(QList<TextDecoration>& lines, std::vector<std::pair<double, double>>& items)
+            : QPaintEngine(AllFeatures), lines_(lines), items_(items) {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
         void updateState(const QPaintEngineState& state) override {
@@ -201,7 +210,9 @@ private:
                 lines_.append({lines[i], width_});
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            items_.emplace_back(at.x(), at.x() + item.width());
+        }
         void drawPath(const QPainterPath&) override {}
         using QPaintEngine::drawPolygon;
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
@@ -209,10 +220,12 @@ private:
 
     private:
         QList<TextDecoration>& lines_;
+        std::vector<std::pair<double, double>>& items_;
         double width_ = 0;
     };
 
     QList<TextDecoration> lines_;
+    std::vector<std::pair<double, double>> items_;
     mutable Engine engine_;
 };
 
@@ -534,6 +547,36 @@ private:
     QCache<QByteArray, QPainterPath> entries_{1000000};
 };
 
+// Places along a line with stretches of it (apart from one another) taken out: what lay right of
+// a stretch moves left by its width, what lay in it goes to its left end.
+class WithoutStretches {
+public:
+    explicit WithoutStretches(std::vector<std::pair<double, double>> stretches)
+        : stretches_(std::move(stretches)) {}
+    double operator()(double x) const {
+        double moved = x;
+        for (const auto& [from, to] : stretches_)
+            moved -= x >= to ? to - from : x > from ? x - from : 0;
+        return moved;
+    }
+
+private:
+    std::vector<std::pair<double, double>> stretches_;
+};
+
+// The stretches from `from` on that none of `items` (from, to) takes.
+std::vector<std::pair<double, double>> Uncovered(std::vector<std::pair<double, double>> items,
+                                                 double from) {
+    std::sort(items.begin(), items.end());
+    std::vector<std::pair<double, double>> gaps;
+    for (const auto& [left, right] : items) {
+        if (left > from)
+            gaps.emplace_back(from, left);
+        from = std::max(from, right);
+    }
+    return gaps;
+}
+
 } // namespace
 
 QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin, double bold) {
@@ -543,7 +586,11 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
     plain.setUnderline(false);
     plain.setOverline(false);
     plain.setStrikeOut(false);
-    if (!(bold > 0) && !font.underline() && !font.overline() && !font.strikeOut()) {
+    // addText gives a tab no room, but for a pixel it moves back, a share of the em that changes
+    // with the size: a text with a tab is placed here, the tab taking no room at every size.
+    const bool tabbed = text.contains(u'\t');
+    const bool decorated = font.underline() || font.overline() || font.strikeOut();
+    if (!(bold > 0) && !decorated && !tabbed) {
         out.addText(origin, plain, text);
         return out;
     }
@@ -557,7 +604,8 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
         return *outline;
     // Glyph by glyph at the places addText gives them, each filling on its own under the winding
     // rule: emboldening unites each glyph with its stroke alone, so the time stays in proportion
-    // to the text, however many marks are stacked on one letter.
+    // to the text, however many marks are stacked on one letter. Like addText, the first line
+    // alone: none follows a line separator.
     QTextLayout layout(text, font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -566,7 +614,18 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
     layout.endLayout();
     if (!line.isValid())
         return out;
-    const QPointF shift = origin - QPointF(0, line.ascent());
+    QString shown = text.left(line.textStart() + line.textLength());
+    if (shown.endsWith(QChar::LineSeparator))
+        shown.chop(1);
+    // Each tab's stretch of the line, taken out.
+    std::vector<std::pair<double, double>> tabs;
+    for (qsizetype i = 0; tabbed && i < shown.size(); ++i)
+        if (shown.at(i) == u'\t') {
+            const double a = line.cursorToX(static_cast<int>(i));
+            const double b = line.cursorToX(static_cast<int>(i + 1));
+            tabs.emplace_back(std::min(a, b), std::max(a, b));
+        }
+    const WithoutStretches untabbed(std::move(tabs));
     static EmboldenedGlyphs emboldened;
     std::vector<std::pair<QPainterPath, QPointF>> placed;
     int elements = 0;
@@ -580,7 +639,9 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
             if (glyph.isEmpty())
                 continue;
             elements += glyph.elementCount();
-            placed.emplace_back(std::move(glyph), positions[i] + shift);
+            placed.emplace_back(
+                std::move(glyph),
+                origin + QPointF(untabbed(positions[i].x()), positions[i].y() - line.ascent()));
         }
     }
     // In one block: the emboldened outlines of a long text run to megabytes.
@@ -589,12 +650,32 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
         glyph.translate(at);
         out.addPath(glyph);
     }
-    // The decorations Qt draws with the text, as thick as in a text, added as rectangles.
-    DecorationRecorder recorder;
-    for (const TextDecoration& d : recorder.Of(font, text, origin))
-        if (d.line.x2() > d.line.x1())
-            out.addRect(
-                QRectF(d.line.x1(), d.line.y1() - d.width / 2, d.line.x2() - d.line.x1(), d.width));
+    if (decorated) {
+        // The decorations Qt draws with the text, as thick as in a text, added as rectangles;
+        // where Qt leaves a tab's room between its runs, taken out as from the glyphs. Qt puts
+        // them at whole pixels: drawn at a size where a pixel is a sliver of the em, they take
+        // the same share of the em at every size.
+        QFont drawn = font;
+        double k = 1; // pixels of `font` a pixel of `drawn`
+        if (font.pixelSize() > 0 && font.pixelSize() != kDecorationPixels) {
+            k = static_cast<double>(font.pixelSize()) / kDecorationPixels;
+            drawn.setPixelSize(kDecorationPixels);
+            if (font.letterSpacingType() == QFont::AbsoluteSpacing)
+                drawn.setLetterSpacing(QFont::AbsoluteSpacing, font.letterSpacing() / k);
+            drawn.setWordSpacing(font.wordSpacing() / k);
+        }
+        DecorationRecorder recorder;
+        std::vector<std::pair<double, double>> items;
+        const QList<TextDecoration> decorations =
+            recorder.Of(drawn, shown, origin / k, tabbed ? &items : nullptr);
+        const WithoutStretches closed(tabbed ? Uncovered(std::move(items), origin.x() / k)
+                                             : std::vector<std::pair<double, double>>());
+        for (const TextDecoration& d : decorations) {
+            const double x1 = closed(d.line.x1()) * k, x2 = closed(d.line.x2()) * k;
+            if (x2 > x1)
+                out.addRect(QRectF(x1, (d.line.y1() - d.width / 2) * k, x2 - x1, d.width * k));
+        }
+    }
     kept.Keep(std::move(key), out);
     return out;
 }

@@ -940,30 +940,52 @@ int FarDots(const QImage& a, const QImage& b, int reach) {
 // the URW faces, which run the other way round), in their own style and emboldened as a text
 // element emboldens them. Once the lines were cut out of the glyphs of the PostScript faces, and
 // emboldened script faces had their counters filled.
+// A tab takes no room, as in the plain outline QPainterPath::addText gives: the text either side
+// of it drawn by Qt as two texts side by side. Nothing follows a line separator, as there. Each
+// at 64 pixels and at 640 scaled down, against Qt's drawing at 640 scaled down, where the whole
+// pixels Qt puts its lines at are a sliver of a dot. A decorated or emboldened tab once reached
+// Qt's tab stop, a fixed number of pixels on; the decorations ran on past a line separator; and
+// they lay where Qt rounds them at the text's own pixel size.
 TEST(TextOutline, FillsWhatQtDrawsInEveryFace) {
     const char* families[] = {
         "DejaVu Sans", "Liberation Sans", "WenQuanYi Zen Hei", "Nimbus Sans", "Nimbus Roman",
         "P052",        "Nimbus Mono PS",  "URW Gothic",        "URW Bookman", "C059",
         "Z003",        "D050000L"};
-    // Left to right with a fallback face; right to left first, with mirrored brackets.
-    const QString texts[] = {QStringLiteral("HHgyp Qj oea8 口回"),
-                             QStringLiteral("שלום (Hgy) عالم")};
+    struct Row {
+        QString text;
+        QStringList drawn; // what Qt draws of it: texts side by side from the left
+    };
+    // Left to right with a fallback face; right to left first, with mirrored brackets; tabs in
+    // either; a line separator.
+    const Row rows[] = {
+        {QStringLiteral("HHgyp Qj oea8 口回"), {QStringLiteral("HHgyp Qj oea8 口回")}},
+        {QStringLiteral("שלום (Hgy) عالم"), {QStringLiteral("שלום (Hgy) عالم")}},
+        {QStringLiteral("Hgyp\tQj 口回\t8"),
+         {QStringLiteral("Hgyp"), QStringLiteral("Qj 口回"), QStringLiteral("8")}},
+        {QStringLiteral("שלום\tעולם Hg"), {QStringLiteral("עולם Hg"), QStringLiteral("שלום")}},
+        {QStringLiteral("Hgyp Qj") + QChar::LineSeparator + QStringLiteral("oea8"),
+         {QStringLiteral("Hgyp Qj")}},
+    };
     for (const char* family : families)
-        for (const QString& text : texts) {
+        for (const Row& row : rows) {
             ASSERT_TRUE(QFontDatabase::hasFamily(QString::fromLatin1(family))) << family;
-            SCOPED_TRACE(text.toStdString());
+            SCOPED_TRACE(row.text.toStdString());
             for (bool bold : {false, true})
                 for (bool decorated : {false, true}) {
                     SCOPED_TRACE(std::string(family) + (bold ? ", emboldened" : "") +
                                  (decorated ? ", underlined and struck out" : ""));
-                    QFont font(QString::fromLatin1(family));
-                    font.setPixelSize(64);
-                    font.setHintingPreference(QFont::PreferNoHinting);
-                    font.setUnderline(decorated);
-                    font.setStrikeOut(decorated);
+                    const auto fontOf = [&](int pixels) {
+                        QFont font(QString::fromLatin1(family));
+                        font.setPixelSize(pixels);
+                        font.setHintingPreference(QFont::PreferNoHinting);
+                        font.setUnderline(decorated);
+                        font.setStrikeOut(decorated);
+                        if (bold)
+                            font.setLetterSpacing(QFont::AbsoluteSpacing,
+                                                  pixels * kSyntheticBoldPerEm);
+                        return font;
+                    };
                     const double stroke = bold ? 64 * kSyntheticBoldPerEm : 0;
-                    if (bold)
-                        font.setLetterSpacing(QFont::AbsoluteSpacing, stroke);
                     const QPointF origin(10, 70);
                     auto page = [] {
                         QImage image(1000, 100, QImage::Format_RGB32);
@@ -971,29 +993,45 @@ TEST(TextOutline, FillsWhatQtDrawsInEveryFace) {
                         return image;
                     };
                     // Qt's own: the text drawn, and each glyph's bold stroke as a text element adds
-                    // it.
+                    // it; at ten times the pixels, scaled down, where the whole pixels Qt puts
+                    // its lines at are a sliver of a dot.
                     QImage qts = page();
                     {
                         QPainter g(&qts);
-                        g.setFont(font);
+                        g.scale(0.1, 0.1);
+                        const QFont large = fontOf(640);
+                        g.setFont(large);
                         g.setPen(Qt::black);
-                        g.drawText(origin, text);
-                        if (bold) {
-                            QFont plain = font;
-                            plain.setUnderline(false);
-                            plain.setStrikeOut(false);
-                            QPainterPath glyphs;
-                            glyphs.addText(origin, plain, text);
-                            g.fillPath(BoldStroke(glyphs, stroke), Qt::black);
+                        QFont plain = large;
+                        plain.setUnderline(false);
+                        plain.setStrikeOut(false);
+                        QPointF at = origin * 10;
+                        for (const QString& piece : row.drawn) {
+                            g.drawText(at, piece);
+                            if (bold) {
+                                QPainterPath glyphs;
+                                glyphs.addText(at, plain, piece);
+                                g.fillPath(BoldStroke(glyphs, stroke * 10), Qt::black);
+                            }
+                            at.rx() += QFontMetricsF(large).horizontalAdvance(piece);
                         }
                     }
-                    QImage ours = page();
-                    {
-                        QPainter g(&ours);
-                        g.fillPath(TextOutline(font, text, origin, stroke), Qt::black);
+                    // Ours at 64 pixels, and at 640 scaled down.
+                    for (const int pixels : {64, 640}) {
+                        SCOPED_TRACE(std::to_string(pixels) + " pixels");
+                        const double scale = pixels / 64.0;
+                        QImage ours = page();
+                        {
+                            QPainter g(&ours);
+                            g.scale(1 / scale, 1 / scale);
+                            g.fillPath(TextOutline(fontOf(pixels), row.text, origin * scale,
+                                                   stroke * scale),
+                                       Qt::black);
+                        }
+                        EXPECT_LE(FarDots(ours, qts, 1), 8) << "filled where Qt's drawing is not";
+                        EXPECT_LE(FarDots(qts, ours, 1), 8)
+                            << "left open where Qt's drawing is filled";
                     }
-                    EXPECT_LE(FarDots(ours, qts, 1), 8) << "filled where Qt's drawing is not";
-                    EXPECT_LE(FarDots(qts, ours, 1), 8) << "left open where Qt's drawing is filled";
                 }
         }
 }

@@ -738,9 +738,17 @@ TEST(WordArt, DecorationsStaySolidWhereTheyCrossTheGlyphs) {
             text; // all in the face itself: a fallback's strike-out lies higher or lower
     };
     const Face faces[] = {
-        {u"DejaVu Sans", 400, u"Hgyp שלום"}, {u"宋体", 700, u"Hgyp 中文"},
-        {u"Helvetica", 400, u"HHgyp Hg"},    {u"Times", 400, u"HHgyp Hg"},
-        {u"Palatino", 400, u"HHgyp Hg"},     {u"Courier", 400, u"HHgyp Hg"},
+        {u"DejaVu Sans", 400, u"Hgyp שלום"},
+        {u"宋体", 700, u"Hgyp 中文"},
+        {u"Helvetica", 400, u"HHgyp Hg"},
+        {u"Times", 400, u"HHgyp Hg"},
+        {u"Palatino", 400, u"HHgyp Hg"},
+        {u"Courier", 400, u"HHgyp Hg"},
+        // A tab, as pasted into the text: it takes no room, as in plain word art, and the lines
+        // run on across it, on the canvas as on paper.
+        {u"Arial", 400, u"abc\tdef gh"},
+        {u"Helvetica", 400, u"abc\tdef gh"},
+        {u"宋体", 700, u"abc\tdef gh"},
     };
     struct Style {
         const char* name;
