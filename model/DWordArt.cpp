@@ -171,7 +171,7 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
     const double e = font.pixelSize() * k; // em size in pixels
     const bool perCharacter = style == 1 || style == 6 || style == 7;
     if (perCharacter) {
-        // A place a character, as the line reads.
+        // A place a character with its marks, as the line reads.
         const QStringList shown = VisualOrder(text);
         const std::vector<WordArtPlace> places =
             WordArtPlaces(style, static_cast<int>(shown.size()), arcAngle, e, x, y, w, h);

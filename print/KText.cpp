@@ -281,7 +281,7 @@ QPainterPath KWordArt::BuildGlyphs() const {
     const qreal w = width, h = height;
     const qreal cx = w / 2, cy = h / 2;
     if (warpStyle == 1 || warpStyle == 6 || warpStyle == 7) {
-        // A place a character, as the line reads.
+        // A place a character with its marks, as the line reads.
         const QStringList shown = VisualOrder(text);
         const int n = static_cast<int>(shown.size());
         std::vector<QPointF> places(static_cast<size_t>(n));
