@@ -152,7 +152,8 @@ public:
 
     // The lines QPainter::drawText draws for `text` in `font` from `origin` on its baseline:
     // each run's underline at its own font's height. `items`, when asked, gets the stretches
-    // along the baseline its runs of glyphs take: none is drawn where a tab is.
+    // along the baseline its runs of glyphs take, to the whole pixels their decorations take:
+    // none is drawn where a tab is.
     QList<TextDecoration> Of(const QFont& font, const QString& text, QPointF origin,
                              std::vector<std::pair<double, double>>* items = nullptr) {
         lines_.clear();
@@ -211,7 +212,8 @@ private:
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawTextItem(const QPointF& at, const QTextItem& item) override {
-            items_.emplace_back(at.x(), at.x() + item.width());
+            // Ended at whole pixels, as the painter ends a run's decorations.
+            items_.emplace_back(std::floor(at.x()), std::floor(at.x() + item.width()));
         }
         void drawPath(const QPainterPath&) override {}
         using QPaintEngine::drawPolygon;

@@ -1035,3 +1035,60 @@ TEST(TextOutline, FillsWhatQtDrawsInEveryFace) {
                 }
         }
 }
+
+// An underline and a strike-out run on across a tab unbroken, seen at a thousand dots to the em
+// (a sliver of a dot at label sizes shows there): in a TrueType and a PostScript face and
+// emboldened, laid out at the canvas's size and at print's. Once each tab's run of lines ended
+// a fraction of a pixel before the next began.
+TEST(TextOutline, LinesRunUnbrokenAcrossATab) {
+    struct Face {
+        const char* family;
+        double bold; // ems of bold stroke
+    };
+    const Face faces[] = {
+        {"Liberation Sans", 0}, {"Nimbus Sans", 0}, {"WenQuanYi Zen Hei", kSyntheticBoldPerEm}};
+    for (const Face& face : faces)
+        for (const int pixels : {128, 1000}) {
+            SCOPED_TRACE(std::string(face.family) + " at " + std::to_string(pixels) + " pixels" +
+                         (face.bold > 0 ? ", emboldened" : ""));
+            QFont font(QString::fromLatin1(face.family));
+            font.setPixelSize(pixels);
+            font.setHintingPreference(QFont::PreferNoHinting);
+            font.setUnderline(true);
+            font.setStrikeOut(true);
+            if (face.bold > 0)
+                font.setLetterSpacing(QFont::AbsoluteSpacing, pixels * face.bold);
+            const double scale = 1000.0 / pixels;
+            QImage image(6000, 1400, QImage::Format_Grayscale8);
+            image.fill(255);
+            {
+                QPainter g(&image);
+                g.setRenderHint(QPainter::Antialiasing);
+                g.scale(scale, scale);
+                g.fillPath(TextOutline(font, QStringLiteral("abc\tdef gh"), QPointF(20, pixels),
+                                       pixels * face.bold),
+                           Qt::black);
+            }
+            int left = image.width(), right = -1;
+            for (int y = 0; y < image.height(); ++y) {
+                const uchar* row = image.constScanLine(y);
+                for (int x = 0; x < image.width(); ++x)
+                    if (row[x] < 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            }
+            ASSERT_LT(left, right);
+            // Rows dark from a few dots inside the ink's left end to as far inside its right end.
+            int bands = 0;
+            bool inBand = false;
+            for (int y = 0; y < image.height(); ++y) {
+                const uchar* row = image.constScanLine(y);
+                const bool solid =
+                    std::all_of(row + left + 4, row + right - 3, [](uchar v) { return v < 128; });
+                bands += solid && !inBand ? 1 : 0;
+                inBand = solid;
+            }
+            EXPECT_EQ(bands, 2) << "an underline and a strike-out, each unbroken";
+        }
+}
