@@ -890,6 +890,8 @@ TEST(VisualOrder, RunsAsTheLineShowsIt) {
         {u"cafe\u0301 Vie\u0323\u0302t", u"c|a|f|e\u0301| |V|i|e\u0323\u0302|t"},
         // A pile of marks on one letter, in a right-to-left run: 0 6 5 1 2 3 4.
         {u"aש\u0301\u0301\u0301 ב", u"a|ב| |ש\u0301\u0301\u0301"},
+        // Conjoining jamo: a syllable each.
+        {u"\u1112\u1161\u11ab\u1100\u116e\u11a8", u"\u1112\u1161\u11ab|\u1100\u116e\u11a8"},
         // A mark with no letter before it stands alone.
         {u"\u0301ab", u"\u0301|a|b"},
         // Outside the BMP: 0 1 2; 5 4 3 2 1 0.

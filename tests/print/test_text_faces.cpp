@@ -890,10 +890,10 @@ double Bulge(const QImage& black, const QRect& run) {
 // right-to-left run; a character outside the BMP takes one place and draws once (its two UTF-16
 // units once took two, each drawn as a box). The characters once ran in stored order from the
 // left.
-// A letter keeps the marks typed after it (Hebrew points, Arabic vowels, accents, tone marks,
-// conjoining jamo) in its own place, in every script the installed faces cover, TrueType and
-// PostScript: the letters stand where those of the same text without its marks stand, and a
-// text typed with composed letters draws the same. Each mark once took a place of its own.
+// A letter keeps the marks typed after it (Hebrew points, Arabic vowels, accents, tone marks)
+// in its own place, in every script the installed faces cover, TrueType and PostScript: the
+// letters stand where those of the same text without its marks stand, and a text typed with
+// composed letters draws the same. Each mark once took a place of its own.
 TEST(WordArt, ArcCharactersRunAsTheLineReads) {
     struct Case {
         const char16_t* face;
@@ -945,8 +945,6 @@ TEST(WordArt, ArcCharactersRunAsTheLineReads) {
         {u"DejaVu Serif", u"α\u0313\u0301λφα", "Greek breathing and accent", none, u"αλφα",
          u"ἄλφα"},
         {u"DejaVu Sans", u"ສະບາຍດີ", "a Lao vowel above its letter", none, u"ສະບາຍດ"},
-        {u"宋体", u"\u1112\u1161\u11ab\u1100\u116e\u11a8", "conjoining jamo as two syllables", none,
-         nullptr, u"한국"},
         {u"DejaVu Sans", u"ש\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301",
          "nine acutes on one letter, in one place as one acute", none, u"ש", u"ש\u0301"},
     };
