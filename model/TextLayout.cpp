@@ -28,6 +28,9 @@ namespace {
 // Lines never wrap wider than this many reference pixels (keeps Qt's fixed-point in range).
 constexpr double kMaxLineWidth = 1.0e7;
 
+// Stretches (from, to) along a line.
+using Stretches = std::vector<std::pair<double, double>>;
+
 // Word art's decorations are drawn at this many pixels to the em, and scaled.
 constexpr int kDecorationPixels = 1000;
 
@@ -155,7 +158,7 @@ public:
     // along the baseline its runs of glyphs take, to the whole pixels their decorations take:
     // none is drawn where a tab is.
     QList<TextDecoration> Of(const QFont& font, const QString& text, QPointF origin,
-                             std::vector<std::pair<double, double>>* items = nullptr) {
+                             Stretches* items = nullptr) {
         lines_.clear();
         items_.clear();
         QPainter painter(this);
@@ -197,7 +200,7 @@ protected:
 private:
     class Engine final : public QPaintEngine {
     public:
-        Engine(QList<TextDecoration>& lines, std::vector<std::pair<double, double>>& items)
+        Engine(QList<TextDecoration>& lines, Stretches& items)
             : QPaintEngine(AllFeatures), lines_(lines), items_(items) {}
         bool begin(QPaintDevice*) override { return true; }
         bool end() override { return true; }
@@ -222,12 +225,12 @@ private:
 
     private:
         QList<TextDecoration>& lines_;
-        std::vector<std::pair<double, double>>& items_;
+        Stretches& items_;
         double width_ = 0;
     };
 
     QList<TextDecoration> lines_;
-    std::vector<std::pair<double, double>> items_;
+    Stretches items_;
     mutable Engine engine_;
 };
 
@@ -553,8 +556,7 @@ private:
 // a stretch moves left by its width, what lay in it goes to its left end.
 class WithoutStretches {
 public:
-    explicit WithoutStretches(std::vector<std::pair<double, double>> stretches)
-        : stretches_(std::move(stretches)) {}
+    explicit WithoutStretches(Stretches stretches) : stretches_(std::move(stretches)) {}
     double operator()(double x) const {
         double moved = x;
         for (const auto& [from, to] : stretches_)
@@ -563,14 +565,13 @@ public:
     }
 
 private:
-    std::vector<std::pair<double, double>> stretches_;
+    Stretches stretches_;
 };
 
 // The stretches from `from` on that none of `items` (from, to) takes.
-std::vector<std::pair<double, double>> Uncovered(std::vector<std::pair<double, double>> items,
-                                                 double from) {
+Stretches Uncovered(Stretches items, double from) {
     std::sort(items.begin(), items.end());
-    std::vector<std::pair<double, double>> gaps;
+    Stretches gaps;
     for (const auto& [left, right] : items) {
         if (left > from)
             gaps.emplace_back(from, left);
@@ -620,7 +621,7 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
     if (shown.endsWith(QChar::LineSeparator))
         shown.chop(1);
     // Each tab's stretch of the line, taken out.
-    std::vector<std::pair<double, double>> tabs;
+    Stretches tabs;
     for (qsizetype i = 0; tabbed && i < shown.size(); ++i)
         if (shown.at(i) == u'\t') {
             const double a = line.cursorToX(static_cast<int>(i));
@@ -667,11 +668,11 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
             drawn.setWordSpacing(font.wordSpacing() / k);
         }
         DecorationRecorder recorder;
-        std::vector<std::pair<double, double>> items;
+        Stretches items;
         const QList<TextDecoration> decorations =
             recorder.Of(drawn, shown, origin / k, tabbed ? &items : nullptr);
         const WithoutStretches closed(tabbed ? Uncovered(std::move(items), origin.x() / k)
-                                             : std::vector<std::pair<double, double>>());
+                                             : Stretches());
         for (const TextDecoration& d : decorations) {
             const double x1 = closed(d.line.x1()) * k, x2 = closed(d.line.x2()) * k;
             if (x2 > x1)
