@@ -30,7 +30,9 @@ ProcessResult runProcess(const QString& program, const QStringList& args, const 
         ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
         process.kill();
         process.waitForFinished();
-        result.err = "timed out";
+        // What it printed before, to show where it stopped.
+        result.out = process.readAllStandardOutput();
+        result.err = "timed out\n" + process.readAllStandardError();
         return result;
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

@@ -28,6 +28,10 @@ void Prepare(const journey::ChildFolders& folders, Starts& starts) {
     env.insert("HOME", folders.path("home"));
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.remove("XDG_DATA_DIRS");
+    // A desktop with no browser to fall back on: for a file no program takes, xdg-open
+    // without a desktop tries the web browsers, and a text one (lynx, www-browser) waits on
+    // a terminal that is not there.
+    env.insert("BROWSER", "false");
     for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
                              "KDE_FULL_SESSION", "XDG_SESSION_DESKTOP"})
         env.remove(QString::fromLatin1(name));
