@@ -32,6 +32,7 @@ struct PrintSender::Channel {
     std::condition_variable wake;
     std::shared_ptr<Task> next;
     bool quit = false;
+    bool busy = false; // a task taken and not yet ended
     int doneFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     ~Channel() {
         if (doneFd >= 0)
@@ -69,16 +70,33 @@ void Execute(PrintSender::Work& work, SendCancel& cancel, int& result, QString& 
 PrintSender::PrintSender() = default;
 
 PrintSender::~PrintSender() {
-    if (channel_) {
+    endWorker();
+}
+
+void PrintSender::endWorker() {
+    if (!channel_)
+        return;
+    bool busy = false;
+    {
         std::lock_guard lock(channel_->mutex);
         channel_->quit = true;
+        busy = channel_->busy || channel_->next;
         channel_->wake.notify_all();
     }
+    // An idle worker is joined: a detached one would run Qt's per-thread clean-up whenever it
+    // got to it, even while the program's exit unloads the libraries that clean-up runs in.
+    if (busy)
+        worker_.detach();
+    else
+        worker_.join();
+    notifier_.reset();
+    channel_.reset();
 }
 
 void PrintSender::startWorker() {
+    endWorker();
     channel_ = std::make_shared<Channel>();
-    std::thread([channel = channel_] {
+    worker_ = std::thread([channel = channel_] {
         for (;;) {
             std::shared_ptr<Task> task;
             {
@@ -87,17 +105,24 @@ void PrintSender::startWorker() {
                 if (!channel->next)
                     return;
                 task = std::move(channel->next);
+                channel->busy = true;
             }
             Execute(task->work, task->cancel, task->result, task->message, task->outcome);
             task->work = nullptr;
+            bool quit = false;
+            {
+                // Idle before the wait hears of the end, so a sender ended after it joins.
+                std::lock_guard lock(channel->mutex);
+                channel->busy = false;
+                quit = channel->quit;
+            }
             task->done.store(true, std::memory_order_release);
             const uint64_t one = 1;
             [[maybe_unused]] const ssize_t n = ::write(channel->doneFd, &one, sizeof one);
-            std::lock_guard lock(channel->mutex);
-            if (channel->quit)
+            if (quit)
                 return;
         }
-    }).detach();
+    });
     notifier_ = std::make_unique<QSocketNotifier>(channel_->doneFd, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
         uint64_t count = 0;
@@ -115,6 +140,7 @@ void PrintSender::abandonWorker() {
         channel_->quit = true;
         channel_->wake.notify_all();
     }
+    worker_.detach();
     channel_.reset();
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QEventLoop;
 class QSocketNotifier;
@@ -31,6 +32,8 @@ public:
     static constexpr int kContextWaitMs = 60000;
 
     PrintSender();
+    // Ends the worker and waits for it, thread-exit clean-up included, unless a send left to
+    // end on its own still holds it.
     ~PrintSender();
     PrintSender(const PrintSender&) = delete;
     PrintSender& operator=(const PrintSender&) = delete;
@@ -52,9 +55,11 @@ private:
     struct Task;
     struct Channel;
     void startWorker();
+    void endWorker();
     void abandonWorker();
 
     std::shared_ptr<Channel> channel_;
+    std::thread worker_;
     std::unique_ptr<QSocketNotifier> notifier_;
     QEventLoop* loop_ = nullptr;
     bool stopAsked_ = false;

@@ -261,17 +261,23 @@ QUrl PrinterWebPage(const QString& name) {
 std::shared_ptr<SpoolerTask> SpoolerTask::Start(Work work) {
     std::shared_ptr<SpoolerTask> task(new SpoolerTask);
     task->startedMs_ = NowMs();
-    // Detached: the task lives as long as its thread needs it, whoever waits.
-    std::thread([task, work = std::move(work)] {
+    // The task lives as long as its thread needs it, whoever waits.
+    task->worker_.Start(std::thread([task, work = std::move(work)] {
         task->answer_.store(work(task->cancel_));
         task->finished_.store(true);
-    }).detach();
+    }));
     return task;
 }
 
+SpoolerTask::~SpoolerTask() {
+    worker_.End(finished_.load());
+}
+
 std::optional<SpoolerAnswer> SpoolerTask::Poll(bool stop) {
-    if (finished_.load())
+    if (finished_.load()) {
+        worker_.JoinFinished();
         return stopMs_ >= 0 ? SpoolerAnswer::Stopped : answer_.load();
+    }
     const int64_t now = NowMs();
     if (stopMs_ < 0) {
         // Each call ends at its limits; this only guards against one that does not.

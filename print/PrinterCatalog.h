@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/SendCancel.h"
+#include "print/TaskThread.h"
 
 #include <QString>
 #include <QStringList>
@@ -89,10 +90,15 @@ public:
     // stopped one, whatever it gave), or nothing while it goes on.
     std::optional<SpoolerAnswer> Poll(bool stop);
 
+    // A finished worker is waited for, thread-exit clean-up included; one that has not
+    // finished is left to end on its own.
+    ~SpoolerTask();
+
 private:
     SpoolerTask() = default;
 
     SendCancel cancel_;
+    TaskThread worker_;
     std::atomic<bool> finished_{false};
     std::atomic<SpoolerAnswer> answer_{SpoolerAnswer::NoAnswer};
     int64_t startedMs_ = 0;

@@ -17,13 +17,18 @@ qint64 NowMs() {
 
 std::shared_ptr<DbTask> DbTask::Start(Work work) {
     std::shared_ptr<DbTask> task(new DbTask);
-    // Detached: leaving the program never waits for a call the driver does not give back.
-    std::thread([task, work = std::move(work)] {
+    // Never waited for before it finishes: leaving the program never waits for a call the
+    // driver does not give back.
+    task->worker_.Start(std::thread([task, work = std::move(work)] {
         work(task->connection_);
         task->connection_.Close();
         task->finished_.store(true);
-    }).detach();
+    }));
     return task;
+}
+
+DbTask::~DbTask() {
+    worker_.End(finished_.load());
 }
 
 void DbTask::RequestCancel(qint64 now) {
@@ -38,8 +43,10 @@ void DbTask::RequestCancel(qint64 now) {
 
 std::optional<DbWaitEnd> DbTask::Poll(bool stop) {
     const qint64 now = NowMs();
-    if (finished_.load())
+    if (finished_.load()) {
+        worker_.JoinFinished();
         return !cancelRequested_ ? DbWaitEnd::Finished : overrun_.value_or(DbWaitEnd::Stopped);
+    }
     if (!cancelRequested_) {
         qint64 since = 0;
         const Connection::Phase phase = connection_.CurrentPhase(since);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/db/Database.h"
+#include "print/TaskThread.h"
 
 #include <QString>
 
@@ -44,11 +45,16 @@ public:
     // wait ended, or nothing while it goes on.
     std::optional<DbWaitEnd> Poll(bool stop);
 
+    // A finished worker is waited for, thread-exit clean-up included; one that has not
+    // finished is left to end on its own.
+    ~DbTask();
+
 private:
     DbTask() = default;
     void RequestCancel(qint64 now);
 
     Connection connection_;
+    TaskThread worker_;
     std::atomic<bool> finished_{false};
     std::atomic<bool> noDriverCancel_{false};
     bool cancelRequested_ = false;

@@ -3,6 +3,7 @@
 // SQLite database that the sqlite3 program holds with BEGIN EXCLUSIVE. The windows are driven
 // on Xvfb with xdotool; the error texts are read through the message sink.
 #include "tests/common/ScriptedPrompt.h"
+#include "tests/common/SlowThreadExit.h"
 #include "tests/data/OdbcTestSupport.h"
 #include "tests/data/PostgresTestSupport.h"
 #include "tests/data/StallingRelay.h"
@@ -313,6 +314,27 @@ TEST(DbWaitLimits, SqliteLockWaitEndsAtTheStatementLimit) {
     EXPECT_EQ(*end, DbWaitEnd::StatementTimedOut);
     EXPECT_LT(clock.elapsed(), DbTask::kStatementLimitMs + DbTask::kAbandonAfterMs + 2000);
     EXPECT_EQ(*executed, -1) << "the statement was still waiting on the lock";
+}
+
+// A finished task has ended its thread, the driver's and Qt's clean-up included, when the wait
+// gives its end: a program that leaves right after a query never has it run while it exits.
+TEST(DbWaitLimits, AFinishedWaitHasEndedItsThread) {
+    testsupport::OdbcSandbox sandbox;
+    QString error;
+    ASSERT_TRUE(sandbox.Init(error)) << error.toStdString();
+    const QString db = sandbox.Path(QStringLiteral("one.db"));
+    ASSERT_TRUE(sandbox.CreateDatabase(db, "CREATE TABLE t(a); INSERT INTO t VALUES (1);", error))
+        << error.toStdString();
+    auto executed = std::make_shared<bool>(false);
+    EXPECT_EQ(WaitForDatabase(QString(),
+                              [executed, db](Connection& connection) {
+                                  slowexit::MarkThisThread();
+                                  *executed = connection.Open(SqliteFile(db)) &&
+                                              connection.Execute(QStringLiteral("SELECT * FROM t"));
+                              }),
+              DbWaitEnd::Finished);
+    EXPECT_TRUE(*executed);
+    EXPECT_TRUE(slowexit::Ended()) << "the task's thread still runs";
 }
 
 // --- Through the windows on Xvfb ------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "print/PrinterCatalog.h"
 #include "print/SystemPrinter.h"
 #include "print/ZLFContext.h"
+#include "tests/common/SlowThreadExit.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/ZxingOracle.h"
 #include "tests/print/CupsTestServer.h"
@@ -215,6 +216,24 @@ TEST(SystemPrinter, SpoolerQuestionsEndAtTheirLimitsOrWhenCancelled) {
     QStringList names;
     EXPECT_EQ(ListInstalledPrinters(names), SpoolerAnswer::Answered);
     EXPECT_EQ(names, QStringList{testsupport::CupsTestServer::kQueue});
+}
+
+// A question whose answer has come has ended its thread, libcups' and Qt's clean-up included:
+// a program that leaves right after it never has that run while it exits.
+TEST(SystemPrinter, AnAnsweredQuestionHasEndedItsThread) {
+    testsupport::CupsTestServer cups;
+    ASSERT_TRUE(cups.ready()) << "the test cupsd must start";
+    testsupport::PointSpoolerAt(cups.socket());
+    const auto task = SpoolerTask::Start([](const SendCancel& cancel) {
+        slowexit::MarkThisThread();
+        QStringList names;
+        return ListInstalledPrinters(names, &cancel);
+    });
+    std::optional<SpoolerAnswer> answer;
+    while (!(answer = task->Poll(false)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(SpoolerTask::kPollMs));
+    EXPECT_EQ(*answer, SpoolerAnswer::Answered);
+    EXPECT_TRUE(slowexit::Ended()) << "the question's thread still runs";
 }
 
 // A page stopped while its printer is looked up never reached the spooler: the context says
