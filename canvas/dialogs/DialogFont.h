@@ -20,8 +20,14 @@ int32_t FontUnitsFromPoints(int points);
 // "face(Npt)", or empty for a height that is not positive.
 QString FontDescription(const LogFontW& font);
 
+// The style of the installed `family` nearest a weight and slant: the slant first, then the
+// weight; among equals the one Qt draws them with (DejaVu Sans at 400: "Book", not
+// "Condensed"). Empty for a family that lists no styles.
+QString NearestFamilyStyle(const QString& family, int weight, bool slanted);
+
 // The font the font dialog opens on: the installed family the face is drawn with (宋体 is
-// drawn with a CJK family), the font's size and style.
+// drawn with a CJK family), the font's size, and the family's own style nearest the font's
+// weight and slant, by name ("Book", "Roman", "Light"...), as the dialog selects it by name.
 QFont ToPickerFont(const LogFontW& font);
 
 // `base` with the face, size and style of the font dialog's choice; every other field kept.

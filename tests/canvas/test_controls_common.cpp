@@ -10,11 +10,15 @@
 
 #include <QAbstractItemDelegate>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QSpinBox>
+#include <array>
+#include <climits>
 
 using namespace vantrix;
 using namespace testsupport;
@@ -340,6 +344,150 @@ TEST(FontPicker, TheRealPickerKeepsTheStoredFace) {
         EXPECT_EQ(font.lfWeight, c.font.lfWeight);
         EXPECT_EQ(font.lfItalic, c.font.lfItalic);
         EXPECT_EQ(font.lfUnderline, c.underline ? 1 : 0);
+    }
+}
+
+namespace {
+
+// A stored font with every field set, so that a round trip losing any of them shows.
+LogFontW StoredFont(const QString& face, int32_t weight, bool italic) {
+    LogFontW font = NewElementFont();
+    font.setFaceName(face.toStdU16String());
+    font.lfWidth = 3;
+    font.lfWeight = weight;
+    font.lfItalic = italic ? 1 : 0;
+    font.lfCharSet = 134;
+    font.lfOutPrecision = 3;
+    font.lfClipPrecision = 2;
+    font.lfQuality = 1;
+    font.lfPitchAndFamily = 34;
+    return font;
+}
+
+std::array<uint8_t, 92> Bytes(const LogFontW& font) {
+    std::array<uint8_t, 92> bytes{};
+    font.toBytes(bytes.data());
+    return bytes;
+}
+
+std::string Describe(const LogFontW& font) {
+    return QStringLiteral("%1 %2 weight %3%4")
+        .arg(QString::fromStdU16String(font.faceName()))
+        .arg(font.lfHeight)
+        .arg(font.lfWeight)
+        .arg(font.lfItalic ? QStringLiteral(" italic") : QString())
+        .toStdString();
+}
+
+// Whether Qt's font database has `style` of `family` slanted, italic or oblique.
+bool SlantedByDatabase(const QString& family, const QString& style) {
+    return QFontDatabase::italic(family, style) ||
+           QFontDatabase::font(family, style, 12).style() == QFont::StyleOblique;
+}
+
+// The styles of `family` nearest a weight and slant by Qt's font database: the slant first,
+// then the weight.
+QStringList NearestStylesByDatabase(const QString& family, int weight, bool italic) {
+    QStringList nearest;
+    std::pair<bool, int> best{true, INT_MAX};
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const std::pair<bool, int> distance{
+            SlantedByDatabase(family, style) != italic,
+            std::abs(QFontDatabase::weight(family, style) - weight)};
+        if (distance < best) {
+            best = distance;
+            nearest = {style};
+        } else if (distance == best) {
+            nearest << style;
+        }
+    }
+    return nearest;
+}
+
+// A 单行文本 on `stored`: 选择(S)..., the real font dialog answered with `clicks` and OK, then
+// OK; gives the font the text keeps.
+LogFontW PickInTextDialog(const LogFontW& stored, const QStringList& clicks, FontDialogSeen& seen) {
+    TextDialogValues values;
+    values.text = QStringLiteral("Text");
+    values.font = stored;
+    CLabelWizard dialog({}, values);
+    Show(dialog);
+    const auto answered = AnswerFontDialog(false, clicks);
+    Click(&dialog, "13206");
+    EXPECT_TRUE(answered->opened);
+    seen = *answered;
+    Click(&dialog, "1");
+    EXPECT_TRUE(ClosedWithOK(dialog));
+    return dialog.Values().font;
+}
+
+} // namespace
+
+// Every installed family in its regular, bold, italic and bold italic, and at a weight most
+// lack (600), underlined and struck out or not: the real font dialog, opened on the font the picker
+// hands it, shows the family's style nearest by Qt's font database, and OK untouched gives the
+// stored font back byte for byte.
+TEST(FontPicker, EveryFamilyAndStyleComesBackFromAnUntouchedDialog) {
+    const struct {
+        int32_t weight;
+        bool italic;
+        uint8_t lines; // underline and strike-out, as a file may hold them
+    } styles[] = {
+        {400, false, 0}, {700, false, 0}, {400, true, 0}, {700, true, 1}, {600, false, 0xFF}};
+    const QStringList families = QFontDatabase::families();
+    ASSERT_GT(families.size(), 10);
+    for (const QString& family : families) {
+        for (const auto& s : styles) {
+            SCOPED_TRACE(QStringLiteral("%1 %2%3")
+                             .arg(family)
+                             .arg(s.weight)
+                             .arg(s.italic ? QStringLiteral(" italic") : QString())
+                             .toStdString());
+            LogFontW stored = StoredFont(family, s.weight, s.italic);
+            stored.lfUnderline = stored.lfStrikeOut = s.lines;
+            QFontDialog dialog(ToPickerFont(stored));
+            EXPECT_EQ(dialog.currentFont().family().toStdString(), family.toStdString());
+            const QStringList nearest = NearestStylesByDatabase(family, s.weight, s.italic);
+            EXPECT_TRUE(nearest.contains(FontDialogStyle(&dialog)))
+                << FontDialogStyle(&dialog).toStdString() << " is not one of "
+                << nearest.join(QStringLiteral(", ")).toStdString();
+            const LogFontW back = FromPickerFont(stored, dialog.currentFont());
+            EXPECT_EQ(Bytes(back), Bytes(stored)) << Describe(back);
+        }
+    }
+}
+
+// Through 选择(S)... of a 单行文本, stored faces drawn with families whose regular style is not
+// called "Regular": the dialog opens on the style fc-list names for the text's weight and slant,
+// and OK untouched twice keeps the font byte for byte.
+TEST(FontPicker, TheRealDialogOpensOnTheTextsOwnStyle) {
+    const struct {
+        const char16_t* face;
+        int32_t weight;
+        bool italic;
+        const char* opensOn;
+    } cases[] = {
+        {u"Tahoma", 400, false, "Book"}, // drawn with DejaVu Sans
+        {u"DejaVu Sans", 700, true, "Bold Oblique"},
+        {u"DejaVu Sans", 600, false, "Bold"}, // a weight the family lacks
+        {u"DejaVu Serif", 400, false, "Book"},
+        {u"DejaVu Sans Mono", 400, true, "Oblique"},
+        {u"Bookman Old Style", 400, false, "Light"}, // URW Bookman: Light 300, Demi 600
+        {u"Bookman Old Style", 700, false, "Demi"},
+        {u"Bookman Old Style", 400, true, "Light Italic"},
+        {u"Palatino Linotype", 400, false, "Roman"}, // P052
+        {u"C059", 400, false, "Roman"},
+        {u"URW Gothic", 400, false, "Book"},
+        {u"宋体", 700, true, "Regular"}, // WenQuanYi Zen Hei has one style
+        {u"Arial", 400, true, "Italic"},
+    };
+    for (const auto& c : cases) {
+        const LogFontW stored = StoredFont(QString::fromUtf16(c.face), c.weight, c.italic);
+        SCOPED_TRACE(Describe(stored));
+        FontDialogSeen seen;
+        const LogFontW back = PickInTextDialog(stored, {}, seen);
+        EXPECT_EQ(seen.style.toStdString(), c.opensOn);
+        EXPECT_EQ(Bytes(back), Bytes(stored)) << Describe(back);
     }
 }
 
