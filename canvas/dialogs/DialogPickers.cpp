@@ -1,15 +1,95 @@
 #include "canvas/dialogs/DialogPickers.h"
 
 #include "canvas/dialogs/DataItemDlg.h"
+#include "canvas/dialogs/DialogFont.h"
 #include "canvas/dialogs/WordArtDialogs.h"
 
 #include <QColorDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QListView>
+#include <QSet>
+#include <memory>
 
 namespace vantrix {
 
 namespace {
 DialogPickers* g_pickers = nullptr;
+
+// The dialog's list of the shown family's styles.
+QListView* StyleList(const QFontDialog& dialog) {
+    const QStringList styles = QFontDatabase::styles(dialog.currentFont().family());
+    const QSet<QString> wanted(styles.begin(), styles.end());
+    for (QListView* view : dialog.findChildren<QListView*>()) {
+        const QAbstractItemModel* model = view->model();
+        QSet<QString> items;
+        for (int row = 0; model && row < model->rowCount(); ++row)
+            items.insert(model->index(row, 0).data().toString());
+        if (!items.isEmpty() && items == wanted)
+            return view;
+    }
+    return nullptr;
+}
+
+// The dialog's list of families: the one on the shown family.
+QListView* FamilyList(const QFontDialog& dialog, const QListView* styles) {
+    for (QListView* view : dialog.findChildren<QListView*>())
+        if (view != styles &&
+            view->currentIndex().data().toString() == dialog.currentFont().family())
+            return view;
+    return nullptr;
+}
+
+// On a click on another family, Qt's dialog keeps the style's name (or swaps Italic and
+// Oblique) where the new family has it, and else selects the first style the family lists:
+// from "Regular" to DejaVu Sans it lands on "Oblique". There the new family's style nearest
+// the weight and slant shown before is selected instead.
+void KeepStyleAcrossFamilies(QFontDialog& dialog) {
+    QListView* styles = StyleList(dialog);
+    QListView* families = FamilyList(dialog, styles);
+    if (!styles || !families || !families->selectionModel())
+        return; // a native dialog, or one laid out otherwise: left as Qt has it
+    struct Shown {
+        QString family;
+        QString style;
+        int weight = 400;
+        bool slanted = false;
+    };
+    auto shown = std::make_shared<Shown>();
+    QFontDialog* d = &dialog;
+    auto note = [d, styles, shown] {
+        const QFont font = d->currentFont();
+        shown->family = font.family();
+        shown->style = styles->currentIndex().data().toString();
+        shown->weight = font.weight();
+        shown->slanted = font.style() != QFont::StyleNormal;
+    };
+    note();
+    // Another style or size while the family stays; a new family is noted below.
+    QObject::connect(d, &QFontDialog::currentFontChanged, d, [shown, note](const QFont& font) {
+        if (font.family() == shown->family)
+            note();
+    });
+    // Connected after the list view's own handling, which has filled the style list by now.
+    QObject::connect(families->selectionModel(), &QItemSelectionModel::currentChanged, d,
+                     [d, styles, shown, note] {
+                         const QString family = d->currentFont().family();
+                         if (family == shown->family)
+                             return;
+                         if (styles->currentIndex().data().toString() != shown->style) {
+                             const QString nearest =
+                                 NearestFamilyStyle(family, shown->weight, shown->slanted);
+                             const QAbstractItemModel* model = styles->model();
+                             for (int row = 0; row < model->rowCount(); ++row) {
+                                 const QModelIndex index = model->index(row, 0);
+                                 if (index.data().toString() == nearest)
+                                     styles->setCurrentIndex(index);
+                             }
+                         }
+                         note();
+                     });
+}
+
 } // namespace
 
 std::optional<QString> DialogPickers::PickField(QWidget*, const QStringList& names,
@@ -19,11 +99,12 @@ std::optional<QString> DialogPickers::PickField(QWidget*, const QStringList& nam
 }
 
 std::optional<QFont> DialogPickers::PickFont(QWidget* parent, const QFont& current) {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, current, parent);
-    if (!ok)
+    QFontDialog dialog(parent);
+    dialog.setCurrentFont(current);
+    KeepStyleAcrossFamilies(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return font;
+    return dialog.selectedFont();
 }
 
 std::optional<ColorRef> DialogPickers::PickColor(QWidget* parent, ColorRef current) {

@@ -404,6 +404,14 @@ QStringList NearestStylesByDatabase(const QString& family, int weight, bool ital
     return nearest;
 }
 
+// The installed family `name`, or the first of its foundries' ("URW Bookman [urw]").
+QString InstalledFamily(const QString& name) {
+    for (const QString& family : QFontDatabase::families())
+        if (family == name || family.startsWith(name + QStringLiteral(" [")))
+            return family;
+    return QString();
+}
+
 // A 单行文本 on `stored`: 选择(S)..., the real font dialog answered with `clicks` and OK, then
 // OK; gives the font the text keeps.
 LogFontW PickInTextDialog(const LogFontW& stored, const QStringList& clicks, FontDialogSeen& seen) {
@@ -488,6 +496,69 @@ TEST(FontPicker, TheRealDialogOpensOnTheTextsOwnStyle) {
         const LogFontW back = PickInTextDialog(stored, {}, seen);
         EXPECT_EQ(seen.style.toStdString(), c.opensOn);
         EXPECT_EQ(Bytes(back), Bytes(stored)) << Describe(back);
+    }
+}
+
+// A style or another family the person clicks in the real dialog comes through; after a
+// change of family the dialog lands on the new family's style nearest the one shown before
+// (the names from fc-list), not on the first it lists, and a style clicked after that counts.
+TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
+    const struct {
+        const char16_t* face;
+        int32_t weight;
+        bool italic;
+        QStringList clicks;
+        const char* family;    // the family the dialog ends on
+        const char* style;     // and its style
+        const char16_t* keeps; // the face the text then stores
+    } cases[] = {
+        {u"DejaVu Sans",
+         400,
+         false,
+         {"Bold Oblique"},
+         "DejaVu Sans",
+         "Bold Oblique",
+         u"DejaVu Sans"},
+        {u"Tahoma", 400, true, {"Book"}, "DejaVu Sans", "Book", u"Tahoma"},
+        {u"Bookman Old Style",
+         600,
+         false,
+         {"Light Italic"},
+         "URW Bookman",
+         "Light Italic",
+         u"Bookman Old Style"},
+        {u"宋体", 400, false, {"DejaVu Sans"}, "DejaVu Sans", "Book", u"DejaVu Sans"},
+        {u"DejaVu Sans",
+         400,
+         false,
+         {"Liberation Sans"},
+         "Liberation Sans",
+         "Regular",
+         u"Liberation Sans"},
+        {u"Arial", 400, false, {"DejaVu Serif"}, "DejaVu Serif", "Book", u"DejaVu Serif"},
+        {u"Arial", 400, true, {"DejaVu Sans"}, "DejaVu Sans", "Oblique", u"DejaVu Sans"},
+        {u"Arial", 700, false, {"URW Bookman"}, "URW Bookman", "Demi", nullptr},
+        {u"宋体", 400, false, {"DejaVu Sans", "Bold"}, "DejaVu Sans", "Bold", u"DejaVu Sans"},
+        {u"DejaVu Sans", 400, false, {"Bold", "URW Gothic"}, "URW Gothic", "Demi", nullptr},
+    };
+    for (const auto& c : cases) {
+        const LogFontW stored = StoredFont(QString::fromUtf16(c.face), c.weight, c.italic);
+        SCOPED_TRACE(Describe(stored) + " then " +
+                     c.clicks.join(QStringLiteral(", ")).toStdString());
+        const QString family = InstalledFamily(QString::fromLatin1(c.family));
+        ASSERT_FALSE(family.isEmpty()) << c.family;
+        QStringList clicks;
+        for (const QString& item : c.clicks)
+            clicks << (InstalledFamily(item).isEmpty() ? item : InstalledFamily(item));
+        FontDialogSeen seen;
+        const LogFontW back = PickInTextDialog(stored, clicks, seen);
+        EXPECT_EQ(seen.familyAfter.toStdString(), family.toStdString());
+        EXPECT_EQ(seen.styleAfter.toStdString(), c.style);
+        LogFontW expected = stored;
+        expected.setFaceName(c.keeps ? std::u16string(c.keeps) : family.toStdU16String());
+        expected.lfWeight = QFontDatabase::weight(family, QString::fromLatin1(c.style));
+        expected.lfItalic = SlantedByDatabase(family, QString::fromLatin1(c.style)) ? 1 : 0;
+        EXPECT_EQ(Bytes(back), Bytes(expected)) << Describe(back);
     }
 }
 
