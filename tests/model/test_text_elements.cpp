@@ -1,18 +1,23 @@
 #include "barcode/FontResolver.h"
 #include "model/DLabel.h"
 #include "model/TextLayout.h"
+#include "tests/common/IcuBidi.h"
 #include "tests/common/TextFaces.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QSet>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -906,6 +911,25 @@ TEST(VisualOrder, RunsAsTheLineShowsIt) {
         {u"a\u200db\ufe0f", u"a\u200d|b\ufe0f"},
         // Arabic digits alone: 0 1 2 3 7 8 6 4 5.
         {u"abc \u0661\u0662 \u0663\u0664", u"a|b|c| |\u0663|\u0664| |\u0661|\u0662"},
+        // Outside the BMP after Thai or Devanagari, where Qt's boundaries also fall inside the
+        // surrogate pair: the places of the same text with the emoji after Latin, or taken out.
+        {u"\u0e44\u0e17\u0e22 \U0001f600 cafe\u0301",
+         u"\u0e44|\u0e17|\u0e22| |\U0001f600| |c|a|f|e\u0301"},
+        {u"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35 \U0001f600 \u0e04\u0e23\u0e31\u0e1a",
+         u"\u0e2a|\u0e27\u0e31|\u0e2a|\u0e14\u0e35| |\U0001f600| |\u0e04|\u0e23\u0e31|\u0e1a"},
+        {u"\u0936\u0941\u092d \U0001d400 \u0926\u093f\u0928",
+         u"\u0936\u0941|\u092d| |\U0001d400| |\u0926\u093f|\u0928"},
+        {u"\u0928\u092e\u0938\u094d\u0924\u0947 \U0001f600 "
+         u"\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd",
+         u"\u0928|\u092e|\u0938\u094d\u0924\u0947| |\U0001f600| |\u05dd|\u05d5\u05b9|\u05dc|"
+         u"\u05e9\u05b8\u05c1"},
+        // Paragraphs each in its own direction, one after the other (`fribidi` orders each line
+        // of "שלום abc", "שלום 12 def" as 5 6 7 4 3 2 1 0 and 8 9 10 7 5 6 4 3 2 1 0), the
+        // separator at the end its paragraph runs to; an isolate left open across one.
+        {u"שלום abc\nשלום 12 def", u"\n|a|b|c| |ם|ו|ל|ש|d|e|f| |1|2| |ם|ו|ל|ש"},
+        {u"abc\nשלום", u"a|b|c|\n|ם|ו|ל|ש"},
+        {u"\u2068a\u2069\u2068\u2029b", u"a|\u2029|b"},
+        {u"\u2067\u05d0\u2029\u2069\u05d1", u"\u05d0|\u2029|\u05d1"},
         {u"", u""},
     };
     for (const Case& c : cases) {
@@ -914,6 +938,70 @@ TEST(VisualOrder, RunsAsTheLineShowsIt) {
         EXPECT_EQ(VisualOrder(text).join(u'|').toStdString(),
                   QString::fromStdU16String(c.shown).toStdString());
     }
+
+    // Explicit controls nested past the algorithm's 125 levels, as a label from elsewhere holds
+    // them: 87 embeddings and isolates (the bidi library once read and wrote outside its memory
+    // on them; twice over, it crashed), shown as nothing; and thousands of controls at random
+    // among letters of both directions. With embeddings and overrides, the letters in the order
+    // ICU's bidi gives; with isolates too (which the two libraries resolve apart even within the
+    // depth), each letter in one place.
+    QFile file(QStringLiteral(QVR_TEST_DATA_DIR "/wordart-bidi-controls.utf8"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString controls = QString::fromUtf8(file.readAll()).trimmed();
+    ASSERT_EQ(controls.size(), 87);
+    EXPECT_TRUE(VisualOrder(controls).isEmpty());
+    EXPECT_TRUE(VisualOrder(controls + controls).isEmpty());
+    EXPECT_EQ(VisualOrder(controls + controls + QStringLiteral("ab")).join(u'|'), u"a|b");
+    const QString letters = QStringLiteral("abcdeאבגדה");
+    struct Mix {
+        const char* name;
+        std::u16string controls;
+        bool isolates;
+    };
+    const Mix mixes[] = {
+        {"embeddings and overrides", u"\u202a\u202b\u202c\u202d\u202e\u200e\u200f", false},
+        {"embeddings, overrides and isolates",
+         u"\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069\u200e\u200f", true},
+    };
+    std::mt19937 random(92);
+    for (const Mix& mix : mixes) {
+        SCOPED_TRACE(mix.name);
+        for (int round = 0; round < 20; ++round) {
+            QString text;
+            for (int i = 0; i < 3000; ++i)
+                text.append(random() % 4 == 0
+                                ? letters.at(static_cast<qsizetype>(random() % 10))
+                                : QChar(mix.controls[random() % mix.controls.size()]));
+            const QString shown = VisualOrder(text).join(QString());
+            if (mix.isolates) {
+                QString sorted = shown, stored = text;
+                stored.removeIf([](QChar c) { return !c.isLetter(); });
+                std::sort(sorted.begin(), sorted.end());
+                std::sort(stored.begin(), stored.end());
+                ASSERT_EQ(sorted, stored) << "round " << round;
+            } else {
+                ASSERT_EQ(shown, testsupport::IcuLettersInVisualOrder(text)) << "round " << round;
+            }
+        }
+    }
+
+    // Thousands of bracket pairs in a right-to-left line, ordered on a thread with a small stack
+    // as a printing thread may have: the library pairs brackets by a recursion a pair deep. By
+    // `fribidi`, "א()()()" shows as 6 5 4 3 2 1 0, each bracket mirrored.
+    QString brackets = QStringLiteral("א");
+    QString shown;
+    for (int i = 0; i < 100000; ++i) {
+        brackets += QStringLiteral("()");
+        shown += QStringLiteral("()");
+    }
+    shown += QStringLiteral("א");
+    QString ordered;
+    std::unique_ptr<QThread> thread(
+        QThread::create([&] { ordered = VisualOrder(brackets).join(QString()); }));
+    thread->setStackSize(1 << 20);
+    thread->start();
+    ASSERT_TRUE(thread->wait(QDeadlineTimer(120000)));
+    EXPECT_EQ(ordered, shown);
 }
 
 namespace {
@@ -967,6 +1055,10 @@ TEST(TextOutline, FillsWhatQtDrawsInEveryFace) {
         {QStringLiteral("שלום\tעולם Hg"), {QStringLiteral("עולם Hg"), QStringLiteral("שלום")}},
         {QStringLiteral("Hgyp Qj") + QChar::LineSeparator + QStringLiteral("oea8"),
          {QStringLiteral("Hgyp Qj")}},
+        // Ten thousand tabs (each once asked of the layout apart, which took seconds).
+        {QStringLiteral("Hgyp") + QString(5000, u'\t') + QStringLiteral("Qj 口回") +
+             QString(5000, u'\t') + QStringLiteral("8"),
+         {QStringLiteral("Hgyp"), QStringLiteral("Qj 口回"), QStringLiteral("8")}},
     };
     for (const char* family : families)
         for (const Row& row : rows) {

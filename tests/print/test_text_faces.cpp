@@ -947,6 +947,14 @@ TEST(WordArt, ArcCharactersRunAsTheLineReads) {
         {u"DejaVu Sans", u"ສະບາຍດີ", "a Lao vowel above its letter", none, u"ສະບາຍດ"},
         {u"DejaVu Sans", u"ש\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301",
          "nine acutes on one letter, in one place as one acute", none, u"ש", u"ש\u0301"},
+        // After Thai or Devanagari, Qt's boundaries also fall inside a character outside the BMP;
+        // every place after it once slipped by one.
+        {u"DejaVu Sans", u"\u0e44\u0e17\u0e22 \U0001f600 cafe\u0301",
+         "an accent after Thai and an emoji on its letter", none,
+         u"\u0e44\u0e17\u0e22 \U0001f600 cafe", u"\u0e44\u0e17\u0e22 \U0001f600 caf\u00e9"},
+        {u"DejaVu Sans", u"\u0936\u0941\u092d \U0001d400 \u0926\u093f\u0928",
+         "a Devanagari vowel sign after an emoji on its letter", none,
+         u"\u0936\u092d \U0001d400 \u0926\u0928"},
     };
     struct Style {
         const char* name;
@@ -976,11 +984,12 @@ TEST(WordArt, ArcCharactersRunAsTheLineReads) {
                     // On the circle the characters lean into one another's columns.
                     if (style.warpStyle != 1)
                         c.check(black);
-                    if (c.letters)
+                    if (c.letters) {
                         EXPECT_GE(printertest::NearShare(printertest::Blacks(letters[i].second),
                                                          black, 1),
                                   0.97)
                             << "the letters' dots drawn where the text without its marks has them";
+                    }
                     if (c.same) {
                         SCOPED_TRACE("against the text typed with composed letters");
                         printertest::ExpectSameDrawing(drawn, same[i].second, 1);
