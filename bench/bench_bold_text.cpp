@@ -4,9 +4,11 @@
 #include "model/DLabel.h"
 #include "model/DWordArt.h"
 #include "model/LabelFile.h"
+#include "model/TextLayout.h"
 #include "print/ZLFParser.h"
 #include "print/ZPLEncoder.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -122,11 +124,36 @@ void BM_TextPrint(benchmark::State& state) {
     Print(state, false);
 }
 
+// The outline of an underlined word art text of "ab", `count` tabs (or spaces) and "cd": a tab
+// takes no room, so the time should grow with the count as it does for spaces.
+void Separated(benchmark::State& state, QChar separator) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    font.setUnderline(true);
+    const QString text = QStringLiteral("ab") +
+                         QString(static_cast<qsizetype>(state.range(0)), separator) +
+                         QStringLiteral("cd");
+    static double x = 0; // another origin each time: the same text at the same place is kept
+    for (auto _ : state) {
+        x += 1.0 / 64;
+        benchmark::DoNotOptimize(TextOutline(font, text, QPointF(x, 50), 0).elementCount());
+    }
+}
+void BM_WordArtTabs(benchmark::State& state) {
+    Separated(state, u'\t');
+}
+void BM_WordArtSpaces(benchmark::State& state) {
+    Separated(state, u' ');
+}
+
 // Argument 0 regular, 1 bold.
 BENCHMARK(BM_WordArtDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WordArtPrint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextPrint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument: tabs or spaces.
+BENCHMARK(BM_WordArtTabs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordArtSpaces)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Prints the usual table, then bold against regular for each benchmark.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -152,6 +179,16 @@ public:
             if (regular != times_.end() && bold != times_.end() && regular->second > 0)
                 std::printf("  %-16s %7.2f\n", name, bold->second / regular->second);
         }
+        const auto time = [this](const char* name) {
+            const auto it = times_.find(name);
+            return it == times_.end() ? 0.0 : it->second;
+        };
+        const double tabs = time("BM_WordArtTabs/10000"), fewer = time("BM_WordArtTabs/1000"),
+                     spaces = time("BM_WordArtSpaces/10000");
+        if (tabs > 0 && fewer > 0 && spaces > 0)
+            std::printf("\nword art, 10000 tabs / 1000 tabs (in proportion: about 10): %.2f\n"
+                        "word art, 10000 tabs / 10000 spaces: %.2f\n",
+                        tabs / fewer, tabs / spaces);
     }
 
 private:

@@ -139,7 +139,8 @@ PY
 
 # Bold against regular for 40 characters in 宋体 (no bold style there, so emboldened): word art
 # and a plain text, painted on the canvas frame after frame of a drag, and printed to ZPL label
-# after label (goal: at most 2).
+# after label (goal: at most 2). Then an underlined word art's outline with thousands of tabs,
+# against fewer tabs and against as many spaces.
 if [ ! -x "$BIN/bench_bold_text" ]; then
     echo "missing $BIN/bench_bold_text (configure with -DQVR_BENCH=ON and build it)" >&2
     exit 1
@@ -159,6 +160,14 @@ def ratio(name):
 for label, kind in [("bold-word-art-40-songti", "WordArt"), ("bold-text-40-songti", "Text")]:
     print("%s bold/regular: canvas drag %s, labels printed %s (goal <= 2)"
           % (label, ratio("BM_%sDrag" % kind), ratio("BM_%sPrint" % kind)))
+
+def share(a, b):
+    return "%.2f" % (median[a] / median[b]) if median.get(a) and median.get(b) else "missing"
+
+print("word-art-tabs underlined outline: 10000/1000 tabs %s (in proportion: about 10), "
+      "10000 tabs/10000 spaces %s"
+      % (share("BM_WordArtTabs/10000", "BM_WordArtTabs/1000"),
+         share("BM_WordArtTabs/10000", "BM_WordArtSpaces/10000")))
 PY
 
 # The designer against the print context: the print loop, opening the quick-print dialog and
