@@ -11,7 +11,7 @@ PACKAGES=(
   qt6-base-dev qt6-translations-l10n libgl-dev libjsoncpp-dev libsqlite3-dev uuid-dev libudev-dev libcups2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev libzint-dev netpbm dmtx-utils cups-daemon cups-client poppler-utils
-  fonts-liberation2 fonts-wqy-zenhei fonts-dejavu-core fonts-urw-base35 fontconfig
+  fonts-liberation2 fonts-wqy-zenhei fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35 fontconfig
   xvfb x11-apps xdotool xclip xauth locales tzdata sqlite3 desktop-file-utils shared-mime-info
   libglib2.0-bin xdg-utils libfile-mimeinfo-perl
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
