@@ -2,6 +2,7 @@
 
 #include "model/DLabel.h"
 #include "model/DShapes.h"
+#include "model/ReadingOrder.h"
 #include "model/TextLayout.h"
 
 #include <QFontMetricsF>

@@ -99,14 +99,6 @@ QPainterPath BoldStroke(const QPainterPath& outline, double width);
 // text). Its winding fill is the union of them all, whichever way a face's outlines run.
 QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin, double bold);
 
-// `text`'s characters from left to right as one line shows them, by the Unicode bidirectional
-// algorithm (a right-to-left word's from its last to its first), a place each: a letter with the
-// marks that belong to it (a grapheme cluster) in one place, in stored order, for drawing
-// together; a character outside the BMP whole; a character with a mirror form (a bracket) in a
-// right-to-left run as its mirror. Characters a line shows as nothing (directional marks and
-// controls, zero-width spaces) take no place. For placing characters one by one in reading order.
-QStringList VisualOrder(const QString& text);
-
 // A print-time text's box and line height as the designer measured them (1/100 mm) with the
 // device pixels per unit, so that print breaks lines exactly as the designer does. Unset: the
 // text is laid out in device pixels.

@@ -1,4 +1,5 @@
 #include "barcode/FontResolver.h"
+#include "model/ReadingOrder.h"
 #include "model/TextLayout.h"
 #include "print/KDrawing.h"
 #include "print/KElement.h"

@@ -1,5 +1,6 @@
 #include "barcode/FontResolver.h"
 #include "model/DLabel.h"
+#include "model/ReadingOrder.h"
 #include "model/TextLayout.h"
 #include "tests/common/IcuBidi.h"
 #include "tests/common/TextFaces.h"
