@@ -42,52 +42,53 @@ QListView* FamilyList(const QFontDialog& dialog, const QListView* styles) {
 
 // On a click on another family, Qt's dialog keeps the style's name (or swaps Italic and
 // Oblique) where the new family has it, and else selects the first style the family lists:
-// from "Regular" to DejaVu Sans it lands on "Oblique". There the new family's style nearest
-// the weight and slant shown before is selected instead.
-void KeepStyleAcrossFamilies(QFontDialog& dialog) {
+// from "Regular" to DejaVu Sans it lands on "Oblique". Every family change selects instead the
+// new family's style nearest the weight and slant wanted: `current`'s, until the person picks
+// a style, then that style's. The style shown on the way does not count: WenQuanYi Zen Hei's
+// one style weighs 500 and would draw a regular text to URW Bookman's Demi.
+void KeepStyleAcrossFamilies(QFontDialog& dialog, const QFont& current) {
     QListView* styles = StyleList(dialog);
     QListView* families = FamilyList(dialog, styles);
     if (!styles || !families || !families->selectionModel())
         return; // a native dialog, or one laid out otherwise: left as Qt has it
-    struct Shown {
-        QString family;
+    struct State {
+        QString family; // shown, with its style
         QString style;
-        int weight = 400;
+        int weight = 400; // wanted
         bool slanted = false;
     };
-    auto shown = std::make_shared<Shown>();
+    auto state = std::make_shared<State>();
+    state->family = dialog.currentFont().family();
+    state->style = styles->currentIndex().data().toString();
+    state->weight = current.weight();
+    state->slanted = current.style() != QFont::StyleNormal;
     QFontDialog* d = &dialog;
-    auto note = [d, styles, shown] {
-        const QFont font = d->currentFont();
-        shown->family = font.family();
-        shown->style = styles->currentIndex().data().toString();
-        shown->weight = font.weight();
-        shown->slanted = font.style() != QFont::StyleNormal;
-    };
-    note();
-    // Another style or size while the family stays; a new family is noted below.
-    QObject::connect(d, &QFontDialog::currentFontChanged, d, [shown, note](const QFont& font) {
-        if (font.family() == shown->family)
-            note();
+    // Another style while the family stays is the person's pick; Qt's and ours after a family
+    // change come with the new family and are left out.
+    QObject::connect(d, &QFontDialog::currentFontChanged, d, [styles, state](const QFont& font) {
+        const QString style = styles->currentIndex().data().toString();
+        if (font.family() != state->family || style == state->style)
+            return;
+        state->style = style;
+        state->weight = font.weight();
+        state->slanted = font.style() != QFont::StyleNormal;
     });
     // Connected after the list view's own handling, which has filled the style list by now.
-    QObject::connect(families->selectionModel(), &QItemSelectionModel::currentChanged, d,
-                     [d, styles, shown, note] {
-                         const QString family = d->currentFont().family();
-                         if (family == shown->family)
-                             return;
-                         if (styles->currentIndex().data().toString() != shown->style) {
-                             const QString nearest =
-                                 NearestFamilyStyle(family, shown->weight, shown->slanted);
-                             const QAbstractItemModel* model = styles->model();
-                             for (int row = 0; row < model->rowCount(); ++row) {
-                                 const QModelIndex index = model->index(row, 0);
-                                 if (index.data().toString() == nearest)
-                                     styles->setCurrentIndex(index);
-                             }
-                         }
-                         note();
-                     });
+    QObject::connect(
+        families->selectionModel(), &QItemSelectionModel::currentChanged, d, [d, styles, state] {
+            const QString family = d->currentFont().family();
+            if (family == state->family)
+                return;
+            const QString nearest = NearestFamilyStyle(family, state->weight, state->slanted);
+            const QAbstractItemModel* model = styles->model();
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                if (index.data().toString() == nearest)
+                    styles->setCurrentIndex(index);
+            }
+            state->family = family;
+            state->style = styles->currentIndex().data().toString();
+        });
 }
 
 } // namespace
@@ -101,7 +102,7 @@ std::optional<QString> DialogPickers::PickField(QWidget*, const QStringList& nam
 std::optional<QFont> DialogPickers::PickFont(QWidget* parent, const QFont& current) {
     QFontDialog dialog(parent);
     dialog.setCurrentFont(current);
-    KeepStyleAcrossFamilies(dialog);
+    KeepStyleAcrossFamilies(dialog, current);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFont();

@@ -500,8 +500,9 @@ TEST(FontPicker, TheRealDialogOpensOnTheTextsOwnStyle) {
 }
 
 // A style or another family the person clicks in the real dialog comes through; after a
-// change of family the dialog lands on the new family's style nearest the one shown before
-// (the names from fc-list), not on the first it lists, and a style clicked after that counts.
+// change of family the dialog lands on the new family's style nearest the text's weight and
+// slant, or those of the style clicked last (the names from fc-list), whatever families were
+// passed on the way, and back on the text's own style OK keeps the font as stored.
 TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
     const struct {
         const char16_t* face;
@@ -540,6 +541,48 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
         {u"Arial", 700, false, {"URW Bookman"}, "URW Bookman", "Demi", nullptr},
         {u"宋体", 400, false, {"DejaVu Sans", "Bold"}, "DejaVu Sans", "Bold", u"DejaVu Sans"},
         {u"DejaVu Sans", 400, false, {"Bold", "URW Gothic"}, "URW Gothic", "Demi", nullptr},
+        // WenQuanYi Zen Hei's one style weighs 500: a regular 宋体 still lands on Light (300).
+        {u"宋体", 400, false, {"URW Bookman"}, "URW Bookman", "Light", nullptr},
+        {u"宋体", 700, false, {"DejaVu Sans"}, "DejaVu Sans", "Bold", u"DejaVu Sans"},
+        {u"宋体", 400, true, {"DejaVu Sans"}, "DejaVu Sans", "Oblique", u"DejaVu Sans"},
+        // Qt keeps "Regular" by name; the bold italic text still lands on Bold Italic.
+        {u"宋体",
+         700,
+         true,
+         {"Liberation Serif"},
+         "Liberation Serif",
+         "Bold Italic",
+         u"Liberation Serif"},
+        {u"Bookman Old Style", 400, false, {"DejaVu Sans"}, "DejaVu Sans", "Book", u"DejaVu Sans"},
+        {u"宋体",
+         700,
+         true,
+         {"URW Bookman", "DejaVu Sans", "Liberation Serif"},
+         "Liberation Serif",
+         "Bold Italic",
+         u"Liberation Serif"},
+        {u"DejaVu Sans",
+         400,
+         false,
+         {"URW Bookman", "DejaVu Sans"},
+         "DejaVu Sans",
+         "Book",
+         u"DejaVu Sans"},
+        {u"Bookman Old Style",
+         400,
+         false,
+         {"WenQuanYi Zen Hei", "URW Bookman"},
+         "URW Bookman",
+         "Light",
+         u"Bookman Old Style"},
+        // Book clicked, not the text's bold, sets the weight the next families land on.
+        {u"DejaVu Sans",
+         700,
+         false,
+         {"Book", "WenQuanYi Zen Hei", "URW Bookman"},
+         "URW Bookman",
+         "Light",
+         nullptr},
     };
     for (const auto& c : cases) {
         const LogFontW stored = StoredFont(QString::fromUtf16(c.face), c.weight, c.italic);
@@ -547,6 +590,7 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
                      c.clicks.join(QStringLiteral(", ")).toStdString());
         const QString family = InstalledFamily(QString::fromLatin1(c.family));
         ASSERT_FALSE(family.isEmpty()) << c.family;
+        const QString style = QString::fromLatin1(c.style);
         QStringList clicks;
         for (const QString& item : c.clicks)
             clicks << (InstalledFamily(item).isEmpty() ? item : InstalledFamily(item));
@@ -554,11 +598,30 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
         const LogFontW back = PickInTextDialog(stored, clicks, seen);
         EXPECT_EQ(seen.familyAfter.toStdString(), family.toStdString());
         EXPECT_EQ(seen.styleAfter.toStdString(), c.style);
+        // The weight and slant wanted: the text's, or the style clicked last, in the family
+        // shown when it was clicked.
+        int weight = c.weight;
+        bool italic = c.italic;
+        QString shown = seen.family;
+        for (const QString& item : clicks) {
+            if (QFontDatabase::families().contains(item)) {
+                shown = item;
+            } else {
+                weight = QFontDatabase::weight(shown, item);
+                italic = SlantedByDatabase(shown, item);
+            }
+        }
+        const QStringList nearest = NearestStylesByDatabase(family, weight, italic);
+        EXPECT_TRUE(nearest.contains(style))
+            << c.style << " is not one of " << nearest.join(QStringLiteral(", ")).toStdString();
         LogFontW expected = stored;
         expected.setFaceName(c.keeps ? std::u16string(c.keeps) : family.toStdU16String());
-        expected.lfWeight = QFontDatabase::weight(family, QString::fromLatin1(c.style));
-        expected.lfItalic = SlantedByDatabase(family, QString::fromLatin1(c.style)) ? 1 : 0;
-        EXPECT_EQ(Bytes(back), Bytes(expected)) << Describe(back);
+        expected.lfWeight = QFontDatabase::weight(family, style);
+        expected.lfItalic = SlantedByDatabase(family, style) ? 1 : 0;
+        // Back on the style the text opens on, nothing the person chose differs from it.
+        const bool ownStyle = expected.faceName() == stored.faceName() &&
+                              NearestStylesByDatabase(family, c.weight, c.italic).contains(style);
+        EXPECT_EQ(Bytes(back), Bytes(ownStyle ? stored : expected)) << Describe(back);
     }
 }
 
