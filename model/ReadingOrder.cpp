@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <fribidi.h>
 #include <limits>
+#include <memory>
 #include <numeric>
+#include <unicode/ubrk.h>
 #include <vector>
 
 namespace vantrix {
@@ -36,20 +38,21 @@ bool DefaultIgnorable(char32_t c) {
 // is left as it is, so FriBidi orders it itself.
 class FriBidiInput {
 public:
+    // `direction`: the paragraph's, or FRIBIDI_PAR_ON to find it as FriBidi does.
     static void Bound(std::vector<FriBidiCharType>& types,
                       std::vector<FriBidiBracketType>& brackets, FriBidiParType& direction) {
         size_t kept = 0;
         for (FriBidiBracketType& bracket : brackets)
             if (bracket != FRIBIDI_NO_BRACKET && ++kept > kMaxBrackets)
                 bracket = FRIBIDI_NO_BRACKET;
-        FriBidiInput input(types);
+        FriBidiInput input(types, direction);
         // An isolate that first-strong resolution could make either way is taken at the deeper
         // level: when nothing passes the depth then, nothing passes it either way.
         if (!input.Overflows(FsiAs::Deeper))
             return;
         input.MatchIsolates();
         input.Overflows(FsiAs::Content);
-        const FriBidiParType paragraph = input.FirstStrong(0, false);
+        const FriBidiParType paragraph = input.Direction();
         for (size_t i = 0; i < types.size(); ++i) {
             const FriBidiCharType t = types[i];
             if (input.overflowed_[i])
@@ -61,8 +64,21 @@ public:
         direction = paragraph == FRIBIDI_PAR_RTL ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
     }
 
+    // The direction of the first strong letter outside isolates, as FriBidi finds a paragraph's
+    // (left to right where there is none). Separators end nothing here.
+    static FriBidiParType FirstStrongDirection(const std::vector<FriBidiCharType>& types) {
+        return FriBidiInput(types, FRIBIDI_PAR_ON).Direction();
+    }
+
 private:
-    explicit FriBidiInput(const std::vector<FriBidiCharType>& types) : types_(types) {}
+    FriBidiInput(const std::vector<FriBidiCharType>& types, FriBidiParType direction)
+        : types_(types), given_(direction) {}
+
+    FriBidiParType Direction() const {
+        if (given_ == FRIBIDI_PAR_LTR || given_ == FRIBIDI_PAR_RTL)
+            return given_;
+        return FirstStrong(0, false) == FRIBIDI_PAR_RTL ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    }
 
     static constexpr size_t kMaxBrackets = 4096;
     static constexpr size_t kNone = std::numeric_limits<size_t>::max();
@@ -126,7 +142,7 @@ private:
             int level;
             bool isolate;
         };
-        std::vector<Entry> stack{{FirstStrong(0, false) == FRIBIDI_PAR_RTL ? 1 : 0, false}};
+        std::vector<Entry> stack{{Direction() == FRIBIDI_PAR_RTL ? 1 : 0, false}};
         int overflowIsolates = 0, overflowEmbeddings = 0, validIsolates = 0;
         bool any = false;
         for (size_t i = 0; i < types_.size(); ++i) {
@@ -180,53 +196,114 @@ private:
     }
 
     const std::vector<FriBidiCharType>& types_;
+    const FriBidiParType given_;
     std::vector<bool> overflowed_;
     std::vector<bool> fsiRtl_;
     std::vector<size_t> matching_;
 };
 
-// Orders the paragraph [from, to) of `points` into `map` (visual place to logical index) by
-// the bidirectional algorithm, and marks the characters that a right-to-left run shows as their
-// mirrors in `turned`. Its direction is its first strong character's (else left to right), as
-// Qt takes it; a mark goes after its letter, as a right-to-left run's glyphs are. Its separator
-// ends it, on the side where its direction ends: FriBidi is not given it (with an isolate open
-// there, it frees and reads again what it holds).
-bool OrderParagraph(const std::vector<FriBidiChar>& points,
-                    const std::vector<FriBidiCharType>& allTypes, size_t from, size_t to,
-                    std::vector<FriBidiStrIndex>& map, std::vector<bool>& turned) {
-    const bool separated = allTypes[to - 1] == FRIBIDI_TYPE_BS;
-    const size_t end = separated ? to - 1 : to;
-    const auto n = static_cast<FriBidiStrIndex>(end - from);
-    std::vector<FriBidiCharType> types(allTypes.begin() + static_cast<std::ptrdiff_t>(from),
-                                       allTypes.begin() + static_cast<std::ptrdiff_t>(end));
-    std::vector<FriBidiBracketType> brackets(types.size());
-    std::vector<FriBidiLevel> levels(types.size());
-    std::vector<FriBidiStrIndex> order(types.size());
-    std::iota(order.begin(), order.end(), 0);
-    FriBidiParType direction = FRIBIDI_PAR_ON;
-    if (n > 0) {
-        fribidi_get_bracket_types(points.data() + from, n, types.data(), brackets.data());
-        FriBidiInput::Bound(types, brackets, direction);
-        if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction,
-                                                levels.data()) == 0 ||
-            fribidi_reorder_line(FRIBIDI_FLAG_REORDER_NSM, types.data(), n, 0, direction,
-                                 levels.data(), nullptr, order.data()) == 0)
-            return false;
-    }
-    const bool rtl = direction == FRIBIDI_PAR_RTL;
-    FriBidiStrIndex* placed = map.data() + from;
-    if (separated && rtl)
-        *placed++ = static_cast<FriBidiStrIndex>(end);
-    for (FriBidiStrIndex i = 0; i < n; ++i) {
-        *placed++ = static_cast<FriBidiStrIndex>(from) + order[static_cast<size_t>(i)];
-        const FriBidiChar c = points[from + static_cast<size_t>(i)];
-        turned[from + static_cast<size_t>(i)] =
-            FRIBIDI_LEVEL_IS_RTL(levels[static_cast<size_t>(i)]) &&
-            QChar::mirroredChar(static_cast<char32_t>(c)) != c;
-    }
-    if (separated && !rtl)
-        *placed = static_cast<FriBidiStrIndex>(end);
+// The explicit levels of the paragraph [from, to) of `points` into `levels`, from `types` (a
+// control past the depth turned as FriBidiInput says, there too), in `direction` (FRIBIDI_PAR_ON:
+// its first strong character's, which it is then set to).
+bool LevelParagraph(const std::vector<FriBidiChar>& points, std::vector<FriBidiCharType>& types,
+                    size_t from, size_t to, FriBidiParType& direction,
+                    std::vector<FriBidiLevel>& levels) {
+    const auto n = static_cast<FriBidiStrIndex>(to - from);
+    const auto begin = types.begin() + static_cast<std::ptrdiff_t>(from);
+    std::vector<FriBidiCharType> paragraph(begin, begin + n);
+    std::vector<FriBidiBracketType> brackets(paragraph.size());
+    fribidi_get_bracket_types(points.data() + from, n, paragraph.data(), brackets.data());
+    FriBidiInput::Bound(paragraph, brackets, direction);
+    if (fribidi_get_par_embedding_levels_ex(paragraph.data(), brackets.data(), n, &direction,
+                                            levels.data() + from) == 0)
+        return false;
+    std::copy(paragraph.begin(), paragraph.end(), begin);
     return true;
+}
+
+// Orders `points` into `map` (visual place to logical index) as one line, by the bidirectional
+// algorithm, and marks the characters that a right-to-left run shows as their mirrors in
+// `turned`. As Qt lays out a text on one line: a paragraph break ends the explicit embeddings and
+// isolates open there, but the line has one direction, its first strong character's (else left
+// to right), and the break stands where that direction puts it. FriBidi orders one paragraph at a
+// time and is never given a separator (with an isolate open there, it frees and reads again what
+// it holds); the whole line is then reordered at once. A mark goes after its letter, as a
+// right-to-left run's glyphs are.
+bool OrderLine(const std::vector<FriBidiChar>& points, std::vector<FriBidiCharType> types,
+               std::vector<FriBidiStrIndex>& map, std::vector<bool>& turned) {
+    // Qt ends a paragraph at U+2029 alone; it takes a line feed, a carriage return and the other
+    // separators as the algorithm takes a tab.
+    for (size_t i = 0; i < types.size(); ++i)
+        if (types[i] == FRIBIDI_TYPE_BS && points[i] != QChar::ParagraphSeparator)
+            types[i] = FRIBIDI_TYPE_SS;
+    const auto isBreak = [](FriBidiCharType t) { return t == FRIBIDI_TYPE_BS; };
+    const bool broken = std::any_of(types.begin(), types.end(), isBreak);
+    FriBidiParType line =
+        broken ? FriBidiInput::FirstStrongDirection(types) : FriBidiParType{FRIBIDI_PAR_ON};
+    std::vector<FriBidiLevel> levels(types.size());
+    for (size_t from = 0; from <= types.size();) {
+        const size_t to = static_cast<size_t>(
+            std::find_if(types.begin() + static_cast<std::ptrdiff_t>(from), types.end(), isBreak) -
+            types.begin());
+        if (to > from) {
+            if (!LevelParagraph(points, types, from, to, line, levels))
+                return false;
+        }
+        // White space and controls before a break go back to the line's level, as the break does.
+        for (size_t i = to; to < types.size() && i > from; --i) {
+            const FriBidiCharType t = types[i - 1];
+            if (!FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(t) && !FRIBIDI_IS_ISOLATE(t))
+                break;
+            levels[i - 1] = FRIBIDI_DIR_TO_LEVEL(line);
+        }
+        if (to < types.size()) {
+            levels[to] = FRIBIDI_DIR_TO_LEVEL(line);
+            types[to] = FRIBIDI_TYPE_SS;
+        }
+        from = to + 1;
+    }
+    map.resize(types.size());
+    std::iota(map.begin(), map.end(), 0);
+    if (fribidi_reorder_line(FRIBIDI_FLAG_REORDER_NSM, types.data(),
+                             static_cast<FriBidiStrIndex>(types.size()), 0, line, levels.data(),
+                             nullptr, map.data()) == 0)
+        return false;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const FriBidiChar c = points[i];
+        turned[i] =
+            FRIBIDI_LEVEL_IS_RTL(levels[i]) && QChar::mirroredChar(static_cast<char32_t>(c)) != c;
+    }
+    return true;
+}
+
+// Where `text`'s places may begin (by UTF-16 index, the end included): where both Qt's grapheme
+// finder and ICU's character breaks (Unicode's extended grapheme clusters) have a boundary. Qt
+// keeps an Indic, Khmer or Kannada conjunct whole that ICU splits. But it splits what ICU keeps:
+// a Myanmar letter from its medials, vowel signs and asat; and after Thai or Indic text, a mark
+// from the digit or bracket it is typed on, a keycap, an emoji from its skin tone or the rest of
+// its ZWJ sequence, a flag's two halves; and there a boundary even falls inside a surrogate pair.
+std::vector<bool> ClusterBoundaries(const QString& text) {
+    std::vector<bool> boundary(static_cast<size_t>(text.size()) + 1, false);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at >= 0 && at <= text.size();
+         at = finder.toNextBoundary())
+        boundary[static_cast<size_t>(at)] = true;
+    if (text.size() > std::numeric_limits<int32_t>::max())
+        return boundary;
+    UErrorCode error = U_ZERO_ERROR;
+    const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> icu(
+        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.utf16()),
+                  static_cast<int32_t>(text.size()), &error),
+        &ubrk_close);
+    if (U_FAILURE(error) || !icu)
+        return boundary;
+    std::vector<bool> icuBoundary(boundary.size(), false);
+    for (int32_t at = ubrk_first(icu.get()); at != UBRK_DONE; at = ubrk_next(icu.get()))
+        if (at >= 0 && at <= text.size())
+            icuBoundary[static_cast<size_t>(at)] = true;
+    for (size_t at = 0; at < boundary.size(); ++at)
+        boundary[at] = boundary[at] && icuBoundary[at];
+    return boundary;
 }
 
 } // namespace
@@ -250,16 +327,10 @@ QStringList VisualOrder(const QString& text) {
     }
     starts.push_back(text.size());
     // The grapheme clusters, in stored order: each code point's, and each one's first code point.
-    // A cluster starts only where a code point does: after Thai or Indic text Qt also reports a
-    // boundary inside a surrogate pair.
     std::vector<size_t> clusterOf(points.size());
     std::vector<size_t> clusterStart;
     {
-        std::vector<bool> boundary(static_cast<size_t>(text.size()) + 1, false);
-        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-        for (qsizetype at = finder.toNextBoundary(); at >= 0 && at <= text.size();
-             at = finder.toNextBoundary())
-            boundary[static_cast<size_t>(at)] = true;
+        const std::vector<bool> boundary = ClusterBoundaries(text);
         for (size_t k = 0; k < points.size(); ++k) {
             if (k == 0 || boundary[static_cast<size_t>(starts[k])])
                 clusterStart.push_back(k);
@@ -299,22 +370,8 @@ QStringList VisualOrder(const QString& text) {
         std::vector<FriBidiCharType> types(points.size());
         fribidi_get_bidi_types(points.data(), static_cast<FriBidiStrIndex>(points.size()),
                                types.data());
-        map.resize(points.size());
-        // FriBidi orders one paragraph (it stops setting explicit levels at a separator and frees
-        // and reads again an isolate left open across one): each in turn, one after another.
-        for (size_t from = 0; from < points.size();) {
-            const size_t to = std::min(
-                static_cast<size_t>(std::find(types.begin() + static_cast<std::ptrdiff_t>(from),
-                                              types.end(), FriBidiCharType{FRIBIDI_TYPE_BS}) -
-                                    types.begin()) +
-                    1,
-                points.size());
-            if (!OrderParagraph(points, types, from, to, map, turned)) {
-                map.clear();
-                break;
-            }
-            from = to;
-        }
+        if (!OrderLine(points, std::move(types), map, turned))
+            map.clear();
     }
     // Each cluster where the first of its characters shows; one that shows nothing takes no place.
     std::vector<bool> placed(clusterStart.size() - 1, false);

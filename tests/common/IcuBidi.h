@@ -1,9 +1,12 @@
 #pragma once
 
-// ICU's bidirectional algorithm, another implementation than the one the designer uses.
+// ICU's bidirectional algorithm, another implementation than the one the designer uses, and
+// ICU's grapheme clusters.
 
 #include <QString>
+#include <QStringList>
 #include <unicode/ubidi.h>
+#include <unicode/ubrk.h>
 #include <vector>
 
 namespace testsupport {
@@ -24,6 +27,23 @@ inline QString IcuLettersInVisualOrder(const QString& text) {
     }
     ubidi_close(bidi);
     return U_SUCCESS(error) ? letters : QStringLiteral("(ICU failed)");
+}
+
+// `text`'s extended grapheme clusters as ICU's character break iterator finds them.
+inline QStringList IcuClusters(const QString& text) {
+    UErrorCode error = U_ZERO_ERROR;
+    UBreakIterator* breaks =
+        ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.utf16()),
+                  static_cast<int32_t>(text.size()), &error);
+    QStringList clusters;
+    int32_t from = 0;
+    for (int32_t at = U_SUCCESS(error) ? ubrk_next(breaks) : UBRK_DONE; at != UBRK_DONE;
+         at = ubrk_next(breaks)) {
+        clusters.append(text.mid(from, at - from));
+        from = at;
+    }
+    ubrk_close(breaks);
+    return U_SUCCESS(error) ? clusters : QStringList{QStringLiteral("(ICU failed)")};
 }
 
 } // namespace testsupport

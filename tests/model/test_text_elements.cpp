@@ -860,6 +860,72 @@ TEST(TextFaces, OnlyCharactersNoFaceCoversAreFramed) {
     }
 }
 
+namespace {
+
+bool IsLineBreak(QChar c) {
+    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
+}
+
+// `text` with each character that has a mirror form as the lower of the two: Qt draws the mirror
+// of the character stored.
+QString Unmirrored(QString text) {
+    for (QChar& c : text)
+        c = QChar(std::min(c.unicode(), static_cast<char16_t>(QChar::mirroredChar(c.unicode()))));
+    return text;
+}
+
+// The characters Qt's own line of `text` draws ink for, and its breaks, from left to right where
+// the line shows them: each where its ink is (the line drawn with it alone selected and shown), a
+// break at its cursor.
+QString QtLineOrder(const QString& text) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(40);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    constexpr int kMargin = 40;
+    QImage image(static_cast<int>(line.naturalTextWidth()) + 2 * kMargin,
+                 static_cast<int>(line.height()) + 4, QImage::Format_Grayscale8);
+    std::vector<std::pair<double, QString>> placed;
+    for (int i = 0; i < text.size();) {
+        const int n =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                ? 2
+                : 1;
+        if (IsLineBreak(text.at(i))) {
+            placed.emplace_back(line.cursorToX(i), text.mid(i, n));
+        } else {
+            image.fill(255);
+            QPainter g(&image);
+            g.setPen(Qt::transparent);
+            QTextLayout::FormatRange alone{i, n, {}};
+            alone.format.setForeground(Qt::black);
+            layout.draw(&g, QPointF(kMargin, 2), {alone});
+            g.end();
+            double sum = 0, ink = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const double dot = 255 - image.constScanLine(y)[x];
+                    sum += dot * x;
+                    ink += dot;
+                }
+            if (ink > 0)
+                placed.emplace_back(sum / ink - kMargin, text.mid(i, n));
+        }
+        i += n;
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QString shown;
+    for (const auto& [x, c] : placed)
+        shown += c;
+    return Unmirrored(shown);
+}
+
+} // namespace
+
 // Characters in the order a line shows them from left to right, as the bidirectional algorithm
 // orders them: a right-to-left word from its last character to its first, digits within it left
 // to right, the words of a right-to-left line from the last; a ligature's characters each in its
@@ -868,7 +934,9 @@ TEST(TextFaces, OnlyCharactersNoFaceCoversAreFramed) {
 // the brackets as `fribidi --nopad` shows them. A letter and its marks, typed as separate
 // characters, take one place, the letter's: the places of the same text without its marks, as
 // fribidi orders those. Characters a line shows as nothing take none. Once each mark and each
-// invisible character took a place of its own.
+// invisible character took a place of its own. A text with a line break reads as Qt's own line of
+// it shows it (each paragraph was once ordered in its own direction and the paragraphs put left
+// to right), and no place splits a cluster as ICU finds them.
 TEST(VisualOrder, RunsAsTheLineShowsIt) {
     struct Case {
         const char16_t* text;
@@ -924,20 +992,72 @@ TEST(VisualOrder, RunsAsTheLineShowsIt) {
          u"\u05e9\u05b8\u05c1\u05dc\u05d5\u05b9\u05dd",
          u"\u0928|\u092e|\u0938\u094d\u0924\u0947| |\U0001f600| |\u05dd|\u05d5\u05b9|\u05dc|"
          u"\u05e9\u05b8\u05c1"},
-        // Paragraphs each in its own direction, one after the other (`fribidi` orders each line
-        // of "שלום abc", "שלום 12 def" as 5 6 7 4 3 2 1 0 and 8 9 10 7 5 6 4 3 2 1 0), the
-        // separator at the end its paragraph runs to; an isolate left open across one.
-        {u"שלום abc\nשלום 12 def", u"\n|a|b|c| |ם|ו|ל|ש|d|e|f| |1|2| |ם|ו|ל|ש"},
+        // A line break (LF, CR LF, U+2029) in a line of one direction, its first strong
+        // character's: the lines as Qt's own line of the text shows them; in a right-to-left line
+        // the first line right of the break. Qt ends the embeddings open at U+2029 alone.
+        {u"שלום\nעולם", u"ם|ל|ו|ע|\n|ם|ו|ל|ש"},
+        {u"שלום\r\nעולם", u"ם|ל|ו|ע|\r\n|ם|ו|ל|ש"},
+        {u"שלום\u2029עולם", u"ם|ל|ו|ע|\u2029|ם|ו|ל|ש"},
+        {u"سلام\nعالم", u"م|ل|ا|ع|\n|م|ا|ل|س"},
+        {u"שלום 12\nעולם 34", u"3|4| |ם|ל|ו|ע|\n|1|2| |ם|ו|ל|ש"},
+        {u"hello שלום\nעולם abc", u"h|e|l|l|o| |ם|ו|ל|ש|\n|ם|ל|ו|ע| |a|b|c"},
+        {u"שלום\nabc", u"a|b|c|\n|ם|ו|ל|ש"},
+        {u"שלום abc\nhello", u"h|e|l|l|o|\n|a|b|c| |ם|ו|ל|ש"},
+        {u"שלום abc\u2029hello", u"h|e|l|l|o|\u2029|a|b|c| |ם|ו|ל|ש"},
+        {u"שלום abc\nשלום 12 def", u"d|e|f| |1|2| |ם|ו|ל|ש|\n|a|b|c| |ם|ו|ל|ש"},
         {u"abc\nשלום", u"a|b|c|\n|ם|ו|ל|ש"},
+        {u"ab\u202ecd\nef", u"a|b|d|c|\n|f|e"},
+        {u"ab\u202ecd\u2029ef", u"a|b|d|c|\u2029|e|f"},
+        // An isolate left open across U+2029.
         {u"\u2068a\u2069\u2068\u2029b", u"a|\u2029|b"},
-        {u"\u2067\u05d0\u2029\u2069\u05d1", u"\u05d0|\u2029|\u05d1"},
+        {u"\u2067\u05d0\u2029\u2069\u05d1", u"\u05d1|\u2029|\u05d0"},
+        // Myanmar: a letter with its medial, vowel signs and asat in one place, as ICU has them.
+        {u"\u1000\u102d\u102f", u"\u1000\u102d\u102f"},
+        {u"\u1019\u103c\u1014\u103a\u1019\u102c", u"\u1019\u103c|\u1014\u103a|\u1019\u102c"},
+        // Conjuncts Qt keeps whole where ICU's clusters split them (Khmer, Kannada).
+        {u"\u1780\u17d2\u179f \u0c95\u0ccd\u0cb7", u"\u1780\u17d2\u179f| |\u0c95\u0ccd\u0cb7"},
         {u"", u""},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromStdU16String(c.text);
         SCOPED_TRACE(text.toStdString());
-        EXPECT_EQ(VisualOrder(text).join(u'|').toStdString(),
+        const QStringList places = VisualOrder(text);
+        EXPECT_EQ(places.join(u'|').toStdString(),
                   QString::fromStdU16String(c.shown).toStdString());
+        // A text with a break: as Qt's own line of it shows its characters.
+        if (std::any_of(text.begin(), text.end(), IsLineBreak)) {
+            QString shown = places.join(QString());
+            shown.remove(u' ');
+            EXPECT_EQ(Unmirrored(shown).toStdString(), QtLineOrder(text).toStdString());
+        }
+        // Where the places keep the stored order, none splits one of ICU's clusters.
+        if (places.join(QString()) == text) {
+            QSet<qsizetype> ends;
+            qsizetype end = 0;
+            for (const QString& cluster : testsupport::IcuClusters(text))
+                ends.insert(end += cluster.size());
+            end = 0;
+            for (const QString& place : places)
+                EXPECT_TRUE(ends.contains(end += place.size())) << place.toStdString();
+        }
+    }
+
+    // After Thai, Devanagari, Tamil, Khmer or Myanmar text, what follows takes the places it takes
+    // after Latin: ICU's clusters. Qt's finder once split a mark from the digit or bracket it is
+    // typed on, a keycap, an emoji from its skin tone or the rest of its ZWJ sequence and a flag.
+    for (const char16_t* word : {u"abc ", u"ไทย ", u"नमस्ते ", u"தமிழ் ", u"ខ្មែរ ", u"ကို "}) {
+        for (const char16_t* after :
+             {u"1\u0301", u"(\u0301", u"1\ufe0f\u20e3", u"\U0001f44d\U0001f3fd",
+              u"\U0001f468\u200d\U0001f469\u200d\U0001f467", u"\U0001f1f9\U0001f1ed"}) {
+            const QString text = QString::fromStdU16String(std::u16string(word) + after);
+            SCOPED_TRACE(text.toStdString());
+            const QStringList places = VisualOrder(text);
+            const qsizetype first = VisualOrder(QString::fromStdU16String(word)).size();
+            EXPECT_EQ(places.mid(first).join(u'|').toStdString(),
+                      testsupport::IcuClusters(QString::fromStdU16String(after))
+                          .join(u'|')
+                          .toStdString());
+        }
     }
 
     // Explicit controls nested past the algorithm's 125 levels, as a label from elsewhere holds
@@ -953,6 +1073,19 @@ TEST(VisualOrder, RunsAsTheLineShowsIt) {
     EXPECT_TRUE(VisualOrder(controls).isEmpty());
     EXPECT_TRUE(VisualOrder(controls + controls).isEmpty());
     EXPECT_EQ(VisualOrder(controls + controls + QStringLiteral("ab")).join(u'|'), u"a|b");
+    // With breaks among them: each break in a place, the letters after them.
+    QString broken;
+    const QString breaks[] = {QStringLiteral("\n"), QString(QChar::ParagraphSeparator),
+                              QStringLiteral("\r\n")};
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        broken += controls.at(i) + (i % 10 == 9 ? breaks[i / 10 % 3] : QString());
+    broken = broken + broken + QStringLiteral("ab");
+    QString kept = broken;
+    kept.removeIf([](QChar c) { return !IsLineBreak(c) && !c.isLetter(); });
+    QString withBreaks = VisualOrder(broken).join(QString());
+    std::sort(kept.begin(), kept.end());
+    std::sort(withBreaks.begin(), withBreaks.end());
+    EXPECT_EQ(withBreaks, kept);
     const QString letters = QStringLiteral("abcdeאבגדה");
     struct Mix {
         const char* name;
@@ -961,8 +1094,8 @@ TEST(VisualOrder, RunsAsTheLineShowsIt) {
     };
     const Mix mixes[] = {
         {"embeddings and overrides", u"\u202a\u202b\u202c\u202d\u202e\u200e\u200f", false},
-        {"embeddings, overrides and isolates",
-         u"\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069\u200e\u200f", true},
+        {"embeddings, overrides, isolates and breaks",
+         u"\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069\u200e\u200f\n\u2029", true},
     };
     std::mt19937 random(92);
     for (const Mix& mix : mixes) {
@@ -976,7 +1109,7 @@ TEST(VisualOrder, RunsAsTheLineShowsIt) {
             const QString shown = VisualOrder(text).join(QString());
             if (mix.isolates) {
                 QString sorted = shown, stored = text;
-                stored.removeIf([](QChar c) { return !c.isLetter(); });
+                stored.removeIf([](QChar c) { return !c.isLetter() && !IsLineBreak(c); });
                 std::sort(sorted.begin(), sorted.end());
                 std::sort(stored.begin(), stored.end());
                 ASSERT_EQ(sorted, stored) << "round " << round;

@@ -955,6 +955,15 @@ TEST(WordArt, ArcCharactersRunAsTheLineReads) {
         {u"DejaVu Sans", u"\u0936\u0941\u092d \U0001d400 \u0926\u093f\u0928",
          "a Devanagari vowel sign after an emoji on its letter", none,
          u"\u0936\u092d \U0001d400 \u0926\u0928"},
+        // A mark typed on a digit and on a bracket after Thai: once a place of its own.
+        {u"DejaVu Sans", u"\u0e44\u0e17\u0e22 1\u0301 (\u0301",
+         "an acute on a digit and on a bracket after Thai", none, u"\u0e44\u0e17\u0e22 1 ("},
+        // Two right-to-left lines read as one line of that direction, the first right of the break,
+        // as a space between them draws; once the second came first.
+        {u"DejaVu Sans", u"שלום\nעולם", "the first line right of the break", none, nullptr,
+         u"שלום עולם"},
+        {u"DejaVu Sans", u"שלום\r\nעולם", "the first line right of the break", none, nullptr,
+         u"שלום עולם"},
     };
     struct Style {
         const char* name;
