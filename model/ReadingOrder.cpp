@@ -245,18 +245,14 @@ bool OrderLine(const std::vector<FriBidiChar>& points, std::vector<FriBidiCharTy
         const size_t to = static_cast<size_t>(
             std::find_if(types.begin() + static_cast<std::ptrdiff_t>(from), types.end(), isBreak) -
             types.begin());
-        if (to > from) {
-            if (!LevelParagraph(points, types, from, to, line, levels))
-                return false;
-        }
-        // White space and controls before a break go back to the line's level, as the break does.
-        for (size_t i = to; to < types.size() && i > from; --i) {
-            const FriBidiCharType t = types[i - 1];
-            if (!FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(t) && !FRIBIDI_IS_ISOLATE(t))
-                break;
-            levels[i - 1] = FRIBIDI_DIR_TO_LEVEL(line);
-        }
+        if (to > from && !LevelParagraph(points, types, from, to, line, levels))
+            return false;
         if (to < types.size()) {
+            // The break, and the white space and controls before it, at the line's level.
+            for (size_t i = to; i > from && (FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(types[i - 1]) ||
+                                             FRIBIDI_IS_ISOLATE(types[i - 1]));
+                 --i)
+                levels[i - 1] = FRIBIDI_DIR_TO_LEVEL(line);
             levels[to] = FRIBIDI_DIR_TO_LEVEL(line);
             types[to] = FRIBIDI_TYPE_SS;
         }
