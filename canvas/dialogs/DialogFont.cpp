@@ -2,13 +2,12 @@
 
 #include "barcode/FontResolver.h"
 #include "barcode/Rounding.h"
+#include "model/DLabel.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
+#include <QHash>
+#include <QRawFont>
 #include <algorithm>
-#include <cmath>
-#include <optional>
-#include <tuple>
 
 namespace vantrix {
 
@@ -42,29 +41,83 @@ QString DrawnFamily(const LogFontW& font) {
     return ResolveDrawnFace(QString::fromStdU16String(font.faceName())).family;
 }
 
+// The face a font is drawn with, by the names the font file gives it.
+QString DrawnFaceKey(const QFont& font) {
+    const QRawFont raw = QRawFont::fromFont(font);
+    return raw.isValid() ? raw.familyName() + QLatin1Char('\n') + raw.styleName() : QString();
+}
+
+// And whether it is slanted: an italic asked of a face without one is the face slanted.
+QString SlantedKey(const QString& faceKey, const QFont& font) {
+    return font.style() != QFont::StyleNormal ? faceKey + QStringLiteral("\nslanted") : faceKey;
+}
+
+bool Bold(const LogFontW& font) {
+    return font.lfWeight > 699;
+}
+
 } // namespace
 
-QString NearestFamilyStyle(const QString& family, int weight, bool slanted) {
-    QFont wanted(family);
-    wanted.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
-    wanted.setItalic(slanted);
-    const QString drawn = QFontInfo(wanted).styleName();
-    // Ordered by slant, weight, whether Qt draws it, then the lighter below 500 and the
-    // heavier above, as font matching breaks a tie.
-    using Distance = std::tuple<bool, int, bool, bool>;
-    QString nearest;
-    std::optional<Distance> best;
-    for (const QString& style : QFontDatabase::styles(family)) {
-        const QFont f = QFontDatabase::font(family, style, 12);
-        const int w = f.weight();
-        const Distance d{(f.style() != QFont::StyleNormal) != slanted, std::abs(w - weight),
-                         style != drawn, weight <= 500 ? w > weight : w < weight};
-        if (!best || d < *best) {
-            best = d;
-            nearest = style;
+bool LabelStyles::Draws(const QString& name) const {
+    for (const auto& italic : style)
+        for (const QString& s : italic)
+            if (!s.isEmpty() && s == name)
+                return true;
+    return false;
+}
+
+std::optional<std::pair<int, int>> LabelStyles::Nearest(const QString& name, int bold,
+                                                        int italic) const {
+    std::optional<std::pair<int, int>> nearest;
+    int nearestDistance = 3;
+    for (int b = 0; b < 2; ++b) {
+        for (int i = 0; i < 2; ++i) {
+            const int distance = (b != bold) + (i != italic);
+            if (!name.isEmpty() && style[b][i] == name && distance < nearestDistance) {
+                nearest = {b, i};
+                nearestDistance = distance;
+            }
         }
     }
     return nearest;
+}
+
+LabelStyles LabelDrawnStyles(const QString& face) {
+    LabelStyles drawn;
+    drawn.family = ResolveDrawnFace(face).family;
+    // Each listed style by the face it draws, slanted or not; the label's four fonts are matched
+    // against them. A family without an italic face (a one-style family) draws italic with the
+    // upright face slanted: that face's style shows it.
+    QHash<QString, QString> styleOfFace;
+    for (const QString& style : QFontDatabase::styles(drawn.family)) {
+        QFont f = QFontDatabase::font(drawn.family, style, 12);
+        f.setPixelSize(kReferencePixelSize);
+        const QString key = DrawnFaceKey(f);
+        if (key.isEmpty())
+            continue;
+        // The first listed keeps a face that two styles share.
+        if (!styleOfFace.contains(SlantedKey(key, f)))
+            styleOfFace.insert(SlantedKey(key, f), style);
+        if (!styleOfFace.contains(key))
+            styleOfFace.insert(key, style);
+    }
+    LogFontW request;
+    request.setFaceName(face.toStdU16String());
+    for (int bold = 0; bold < 2; ++bold) {
+        for (int italic = 0; italic < 2; ++italic) {
+            request.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+            request.lfItalic = static_cast<uint8_t>(italic);
+            QFont font;
+            double unitsPerPixel = 0;
+            if (MakeTextFont(request, 1.0, font, unitsPerPixel)) {
+                const QString key = DrawnFaceKey(font);
+                if (!key.isEmpty())
+                    drawn.style[bold][italic] =
+                        styleOfFace.value(SlantedKey(key, font), styleOfFace.value(key));
+            }
+        }
+    }
+    return drawn;
 }
 
 QFont ToPickerFont(const LogFontW& font) {
@@ -79,30 +132,62 @@ QFont ToPickerFont(const LogFontW& font) {
     f.setStrikeOut(font.lfStrikeOut != 0);
     // The dialog looks the style up by name; without one it asks for "Normal" or "Bold", which
     // DejaVu ("Book") and URW ("Roman", "Light") lack, and shows the first style listed.
-    const QString style = NearestFamilyStyle(f.family(), weight, font.lfItalic != 0);
+    const QString style = LabelDrawnStyles(QString::fromStdU16String(font.faceName()))
+                              .style[Bold(font)][font.lfItalic != 0];
     if (!style.isEmpty())
         f.setStyleName(style);
     return f;
 }
 
+namespace {
+
+// The listed style of `family` a font from the font dialog shows: by its style name, else (a
+// font made without one) the style of its weight and slant, one the label draws first.
+QString ShownStyle(const LabelStyles& drawn, const QFont& picked) {
+    const QStringList styles = QFontDatabase::styles(drawn.family);
+    if (styles.contains(picked.styleName()))
+        return picked.styleName();
+    QString other;
+    for (const QString& style : styles) {
+        const QFont f = QFontDatabase::font(drawn.family, style, 12);
+        if (f.weight() != picked.weight() || f.style() != picked.style())
+            continue;
+        if (drawn.Draws(style))
+            return style;
+        if (other.isEmpty())
+            other = style;
+    }
+    return other;
+}
+
+} // namespace
+
 LogFontW FromPickerFont(const LogFontW& base, const QFont& picked) {
-    // What the picker gives back untouched: its family, the family's style nearest to the
-    // font's (WenQuanYi Zen Hei has one, Regular, for bold and italic alike) and the size.
+    // What the picker gives back untouched: its family and the size.
     const QFont opened = ToPickerFont(base);
-    const QFont shown = QFontDatabase::font(opened.family(), QFontDatabase::styleString(opened),
-                                            opened.pointSize());
     LogFontW font = base;
     // What the person kept stays as stored: the face name (宋体 is drawn with another
-    // family), the height between whole points, the weight and slant the family lacks.
+    // family), the height between whole points.
     if (picked.family().compare(opened.family(), Qt::CaseInsensitive) != 0)
         font.setFaceName(picked.family().toStdU16String());
     const double points = picked.pointSizeF();
     if (points > 0 && points != opened.pointSizeF())
         font.lfHeight = FontUnitsFromPoints(RoundHalfAwayFromZero(points));
-    if (picked.weight() != shown.weight() || picked.italic() != shown.italic()) {
-        font.lfWeight = picked.weight();
-        font.lfItalic = picked.italic() ? 1 : 0;
-    }
+    // The bold and italic that draw the style shown: the stored weight and slant where they
+    // draw it too, else the nearest of them, changing only what differs.
+    const LabelStyles drawn = LabelDrawnStyles(QString::fromStdU16String(font.faceName()));
+    const int storedBold = Bold(base) ? 1 : 0;
+    const int storedItalic = base.lfItalic != 0 ? 1 : 0;
+    std::optional<std::pair<int, int>> nearest =
+        drawn.Nearest(ShownStyle(drawn, picked), storedBold, storedItalic);
+    // A font no listed style of the family draws, as a stand-in picker may give: its weight and
+    // slant decide, as the label's do.
+    if (!nearest)
+        nearest = {picked.weight() > 699 ? 1 : 0, picked.style() != QFont::StyleNormal ? 1 : 0};
+    if (nearest->first != storedBold)
+        font.lfWeight = nearest->first ? FW_BOLD : FW_NORMAL;
+    if (nearest->second != storedItalic)
+        font.lfItalic = static_cast<uint8_t>(nearest->second);
     if (picked.underline() != (base.lfUnderline != 0))
         font.lfUnderline = picked.underline() ? 1 : 0;
     if (picked.strikeOut() != (base.lfStrikeOut != 0))

@@ -4,6 +4,8 @@
 
 #include <QFont>
 #include <QString>
+#include <optional>
+#include <utility>
 
 namespace vantrix {
 
@@ -20,19 +22,31 @@ int32_t FontUnitsFromPoints(int points);
 // "face(Npt)", or empty for a height that is not positive.
 QString FontDescription(const LogFontW& font);
 
-// The style of the installed `family` nearest a weight and slant: the slant first, then the
-// weight; among equals the one Qt draws them with (DejaVu Sans at 400: "Book", not
-// "Condensed"). Empty for a family that lists no styles.
-QString NearestFamilyStyle(const QString& family, int weight, bool slanted);
+// The styles a label draws a face in: bold (weight above 699) or not, italic or not, each
+// named as the font database lists it for the installed family the face is drawn with.
+// A family with one style draws all four with it (emboldened, slanted); a style the label
+// never draws (DejaVu's Condensed and ExtraLight, a family's third weight) is in no slot.
+struct LabelStyles {
+    QString family;
+    QString style[2][2]; // [bold][italic]; empty where no listed style draws it
+
+    bool Draws(const QString& name) const;
+    // Of the bold and italic that draw `name`, the pair nearest to those given; none for a
+    // style the label does not draw.
+    std::optional<std::pair<int, int>> Nearest(const QString& name, int bold, int italic) const;
+};
+LabelStyles LabelDrawnStyles(const QString& face);
 
 // The font the font dialog opens on: the installed family the face is drawn with (宋体 is
-// drawn with a CJK family), the font's size, and the family's own style nearest the font's
-// weight and slant, by name ("Book", "Roman", "Light"...), as the dialog selects it by name.
+// drawn with a CJK family), the font's size, and the family's style the label draws the font
+// with, by name ("Book", "Light", "Demi"...), as the dialog selects it by name.
 QFont ToPickerFont(const LogFontW& font);
 
 // `base` with the face, size and style of the font dialog's choice; every other field kept.
-// What the choice leaves as the dialog opened it (the drawn family, the size, the style)
-// keeps `base`'s own value.
+// A style is stored as what draws it: weight 700 or 400, italic or not. What the choice leaves
+// as the dialog opened it (the drawn family, the size) keeps `base`'s own value, and so does a
+// weight or slant the chosen style also draws (600 and 400 both draw DejaVu Sans Book; a
+// one-style family draws bold and italic alike).
 LogFontW FromPickerFont(const LogFontW& base, const QFont& picked);
 
 } // namespace vantrix

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QSet>
 #include <memory>
+#include <tuple>
 
 namespace vantrix {
 
@@ -40,55 +41,70 @@ QListView* FamilyList(const QFontDialog& dialog, const QListView* styles) {
     return nullptr;
 }
 
+// The dialog lists every style of a family; it offers only those a label draws (DejaVu's
+// Condensed and ExtraLight, URW Bookman's third weight are never drawn), the rest hidden.
 // On a click on another family, Qt's dialog keeps the style's name (or swaps Italic and
-// Oblique) where the new family has it, and else selects the first style the family lists:
-// from "Regular" to DejaVu Sans it lands on "Oblique". Every family change selects instead the
-// new family's style nearest the weight and slant wanted: `current`'s, until the person picks
-// a style, then that style's. The style shown on the way does not count: WenQuanYi Zen Hei's
-// one style weighs 500 and would draw a regular text to URW Bookman's Demi.
-void KeepStyleAcrossFamilies(QFontDialog& dialog, const QFont& current) {
+// Oblique) where the new family has it, and else selects the first style the family lists.
+// Every family change selects instead the style the label draws for the bold and italic
+// wanted: `current`'s, until the person picks a style, then that style's.
+void OfferDrawnStyles(QFontDialog& dialog, const QFont& current) {
     QListView* styles = StyleList(dialog);
     QListView* families = FamilyList(dialog, styles);
-    if (!styles || !families || !families->selectionModel())
+    if (!styles || !families || !families->selectionModel() || !styles->model())
         return; // a native dialog, or one laid out otherwise: left as Qt has it
     struct State {
         QString family; // shown, with its style
         QString style;
-        int weight = 400; // wanted
-        bool slanted = false;
+        LabelStyles drawn; // the shown family's
+        int bold = 0;      // wanted
+        int italic = 0;
     };
     auto state = std::make_shared<State>();
     state->family = dialog.currentFont().family();
     state->style = styles->currentIndex().data().toString();
-    state->weight = current.weight();
-    state->slanted = current.style() != QFont::StyleNormal;
+    state->bold = current.weight() > 699 ? 1 : 0;
+    state->italic = current.style() != QFont::StyleNormal ? 1 : 0;
+    // Qt refills the style list on each family, which shows every row again.
+    auto hideUndrawn = [styles, families, state] {
+        state->drawn = LabelDrawnStyles(families->currentIndex().data().toString());
+        const QAbstractItemModel* model = styles->model();
+        bool any = false;
+        for (int row = 0; row < model->rowCount(); ++row)
+            any = any || state->drawn.Draws(model->index(row, 0).data().toString());
+        for (int row = 0; row < model->rowCount(); ++row)
+            styles->setRowHidden(
+                row, any && !state->drawn.Draws(model->index(row, 0).data().toString()));
+    };
+    hideUndrawn();
     QFontDialog* d = &dialog;
+    QObject::connect(styles->model(), &QAbstractItemModel::modelReset, d, hideUndrawn);
     // Another style while the family stays is the person's pick; Qt's and ours after a family
-    // change come with the new family and are left out.
+    // change come with the new family and are left out. Of the bold and italic the style draws,
+    // the nearest to those wanted.
     QObject::connect(d, &QFontDialog::currentFontChanged, d, [styles, state](const QFont& font) {
         const QString style = styles->currentIndex().data().toString();
         if (font.family() != state->family || style == state->style)
             return;
         state->style = style;
-        state->weight = font.weight();
-        state->slanted = font.style() != QFont::StyleNormal;
+        if (const auto nearest = state->drawn.Nearest(style, state->bold, state->italic))
+            std::tie(state->bold, state->italic) = *nearest;
     });
     // Connected after the list view's own handling, which has filled the style list by now.
-    QObject::connect(
-        families->selectionModel(), &QItemSelectionModel::currentChanged, d, [d, styles, state] {
-            const QString family = d->currentFont().family();
-            if (family == state->family)
-                return;
-            const QString nearest = NearestFamilyStyle(family, state->weight, state->slanted);
-            const QAbstractItemModel* model = styles->model();
-            for (int row = 0; row < model->rowCount(); ++row) {
-                const QModelIndex index = model->index(row, 0);
-                if (index.data().toString() == nearest)
-                    styles->setCurrentIndex(index);
-            }
-            state->family = family;
-            state->style = styles->currentIndex().data().toString();
-        });
+    QObject::connect(families->selectionModel(), &QItemSelectionModel::currentChanged, d,
+                     [d, styles, state] {
+                         const QString family = d->currentFont().family();
+                         if (family == state->family)
+                             return;
+                         const QString wanted = state->drawn.style[state->bold][state->italic];
+                         const QAbstractItemModel* model = styles->model();
+                         for (int row = 0; row < model->rowCount(); ++row) {
+                             const QModelIndex index = model->index(row, 0);
+                             if (index.data().toString() == wanted)
+                                 styles->setCurrentIndex(index);
+                         }
+                         state->family = family;
+                         state->style = styles->currentIndex().data().toString();
+                     });
 }
 
 } // namespace
@@ -102,7 +118,7 @@ std::optional<QString> DialogPickers::PickField(QWidget*, const QStringList& nam
 std::optional<QFont> DialogPickers::PickFont(QWidget* parent, const QFont& current) {
     QFontDialog dialog(parent);
     dialog.setCurrentFont(current);
-    KeepStyleAcrossFamilies(dialog, current);
+    OfferDrawnStyles(dialog, current);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedFont();

@@ -5,6 +5,7 @@
 #include "canvas/dialogs/ShapeEditors.h"
 #include "canvas/dialogs/TextDialogs.h"
 #include "canvas/dialogs/WordArtDialogs.h"
+#include "model/DLabel.h"
 #include "tests/canvas/test_dialog_support.h"
 #include "tests/common/RealFontDialog.h"
 
@@ -16,9 +17,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QRawFont>
+#include <QSet>
 #include <QSpinBox>
 #include <array>
 #include <climits>
+#include <set>
 
 using namespace vantrix;
 using namespace testsupport;
@@ -379,29 +383,34 @@ std::string Describe(const LogFontW& font) {
         .toStdString();
 }
 
-// Whether Qt's font database has `style` of `family` slanted, italic or oblique.
-bool SlantedByDatabase(const QString& family, const QString& style) {
-    return QFontDatabase::italic(family, style) ||
-           QFontDatabase::font(family, style, 12).style() == QFont::StyleOblique;
+// The face a label draws `font` with, by the family and style names its font file gives.
+std::string LabelFace(const LogFontW& font) {
+    QFont drawn;
+    double unitsPerPixel = 0;
+    if (!MakeTextFont(font, 1.0, drawn, unitsPerPixel))
+        return "no font";
+    const QRawFont raw = QRawFont::fromFont(drawn);
+    return (raw.familyName() + QStringLiteral(" / ") + raw.styleName()).toStdString();
 }
 
-// The styles of `family` nearest a weight and slant by Qt's font database: the slant first,
-// then the weight.
-QStringList NearestStylesByDatabase(const QString& family, int weight, bool italic) {
-    QStringList nearest;
-    std::pair<bool, int> best{true, INT_MAX};
-    for (const QString& style : QFontDatabase::styles(family)) {
-        const std::pair<bool, int> distance{
-            SlantedByDatabase(family, style) != italic,
-            std::abs(QFontDatabase::weight(family, style) - weight)};
-        if (distance < best) {
-            best = distance;
-            nearest = {style};
-        } else if (distance == best) {
-            nearest << style;
-        }
-    }
-    return nearest;
+// The face the font dialog shows for `style` of `family`.
+std::string ShownFace(const QString& family, const QString& style) {
+    const QRawFont raw = QRawFont::fromFont(QFontDatabase::font(family, style, 12));
+    return (raw.familyName() + QStringLiteral(" / ") + raw.styleName()).toStdString();
+}
+
+// The styles of `family` whose face a label draws for a text in it: regular, bold, italic or
+// bold italic.
+QSet<QString> StylesALabelDraws(const QString& family) {
+    std::set<std::string> faces;
+    for (const int32_t weight : {400, 700})
+        for (const bool italic : {false, true})
+            faces.insert(LabelFace(StoredFont(family, weight, italic)));
+    QSet<QString> styles;
+    for (const QString& style : QFontDatabase::styles(family))
+        if (faces.count(ShownFace(family, style)))
+            styles.insert(style);
+    return styles;
 }
 
 // The installed family `name`, or the first of its foundries' ("URW Bookman [urw]").
@@ -431,17 +440,17 @@ LogFontW PickInTextDialog(const LogFontW& stored, const QStringList& clicks, Fon
 
 } // namespace
 
-// Every installed family in its regular, bold, italic and bold italic, and at a weight most
-// lack (600), underlined and struck out or not: the real font dialog, opened on the font the picker
-// hands it, shows the family's style nearest by Qt's font database, and OK untouched gives the
-// stored font back byte for byte.
+// Every installed family in its regular, bold, italic and bold italic, and at weights the label
+// draws as regular (0, 600) or bold (1000), underlined and struck out or not: the real font
+// dialog, opened on the font the picker hands it, shows the face the label draws, and OK
+// untouched gives the stored font back byte for byte.
 TEST(FontPicker, EveryFamilyAndStyleComesBackFromAnUntouchedDialog) {
     const struct {
         int32_t weight;
         bool italic;
         uint8_t lines; // underline and strike-out, as a file may hold them
-    } styles[] = {
-        {400, false, 0}, {700, false, 0}, {400, true, 0}, {700, true, 1}, {600, false, 0xFF}};
+    } styles[] = {{400, false, 0},    {700, false, 0}, {400, true, 0},  {700, true, 1},
+                  {600, false, 0xFF}, {0, true, 0},    {1000, false, 0}};
     const QStringList families = QFontDatabase::families();
     ASSERT_GT(families.size(), 10);
     for (const QString& family : families) {
@@ -455,10 +464,7 @@ TEST(FontPicker, EveryFamilyAndStyleComesBackFromAnUntouchedDialog) {
             stored.lfUnderline = stored.lfStrikeOut = s.lines;
             QFontDialog dialog(ToPickerFont(stored));
             EXPECT_EQ(dialog.currentFont().family().toStdString(), family.toStdString());
-            const QStringList nearest = NearestStylesByDatabase(family, s.weight, s.italic);
-            EXPECT_TRUE(nearest.contains(FontDialogStyle(&dialog)))
-                << FontDialogStyle(&dialog).toStdString() << " is not one of "
-                << nearest.join(QStringLiteral(", ")).toStdString();
+            EXPECT_EQ(ShownFace(family, FontDialogStyle(&dialog)), LabelFace(stored));
             const LogFontW back = FromPickerFont(stored, dialog.currentFont());
             EXPECT_EQ(Bytes(back), Bytes(stored)) << Describe(back);
         }
@@ -466,8 +472,8 @@ TEST(FontPicker, EveryFamilyAndStyleComesBackFromAnUntouchedDialog) {
 }
 
 // Through 选择(S)... of a 单行文本, stored faces drawn with families whose regular style is not
-// called "Regular": the dialog opens on the style fc-list names for the text's weight and slant,
-// and OK untouched twice keeps the font byte for byte.
+// called "Regular": the dialog opens on the style (as fc-list names it) of the face the label
+// draws, bold above weight 699, and OK untouched twice keeps the font byte for byte.
 TEST(FontPicker, TheRealDialogOpensOnTheTextsOwnStyle) {
     const struct {
         const char16_t* face;
@@ -477,7 +483,10 @@ TEST(FontPicker, TheRealDialogOpensOnTheTextsOwnStyle) {
     } cases[] = {
         {u"Tahoma", 400, false, "Book"}, // drawn with DejaVu Sans
         {u"DejaVu Sans", 700, true, "Bold Oblique"},
-        {u"DejaVu Sans", 600, false, "Bold"}, // a weight the family lacks
+        {u"DejaVu Sans", 600, false, "Book"}, // weights a label draws as regular
+        {u"DejaVu Sans", 0, false, "Book"},
+        {u"Bookman Old Style", 550, false, "Light"},
+        {u"DejaVu Sans", 1000, true, "Bold Oblique"},
         {u"DejaVu Serif", 400, false, "Book"},
         {u"DejaVu Sans Mono", 400, true, "Oblique"},
         {u"Bookman Old Style", 400, false, "Light"}, // URW Bookman: Light 300, Demi 600
@@ -495,14 +504,17 @@ TEST(FontPicker, TheRealDialogOpensOnTheTextsOwnStyle) {
         FontDialogSeen seen;
         const LogFontW back = PickInTextDialog(stored, {}, seen);
         EXPECT_EQ(seen.style.toStdString(), c.opensOn);
+        EXPECT_EQ(ShownFace(seen.family, seen.style), LabelFace(stored));
         EXPECT_EQ(Bytes(back), Bytes(stored)) << Describe(back);
     }
 }
 
-// A style or another family the person clicks in the real dialog comes through; after a
-// change of family the dialog lands on the new family's style nearest the text's weight and
-// slant, or those of the style clicked last (the names from fc-list), whatever families were
-// passed on the way, and back on the text's own style OK keeps the font as stored.
+// A style or another family the person clicks in the real dialog comes through. The dialog
+// offers only the styles a label draws, and after a change of family lands on the new family's
+// style that the label draws for the text's bold and italic, or those of the style clicked
+// last, whatever families were passed on the way. OK stores what draws the style shown:
+// weight 700 or 400 where the boldness changed, italic where the slant did; what draws the
+// style already (600 draws Book; a one-style family draws bold and italic) stays as stored.
 TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
     const struct {
         const char16_t* face;
@@ -512,6 +524,8 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
         const char* family;    // the family the dialog ends on
         const char* style;     // and its style
         const char16_t* keeps; // the face the text then stores
+        int32_t storesWeight;  // and its weight and slant
+        bool storesItalic;
     } cases[] = {
         {u"DejaVu Sans",
          400,
@@ -519,32 +533,85 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
          {"Bold Oblique"},
          "DejaVu Sans",
          "Bold Oblique",
-         u"DejaVu Sans"},
-        {u"Tahoma", 400, true, {"Book"}, "DejaVu Sans", "Book", u"Tahoma"},
+         u"DejaVu Sans",
+         700,
+         true},
+        {u"Tahoma", 400, true, {"Book"}, "DejaVu Sans", "Book", u"Tahoma", 400, false},
+        // 600 draws Light; only the slant changes.
         {u"Bookman Old Style",
          600,
          false,
          {"Light Italic"},
          "URW Bookman",
          "Light Italic",
-         u"Bookman Old Style"},
-        {u"宋体", 400, false, {"DejaVu Sans"}, "DejaVu Sans", "Book", u"DejaVu Sans"},
+         u"Bookman Old Style",
+         600,
+         true},
+        {u"Bookman Old Style",
+         400,
+         false,
+         {"Demi"},
+         "URW Bookman",
+         "Demi",
+         u"Bookman Old Style",
+         700,
+         false},
+        {u"宋体", 400, false, {"DejaVu Sans"}, "DejaVu Sans", "Book", u"DejaVu Sans", 400, false},
         {u"DejaVu Sans",
          400,
          false,
          {"Liberation Sans"},
          "Liberation Sans",
          "Regular",
-         u"Liberation Sans"},
-        {u"Arial", 400, false, {"DejaVu Serif"}, "DejaVu Serif", "Book", u"DejaVu Serif"},
-        {u"Arial", 400, true, {"DejaVu Sans"}, "DejaVu Sans", "Oblique", u"DejaVu Sans"},
-        {u"Arial", 700, false, {"URW Bookman"}, "URW Bookman", "Demi", nullptr},
-        {u"宋体", 400, false, {"DejaVu Sans", "Bold"}, "DejaVu Sans", "Bold", u"DejaVu Sans"},
-        {u"DejaVu Sans", 400, false, {"Bold", "URW Gothic"}, "URW Gothic", "Demi", nullptr},
+         u"Liberation Sans",
+         400,
+         false},
+        {u"Arial",
+         400,
+         false,
+         {"DejaVu Serif"},
+         "DejaVu Serif",
+         "Book",
+         u"DejaVu Serif",
+         400,
+         false},
+        {u"Arial", 400, true, {"DejaVu Sans"}, "DejaVu Sans", "Oblique", u"DejaVu Sans", 400, true},
+        {u"Arial", 700, false, {"URW Bookman"}, "URW Bookman", "Demi", nullptr, 700, false},
+        {u"宋体", 700, false, {"URW Bookman"}, "URW Bookman", "Demi", nullptr, 700, false},
+        {u"宋体", 700, false, {"URW Gothic"}, "URW Gothic", "Demi", nullptr, 700, false},
+        {u"宋体", 400, false, {"URW Bookman", "Demi"}, "URW Bookman", "Demi", nullptr, 700, false},
+        {u"宋体",
+         400,
+         false,
+         {"DejaVu Sans", "Bold"},
+         "DejaVu Sans",
+         "Bold",
+         u"DejaVu Sans",
+         700,
+         false},
+        {u"DejaVu Sans",
+         400,
+         false,
+         {"Bold", "URW Gothic"},
+         "URW Gothic",
+         "Demi",
+         nullptr,
+         700,
+         false},
         // WenQuanYi Zen Hei's one style weighs 500: a regular 宋体 still lands on Light (300).
-        {u"宋体", 400, false, {"URW Bookman"}, "URW Bookman", "Light", nullptr},
-        {u"宋体", 700, false, {"DejaVu Sans"}, "DejaVu Sans", "Bold", u"DejaVu Sans"},
-        {u"宋体", 400, true, {"DejaVu Sans"}, "DejaVu Sans", "Oblique", u"DejaVu Sans"},
+        {u"宋体", 400, false, {"URW Bookman"}, "URW Bookman", "Light", nullptr, 400, false},
+        // and, moved on from there, on Book, not ExtraLight.
+        {u"URW Bookman [urw]",
+         400,
+         false,
+         {"DejaVu Sans"},
+         "DejaVu Sans",
+         "Book",
+         u"DejaVu Sans",
+         400,
+         false},
+        {u"宋体", 700, false, {"DejaVu Sans"}, "DejaVu Sans", "Bold", u"DejaVu Sans", 700, false},
+        {u"宋体", 400, true, {"DejaVu Sans"}, "DejaVu Sans", "Oblique", u"DejaVu Sans", 400, true},
         // Qt keeps "Regular" by name; the bold italic text still lands on Bold Italic.
         {u"宋体",
          700,
@@ -552,37 +619,74 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
          {"Liberation Serif"},
          "Liberation Serif",
          "Bold Italic",
-         u"Liberation Serif"},
-        {u"Bookman Old Style", 400, false, {"DejaVu Sans"}, "DejaVu Sans", "Book", u"DejaVu Sans"},
+         u"Liberation Serif",
+         700,
+         true},
+        // One style draws bold and italic alike: both kept.
+        {u"DejaVu Sans",
+         700,
+         true,
+         {"WenQuanYi Zen Hei"},
+         "WenQuanYi Zen Hei",
+         "Regular",
+         u"WenQuanYi Zen Hei",
+         700,
+         true},
+        {u"DejaVu Sans",
+         400,
+         false,
+         {"DejaVu Sans Condensed"},
+         "DejaVu Sans Condensed",
+         "Book",
+         u"DejaVu Sans Condensed",
+         400,
+         false},
+        {u"Bookman Old Style",
+         400,
+         false,
+         {"DejaVu Sans"},
+         "DejaVu Sans",
+         "Book",
+         u"DejaVu Sans",
+         400,
+         false},
         {u"宋体",
          700,
          true,
          {"URW Bookman", "DejaVu Sans", "Liberation Serif"},
          "Liberation Serif",
          "Bold Italic",
-         u"Liberation Serif"},
+         u"Liberation Serif",
+         700,
+         true},
         {u"DejaVu Sans",
          400,
          false,
          {"URW Bookman", "DejaVu Sans"},
          "DejaVu Sans",
          "Book",
-         u"DejaVu Sans"},
+         u"DejaVu Sans",
+         400,
+         false},
         {u"Bookman Old Style",
          400,
          false,
          {"WenQuanYi Zen Hei", "URW Bookman"},
          "URW Bookman",
          "Light",
-         u"Bookman Old Style"},
-        // Book clicked, not the text's bold, sets the weight the next families land on.
+         u"Bookman Old Style",
+         400,
+         false},
+        // Book clicked, not the text's bold, sets what the next families land on.
         {u"DejaVu Sans",
          700,
          false,
          {"Book", "WenQuanYi Zen Hei", "URW Bookman"},
          "URW Bookman",
          "Light",
-         nullptr},
+         nullptr,
+         400,
+         false},
     };
     for (const auto& c : cases) {
         const LogFontW stored = StoredFont(QString::fromUtf16(c.face), c.weight, c.italic);
@@ -590,7 +694,6 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
                      c.clicks.join(QStringLiteral(", ")).toStdString());
         const QString family = InstalledFamily(QString::fromLatin1(c.family));
         ASSERT_FALSE(family.isEmpty()) << c.family;
-        const QString style = QString::fromLatin1(c.style);
         QStringList clicks;
         for (const QString& item : c.clicks)
             clicks << (InstalledFamily(item).isEmpty() ? item : InstalledFamily(item));
@@ -598,30 +701,47 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
         const LogFontW back = PickInTextDialog(stored, clicks, seen);
         EXPECT_EQ(seen.familyAfter.toStdString(), family.toStdString());
         EXPECT_EQ(seen.styleAfter.toStdString(), c.style);
-        // The weight and slant wanted: the text's, or the style clicked last, in the family
-        // shown when it was clicked.
-        int weight = c.weight;
-        bool italic = c.italic;
-        QString shown = seen.family;
-        for (const QString& item : clicks) {
-            if (QFontDatabase::families().contains(item)) {
-                shown = item;
-            } else {
-                weight = QFontDatabase::weight(shown, item);
-                italic = SlantedByDatabase(shown, item);
-            }
-        }
-        const QStringList nearest = NearestStylesByDatabase(family, weight, italic);
-        EXPECT_TRUE(nearest.contains(style))
-            << c.style << " is not one of " << nearest.join(QStringLiteral(", ")).toStdString();
+        const QSet<QString> offered(seen.offeredAfter.begin(), seen.offeredAfter.end());
+        EXPECT_EQ(offered, StylesALabelDraws(family))
+            << seen.offeredAfter.join(QStringLiteral(", ")).toStdString();
+        // The label draws what OK stored with the face the dialog showed.
+        EXPECT_EQ(LabelFace(back), ShownFace(seen.familyAfter, seen.styleAfter));
         LogFontW expected = stored;
         expected.setFaceName(c.keeps ? std::u16string(c.keeps) : family.toStdU16String());
-        expected.lfWeight = QFontDatabase::weight(family, style);
-        expected.lfItalic = SlantedByDatabase(family, style) ? 1 : 0;
-        // Back on the style the text opens on, nothing the person chose differs from it.
-        const bool ownStyle = expected.faceName() == stored.faceName() &&
-                              NearestStylesByDatabase(family, c.weight, c.italic).contains(style);
-        EXPECT_EQ(Bytes(back), Bytes(ownStyle ? stored : expected)) << Describe(back);
+        expected.lfWeight = c.storesWeight;
+        expected.lfItalic = c.storesItalic ? 1 : 0;
+        EXPECT_EQ(Bytes(back), Bytes(expected)) << Describe(back);
+    }
+
+    // Each style offered for these families, clicked, is the face the label then draws; the
+    // dialog offers the family's regular, bold, italic and bold italic and nothing else.
+    const struct {
+        const char* family;
+        QSet<QString> offers;
+    } families[] = {
+        {"DejaVu Sans", {"Book", "Bold", "Oblique", "Bold Oblique"}},
+        {"DejaVu Serif", {"Book", "Bold", "Italic", "Bold Italic"}},
+        {"DejaVu Sans Condensed", {"Book", "Bold", "Oblique", "Bold Oblique"}},
+        {"URW Bookman", {"Light", "Demi", "Light Italic", "Demi Italic"}},
+        {"URW Gothic", {"Book", "Demi", "Book Oblique", "Demi Oblique"}},
+        {"WenQuanYi Zen Hei", {"Regular"}},
+    };
+    for (const auto& f : families) {
+        const QString family = InstalledFamily(QString::fromLatin1(f.family));
+        ASSERT_FALSE(family.isEmpty()) << f.family;
+        for (const QString& style : f.offers) {
+            for (const int32_t weight : {400, 700}) {
+                const LogFontW stored = StoredFont(QStringLiteral("Arial"), weight, true);
+                SCOPED_TRACE(Describe(stored) + " then " + f.family + ", " + style.toStdString());
+                FontDialogSeen seen;
+                const LogFontW back = PickInTextDialog(stored, {family, style}, seen);
+                const QSet<QString> offered(seen.offeredAfter.begin(), seen.offeredAfter.end());
+                EXPECT_EQ(offered, f.offers)
+                    << seen.offeredAfter.join(QStringLiteral(", ")).toStdString();
+                EXPECT_EQ(seen.styleAfter, style);
+                EXPECT_EQ(LabelFace(back), ShownFace(family, style));
+            }
+        }
     }
 }
 

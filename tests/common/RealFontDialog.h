@@ -43,6 +43,18 @@ inline QString FontDialogStyle(QFontDialog* dialog) {
     return QString();
 }
 
+// The styles the dialog offers: the rows of its style list that are not hidden.
+inline QStringList FontDialogOfferedStyles(QFontDialog* dialog) {
+    const QString shown = FontDialogStyle(dialog);
+    QListView* view = FontDialogListWith(dialog, shown);
+    QStringList offered;
+    const QAbstractItemModel* model = view ? view->model() : nullptr;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        if (!view->isRowHidden(row))
+            offered << model->index(row, 0).data().toString();
+    return offered;
+}
+
 // Clicks the item named `item` in whichever of the dialog's lists holds it, as a person would.
 inline void ClickFontDialogItem(QFontDialog* dialog, const QString& item) {
     QListView* view = FontDialogListWith(dialog, item);
@@ -66,6 +78,7 @@ struct FontDialogSeen {
     QString style;
     QString familyAfter;
     QString styleAfter;
+    QStringList offeredAfter; // the styles offered then
 };
 
 inline void TickUnderlineAndOk(QFontDialog* dialog, bool underline) {
@@ -105,6 +118,7 @@ inline std::shared_ptr<FontDialogSeen> AnswerFontDialog(bool underline,
             ClickFontDialogItem(dialog, item);
         seen->familyAfter = dialog->currentFont().family();
         seen->styleAfter = FontDialogStyle(dialog);
+        seen->offeredAfter = FontDialogOfferedStyles(dialog);
         TickUnderlineAndOk(dialog, underline);
         if (dialog->isVisible())
             dialog->reject();
