@@ -337,7 +337,7 @@ bool RunDocumentCommand(CQVRStandardDoc& doc, int id, FormatControls* controls) 
     }
     case 32852:
         ToggleFontFlag(c, FlipWeight, [](UIBaseCanvas& canvas) {
-            return canvas.SetBold(canvas.currentFont.lfWeight == FW_NORMAL);
+            return canvas.SetBold(canvas.currentFont.lfWeight < FW_BOLD); // as the button shows
         });
         return true;
     case 32853:

@@ -250,7 +250,8 @@ QWidget* CBarcodeEditor::BuildTextPage() {
     if (values_.customFont) {
         face = QString::fromStdU16String(values_.font.faceName());
         step = std::clamp(values_.font.lfHeight, 7, 20);
-        style = (values_.font.lfItalic ? 1 : 0) + (values_.font.lfWeight > FW_NORMAL ? 2 : 0);
+        // Bold as the code's text draws it.
+        style = (values_.font.lfItalic ? 1 : 0) + (values_.font.lfWeight >= FW_BOLD ? 2 : 0);
     }
     customFont_->setChecked(values_.customFont);
     face_->setCurrentFont(QFont(ResolveDrawnFace(face).family));

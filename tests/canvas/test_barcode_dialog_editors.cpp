@@ -291,6 +291,33 @@ TEST(BarcodeEditor, OpensWithTheValuesAndHandsThemBack) {
     EXPECT_FALSE(v.autoCheckDigit);
 }
 
+// The style box shows bold where the code's text draws bold (weight 700 and above), and OK
+// untouched keeps the text drawn as it was.
+TEST(BarcodeEditor, TheStyleShownIsTheStyleDrawn) {
+    const struct {
+        int32_t weight;
+        const char* shown;
+        int32_t readBack;
+    } cases[] = {{400, "倾斜", 400},      {600, "倾斜", 400},       {699, "倾斜", 400},
+                 {700, "粗体 倾斜", 700}, {1000, "粗体 倾斜", 700}, {0, "倾斜", 400}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weight);
+        BarcodeEditorValues values;
+        values.customFont = true;
+        values.font.lfHeight = 9;
+        values.font.lfItalic = 1;
+        values.font.lfWeight = c.weight;
+        values.font.setFaceName(u"Arial");
+        CBarcodeEditor editor(values);
+        Show(editor);
+        EXPECT_EQ(On<QComboBox>(editor, "13376", "14146")->currentText(), c.shown);
+        Click(&editor, "1");
+        ASSERT_TRUE(ClosedWithOK(editor));
+        EXPECT_EQ(editor.Values().font.lfWeight, c.readBack);
+        EXPECT_EQ(editor.Values().font.lfItalic, 1);
+    }
+}
+
 TEST(BarcodeEditor, FontAndAlignmentReadAtOK) {
     struct Case {
         bool custom;

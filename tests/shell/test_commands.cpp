@@ -188,11 +188,15 @@ TEST_F(Commands, BoldOnOneTextSeveralAndNone) {
     f.frame.RunCommand(32852);
     EXPECT_EQ(a.font.lfWeight, 400);
 
-    Select(canvas(), {&a, &b});
-    canvas().currentFont.lfWeight = 400;
-    f.frame.RunCommand(32852);
-    EXPECT_EQ(a.font.lfWeight, 700);
-    EXPECT_EQ(b.font.lfWeight, 700);
+    // Weights drawn regular, as the unchecked button shows them, turn bold.
+    for (const int32_t weight : {400, 600, 0}) {
+        Select(canvas(), {&a, &b});
+        a.font.lfWeight = b.font.lfWeight = 400;
+        canvas().currentFont.lfWeight = weight;
+        f.frame.RunCommand(32852);
+        EXPECT_EQ(a.font.lfWeight, 700) << weight;
+        EXPECT_EQ(b.font.lfWeight, 700) << weight;
+    }
 
     Select(canvas(), {});
     canvas().currentFont.lfWeight = 400;
