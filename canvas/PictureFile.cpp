@@ -2,25 +2,27 @@
 
 #include "canvas/UserPrompt.h"
 #include "model/FileReading.h"
+#include "model/ImageHelpers.h"
+#include "model/LabelFile.h"
 
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
 
 namespace vantrix {
 
+std::shared_ptr<const QImage> ReadPictureFile(const QString& path, bool autoTransform) {
+    // A FIFO or a device is not waited on; a file larger than a label can hold is not read.
+    QByteArray bytes;
+    if (ReadRegularFileBounded(path, kMaxLabelFileBytes, bytes) != BoundedRead::Ok)
+        return nullptr;
+    auto picture = PictureFromBytes(bytes, autoTransform);
+    return picture->isNull() ? nullptr : picture;
+}
+
 std::shared_ptr<const QImage> LoadPicture(const QString& path, UserPrompt& prompt) {
-    // A FIFO or a device is not waited on; the decoding stays within Qt's allocation limit.
-    QFile file;
-    QImageReader reader(&file);
-    reader.setAutoTransform(true);
-    auto picture = std::make_shared<QImage>();
-    if (OpenRegularFile(path, file) != RegularFileOpen::Ok || !reader.read(picture.get()) ||
-        picture->isNull()) {
+    auto picture = ReadPictureFile(path, true);
+    if (!picture)
         prompt.Message(QStringLiteral("图片加载失败！"), UserPrompt::Buttons::Ok,
                        UserPrompt::Icon::Error);
-        return nullptr;
-    }
     return picture;
 }
 

@@ -13,6 +13,7 @@
 #include "model/DShapes.h"
 #include "model/DTable.h"
 #include "model/DWordArt.h"
+#include "model/ImageHelpers.h"
 #include "model/LabelFile.h"
 
 #include <QClipboard>
@@ -320,8 +321,10 @@ bool UICanvas::InsertText(bool multiline, const QPoint& at) {
     return true;
 }
 
-QPoint UICanvas::pictureSize(const QImage& picture) const {
-    QPoint size(picture.width(), picture.height());
+QPoint UICanvas::pictureSize(const std::shared_ptr<const QImage>& picture) const {
+    // A picture decoded reduced gets the box of its own size.
+    const QSize own = StoredPictureSize(picture);
+    QPoint size(own.width(), own.height());
     PixelSizeToUnits(size);
     return size;
 }
@@ -335,7 +338,7 @@ bool UICanvas::InsertImage(const QPoint& at) {
     if (!picture)
         return false;
     pictureList.push_back(picture);
-    const QPoint size = pictureSize(*picture);
+    const QPoint size = pictureSize(picture);
     auto image = std::make_unique<DImage>(&paper, at);
     image->width = size.x();
     image->height = size.y();
@@ -595,7 +598,7 @@ bool UICanvas::EditImage(DImage& image) {
     image.rotation = v->rotation;
     image.printable = !v->notPrinted;
     if (v->newPicture) {
-        const QPoint size = pictureSize(*v->newPicture);
+        const QPoint size = pictureSize(v->newPicture);
         image.width = size.x();
         image.height = size.y();
         image.picture = v->newPicture;

@@ -3,16 +3,60 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
+#include <QSize>
 #include <memory>
 
 class QBuffer;
 
 namespace vantrix {
 
+// No side of a picture decoded reduced is longer than this (aspect kept): 64 MB as ARGB32,
+// well inside Qt's allocation limit and more than a label needs at 600 dpi.
+inline constexpr int kMaxReducedPictureSide = 4096;
+
+// Raw pixel bytes (as stored, before expansion) a reduced decoding inflates at most: a few
+// seconds of work. A picture beyond it is not decoded (a PNG bomb ends at its header).
+inline constexpr qint64 kMaxReducedPictureSourceBytes = qint64(1) << 30;
+
+enum class ImageDecoding {
+    Whole,    // decoded at its own size
+    Reduced,  // too large for Qt's allocation limit: decoded reduced
+    TooLarge, // too large even to reduce within kMaxReducedPictureSourceBytes: no pixels
+    Failed,   // not an image, or damaged
+};
+
+struct DecodedImage {
+    QImage image; // null unless Whole or Reduced
+    ImageDecoding result = ImageDecoding::Failed;
+    QSize storedSize;         // the picture's own size, when its header was read
+    QByteArray format;        // Qt's name of the format ("png", "jpeg", ...)
+    bool transformed = false; // turned or mirrored by autoTransform
+};
+
+// Decodes bytes in any format Qt reads with Qt's allocation limit left on. A picture that
+// is valid but too large to decode whole under it comes reduced to no side above
+// kMaxReducedPictureSide: PNG row by row, other formats through Qt's scaled reading where
+// the format offers it (JPEG).
+DecodedImage DecodeImage(const QByteArray& bytes, bool autoTransform = false);
+
 // Decodes bytes in any format Qt reads. Null for null data or a size of 0 or below; for
 // bytes that do not decode, an image that isNull() (the failed state). The returned image
-// owns its pixels. Qt's image allocation limit stays in force.
+// owns its pixels. Qt's image allocation limit stays in force: a picture too large for it
+// comes reduced (DecodeImage).
 std::unique_ptr<QImage> LoadBitmapFromMemory(const void* data, int size);
+
+// A picture from stored bytes (a label file's, a picture file's), decoded by DecodeImage.
+// The picture keeps the bytes when they must be written back as they are: a picture
+// reduced or too large to decode (re-encoding it would lose its pixels), or a PNG (the
+// format the label file stores). Bytes that do not decode give an image that isNull()
+// and keep nothing. Never null.
+std::shared_ptr<const QImage> PictureFromBytes(const QByteArray& bytes, bool autoTransform = false);
+
+// The bytes a picture from PictureFromBytes keeps; empty for any other picture.
+QByteArray StoredPictureBytes(const std::shared_ptr<const QImage>& picture);
+
+// The picture's own size: that of the bytes it keeps, or else the image's.
+QSize StoredPictureSize(const std::shared_ptr<const QImage>& picture);
 
 // The program resource ":/png/<id>" decoded; null when the resource is missing, an image
 // that isNull() when it does not decode.

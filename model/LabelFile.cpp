@@ -131,10 +131,11 @@ std::optional<EncodedRecord> EncodeText(const DLabel& e) {
     return EncodedRecord{ZLFElementType::Text, w.take()};
 }
 
-// PNG bytes of a picture; empty without a picture or when encoding fails.
+// PNG bytes of a picture; empty without a picture or when encoding fails. A picture read
+// from stored bytes it keeps (a reduced one among them) writes those bytes back unchanged.
 QByteArray PngBytes(const std::shared_ptr<const QImage>& picture) {
-    QByteArray bytes;
-    if (!picture || picture->isNull())
+    QByteArray bytes = StoredPictureBytes(picture);
+    if (!bytes.isEmpty() || !picture || picture->isNull())
         return bytes;
     QByteArray format;
     if (!GetPngEncoderClsid(&format))
@@ -456,12 +457,11 @@ private:
     }
 
     // A picture of `length` bytes at `start`; bytes that do not decode give a picture in
-    // the failed state (draws nothing, saved without bytes).
+    // the failed state (draws nothing, saved without bytes). A picture too large for Qt's
+    // allocation limit comes reduced and keeps its bytes for saving.
     std::shared_ptr<const QImage> Picture(uint64_t start, int32_t length) {
-        std::unique_ptr<QImage> decoded = LoadBitmapFromMemory(data_ + start, length);
         std::shared_ptr<const QImage> picture =
-            decoded ? std::shared_ptr<const QImage>(std::move(decoded))
-                    : std::make_shared<const QImage>();
+            PictureFromBytes(QByteArray(reinterpret_cast<const char*>(data_ + start), length));
         images_.push_back(picture);
         return picture;
     }

@@ -1,13 +1,12 @@
 #include "print/KElement.h"
 
 #include "barcode/Rounding.h"
+#include "model/ImageHelpers.h"
 #include "print/KDrawing.h"
 #include "print/RasterRenderers.h"
 #include "print/TurnedArea.h"
 #include "print/ZLFRecord.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <climits>
@@ -102,18 +101,9 @@ void AddGdiArc(QPainterPath& path, const QRectF& rect, qreal startAngle, qreal s
 }
 
 QImage DecodePicture(const QByteArray& bytes) {
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
     // Qt's allocation limit stays at its default: a hostile header cannot make us allocate
-    // gigabytes.
-    QImage image;
-    if (!reader.read(&image))
-        return {};
-    return image;
+    // gigabytes; a valid picture above it comes reduced.
+    return DecodeImage(bytes).image;
 }
 
 // ---- KPaper ----

@@ -1,18 +1,16 @@
 #include "canvas/dialogs/ElementDialog.h"
 
+#include "canvas/PictureFile.h"
 #include "canvas/UserPrompt.h"
 #include "canvas/dialogs/DialogFont.h"
 #include "canvas/dialogs/DialogPickers.h"
 #include "canvas/dialogs/FloatEdit.h"
 #include "canvas/dialogs/PenStyleComboBox.h"
-#include "model/FileReading.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -186,16 +184,10 @@ std::shared_ptr<const QImage> PickPicture(QWidget* parent) {
                                            QStringLiteral("图片 (*.bmp *.jpg *.jpeg *.png *.gif)"));
     if (path.isEmpty())
         return nullptr;
-    QFile file;
-    QImageReader reader(&file);
-    QImage image;
-    if (OpenRegularFile(path, file) == RegularFileOpen::Ok)
-        image = reader.read();
-    if (image.isNull()) {
+    auto picture = ReadPictureFile(path, false);
+    if (!picture)
         Prompt().Message(QStringLiteral("图片加载失败！"));
-        return nullptr;
-    }
-    return std::make_shared<const QImage>(std::move(image));
+    return picture;
 }
 
 CPenStyleComboBox* MakeDashList(int dashStyle, QWidget* parent) {

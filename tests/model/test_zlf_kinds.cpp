@@ -1,6 +1,10 @@
 // Pictures, tables, barcodes, icon paths and word art in label files.
 
 #include "ZlfSamples.h"
+#include "tests/common/LargePictures.h"
+#include "tests/print/ZlfTestBuilder.h"
+
+#include <QPainter>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -68,6 +72,50 @@ TEST(ZlfKinds, PictureThatDoesNotDecodeLeavesTheRest) {
     const QByteArray again = Encode(d->paper, d->elements);
     EXPECT_EQ(Get32(again, record + 24), 0);
     EXPECT_EQ(again.size(), bytes.size() - n);
+}
+
+// A picture and a 2D code's logo too large for Qt to decode whole (8000 pixels a side) open,
+// draw their black square and are saved back byte for byte, as the 3000-pixel control is.
+TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
+    for (int side : {3000, 8000}) {
+        SCOPED_TRACE(side);
+        const QByteArray& png = testsupport::SquarePng(side);
+        EXPECT_EQ(QImage::fromData(png).isNull(), side == 8000) << "the limit decides the row";
+        zlftest::Builder b;
+        zlftest::Image picture;
+        picture.w = picture.h = 1000;
+        picture.picture = png;
+        zlftest::Code2D code;
+        code.x = 2000;
+        code.text = QStringLiteral("logo");
+        code.logo = png;
+        b.Add(picture).Add(code);
+        const QByteArray file = b.Build();
+        auto d = Decode(file);
+        ASSERT_EQ(d->status, ZLFStatus::Ok);
+        ASSERT_EQ(d->elements.size(), 2u);
+        auto* image = dynamic_cast<DImage*>(d->elements.begin()->second.get());
+        auto* qr = dynamic_cast<DBarcode2D*>(std::next(d->elements.begin())->second.get());
+        ASSERT_TRUE(image && image->picture && qr && qr->logo);
+        ASSERT_FALSE(image->picture->isNull());
+        ASSERT_FALSE(qr->logo->isNull());
+
+        QImage canvas(100, 100, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter g(&canvas);
+            image->Draw(g, false, 0.1f);
+        }
+        EXPECT_EQ(canvas.pixel(50, 50), qRgb(0, 0, 0)) << "the square";
+        EXPECT_EQ(canvas.pixel(10, 10), qRgb(255, 255, 255)) << "outside it";
+        EXPECT_EQ(canvas.pixel(90, 60), qRgb(255, 255, 255)) << "outside it";
+
+        const QByteArray saved = Encode(d->paper, d->elements);
+        EXPECT_EQ(saved.count(png), 2) << "picture and logo kept byte for byte";
+        auto again = Decode(saved);
+        ASSERT_EQ(again->status, ZLFStatus::Ok);
+        EXPECT_EQ(Encode(again->paper, again->elements), saved);
+    }
 }
 
 TEST(ZlfKinds, PictureFieldNameIsCutToSeventyOneBytes) {

@@ -1,4 +1,6 @@
+#include "print/KDrawing.h"
 #include "print/KElement.h"
+#include "tests/common/LargePictures.h"
 #include "tests/common/ZxingOracle.h"
 
 #include <QBuffer>
@@ -175,6 +177,41 @@ TEST(KElementDraw, PictureAndAllocationLimit) {
     image.pictureToPrint = huge;
     const QImage untouched = DrawOne(image, 100, 100);
     EXPECT_EQ(CountDark(untouched, untouched.rect()), 0);
+
+    // A valid picture above the limit prints reduced: its black square fills the middle of
+    // the box (10..50 x 10..30), as the control's does.
+    for (int side : {3000, 8000}) {
+        SCOPED_TRACE(side);
+        image.pictureToPrint = testsupport::SquarePng(side);
+        const QImage page = DrawOne(image, 100, 100);
+        EXPECT_EQ(CountDark(page, QRect(21, 16, 18, 8)), 18 * 8);
+        EXPECT_EQ(CountDark(page, page.rect()), CountDark(page, QRect(19, 14, 22, 12)));
+    }
+
+    // Hostile pictures end with something bounded: a 30000-pixel bomb, a 100000-pixel header
+    // over the data of a small picture, the 8000-pixel one cut in half.
+    const QByteArray& big = testsupport::SquarePng(8000);
+    QByteArray bomb;
+    {
+        QImage white(30000, 30000, QImage::Format_Mono);
+        white.fill(0);
+        QBuffer out(&bomb);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(white.save(&out, "PNG"));
+    }
+    QByteArray declared = testsupport::SquarePng(3000);
+    const char side100k[8] = {0, 1, '\x86', '\xA0', 0, 1, '\x86', '\xA0'};
+    declared.replace(16, 8, QByteArray(side100k, 8));
+    const uint32_t declaredCrc = Crc32(declared.mid(12, 17));
+    for (int i = 0; i < 4; ++i)
+        declared[29 + i] = static_cast<char>(declaredCrc >> (24 - 8 * i));
+    for (const QByteArray& hostile : {bomb, declared, big.left(big.size() / 2)}) {
+        const QImage decoded = DecodePicture(hostile);
+        EXPECT_LE(decoded.width(), 4096);
+        EXPECT_LE(decoded.height(), 4096);
+        image.pictureToPrint = hostile;
+        DrawOne(image, 100, 100);
+    }
 }
 
 TEST(KElementDraw, PaperWithRoundCorners) {
