@@ -3,6 +3,7 @@
 #include "CanvasCommandSupport.h"
 #include "canvas/dialogs/ElementDialog.h"
 #include "model/LabelFile.h"
+#include "tests/common/LargePictures.h"
 #include "tests/common/OddFiles.h"
 
 #include <QClipboard>
@@ -175,6 +176,24 @@ TEST(CanvasCommands, InsertPictureSizedByTheZoom) {
     EXPECT_EQ(QPoint(second->width, second->height), QPoint(400, 200));
     EXPECT_FALSE(f.c().InsertImage(QPoint(0, 0))) << "cancelled picker";
     EXPECT_EQ(f.UndoCount(), 3u);
+
+    // A picture too large for Qt's allocation limit is taken, in a box of its own size.
+    const QString large = dir.filePath(QStringLiteral("large.png"));
+    QFile largeFile(large);
+    ASSERT_TRUE(largeFile.open(QIODevice::WriteOnly));
+    largeFile.write(testsupport::SquarePng(8000));
+    largeFile.close();
+    f.prompt.files = {large};
+    EXPECT_TRUE(f.c().InsertImage(QPoint(0, 0)));
+    const auto* third = static_cast<const DImage*>(f.c().elements.rbegin()->second.get());
+    EXPECT_EQ(QPoint(third->width, third->height), QPoint(40000, 40000));
+    ASSERT_EQ(f.c().pictureList.size(), 3u);
+    const QImage& drawn = *f.c().pictureList.back();
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_LE(std::max(drawn.width(), drawn.height()), 4096);
+    EXPECT_EQ(qGray(drawn.pixel(drawn.width() / 2, drawn.height() / 2)), 0); // the square
+    EXPECT_EQ(qGray(drawn.pixel(drawn.width() / 8, drawn.height() / 8)), 255);
+    EXPECT_EQ(f.prompt.messages, QStringList{QStringLiteral("图片加载失败！")});
 }
 
 // A picture chosen in the picker and in the image editor that is a device, a FIFO or a folder
