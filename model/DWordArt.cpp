@@ -192,9 +192,10 @@ QPainterPath BuildWordArtPath(const QString& text, const LogFontW& logFont, doub
         }
         return out;
     }
-    // Filled as Qt fills a text: an underline or a strike-out crossing a glyph adds to it.
+    // Filled as Qt fills a text: an underline or a strike-out crossing a glyph adds to it. The
+    // whole text on the one line, a line separator as a line feed.
     QPainterPath whole = QTransform::fromScale(k, k).map(
-        TextOutline(font, text, QPointF(0, metrics.ascent()), bold));
+        TextOutline(font, AsOneLine(text), QPointF(0, metrics.ascent()), bold));
     const QRectF bounds = whole.boundingRect();
     const double bw = bounds.width(), bh = bounds.height();
     if (!(bw > 0) || !(bh > 0) || w <= 0 || h <= 0)

@@ -695,6 +695,12 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
     return out;
 }
 
+QString AsOneLine(const QString& text) {
+    QString line = text;
+    line.replace(QChar::LineSeparator, QChar::LineFeed);
+    return line;
+}
+
 QList<QGlyphRun> TextBlock::glyphRuns() const {
     // Line by line: the layout's own list merges runs of one font across lines.
     QList<QGlyphRun> runs;

@@ -98,6 +98,9 @@ QPainterPath BoldStroke(const QPainterPath& outline, double width);
 // and the underline, overline and strike-out the font asks for as Qt draws them (as thick as in a
 // text). Its winding fill is the union of them all, whichever way a face's outlines run.
 QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin, double bold);
+// `text` with each line separator (U+2028) as a line feed, unit for unit: the one line TextOutline
+// lays out then runs on past it, as past a line feed, where it would end there.
+QString AsOneLine(const QString& text);
 
 // A print-time text's box and line height as the designer measured them (1/100 mm) with the
 // device pixels per unit, so that print breaks lines exactly as the designer does. Unset: the

@@ -313,7 +313,8 @@ QPainterPath KWordArt::BuildGlyphs() const {
         }
         return glyphs;
     }
-    QPainterPath path = GlyphPath(reference, scale, text, false, bold);
+    // The whole text on the one line, a line separator as a line feed.
+    QPainterPath path = GlyphPath(reference, scale, AsOneLine(text), false, bold);
     const QRectF b = path.boundingRect();
     path.translate(-b.x(), -b.y());
     if (!(b.width() > 0) || !(b.height() > 0) || !(w > 0))

@@ -25,6 +25,7 @@
 #include <climits>
 #include <functional>
 #include <set>
+#include <span>
 
 using namespace vantrix;
 
@@ -894,6 +895,9 @@ double Bulge(const QImage& black, const QRect& run) {
 // in its own place, in every script the installed faces cover, TrueType and PostScript: the
 // letters stand where those of the same text without its marks stand, and a text typed with
 // composed letters draws the same. Each mark once took a place of its own.
+// On the straight styles a line separator (U+2028) draws as a line feed does, the whole text on
+// the one line: the canvas, the page render and the stream are those of the text with a line feed
+// in its place, and the stored text keeps its separator. What followed it once went undrawn.
 TEST(WordArt, ArcCharactersRunAsTheLineReads) {
     struct Case {
         const char16_t* face;
@@ -902,6 +906,7 @@ TEST(WordArt, ArcCharactersRunAsTheLineReads) {
         std::function<void(const QImage& black)> check;
         const char16_t* letters = nullptr; // the text without its marks: its dots are all drawn
         const char16_t* same = nullptr;    // the text typed otherwise: drawn the same
+        bool straight = false; // on the straight styles, drawn and printed exactly as `same`
     };
     const auto none = [](const QImage&) {};
     const Case cases[] = {
@@ -964,19 +969,52 @@ TEST(WordArt, ArcCharactersRunAsTheLineReads) {
          u"שלום עולם"},
         {u"DejaVu Sans", u"שלום\r\nעולם", "the first line right of the break", none, nullptr,
          u"שלום עולם"},
+        {u"DejaVu Sans", u"abc\u2028def", "a line separator as a line feed", none, nullptr,
+         u"abc\ndef", true},
+        {u"DejaVu Sans", u"שלום\u2028abc", "a line separator as a line feed", none, nullptr,
+         u"שלום\nabc", true},
+        {u"DejaVu Sans", u"12 ab\u2028cd 34", "a line separator as a line feed", none, nullptr,
+         u"12 ab\ncd 34", true},
+        {u"DejaVu Sans", u"\u2028abc", "a line separator first, as a line feed", none, nullptr,
+         u"\nabc", true},
     };
     struct Style {
         const char* name;
         int warpStyle;
     };
-    const Style styles[] = {{"向上弧形", 6}, {"向下弧形", 7}, {"圆形环绕", 1}};
+    const Style arcs[] = {{"向上弧形", 6}, {"向下弧形", 7}, {"圆形环绕", 1}};
+    const Style straight[] = {
+        {"自由拉伸", 0}, {"向左倾斜", 2}, {"向右倾斜", 3}, {"由近及远", 4}, {"由远及近", 5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(QString::fromStdU16String(c.face).toStdString() + " " +
                      QString::fromStdU16String(c.text).toStdString() + ": " + c.reads);
-        for (const Style& style : styles) {
+        for (const Style& style :
+             c.straight ? std::span<const Style>(straight) : std::span<const Style>(arcs)) {
             SCOPED_TRACE(style.name);
             for (const Language& language : kLanguages) {
                 SCOPED_TRACE(language.name);
+                if (c.straight) {
+                    const std::unique_ptr<Design> d =
+                        WordArtLabel(c.face, c.text, style.warpStyle, 400, language);
+                    const std::unique_ptr<Design> fed =
+                        WordArtLabel(c.face, c.same, style.warpStyle, 400, language);
+                    const Printed p = Print(*d, QByteArray(), language);
+                    const Printed q = Print(*fed, QByteArray(), language);
+                    const QImage canvas = printertest::CanvasDrawing(fed->paper, fed->elements);
+                    ASSERT_FALSE(printertest::BlackBounds(printertest::Blacks(canvas)).isEmpty());
+                    EXPECT_TRUE(printertest::CanvasDrawing(d->paper, d->elements) == canvas)
+                        << "canvas";
+                    EXPECT_TRUE(p.rendered == q.rendered) << "page render";
+                    EXPECT_TRUE(p.stream == q.stream) << "stream";
+                    std::vector<char> bytes;
+                    ASSERT_EQ(EncodeZLFLabel(&d->paper, d->elements, bytes), 1);
+                    const std::unique_ptr<Design> stored = StoredLabel(
+                        QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), language);
+                    ASSERT_EQ(stored->elements.size(), 1u);
+                    EXPECT_EQ(static_cast<const DWordArt&>(*stored->elements.begin()->second).text,
+                              QString::fromStdU16String(c.text));
+                    continue;
+                }
                 const auto drawingsOf = [&](const char16_t* text) {
                     const std::unique_ptr<Design> d =
                         WordArtLabel(c.face, text, style.warpStyle, 400, language);
