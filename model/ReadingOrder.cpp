@@ -232,9 +232,11 @@ bool LevelParagraph(const std::vector<FriBidiChar>& points, std::vector<FriBidiC
 bool OrderLine(const std::vector<FriBidiChar>& points, std::vector<FriBidiCharType> types,
                std::vector<FriBidiStrIndex>& map, std::vector<bool>& turned) {
     // Qt ends a paragraph at U+2029 alone; it takes a line feed, a carriage return and the other
-    // separators as the algorithm takes a tab.
+    // separators as the algorithm takes a tab. A line separator reads as a line feed, as the
+    // straight styles draw it.
     for (size_t i = 0; i < types.size(); ++i)
-        if (types[i] == FRIBIDI_TYPE_BS && points[i] != QChar::ParagraphSeparator)
+        if ((types[i] == FRIBIDI_TYPE_BS && points[i] != QChar::ParagraphSeparator) ||
+            points[i] == QChar::LineSeparator)
             types[i] = FRIBIDI_TYPE_SS;
     const auto isBreak = [](FriBidiCharType t) { return t == FRIBIDI_TYPE_BS; };
     const bool broken = std::any_of(types.begin(), types.end(), isBreak);

@@ -897,7 +897,8 @@ double Bulge(const QImage& black, const QRect& run) {
 // composed letters draws the same. Each mark once took a place of its own.
 // On the straight styles a line separator (U+2028) draws as a line feed does, the whole text on
 // the one line: the canvas, the page render and the stream are those of the text with a line feed
-// in its place, and the stored text keeps its separator. What followed it once went undrawn.
+// in its place, and the stored text keeps its separator. What followed it once went undrawn. The
+// arcs read it in the same order.
 TEST(WordArt, ArcCharactersRunAsTheLineReads) {
     struct Case {
         const char16_t* face;
@@ -977,6 +978,11 @@ TEST(WordArt, ArcCharactersRunAsTheLineReads) {
          u"12 ab\ncd 34", true},
         {u"DejaVu Sans", u"\u2028abc", "a line separator first, as a line feed", none, nullptr,
          u"\nabc", true},
+        // Between two right-to-left words: the order the straight styles draw, on the arcs too.
+        {u"DejaVu Sans", u"abc שלום\u2028עולם", "a line separator as a line feed", none, nullptr,
+         u"abc שלום\nעולם", true},
+        {u"DejaVu Sans", u"abc שלום\u2028עולם", "a line separator as a line feed", none, nullptr,
+         u"abc שלום\nעולם"},
     };
     struct Style {
         const char* name;
