@@ -671,7 +671,8 @@ TEST(Frame, SaveAsNeverWritesOverAnotherOpenLabel) {
         QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
             return {};
         }
-        QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+        QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
+                         const QString&) override {
             return answer;
         }
         QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
