@@ -3,7 +3,9 @@
 #include "canvas/BalloonTip.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QWidget>
@@ -127,13 +129,42 @@ QStringList DialogFilePicker::OpenFiles(QWidget* parent, const QString& caption,
 }
 
 QString DialogFilePicker::SaveFile(QWidget* parent, const QString& caption, const QString& filter,
-                                   const QString& proposedPath) {
-    return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter);
+                                   const QString& proposedPath, const QString& defaultSuffix) {
+    if (defaultSuffix.isEmpty())
+        return QFileDialog::getSaveFileName(parent, caption, proposedPath, filter);
+    QFileDialog dialog(parent, caption, proposedPath, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(defaultSuffix);
+    // Qt completes a native dialog's name only after that dialog asked about the name without
+    // the suffix; its own dialog completes the name first.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 QString DialogFilePicker::ChooseFolder(QWidget* parent, const QString& caption,
                                        const QString& directory) {
     return QFileDialog::getExistingDirectory(parent, caption, directory);
+}
+
+bool AskReplaceFile(const QString& path, const QString& caption) {
+    const QString text =
+        QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
+            .arg(QFileInfo(path).fileName());
+    return Prompt().Message(text, UserPrompt::Buttons::YesNo, UserPrompt::Icon::Warning, caption) ==
+           UserPrompt::Answer::Yes;
+}
+
+QString PickSaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                     const QString& proposedPath, const QString& suffix) {
+    QString path = Picker().SaveFile(parent, caption, filter, proposedPath, suffix);
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    path += QLatin1Char('.') + suffix;
+    if (QFileInfo::exists(path) && !AskReplaceFile(path, caption))
+        return {};
+    return path;
 }
 
 FilePicker& Picker() {

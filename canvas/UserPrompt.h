@@ -68,8 +68,11 @@ public:
     // `filter` in Qt form, e.g. "图片 (*.bmp *.jpg *.jpeg *.png *.gif)". Empty result = cancelled.
     virtual QString OpenFile(QWidget* parent, const QString& caption, const QString& filter,
                              const QString& directory = {}) = 0;
+    // `defaultSuffix` (no dot) completes a name typed without an extension before the dialog
+    // asks whether an existing file is replaced.
     virtual QString SaveFile(QWidget* parent, const QString& caption, const QString& filter,
-                             const QString& proposedPath = {}) = 0;
+                             const QString& proposedPath = {},
+                             const QString& defaultSuffix = {}) = 0;
     // Several files at once; by default one pick of OpenFile. Empty result = cancelled.
     virtual QStringList OpenFiles(QWidget* parent, const QString& caption, const QString& filter,
                                   const QString& directory = {}) {
@@ -87,12 +90,21 @@ public:
     QStringList OpenFiles(QWidget* parent, const QString& caption, const QString& filter,
                           const QString& directory) override;
     QString SaveFile(QWidget* parent, const QString& caption, const QString& filter,
-                     const QString& proposedPath) override;
+                     const QString& proposedPath, const QString& defaultSuffix) override;
     QString ChooseFolder(QWidget* parent, const QString& caption,
                          const QString& directory) override;
 };
 
 FilePicker& Picker();
 void SetPicker(FilePicker* picker); // null restores the dialog picker
+
+// The save dialog's question before `path` replaces an existing file, in Qt's own words; true
+// is Yes.
+bool AskReplaceFile(const QString& path, const QString& caption);
+// A save dialog whose name gets `suffix` (no dot) when it has no extension. A name the picker
+// returns without one is completed here and, when that file exists, asked about again, since
+// the picker asked about the name without it. Empty = cancelled or not to be replaced.
+QString PickSaveFile(QWidget* parent, const QString& caption, const QString& filter,
+                     const QString& proposedPath, const QString& suffix);
 
 } // namespace vantrix

@@ -5,7 +5,6 @@
 #include "model/Encoding.h"
 #include "model/JsonWriter.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <json/value.h>
 
@@ -152,13 +151,11 @@ void DataFilePageModel::WriteTemplate() {
         Prompt().Message(QStringLiteral("此标签为静态标签，无需使用模板！"));
         return;
     }
-    QString path =
-        Picker().SaveFile(nullptr, QStringLiteral("生成Excel模板"),
-                          QStringLiteral("Excel (*.xlsx)"), QStringLiteral("template.xlsx"));
+    const QString path =
+        PickSaveFile(nullptr, QStringLiteral("生成Excel模板"), QStringLiteral("Excel (*.xlsx)"),
+                     QStringLiteral("template.xlsx"), QStringLiteral("xlsx"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".xlsx");
     QString error;
     switch (WriteHeadingWorkbook(path, list.Names(), error)) {
     case HeadingWriteResult::Ok:

@@ -216,8 +216,9 @@ void TFrmLabelTool::btnInportClick() {
 
 void TFrmLabelTool::btnOutPutClick() {
     CommitOpenEditor(sheet_);
-    QString path = Picker().SaveFile(this, QStringLiteral("导出Excel"),
-                                     QStringLiteral("Microsoft Excel (*.xlsx)"));
+    QString path =
+        Picker().SaveFile(this, QStringLiteral("导出Excel"),
+                          QStringLiteral("Microsoft Excel (*.xlsx)"), {}, QStringLiteral("xlsx"));
     if (path.isEmpty())
         return;
     // The save dialog asked about the name as chosen; a name completed here is asked about

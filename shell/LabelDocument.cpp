@@ -211,13 +211,11 @@ void CQVRStandardDoc::SaveLabelAs() {
         Error(QStringLiteral("标签ZLF编码失败！"));
         return;
     }
-    QString path =
-        Picker().SaveFile(&view_, QStringLiteral("另存为"), QStringLiteral("Lumetta文件 (*.zlf)"),
-                          QStringLiteral("%1.zlf").arg(name_));
+    const QString path =
+        PickSaveFile(&view_, QStringLiteral("另存为"), QStringLiteral("Lumetta文件 (*.zlf)"),
+                     QStringLiteral("%1.zlf").arg(name_), QStringLiteral("zlf"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".zlf");
     // That label's own save would later put its contents back over the copy.
     if (Frame().IsOpenInOtherLabel(&view_, path)) {
         Error(QStringLiteral("该标签已在设计器中打开，不能覆盖！"));

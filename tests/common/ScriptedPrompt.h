@@ -41,7 +41,8 @@ public:
     QString OpenFile(QWidget*, const QString&, const QString& filter, const QString&) override {
         return nextFile(filter);
     }
-    QString SaveFile(QWidget*, const QString&, const QString& filter, const QString&) override {
+    QString SaveFile(QWidget*, const QString&, const QString& filter, const QString&,
+                     const QString&) override {
         return nextFile(filter);
     }
     QString ChooseFolder(QWidget*, const QString&, const QString&) override { return nextFile({}); }

@@ -321,6 +321,31 @@ print(wb.sheetnames, ws.max_row, [c.value for c in ws[1]])
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), QStringLiteral("['Sheet1'] 1 ['品名', 'Code']"));
 
+    // The dialog asked about "tpl"; the completed tpl.xlsx exists, so the question comes again
+    // for it. No and Esc keep the file byte for byte; Yes replaces it.
+    QFile written(dir.filePath("tpl.xlsx"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    written.close();
+    page.SetFieldNames({"New"});
+    for (const UserPrompt::Answer answer :
+         {UserPrompt::Answer::No, UserPrompt::Answer::Cancel, UserPrompt::Answer::Yes}) {
+        prompt.messages.clear();
+        prompt.files = {dir.filePath("tpl")};
+        prompt.answers = {answer};
+        page.WriteTemplate();
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_TRUE(prompt.messages[0].startsWith("tpl.xlsx")) << prompt.messages[0].toStdString();
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll() == before, answer != UserPrompt::Answer::Yes);
+        written.close();
+    }
+    const auto replaced = RunPython("import sys, openpyxl\n"
+                                    "print([c.value for c in openpyxl.load_workbook(sys.argv[1])"
+                                    ".worksheets[0][1]])",
+                                    {dir.filePath("tpl.xlsx")});
+    EXPECT_EQ(QString::fromUtf8(replaced.out).trimmed(), "['New']");
+
     // Failures keep what was there.
     const QString old = dir.filePath("old.xlsx");
     {

@@ -8,10 +8,15 @@
 #include "shell/DesignView.h"
 #include "shell/DesignerWindow.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WhenModal.h"
 
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 
 using namespace vantrix;
 using namespace shelltest;
@@ -259,8 +264,8 @@ TEST_F(Document, SaveAsWritesACopyAndChangesNothing) {
         QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
             return {};
         }
-        QString SaveFile(QWidget*, const QString&, const QString& filter,
-                         const QString& proposed) override {
+        QString SaveFile(QWidget*, const QString&, const QString& filter, const QString& proposed,
+                         const QString&) override {
             seen << filter << proposed;
             return answer;
         }
@@ -291,6 +296,94 @@ TEST_F(Document, SaveAsWritesACopyAndChangesNothing) {
     picker.answer = program.path("dir.zlf");
     Doc().SaveLabelAs();
     EXPECT_EQ(prompt.messages, QStringList{"保存出错"});
+    SetPicker(nullptr);
+}
+
+// "other" typed over an existing other.zlf. Qt's own dialog completes the name before it asks;
+// a picker that returns the name as typed gets the same question from the program.
+TEST_F(Document, SaveAsAsksBeforeReplacingTheCompletedName) {
+    ASSERT_TRUE(Doc().OnOpenDocument(Put("Files/UserLabels/a.zlf", label)));
+    const QByteArray before("the other label");
+    const QString other = Put("other.zlf", before);
+    QStringList qtAsked;
+    const auto saveAsTyping = [&](const QString& typed, QMessageBox::StandardButton answer) {
+        testsupport::WhenModal("QFileDialog", [&, typed, answer](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (!name) {
+                ADD_FAILURE() << "no file name box";
+                dialog->close();
+                return;
+            }
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, typed);
+            testsupport::WhenModal("QMessageBox", [&, answer](QWidget* box) {
+                qtAsked << static_cast<QMessageBox*>(box)->text();
+                static_cast<QMessageBox*>(box)->button(answer)->click();
+            });
+            // The keys go where a person's go: to the completer's list while it shows.
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? popup : name, Qt::Key_Return);
+            if (dialog->isVisible())
+                QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        Doc().SaveLabelAs();
+    };
+    saveAsTyping(program.path("other"), QMessageBox::No);
+    ASSERT_EQ(qtAsked.size(), 1);
+    EXPECT_TRUE(qtAsked[0].startsWith("other.zlf")) << qtAsked[0].toStdString();
+    EXPECT_EQ(ReadBytes(other), before);
+    saveAsTyping(program.path("other"), QMessageBox::Yes);
+    EXPECT_EQ(qtAsked.size(), 2);
+    const QByteArray saved = ReadBytes(other);
+    EXPECT_NE(saved, before);
+    CQVRClientView copy;
+    ASSERT_TRUE(copy.GetDocument()->OnOpenDocument(other));
+    EXPECT_EQ(copy.GetDocument()->Canvas().elements.size(), Doc().Canvas().elements.size());
+
+    struct Picker : FilePicker {
+        QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
+            return {};
+        }
+        QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
+                         const QString&) override {
+            return answer;
+        }
+        QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+        QString answer;
+    } picker;
+    SetPicker(&picker);
+    struct Row {
+        QString picked;
+        std::vector<UserPrompt::Answer> answers;
+        bool asked;
+        bool replaced;
+    };
+    const Row rows[] = {
+        {program.path("other"), {UserPrompt::Answer::No}, true, false},
+        {program.path("other"), {UserPrompt::Answer::Cancel}, true, false},
+        {program.path("other"), {UserPrompt::Answer::Yes}, true, true},
+        // The picker asked about this name itself.
+        {program.path("other.zlf"), {}, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.picked.toStdString());
+        WriteBytes(other, before);
+        prompt.messages.clear();
+        prompt.answers = row.answers;
+        picker.answer = row.picked;
+        Doc().SaveLabelAs();
+        EXPECT_EQ(prompt.messages, row.asked ? QStringList{qtAsked[0]} : QStringList());
+        EXPECT_EQ(ReadBytes(other), row.replaced ? saved : before);
+    }
+    // A new name typed without the extension is saved with it, without a question.
+    picker.answer = program.path("new");
+    prompt.messages.clear();
+    Doc().SaveLabelAs();
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_EQ(ReadBytes(program.path("new.zlf")), saved);
     SetPicker(nullptr);
 }
 

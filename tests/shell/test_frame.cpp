@@ -671,7 +671,8 @@ TEST(Frame, SaveAsNeverWritesOverAnotherOpenLabel) {
         QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
             return {};
         }
-        QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+        QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
+                         const QString&) override {
             return answer;
         }
         QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
@@ -699,22 +700,27 @@ TEST(Frame, SaveAsNeverWritesOverAnotherOpenLabel) {
 
     const struct {
         QString answer;
-        QString written; // the file written, or empty when refused
+        QString written;             // the file written, or empty when refused
+        bool askedToReplace = false; // ".zlf" is added and a.zlf exists: Yes to the question
     } cases[] = {
         {a, {}},
         {f.folder.path("labels/a.zlf"), {}},
-        {f.folder.path("labels/a"), {}}, // ".zlf" is added
+        {f.folder.path("labels/a"), {}, true},
         {f.folder.path("Files/UserLabels/A.zlf"), f.folder.path("Files/UserLabels/A.zlf")},
         {b, b},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
         f.prompt.messages.clear();
+        if (c.askedToReplace)
+            f.prompt.answers = {UserPrompt::Answer::Yes};
         picker.answer = c.answer;
         f.frame.RunCommand(32935);
         EXPECT_EQ(shelltest::ReadBytes(a), shelltest::SampleLabelBytes());
         if (c.written.isEmpty()) {
-            EXPECT_EQ(f.prompt.messages, QStringList{"该标签已在设计器中打开，不能覆盖！"});
+            EXPECT_EQ(f.prompt.messages.size(), c.askedToReplace ? 2 : 1);
+            EXPECT_EQ(f.prompt.messages.value(f.prompt.messages.size() - 1),
+                      "该标签已在设计器中打开，不能覆盖！");
         } else {
             EXPECT_TRUE(f.prompt.messages.isEmpty());
             EXPECT_EQ(shelltest::ReadBytes(c.written), edited);

@@ -68,7 +68,8 @@ struct SavePicker : FilePicker {
     QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {
         return {};
     }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString& proposed) override {
+    QString SaveFile(QWidget*, const QString&, const QString&, const QString& proposed,
+                     const QString&) override {
         proposals << proposed;
         return answer;
     }

@@ -32,7 +32,8 @@ public:
         filters << filter;
         return files;
     }
-    QString SaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+    QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
+                     const QString&) override {
         return {};
     }
     QString ChooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
