@@ -1,4 +1,5 @@
 #include "print/ZPLEncoder.h"
+#include "tests/common/LargePictures.h"
 
 #include "barcode/LinearCodes.h"
 #include "tests/common/ZxingOracle.h"
@@ -753,6 +754,11 @@ TEST(ZplGraphics, ImagePathAndWordArt) {
     EXPECT_EQ(gi.x, 12);
     EXPECT_EQ(gi.y, 14);
     EXPECT_EQ(DotCount(gi, 0, 0, 40, 20), 40 * 20);
+    // A picture too large for Qt's allocation limit: its black square, over the middle half.
+    image.pictureToPrint = testsupport::SquarePng(8000);
+    const auto large = OnlyGraphic(Body([&](ZPLEncoder& e) { e.EncodeImage(&image); }));
+    EXPECT_EQ(DotCount(large, 11, 6, 29, 14), 18 * 8);
+    EXPECT_EQ(DotCount(large, 0, 0, 40, 20), DotCount(large, 9, 4, 31, 16));
     image.pictureToPrint = QByteArray("not a picture");
     EXPECT_EQ(Body([&](ZPLEncoder& e) { e.EncodeImage(&image); }), "");
     image.pictureToPrint.clear();
