@@ -37,10 +37,6 @@ QString FontDescription(const LogFontW& font) {
 
 namespace {
 
-QString DrawnFamily(const LogFontW& font) {
-    return ResolveDrawnFace(QString::fromStdU16String(font.faceName())).family;
-}
-
 // The face a font is drawn with, by the names the font file gives it.
 QString DrawnFaceKey(const QFont& font) {
     const QRawFont raw = QRawFont::fromFont(font);
@@ -123,7 +119,8 @@ LabelStyles LabelDrawnStyles(const QString& face) {
 QFont ToPickerFont(const LogFontW& font) {
     // The picker knows installed families only and would replace a stored name such as 宋体
     // with its default family: it opens on the family that is drawn.
-    QFont f(DrawnFamily(font));
+    const LabelStyles drawn = LabelDrawnStyles(QString::fromStdU16String(font.faceName()));
+    QFont f(drawn.family);
     f.setPointSize(std::max(1, FontPointsFromUnits(font.lfHeight)));
     const int weight = font.lfWeight > 0 ? std::clamp(font.lfWeight, 100, 900) : 400;
     f.setWeight(static_cast<QFont::Weight>(weight));
@@ -132,8 +129,7 @@ QFont ToPickerFont(const LogFontW& font) {
     f.setStrikeOut(font.lfStrikeOut != 0);
     // The dialog looks the style up by name; without one it asks for "Normal" or "Bold", which
     // DejaVu ("Book") and URW ("Roman", "Light") lack, and shows the first style listed.
-    const QString style = LabelDrawnStyles(QString::fromStdU16String(font.faceName()))
-                              .style[Bold(font)][font.lfItalic != 0];
+    const QString style = drawn.style[Bold(font)][font.lfItalic != 0];
     if (!style.isEmpty())
         f.setStyleName(style);
     return f;
