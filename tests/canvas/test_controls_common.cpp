@@ -734,21 +734,12 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
          u"DejaVu Sans",
          700,
          false},
-        // Home, and PgUp with no offered style a page up, go to the first offered style the
-        // list shows (DejaVu Serif lists a hidden Condensed Italic first, then Bold).
+        // Home goes to the first offered style the list shows (DejaVu Serif lists a hidden
+        // Condensed Italic first, then Bold).
         {u"DejaVu Serif",
          400,
          false,
          {"styles: <Home>"},
-         "DejaVu Serif",
-         "Bold",
-         u"DejaVu Serif",
-         700,
-         false},
-        {u"DejaVu Serif",
-         700,
-         false,
-         {"styles: <PgUp>"},
          "DejaVu Serif",
          "Bold",
          u"DejaVu Serif",

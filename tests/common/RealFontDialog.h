@@ -106,7 +106,7 @@ inline QString FontDialogSampleFace(QFontDialog* dialog) {
 // A step of AnswerFontDialog that types into a list instead of clicking an item: "styles: con"
 // types "con" into the style list, "families: dejavu se" into the family list, each in one
 // burst that the list reads as one search, begun afresh; "styles: <Home>" presses Home there
-// (also <End>, <PgUp>, <PgDn>, <Up>, <Down>).
+// (also <End>, <PgUp>, <PgDn>).
 inline void TypeInFontDialog(QFontDialog* dialog, const QString& step) {
     const bool families = step.startsWith(QLatin1String("families: "));
     const QString keys = step.mid(step.indexOf(QLatin1String(": ")) + 2);
@@ -117,8 +117,10 @@ inline void TypeInFontDialog(QFontDialog* dialog, const QString& step) {
     const struct {
         const char* name;
         Qt::Key key;
-    } moves[] = {{"<Home>", Qt::Key_Home},     {"<End>", Qt::Key_End}, {"<PgUp>", Qt::Key_PageUp},
-                 {"<PgDn>", Qt::Key_PageDown}, {"<Up>", Qt::Key_Up},   {"<Down>", Qt::Key_Down}};
+    } moves[] = {{"<Home>", Qt::Key_Home},
+                 {"<End>", Qt::Key_End},
+                 {"<PgUp>", Qt::Key_PageUp},
+                 {"<PgDn>", Qt::Key_PageDown}};
     for (const auto& move : moves) {
         if (keys == QLatin1String(move.name)) {
             QTest::keyClick(list, move.key);
