@@ -98,9 +98,9 @@ private:
         }
     }
 
-    // Qt's list sends Home and PgUp to the first row and End and PgDn to the last, and a page
-    // key with no shown row a page away does too, hidden or not. Where rows are hidden (the
-    // few shown then fit the list), these go to the first or last shown row.
+    // Qt's list sends Home to its first row and End to its last, hidden or not, and so a page
+    // key that finds no shown row a page away. Where rows are hidden (the few shown then fit
+    // the list), Home and PgUp go to the first shown row, End and PgDn to the last.
     bool MoveToEnd(bool last, QEvent* event) {
         const QAbstractItemModel* model = list_->model();
         const int rows = model ? model->rowCount(list_->rootIndex()) : 0;
