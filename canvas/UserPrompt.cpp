@@ -68,6 +68,10 @@ UserPrompt::Answer WidgetUserPrompt::Message(const QString& text, Buttons button
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case Buttons::YesNoDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        break;
     }
     // Qt lets Esc and the close button press 否 of a Yes/No box; here they answer Cancel,
     // which no button gives, so a question whose 否 discards something can keep it.
@@ -152,8 +156,8 @@ bool AskReplaceFile(const QString& path, const QString& caption) {
     const QString text =
         QCoreApplication::translate("QFileDialog", "%1 already exists.\nDo you want to replace it?")
             .arg(QFileInfo(path).fileName());
-    return Prompt().Message(text, UserPrompt::Buttons::YesNo, UserPrompt::Icon::Warning, caption) ==
-           UserPrompt::Answer::Yes;
+    return Prompt().Message(text, UserPrompt::Buttons::YesNoDefaultNo, UserPrompt::Icon::Warning,
+                            caption) == UserPrompt::Answer::Yes;
 }
 
 QString PickSaveFile(QWidget* parent, const QString& caption, const QString& filter,

@@ -12,7 +12,8 @@ namespace vantrix {
 class UserPrompt {
 public:
     enum class Icon { None, Information, Warning, Error, Question };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    // YesNoDefaultNo: 否 is the default button, for a question whose 是 replaces a file.
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
     enum class Answer { Ok, Cancel, Yes, No };
 
     virtual ~UserPrompt() = default;
@@ -98,8 +99,8 @@ public:
 FilePicker& Picker();
 void SetPicker(FilePicker* picker); // null restores the dialog picker
 
-// The save dialog's question before `path` replaces an existing file, in Qt's own words; true
-// is Yes.
+// The save dialog's question before `path` replaces an existing file, in Qt's own words, with
+// 否 as its default as in Qt's; true is Yes.
 bool AskReplaceFile(const QString& path, const QString& caption);
 // A save dialog whose name gets `suffix` (no dot) when it has no extension. A name the picker
 // returns without one is completed here and, when that file exists, asked about again, since

@@ -226,8 +226,10 @@ void TFrmLabelTool::btnOutPutClick() {
     if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
         path += QLatin1String(".xlsx");
         if (QFileInfo::exists(path) &&
-            !Prompt().AskYesNo(
-                QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(path))))
+            Prompt().Message(
+                QStringLiteral("%1 已存在。\n要替换它吗？").arg(QDir::toNativeSeparators(path)),
+                UserPrompt::Buttons::YesNoDefaultNo,
+                UserPrompt::Icon::Question) != UserPrompt::Answer::Yes)
             return;
     }
     // Imported numbers, dates and booleans go back as values; typed cells as their texts.

@@ -4,9 +4,13 @@
 #include "canvas/dialogs/DialogFont.h"
 #include "canvas/dialogs/WordArtDialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QSet>
 #include <memory>
@@ -40,6 +44,113 @@ QListView* FamilyList(const QFontDialog& dialog, const QListView* styles) {
             return view;
     return nullptr;
 }
+
+// Keys in a list that reach only the rows it shows. Qt's type-ahead: letters typed in a burst
+// find the next shown row starting with them; where no shown row matches, the current row
+// stays (Qt's own search skips disabled rows but not hidden ones).
+class ShownRowsKeys : public QObject {
+public:
+    explicit ShownRowsKeys(QListView* list) : QObject(list), list_(list) {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_)
+            return false;
+        QString typed;
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Home || key == Qt::Key_End || key == Qt::Key_PageUp ||
+                key == Qt::Key_PageDown)
+                return MoveToEnd(key == Qt::Key_End || key == Qt::Key_PageDown, event);
+            typed = SearchText(*static_cast<QKeyEvent*>(event));
+        } else if (event->type() == QEvent::InputMethod)
+            typed = static_cast<QInputMethodEvent*>(event)->commitString();
+        if (typed.isEmpty())
+            return false;
+        Search(typed);
+        event->accept();
+        return true;
+    }
+
+private:
+    // The text of a key the list would search with: one with text, unmodified, that is not
+    // one of its moves or the dialog's Enter and Esc.
+    static QString SearchText(const QKeyEvent& key) {
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return {};
+        switch (key.key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_Enter:
+        case Qt::Key_Return:
+        case Qt::Key_Delete:
+        case Qt::Key_Backspace:
+            return {};
+        default:
+            return key.text();
+        }
+    }
+
+    // Qt's list sends Home to its first row and End to its last, hidden or not, and so a page
+    // key that finds no shown row a page away. Where rows are hidden (the few shown then fit
+    // the list), Home and PgUp go to the first shown row, End and PgDn to the last.
+    bool MoveToEnd(bool last, QEvent* event) {
+        const QAbstractItemModel* model = list_->model();
+        const int rows = model ? model->rowCount(list_->rootIndex()) : 0;
+        int shown = -1;
+        bool anyHidden = false;
+        for (int i = 0; i < rows; ++i) {
+            const int row = last ? rows - 1 - i : i;
+            const QModelIndex index = model->index(row, list_->modelColumn(), list_->rootIndex());
+            if (list_->isRowHidden(row) || !(model->flags(index) & Qt::ItemIsEnabled))
+                anyHidden = true;
+            else if (shown < 0)
+                shown = row;
+        }
+        if (!anyHidden)
+            return false;
+        if (shown >= 0)
+            list_->setCurrentIndex(model->index(shown, list_->modelColumn(), list_->rootIndex()));
+        event->accept();
+        return true;
+    }
+
+    void Search(const QString& typed) {
+        const bool fresh =
+            !lastKey_.isValid() || lastKey_.elapsed() > QApplication::keyboardInputInterval();
+        lastKey_.start();
+        typed_ = fresh ? typed : typed_ + typed;
+        // As in Qt's search, one letter again and again begins after the current row.
+        const bool sameKey = typed_.size() > 1 && typed_.count(typed_.back()) == typed_.size();
+        const QAbstractItemModel* model = list_->model();
+        const int rows = model ? model->rowCount(list_->rootIndex()) : 0;
+        const QModelIndex current = list_->currentIndex();
+        int start = current.isValid() ? current.row() : 0;
+        if (current.isValid() && (fresh || sameKey))
+            ++start;
+        for (int i = 0; i < rows; ++i) {
+            const QModelIndex index =
+                model->index((start + i) % rows, list_->modelColumn(), list_->rootIndex());
+            if (list_->isRowHidden(index.row()) || !(model->flags(index) & Qt::ItemIsEnabled))
+                continue;
+            if (index.data().toString().startsWith(typed_, Qt::CaseInsensitive)) {
+                list_->setCurrentIndex(index);
+                return;
+            }
+        }
+    }
+
+    QListView* list_;
+    QString typed_;
+    QElapsedTimer lastKey_;
+};
 
 // The dialog lists every style of a family; it offers only those a label draws (DejaVu's
 // Condensed and ExtraLight, URW Bookman's third weight are never drawn), the rest hidden.
@@ -76,6 +187,7 @@ void OfferDrawnStyles(QFontDialog& dialog, const QFont& current) {
                 row, any && !state->drawn.Draws(model->index(row, 0).data().toString()));
     };
     hideUndrawn();
+    new ShownRowsKeys(styles);
     QFontDialog* d = &dialog;
     QObject::connect(styles->model(), &QAbstractItemModel::modelReset, d, hideUndrawn);
     // Another style while the family stays is the person's pick; Qt's and ours after a family

@@ -687,6 +687,64 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
          nullptr,
          400,
          false},
+        // Typed letters reach only offered styles: a letter that starts only hidden ones
+        // (Condensed, ExtraLight) goes nowhere, also within a word typed in one go.
+        {u"DejaVu Sans",
+         400,
+         false,
+         {"Bold", "styles: C"},
+         "DejaVu Sans",
+         "Bold",
+         u"DejaVu Sans",
+         700,
+         false},
+        {u"DejaVu Sans",
+         400,
+         false,
+         {"styles: E"},
+         "DejaVu Sans",
+         "Book",
+         u"DejaVu Sans",
+         400,
+         false},
+        {u"DejaVu Serif",
+         400,
+         true,
+         {"styles: C"},
+         "DejaVu Serif",
+         "Italic",
+         u"DejaVu Serif",
+         400,
+         true},
+        {u"DejaVu Sans",
+         400,
+         false,
+         {"styles: con"},
+         "DejaVu Sans",
+         "Book",
+         u"DejaVu Sans",
+         400,
+         false},
+        {u"DejaVu Sans",
+         400,
+         false,
+         {"styles: E", "styles: B"},
+         "DejaVu Sans",
+         "Bold",
+         u"DejaVu Sans",
+         700,
+         false},
+        // Home goes to the first offered style the list shows (DejaVu Serif lists a hidden
+        // Condensed Italic first, then Bold).
+        {u"DejaVu Serif",
+         400,
+         false,
+         {"styles: <Home>"},
+         "DejaVu Serif",
+         "Bold",
+         u"DejaVu Serif",
+         700,
+         false},
     };
     for (const auto& c : cases) {
         const LogFontW stored = StoredFont(QString::fromUtf16(c.face), c.weight, c.italic);
@@ -704,8 +762,11 @@ TEST(FontPicker, AStyleOrFamilyPickedInTheRealDialogComesThrough) {
         const QSet<QString> offered(seen.offeredAfter.begin(), seen.offeredAfter.end());
         EXPECT_EQ(offered, StylesALabelDraws(family))
             << seen.offeredAfter.join(QStringLiteral(", ")).toStdString();
-        // The label draws what OK stored with the face the dialog showed.
+        // The label draws what OK stored with the face the dialog showed in its style box
+        // and sample.
+        EXPECT_EQ(seen.styleBoxAfter, seen.styleAfter);
         EXPECT_EQ(LabelFace(back), ShownFace(seen.familyAfter, seen.styleAfter));
+        EXPECT_EQ(seen.sampleFaceAfter.toStdString(), LabelFace(back));
         LogFontW expected = stored;
         expected.setFaceName(c.keeps ? std::u16string(c.keeps) : family.toStdU16String());
         expected.lfWeight = c.storesWeight;

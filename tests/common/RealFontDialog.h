@@ -4,14 +4,19 @@
 
 #include "tests/common/WhenModal.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSet>
 #include <QTest>
+#include <climits>
 #include <memory>
 
 namespace testsupport {
@@ -71,6 +76,71 @@ inline void ClickFontDialogItem(QFontDialog* dialog, const QString& item) {
     }
 }
 
+// The dialog's list of families: the one on the shown family.
+inline QListView* FontDialogFamilyList(QFontDialog* dialog) {
+    for (QListView* view : dialog->findChildren<QListView*>())
+        if (view->currentIndex().data().toString() == dialog->currentFont().family())
+            return view;
+    return nullptr;
+}
+
+// The box above `list` that shows its current item.
+inline QString FontDialogBoxOf(QFontDialog* dialog, QListView* list) {
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+        if (list && edit->focusProxy() == list)
+            return edit->text();
+    return QString();
+}
+
+// The family and style names of the face the dialog's sample is drawn with.
+inline QString FontDialogSampleFace(QFontDialog* dialog) {
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+        if (qobject_cast<QGroupBox*>(edit->parentWidget())) {
+            const QRawFont raw = QRawFont::fromFont(edit->font());
+            return raw.familyName() + QStringLiteral(" / ") + raw.styleName();
+        }
+    }
+    return QString();
+}
+
+// A step of AnswerFontDialog that types into a list instead of clicking an item: "styles: con"
+// types "con" into the style list, "families: dejavu se" into the family list, each in one
+// burst that the list reads as one search, begun afresh; "styles: <Home>" presses Home there
+// (also <End>, <PgUp>, <PgDn>).
+inline void TypeInFontDialog(QFontDialog* dialog, const QString& step) {
+    const bool families = step.startsWith(QLatin1String("families: "));
+    const QString keys = step.mid(step.indexOf(QLatin1String(": ")) + 2);
+    QListView* list = families ? FontDialogFamilyList(dialog)
+                               : FontDialogListWith(dialog, FontDialogStyle(dialog));
+    ASSERT_NE(list, nullptr) << step.toStdString();
+    list->setFocus();
+    const struct {
+        const char* name;
+        Qt::Key key;
+    } moves[] = {{"<Home>", Qt::Key_Home},
+                 {"<End>", Qt::Key_End},
+                 {"<PgUp>", Qt::Key_PageUp},
+                 {"<PgDn>", Qt::Key_PageDown}};
+    for (const auto& move : moves) {
+        if (keys == QLatin1String(move.name)) {
+            QTest::keyClick(list, move.key);
+            return;
+        }
+    }
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(0);
+    QTest::qWait(2); // the search before this one is over
+    QTest::keyClicks(list, keys.left(1));
+    QApplication::setKeyboardInputInterval(INT_MAX);
+    QTest::keyClicks(list, keys.mid(1));
+    QApplication::setKeyboardInputInterval(interval);
+}
+
+inline bool IsFontDialogTyping(const QString& step) {
+    return step.startsWith(QLatin1String("styles: ")) ||
+           step.startsWith(QLatin1String("families: "));
+}
+
 // What the font dialog showed when it opened, and after the clicks asked of it.
 struct FontDialogSeen {
     bool opened = false;
@@ -78,6 +148,8 @@ struct FontDialogSeen {
     QString style;
     QString familyAfter;
     QString styleAfter;
+    QString styleBoxAfter;    // the box above the style list
+    QString sampleFaceAfter;  // the face the sample is drawn with
     QStringList offeredAfter; // the styles offered then
 };
 
@@ -99,8 +171,8 @@ inline void TickUnderlineAndOk(QFontDialog* dialog, bool underline) {
 }
 
 // On the next font dialog: notes the family and style it opened on, clicks the named items
-// (a family, a style) in turn, ticks 下划线 when `underline`, and clicks OK (a dialog that
-// cannot be answered is cancelled).
+// (a family, a style) or types as TypeInFontDialog reads them, in turn, ticks 下划线 when
+// `underline`, and clicks OK (a dialog that cannot be answered is cancelled).
 inline std::shared_ptr<FontDialogSeen> AnswerFontDialog(bool underline,
                                                         const QStringList& clicks = {}) {
     auto seen = std::make_shared<FontDialogSeen>();
@@ -114,10 +186,16 @@ inline std::shared_ptr<FontDialogSeen> AnswerFontDialog(bool underline,
         seen->opened = true;
         seen->family = dialog->currentFont().family();
         seen->style = FontDialogStyle(dialog);
-        for (const QString& item : clicks)
-            ClickFontDialogItem(dialog, item);
+        for (const QString& item : clicks) {
+            if (IsFontDialogTyping(item))
+                TypeInFontDialog(dialog, item);
+            else
+                ClickFontDialogItem(dialog, item);
+        }
         seen->familyAfter = dialog->currentFont().family();
         seen->styleAfter = FontDialogStyle(dialog);
+        seen->styleBoxAfter = FontDialogBoxOf(dialog, FontDialogListWith(dialog, seen->styleAfter));
+        seen->sampleFaceAfter = FontDialogSampleFace(dialog);
         seen->offeredAfter = FontDialogOfferedStyles(dialog);
         TickUnderlineAndOk(dialog, underline);
         if (dialog->isVisible())

@@ -2,6 +2,7 @@
 #include "quickentry/TFrmLabelTool.h"
 #include "tests/common/ScriptedPrompt.h"
 #include "tests/common/TestSupport.h"
+#include "tests/common/WhenModal.h"
 #include "tests/data/DisplayOracle.h"
 #include "tests/data/Screenshot.h"
 #include "tests/data/WorkbookReaders.h"
@@ -370,6 +371,22 @@ TEST_F(QuickEntryForm, ExportWritesTheSheet) {
     Press("btnOutPut");
     ASSERT_EQ(prompt.messages.size(), 1);
     EXPECT_TRUE(prompt.messages[0].endsWith(QStringLiteral("book.xlsx 已存在。\n要替换它吗？")));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old contents"));
+    old.close();
+    // Enter on the real question keeps the file too.
+    prompt.files.push_back(Path("book"));
+    SetPrompt(nullptr);
+    testsupport::WhenModal("QMessageBox", [](QWidget* box) {
+        box->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+        EXPECT_FALSE(box->isVisible());
+        if (box->isVisible())
+            box->close();
+    });
+    Press("btnOutPut");
+    SetPrompt(&prompt);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old contents"));
     old.close();

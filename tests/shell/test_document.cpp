@@ -300,13 +300,19 @@ TEST_F(Document, SaveAsWritesACopyAndChangesNothing) {
 }
 
 // "other" typed over an existing other.zlf. Qt's own dialog completes the name before it asks;
-// a picker that returns the name as typed gets the same question from the program.
+// a picker that returns the name as typed gets the same question from the program. Typed
+// "dot.", the name Qt leaves alone and the program completes to dot..zlf, is asked about by the
+// program's own question, which has the default button of Qt's: Enter keeps the file.
 TEST_F(Document, SaveAsAsksBeforeReplacingTheCompletedName) {
     ASSERT_TRUE(Doc().OnOpenDocument(Put("Files/UserLabels/a.zlf", label)));
     const QByteArray before("the other label");
     const QString other = Put("other.zlf", before);
     QStringList qtAsked;
-    const auto saveAsTyping = [&](const QString& typed, QMessageBox::StandardButton answer) {
+    QList<QMessageBox::StandardButton> defaults; // of each question asked
+    // The question is answered by a click on `answer`, or with `key` pressed where the
+    // keyboard is (and `answer` clicked only if the key left the question open).
+    const auto saveAsTyping = [&](const QString& typed, QMessageBox::StandardButton answer,
+                                  Qt::Key key = Qt::Key_unknown) {
         testsupport::WhenModal("QFileDialog", [&, typed, answer](QWidget* dialog) {
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             if (!name) {
@@ -319,9 +325,20 @@ TEST_F(Document, SaveAsAsksBeforeReplacingTheCompletedName) {
             name->setFocus();
             QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(name, typed);
-            testsupport::WhenModal("QMessageBox", [&, answer](QWidget* box) {
-                qtAsked << static_cast<QMessageBox*>(box)->text();
-                static_cast<QMessageBox*>(box)->button(answer)->click();
+            testsupport::WhenModal("QMessageBox", [&, answer, key](QWidget* box) {
+                auto* question = static_cast<QMessageBox*>(box);
+                qtAsked << question->text();
+                defaults << question->standardButton(question->defaultButton());
+                if (key == Qt::Key_unknown) {
+                    question->button(answer)->click();
+                    return;
+                }
+                box->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+                EXPECT_FALSE(box->isVisible());
+                if (box->isVisible())
+                    question->button(answer)->click();
             });
             // The keys go where a person's go: to the completer's list while it shows.
             QWidget* popup = QApplication::activePopupWidget();
@@ -342,6 +359,15 @@ TEST_F(Document, SaveAsAsksBeforeReplacingTheCompletedName) {
     CQVRClientView copy;
     ASSERT_TRUE(copy.GetDocument()->OnOpenDocument(other));
     EXPECT_EQ(copy.GetDocument()->Canvas().elements.size(), Doc().Canvas().elements.size());
+
+    const QString dotted = Put("dot..zlf", before);
+    SetPrompt(nullptr); // the program's own question, as a real message box
+    saveAsTyping(program.path("dot."), QMessageBox::No, Qt::Key_Return);
+    SetPrompt(&prompt);
+    ASSERT_EQ(qtAsked.size(), 3);
+    EXPECT_TRUE(qtAsked[2].startsWith("dot..zlf")) << qtAsked[2].toStdString();
+    EXPECT_EQ(defaults[2], defaults[0]);
+    EXPECT_EQ(ReadBytes(dotted), before);
 
     struct Picker : FilePicker {
         QString OpenFile(QWidget*, const QString&, const QString&, const QString&) override {

@@ -5,6 +5,7 @@
 
 #include "canvas/DataBindingItem.h"
 #include "canvas/UIBaseCanvas.h"
+#include "tests/common/RealFontDialog.h"
 
 #include <QDockWidget>
 #include <QSpinBox>
@@ -55,16 +56,27 @@ TEST(Journey, DesignAndFile) {
     // Places are picked on the paper in model units (1/100 mm).
     auto place = [&canvas](int x, int y) { return WindowPointOf(canvas, QPoint(x, y)); };
 
-    // A single-line text from the text tool's menu entry and its dialog.
+    // A single-line text from the text tool's menu entry and its dialog, its font picked in
+    // the real font dialog: DejaVu Sans, Bold, then C typed into the style list, where no
+    // offered style starts with it.
+    testsupport::FontDialogSeen font;
     {
-        ModalAnswer text(QStringLiteral("13250"), [](QDialog& w) {
+        ModalAnswer text(QStringLiteral("13250"), [&font](QDialog& w) {
             Type(w, "13204", QStringLiteral("品名：样品"));
+            const auto answered = testsupport::AnswerFontDialog(
+                false, {QStringLiteral("DejaVu Sans"), QStringLiteral("Bold"),
+                        QStringLiteral("styles: C")});
+            Click(w, "13206");
+            font = *answered;
             Click(w, "1");
         });
         d.Command(32913);
         d.ClickAt(place(1000, 1000));
         EXPECT_TRUE(text.Answered());
     }
+    EXPECT_TRUE(font.opened);
+    EXPECT_EQ(font.styleAfter, QStringLiteral("Bold"));
+    EXPECT_EQ(font.styleBoxAfter, QStringLiteral("Bold"));
     // A Code 128 bound to "编号" and a QR Code bound to "名称".
     InsertCode(d, 32839, "13251", QStringLiteral("编号"), QStringLiteral("A0001"),
                place(1000, 3000));
@@ -115,6 +127,9 @@ TEST(Journey, DesignAndFile) {
     const auto* text = static_cast<const DLabel*>(byKind[ElementKind::SingleLineText]);
     EXPECT_EQ(text->text, QStringLiteral("品名：样品"));
     EXPECT_TRUE(text->dataFieldName.isEmpty());
+    EXPECT_EQ(text->font.faceName(), std::u16string(u"DejaVu Sans"));
+    EXPECT_EQ(text->font.lfWeight, 700);
+    EXPECT_EQ(text->font.lfItalic, 0);
     const auto* barcode = static_cast<const DBarcode*>(byKind[ElementKind::Barcode]);
     EXPECT_EQ(barcode->symbology, QStringLiteral("Code 128"));
     EXPECT_EQ(barcode->text, QStringLiteral("A0001"));
