@@ -276,6 +276,101 @@ private:
     std::vector<uint8_t> row_;
 };
 
+// An uncompressed BMP (1, 4, 8, 24 or 32 bits a pixel) reduced into a box of `out` pixels
+// (RowReduction). Its rows lie in the bytes at fixed places, so only the rows sampled are
+// read; other BMPs are not reduced.
+class BmpReducer {
+public:
+    explicit BmpReducer(const QByteArray& bytes)
+        : p_(reinterpret_cast<const uint8_t*>(bytes.constData())), size_(bytes.size()) {}
+
+    // Failed for a BMP it does not read, or one Qt would have decoded whole. Sets `size` from
+    // the header (Qt gives none for a BMP stored top down).
+    ImageDecoding Decode(QImage& image, qint64& held, QSize& size) {
+        if (!ReadHeader())
+            return ImageDecoding::Failed;
+        size = QSize(static_cast<int>(width_), static_cast<int>(height_));
+        if (!MayExceedAllocationLimit(size))
+            return ImageDecoding::Failed;
+        const QSize out =
+            size.scaled(kMaxReducedPictureSide, kMaxReducedPictureSide, Qt::KeepAspectRatio)
+                .expandedTo(QSize(1, 1));
+        held = RowReduction::Bytes(out);
+        if (!reduction_.Start(width_, height_, out, false))
+            return ImageDecoding::Failed;
+        for (uint32_t y = 0; y < height_ && !reduction_.Done(); ++y) {
+            row_ = p_ + offset_ + stride_ * (topDown_ ? y : height_ - 1 - y);
+            reduction_.Row(y, [this](uint32_t x) { return Pixel(x); });
+        }
+        image = reduction_.Take();
+        return ImageDecoding::Reduced;
+    }
+
+private:
+    uint32_t U32(qint64 at) const {
+        return uint32_t(p_[at]) | uint32_t(p_[at + 1]) << 8 | uint32_t(p_[at + 2]) << 16 |
+               uint32_t(p_[at + 3]) << 24;
+    }
+    unsigned U16(qint64 at) const { return unsigned(p_[at]) | unsigned(p_[at + 1]) << 8; }
+
+    bool ReadHeader() {
+        if (size_ < 54 || p_[0] != 'B' || p_[1] != 'M')
+            return false;
+        const qint64 headerSize = U32(14);
+        if (headerSize < 40 || 14 + headerSize > size_)
+            return false;
+        const auto width = static_cast<int32_t>(U32(18)), height = static_cast<int32_t>(U32(22));
+        bits_ = U16(28);
+        if (width < 1 || height == 0 || height == INT32_MIN || U16(26) != 1 || U32(30) != 0 ||
+            (bits_ != 1 && bits_ != 4 && bits_ != 8 && bits_ != 24 && bits_ != 32))
+            return false;
+        width_ = static_cast<uint32_t>(width);
+        topDown_ = height < 0;
+        height_ = static_cast<uint32_t>(topDown_ ? -qint64(height) : height);
+        stride_ = (qint64(width_) * bits_ + 31) / 32 * 4;
+        offset_ = U32(10);
+        if (offset_ < 14 + headerSize || offset_ > size_ || stride_ > size_ ||
+            height_ > (size_ - offset_) / stride_)
+            return false;
+        if (bits_ <= 8) {
+            const qint64 used = U32(46);
+            const qint64 colours =
+                used > 0 && used < (qint64(1) << bits_) ? used : qint64(1) << bits_;
+            const qint64 at = 14 + headerSize;
+            if (at + 4 * colours > offset_)
+                return false;
+            for (qint64 i = 0; i < colours; ++i)
+                palette_[i] = qRgb(p_[at + 4 * i + 2], p_[at + 4 * i + 1], p_[at + 4 * i]);
+        }
+        return true;
+    }
+
+    QRgb Pixel(uint32_t x) const {
+        switch (bits_) {
+        case 24:
+        case 32: {
+            const uint8_t* q = row_ + qint64(x) * (bits_ / 8);
+            return qRgb(q[2], q[1], q[0]);
+        }
+        default: {
+            const qint64 bit = qint64(x) * bits_;
+            const unsigned shift = 8 - bits_ - bit % 8;
+            return palette_[(row_[bit / 8] >> shift) & ((1u << bits_) - 1)];
+        }
+        }
+    }
+
+    const uint8_t* p_;
+    qint64 size_;
+    uint32_t width_ = 0, height_ = 0;
+    unsigned bits_ = 0;
+    bool topDown_ = false;
+    qint64 stride_ = 0, offset_ = 0;
+    std::array<QRgb, 256> palette_{};
+    const uint8_t* row_ = nullptr;
+    RowReduction reduction_;
+};
+
 // What a JPEG asks of libjpeg, read from its markers without decoding: the frame (SOF) and
 // every scan header (SOS).
 struct JpegLayout {
@@ -569,6 +664,13 @@ DecodedImage DecodeImage(const QByteArray& bytes, bool autoTransform) {
         }
         out.image = QImage();
         out.heldBytes = 0;
+        if (out.format == "bmp") {
+            const bool sizedBeyondLimit = MayExceedAllocationLimit(out.storedSize);
+            out.result = BmpReducer(bytes).Decode(out.image, out.heldBytes, out.storedSize);
+            if (out.result == ImageDecoding::Failed && sizedBeyondLimit)
+                out.result = ImageDecoding::TooLarge; // a compressed BMP: kept, not reduced
+            return out;
+        }
         if (!MayExceedAllocationLimit(out.storedSize))
             return out;
     }

@@ -49,7 +49,8 @@ struct DecodedImage {
 // The one decoder of picture bytes: any format Qt reads, with Qt's allocation limit left on
 // and each format's cost planned at its header. A picture that is valid but too large to
 // decode whole comes reduced to no side above kMaxReducedPictureSide (PNG and JPEG, row by
-// row), or is refused as TooLarge (other formats, and any picture beyond the budgets).
+// row; an uncompressed BMP by its sampled rows), or is refused as TooLarge (other formats,
+// and any picture beyond the budgets).
 DecodedImage DecodeImage(const QByteArray& bytes, bool autoTransform = false);
 
 // Decodes bytes in any format Qt reads. Null for null data or a size of 0 or below; for

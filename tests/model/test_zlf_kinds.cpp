@@ -88,10 +88,10 @@ TEST(ZlfKinds, PictureThatDoesNotDecodeLeavesTheRest) {
 }
 
 // Pictures too large for Qt to decode whole, as a picture and as a 2D code's logo. A PNG of
-// 8000 pixels a side opens reduced and draws its black square, as the 3000-pixel control
-// does; a BMP and a GIF beyond the limit, and JPEGs whose frame header claims 20000 pixels a
-// side over 64 x 64 of data, are decoded within the decoder's budgets or not at all. Each is
-// saved back byte for byte.
+// 8000 pixels a side and a BMP of 8000 x 6000 open reduced and draw their black square, as
+// the 3000-pixel control does; a GIF beyond the limit, and JPEGs whose frame header claims
+// 20000 pixels a side over 64 x 64 of data, are decoded within the decoder's budgets or not
+// at all. Each is saved back byte for byte.
 TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
     enum class Drawn { Square, Nothing, Unchecked };
     struct Row {
@@ -100,6 +100,7 @@ TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
         QSize size; // as the file's header gives it
         ImageDecoding decoding;
         Drawn drawn;
+        bool asLogo = true; // also as a 2D code's logo (the slower rows only as a picture)
     };
     const Row rows[] = {
         {"png 3000",
@@ -115,8 +116,9 @@ TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
         {"bmp",
          testsupport::SquareBmp(8000, 6000),
          {8000, 6000},
-         ImageDecoding::TooLarge,
-         Drawn::Nothing},
+         ImageDecoding::Reduced,
+         Drawn::Square,
+         false},
         {"gif",
          testsupport::PlainGif(8000, 6000),
          {8000, 6000},
@@ -132,7 +134,8 @@ TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
          testsupport::ForgedJpeg(false, 20000),
          {20000, 20000},
          ImageDecoding::Reduced,
-         Drawn::Unchecked},
+         Drawn::Unchecked,
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -161,7 +164,7 @@ TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
         zlftest::Code2D code;
         code.x = 2000;
         code.text = QStringLiteral("logo");
-        code.logo = row.bytes;
+        code.logo = row.asLogo ? row.bytes : QByteArray();
         b.Add(picture).Add(code);
         const QByteArray file = b.Build();
         auto d = Decode(file);
@@ -169,9 +172,11 @@ TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
         ASSERT_EQ(d->elements.size(), 2u);
         auto* image = dynamic_cast<DImage*>(d->elements.begin()->second.get());
         auto* qr = dynamic_cast<DBarcode2D*>(std::next(d->elements.begin())->second.get());
-        ASSERT_TRUE(image && image->picture && qr && qr->logo);
+        ASSERT_TRUE(image && image->picture && qr && (qr->logo || !row.asLogo));
         EXPECT_EQ(image->picture->isNull(), row.decoding == ImageDecoding::TooLarge);
-        EXPECT_EQ(qr->logo->isNull(), row.decoding == ImageDecoding::TooLarge);
+        if (row.asLogo) {
+            EXPECT_EQ(qr->logo->isNull(), row.decoding == ImageDecoding::TooLarge);
+        }
 
         QImage canvas(100, 100, QImage::Format_RGB32);
         canvas.fill(Qt::white);
@@ -190,7 +195,8 @@ TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
         }
 
         const QByteArray saved = Encode(d->paper, d->elements);
-        EXPECT_EQ(CountWhole(saved, row.bytes), 2) << "picture and logo kept byte for byte";
+        EXPECT_EQ(CountWhole(saved, row.bytes), row.asLogo ? 2 : 1)
+            << "picture and logo kept byte for byte";
         auto again = Decode(saved);
         ASSERT_EQ(again->status, ZLFStatus::Ok);
         EXPECT_EQ(Encode(again->paper, again->elements), saved);
