@@ -479,7 +479,7 @@ JpegLayout ReadJpegLayout(const QByteArray& bytes) {
                     continue;
                 const qint64 more = scanBlocks(k + 2, named);
                 if (more < 0)
-                    break;
+                    continue; // not a scan header: a later one may still be
                 layout.visits += more;
                 if (layout.visits > kMaxJpegBlockVisits)
                     break;
