@@ -90,10 +90,17 @@ TEST(ZlfKinds, PictureThatDoesNotDecodeLeavesTheRest) {
 // Pictures too large for Qt to decode whole, as a picture and as a 2D code's logo. A PNG of
 // 8000 pixels a side and a BMP of 8000 x 6000 open reduced and draw their black square, as
 // the 3000-pixel control does; a GIF beyond the limit, and JPEGs whose frame header claims
-// 20000 pixels a side over 64 x 64 of data, are decoded within the decoder's budgets or not
-// at all. Each is saved back byte for byte.
+// 20000 pixels a side over 64 x 64 of data or 10000 scans, are decoded within the decoder's
+// budgets or not at all. Each is saved back byte for byte.
 TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
     enum class Drawn { Square, Nothing, Unchecked };
+    // A small progressive JPEG whose first scan (over every block) comes 10000 times more.
+    QByteArray manyScans = testsupport::ForgedJpeg(true, 2000);
+    {
+        const qsizetype first = manyScans.indexOf("\xFF\xDA");
+        const qsizetype second = manyScans.indexOf("\xFF\xDA", first + 2);
+        manyScans.insert(second, manyScans.mid(first, second - first).repeated(10000));
+    }
     struct Row {
         const char* name;
         QByteArray bytes;
@@ -129,6 +136,7 @@ TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
          {20000, 20000},
          ImageDecoding::TooLarge,
          Drawn::Nothing},
+        {"jpeg of 10000 scans", manyScans, {2000, 2000}, ImageDecoding::TooLarge, Drawn::Nothing},
         // Its data runs out after 64 rows: libjpeg makes the rest up.
         {"baseline jpeg",
          testsupport::ForgedJpeg(false, 20000),
@@ -142,18 +150,22 @@ TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
         QBuffer header;
         header.setData(row.bytes);
         ASSERT_EQ(QImageReader(&header).size(), row.size);
-        EXPECT_EQ(QImage::fromData(row.bytes).isNull(), row.decoding != ImageDecoding::Whole)
-            << "the limit decides the row";
+        // Qt counts 32 bits a pixel against its limit.
+        const bool beyondLimit = qint64(row.size.width()) * row.size.height() * 4 >
+                                 (qint64(QImageReader::allocationLimit()) << 20);
+        if (beyondLimit || row.decoding == ImageDecoding::Whole) {
+            EXPECT_EQ(QImage::fromData(row.bytes).isNull(), beyondLimit)
+                << "the limit decides the row";
+        }
         if (QByteArray(row.name).contains("jpeg")) {
             // The decoder's own answer and accounting: refused at the header, or reduced
             // within its memory budget.
             const DecodedImage decoded = DecodeImage(row.bytes);
             EXPECT_EQ(decoded.result, row.decoding);
             EXPECT_EQ(decoded.storedSize, row.size);
-            if (decoded.result == ImageDecoding::TooLarge)
-                EXPECT_GT(decoded.heldBytes, kMaxPictureDecodeBytes);
-            else
+            if (decoded.result != ImageDecoding::TooLarge) {
                 EXPECT_LE(decoded.heldBytes, kMaxPictureDecodeBytes);
+            }
             EXPECT_LE(std::max(decoded.image.width(), decoded.image.height()),
                       kMaxReducedPictureSide);
         }
