@@ -36,6 +36,13 @@ bool MayExceedAllocationLimit(const QSize& size) {
     return static_cast<qint64>(size.width()) * size.height() * 8 > (qint64(limitMb) << 20);
 }
 
+// The box a picture of `size` is decoded reduced into: its aspect, no side above
+// kMaxReducedPictureSide.
+QSize ReducedBox(const QSize& size) {
+    return size.scaled(kMaxReducedPictureSide, kMaxReducedPictureSide, Qt::KeepAspectRatio)
+        .expandedTo(QSize(1, 1));
+}
+
 // Reduces a picture read row by row, top to bottom, into a box of `out` pixels, so neither
 // the whole picture nor more than one of its rows is held. Each output pixel averages two rows
 // by two columns of its band, so the work past reading the rows stays bounded by the output.
@@ -292,9 +299,7 @@ public:
         size = QSize(static_cast<int>(width_), static_cast<int>(height_));
         if (!MayExceedAllocationLimit(size))
             return ImageDecoding::Failed;
-        const QSize out =
-            size.scaled(kMaxReducedPictureSide, kMaxReducedPictureSide, Qt::KeepAspectRatio)
-                .expandedTo(QSize(1, 1));
+        const QSize out = ReducedBox(size);
         held = RowReduction::Bytes(out);
         if (!reduction_.Start(width_, height_, out, false))
             return ImageDecoding::Failed;
@@ -629,9 +634,6 @@ DecodedImage DecodeImage(const QByteArray& bytes, bool autoTransform) {
     out.format = reader.format();
     if (reader.size().isValid())
         out.storedSize = reader.size();
-    const QSize reduced =
-        out.storedSize.scaled(kMaxReducedPictureSide, kMaxReducedPictureSide, Qt::KeepAspectRatio)
-            .expandedTo(QSize(1, 1));
     const bool jpeg = out.format == "jpeg";
     JpegLayout layout;
     bool whole = true;
@@ -674,6 +676,7 @@ DecodedImage DecodeImage(const QByteArray& bytes, bool autoTransform) {
         if (!MayExceedAllocationLimit(out.storedSize))
             return out;
     }
+    const QSize reduced = ReducedBox(out.storedSize);
     if (out.format == "png") {
         out.result = PngReducer(bytes).Decode(reduced, out.image, out.heldBytes);
         return out;
