@@ -3,6 +3,7 @@
 #include "canvas/CanvasRounding.h"
 #include "model/DBarcode.h"
 #include "model/DLabel.h"
+#include "model/ImageHelpers.h"
 
 #include <cmath>
 #include <cstring>
@@ -48,6 +49,13 @@ UIBaseCanvas::~UIBaseCanvas() {
 void UIBaseCanvas::PixelSizeToUnits(QPoint& v) const {
     const double dpi = paper.EffectiveDpi();
     v = QPoint(RoundToInt(v.x() / zoom * 2540.0 / dpi), RoundToInt(v.y() / zoom * 2540.0 / dpi));
+}
+
+QPoint UIBaseCanvas::PictureSize(const std::shared_ptr<const QImage>& picture) const {
+    const QSize own = StoredPictureSize(picture);
+    QPoint size(own.width(), own.height());
+    PixelSizeToUnits(size);
+    return size;
 }
 
 void UIBaseCanvas::PixelPointToUnits(QPoint& p) const {

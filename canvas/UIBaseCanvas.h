@@ -128,6 +128,9 @@ public:
 
     // ---- conversions (model units are 1/100 mm) ----
     void PixelSizeToUnits(QPoint& v) const;
+    // The box of a picture at its own size (a picture decoded reduced gets that of its
+    // stored bytes), in model units.
+    QPoint PictureSize(const std::shared_ptr<const QImage>& picture) const;
     void PixelPointToUnits(QPoint& p) const;
     QPoint& ClientPointToUnits(QPoint& out, const QPoint& in) const;
     // The host point of the design area's top-left corner (inside the rulers): host points

@@ -321,14 +321,6 @@ bool UICanvas::InsertText(bool multiline, const QPoint& at) {
     return true;
 }
 
-QPoint UICanvas::pictureSize(const std::shared_ptr<const QImage>& picture) const {
-    // A picture decoded reduced gets the box of its own size.
-    const QSize own = StoredPictureSize(picture);
-    QPoint size(own.width(), own.height());
-    PixelSizeToUnits(size);
-    return size;
-}
-
 bool UICanvas::InsertImage(const QPoint& at) {
     const QString path =
         picker().OpenFile(hostWindow(), QStringLiteral("打开"), kPictureFilter, QString());
@@ -338,7 +330,7 @@ bool UICanvas::InsertImage(const QPoint& at) {
     if (!picture)
         return false;
     pictureList.push_back(picture);
-    const QPoint size = pictureSize(picture);
+    const QPoint size = PictureSize(picture);
     auto image = std::make_unique<DImage>(&paper, at);
     image->width = size.x();
     image->height = size.y();
@@ -598,7 +590,7 @@ bool UICanvas::EditImage(DImage& image) {
     image.rotation = v->rotation;
     image.printable = !v->notPrinted;
     if (v->newPicture) {
-        const QPoint size = pictureSize(v->newPicture);
+        const QPoint size = PictureSize(v->newPicture);
         image.width = size.x();
         image.height = size.y();
         image.picture = v->newPicture;

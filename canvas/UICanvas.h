@@ -75,7 +75,6 @@ private:
     UserPrompt& prompt() const;
     bool editText(DLabel& element, bool multiline);
     // A picture's pixel size in model units at the current zoom.
-    QPoint pictureSize(const std::shared_ptr<const QImage>& picture) const;
 
     std::unique_ptr<DialogFactory> ownDialogs_;
     DialogFactory* dialogs_;

@@ -2,10 +2,9 @@
 
 #include "barcode/FontResolver.h"
 #include "canvas/UserPrompt.h"
-#include "resources/ArtResources.h"
+#include "model/ImageHelpers.h"
 
 #include <QCloseEvent>
-#include <QFile>
 #include <QFont>
 #include <QPainter>
 #include <QThread>
@@ -35,10 +34,9 @@ CLoadingDlg::CLoadingDlg(LoadingTask task, void* param, const QString& caption, 
     timer_->setInterval(kTimerMs);
     connect(timer_, &QTimer::timeout, this, [this] { Tick(); });
     for (unsigned id = 13901; id <= 13912; ++id) {
-        QFile f(PngResourcePath(id));
-        QImage image;
-        if (f.open(QIODevice::ReadOnly) && image.loadFromData(f.readAll(), "PNG"))
-            frames_.push_back(image);
+        const auto image = LoadPngResource(id);
+        if (image && !image->isNull())
+            frames_.push_back(*image);
     }
 }
 

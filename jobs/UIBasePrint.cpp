@@ -10,8 +10,6 @@
 #include "model/LabelFile.h"
 #include "print/Placeholders.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -144,20 +142,13 @@ std::shared_ptr<const QImage> DecodeRecordPicture(const QString& base64) {
     Base64Decode(text.constData(), static_cast<int>(text.size()), bytes);
     if (bytes.empty())
         return nullptr;
-    QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The size the header claims is checked before any pixel is allocated; the reader keeps
-    // Qt's own allocation limit as well.
-    const QSize claimed = reader.size();
-    if (!claimed.isValid() ||
-        static_cast<int64_t>(claimed.width()) * claimed.height() > kMaxRecordPicturePixels)
+    // The decoder the job prints with: a large picture comes reduced, one beyond its budgets
+    // gives no pixels (and the designed picture is shown, as for bytes that do not decode).
+    DecodedImage decoded =
+        DecodeImage(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    if (decoded.image.isNull())
         return nullptr;
-    QImage image;
-    if (!reader.read(&image) || image.isNull())
-        return nullptr;
-    return std::make_shared<const QImage>(std::move(image));
+    return std::make_shared<const QImage>(std::move(decoded.image));
 }
 
 UIBasePrint::UIBasePrint(UIBaseManager* manager) : UIControl(manager) {

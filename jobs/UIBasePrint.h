@@ -17,11 +17,8 @@
 
 namespace vantrix {
 
-// Pictures in print data are outside input: a picture larger than this many pixels is not
-// decoded (the element shows its designed picture).
-constexpr int64_t kMaxRecordPicturePixels = 40'000'000;
-
-// Decodes a Base64 picture of a record; null when there is no picture or it is refused.
+// Decodes a Base64 picture of a record as the job prints it (DecodeImage); null when there is
+// no picture or it gives no pixels.
 std::shared_ptr<const QImage> DecodeRecordPicture(const QString& base64);
 
 // The print list: one thumbnail per page and copy of the print data, each the whole label

@@ -18,10 +18,20 @@ inline constexpr int kMaxReducedPictureSide = 4096;
 // seconds of work. A picture beyond it is not decoded (a PNG bomb ends at its header).
 inline constexpr qint64 kMaxReducedPictureSourceBytes = qint64(1) << 30;
 
+// Memory one decoding may hold: the pixels it makes and the decoder's own buffers (a
+// progressive JPEG's coefficients for the whole picture). Planned at the picture's header,
+// before anything large is allocated; a picture that would need more is not decoded.
+inline constexpr qint64 kMaxPictureDecodeBytes = qint64(384) << 20;
+
+// JPEG blocks (8 x 8 samples of one component) one decoding passes through, counted once a
+// scan: a picture of more, or one whose scans would visit them more often, is not decoded.
+inline constexpr qint64 kMaxJpegBlocks = qint64(1) << 24;
+inline constexpr qint64 kMaxJpegBlockVisits = qint64(1) << 26;
+
 enum class ImageDecoding {
     Whole,    // decoded at its own size
     Reduced,  // too large for Qt's allocation limit: decoded reduced
-    TooLarge, // too large even to reduce within kMaxReducedPictureSourceBytes: no pixels
+    TooLarge, // a valid header, but too large even to reduce within the budgets: no pixels
     Failed,   // not an image, or damaged
 };
 
@@ -31,12 +41,16 @@ struct DecodedImage {
     QSize storedSize;         // the picture's own size, when its header was read
     QByteArray format;        // Qt's name of the format ("png", "jpeg", ...)
     bool transformed = false; // turned or mirrored by autoTransform
+    // The memory the decoding held by its own accounting (pixels and the decoder's buffers);
+    // for a picture refused as TooLarge, what it would have needed.
+    qint64 heldBytes = 0;
 };
 
-// Decodes bytes in any format Qt reads with Qt's allocation limit left on. A picture that
-// is valid but too large to decode whole under it comes reduced to no side above
-// kMaxReducedPictureSide: PNG row by row, other formats through Qt's scaled reading where
-// the format offers it (JPEG).
+// The one decoder of picture bytes: any format Qt reads, with Qt's allocation limit left on
+// and each format's cost planned at its header. A picture that is valid but too large to
+// decode whole comes reduced to no side above kMaxReducedPictureSide (PNG and JPEG, row by
+// row; an uncompressed BMP by its sampled rows), or is refused as TooLarge (other formats,
+// and any picture beyond the budgets).
 DecodedImage DecodeImage(const QByteArray& bytes, bool autoTransform = false);
 
 // Decodes bytes in any format Qt reads. Null for null data or a size of 0 or below; for

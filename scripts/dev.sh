@@ -15,7 +15,7 @@ PACKAGES=(
   xvfb x11-apps xdotool xclip xauth locales tzdata sqlite3 desktop-file-utils shared-mime-info
   libglib2.0-bin xdg-utils libfile-mimeinfo-perl
   unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
-  libxlsxwriter-dev libzip-dev libpugixml-dev libfribidi-dev libicu-dev libpng-dev python3-xlwt python3-xlrd python3-openpyxl
+  libxlsxwriter-dev libzip-dev libpugixml-dev libfribidi-dev libicu-dev libpng-dev libjpeg-dev python3-xlwt python3-xlrd python3-openpyxl
   cups-ipp-utils dbus-daemon python3-fonttools fonts-font-awesome
   libcurl4-openssl-dev openssl python3-uno libreoffice-calc-nogui tesseract-ocr
 )

@@ -1,9 +1,11 @@
 #include "shell/DesignView.h"
 
+#include "canvas/PictureFile.h"
 #include "canvas/UIBaseCanvas.h"
 #include "canvas/UserPrompt.h"
 #include "model/DImage.h"
 #include "model/DPath.h"
+#include "model/ImageHelpers.h"
 #include "shell/AutoSaveSettings.h"
 #include "shell/QuickEntryLibrary.h"
 #include "shell/ShellServices.h"
@@ -12,7 +14,6 @@
 #include <QDataStream>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QImageReader>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -141,19 +142,18 @@ void CQVRClientView::QuickInput() {
     doc->QuickInput(host);
 }
 
-void CQVRClientView::DropImage(const QImage& image, const QPoint& screenPoint) {
+void CQVRClientView::DropImage(std::shared_ptr<const QImage> picture, const QPoint& screenPoint) {
     CQVRStandardDoc* doc = GetDocument();
-    if (!doc || image.isNull())
+    if (!doc || !picture || picture->isNull())
         return;
     UIBaseCanvas& canvas = doc->Canvas();
-    const QPoint client =
-        mapFromGlobal(screenPoint - QPoint(image.width() / 2, image.height() / 2));
-    auto picture = std::make_shared<const QImage>(image);
+    // The box of the picture's own size, as the picture tool gives it, centred on the point.
+    const QSize own = StoredPictureSize(picture);
+    const QPoint client = mapFromGlobal(screenPoint - QPoint(own.width() / 2, own.height() / 2));
     canvas.pictureList.push_back(picture);
     QPoint at = client - canvas.DesignAreaOrigin();
     canvas.PixelPointToUnits(at);
-    QPoint size(image.width(), image.height());
-    canvas.PixelSizeToUnits(size);
+    const QPoint size = canvas.PictureSize(picture);
     auto element = std::make_unique<DImage>(&canvas.paper, at);
     element->width = size.x();
     element->height = size.y();
@@ -197,11 +197,12 @@ void CQVRClientView::dropEvent(QDropEvent* event) {
     const QMimeData* data = event->mimeData();
     const QPoint screen = mapToGlobal(event->position().toPoint());
     if (data->hasFormat(QLatin1String(kPictureMimeType))) {
-        QImageReader reader(QString::fromUtf8(data->data(QLatin1String(kPictureMimeType))));
-        const QImage image = reader.read();
-        if (image.isNull())
+        // Read as the picture tool reads a file: a large picture comes reduced and keeps its bytes.
+        auto picture =
+            ReadPictureFile(QString::fromUtf8(data->data(QLatin1String(kPictureMimeType))), true);
+        if (!picture)
             return;
-        DropImage(image, screen);
+        DropImage(std::move(picture), screen);
     } else if (data->hasFormat(QLatin1String(kIconMimeType))) {
         PathPointList points;
         if (!DecodeIconDrag(data->data(QLatin1String(kIconMimeType)), points))

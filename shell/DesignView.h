@@ -34,7 +34,7 @@ public:
     // Commands 32952 and 32817.
     void QuickInput();
     // A picture or an icon dropped at a screen point; the label takes it.
-    void DropImage(const QImage& image, const QPoint& screenPoint);
+    void DropImage(std::shared_ptr<const QImage> picture, const QPoint& screenPoint);
     void DropPath(std::shared_ptr<const PathPointList> path, const QPoint& screenPoint);
 
 protected:

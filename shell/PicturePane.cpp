@@ -1,5 +1,6 @@
 #include "shell/PicturePane.h"
 
+#include "canvas/PictureFile.h"
 #include "canvas/UserPrompt.h"
 #include "model/DataFolders.h"
 #include "model/LabelLibrary.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -48,11 +48,12 @@ QImage MakePictureThumbnail(const QString& path) {
     const int size = IconDragList::kThumbSize;
     QImage thumb(size, size, QImage::Format_RGB32);
     thumb.fill(Qt::white);
-    QImageReader reader(path);
-    const QImage picture = reader.read();
-    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+    // Read as the picture tool reads it: a large picture comes reduced.
+    const auto picture = ReadPictureFile(path, true);
+    if (!picture || picture->width() <= 0 || picture->height() <= 0)
         return thumb;
-    const QImage scaled = picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled =
+        picture->scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPainter p(&thumb);
     p.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
     return thumb;

@@ -1,6 +1,7 @@
 // The print list: items per page and copy, thumbnails with their records bound, the scroll
 // bar layout and the record pictures.
 #include "PrintDialogTestSupport.h"
+#include "tests/common/LargePictures.h"
 #include "tests/common/ZxingOracle.h"
 
 #include "canvas/ui/BitmapDrawing.h"
@@ -214,7 +215,9 @@ QByteArray Chunk(const char* type, const QByteArray& body) {
     return out;
 }
 
-TEST_F(PrintList, HugePictureHeaderDrawsTheDesignedPicture) {
+// A header claiming 100000 pixels a side over no data shows the designed picture; a valid
+// 8000-pixel picture (above Qt's allocation limit) shows itself, reduced, as the job prints it.
+TEST_F(PrintList, HugePictureHeaderDrawsTheDesignedPictureALargePictureItself) {
     QByteArray ihdr;
     for (uint32_t v : {100000u, 100000u})
         for (int i = 3; i >= 0; --i)
@@ -227,12 +230,20 @@ TEST_F(PrintList, HugePictureHeaderDrawsTheDesignedPicture) {
 
     LabelLayout layout;
     layout.picture = true;
+    const QByteArray large = testsupport::SquarePng(8000);
     Load(layout, "[{\"name\":\"n\",\"pic\":\"" + png.toBase64().toStdString() +
-                   "\"},{\"name\":\"n\",\"pic\":\"" + PngBase64(Qt::blue) + "\"}]");
+                     "\"},{\"name\":\"n\",\"pic\":\"" + PngBase64(Qt::blue) +
+                     "\"},{\"name\":\"n\",\"pic\":\"" + large.toBase64().toStdString() + "\"}]");
     const double s = std::min(800.0 / 4000, 688.0 / 3000);
+    // The picture's box is (2000, 1000) to (3500, 2500); the large picture's square covers
+    // its middle half, (2375, 1375) to (3125, 2125).
     const QPoint inPicture(static_cast<int>(2750 * s), static_cast<int>(1750 * s));
+    const QPoint besideSquare(static_cast<int>(2200 * s), static_cast<int>(1200 * s));
     EXPECT_EQ(list->RenderThumbnail(0, 813, 700).pixel(inPicture), qRgb(255, 0, 0));
     EXPECT_EQ(list->RenderThumbnail(1, 813, 700).pixel(inPicture), qRgb(0, 0, 255));
+    const QImage largeThumb = list->RenderThumbnail(2, 813, 700);
+    EXPECT_EQ(largeThumb.pixel(inPicture), qRgb(0, 0, 0));
+    EXPECT_EQ(largeThumb.pixel(besideSquare), qRgb(255, 255, 255));
 }
 
 TEST_F(PrintList, FieldsAndRowsPerPage) {

@@ -1,9 +1,12 @@
 // Pictures, tables, barcodes, icon paths and word art in label files.
 
 #include "ZlfSamples.h"
+#include "model/ImageHelpers.h"
 #include "tests/common/LargePictures.h"
 #include "tests/print/ZlfTestBuilder.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QPainter>
 
 #include <functional>
@@ -23,6 +26,16 @@ int32_t Get32(const QByteArray& b, qsizetype off) {
     ByteReader r(b);
     r.Seek(off);
     return r.ReadI32();
+}
+
+// Whole occurrences of `needle` in `bytes`, found by its first bytes: Qt's matcher crawls
+// over a long needle of zeros such as a BMP's rows.
+qsizetype CountWhole(const QByteArray& bytes, const QByteArray& needle) {
+    const QByteArray head = needle.left(16);
+    qsizetype n = 0;
+    for (qsizetype at = bytes.indexOf(head); at >= 0; at = bytes.indexOf(head, at + 1))
+        n += bytes.mid(at, needle.size()) == needle ? 1 : 0;
+    return n;
 }
 
 // Offset of the one record of a label without data-key text.
@@ -74,21 +87,96 @@ TEST(ZlfKinds, PictureThatDoesNotDecodeLeavesTheRest) {
     EXPECT_EQ(again.size(), bytes.size() - n);
 }
 
-// A picture and a 2D code's logo too large for Qt to decode whole (8000 pixels a side) open,
-// draw their black square and are saved back byte for byte, as the 3000-pixel control is.
+// Pictures too large for Qt to decode whole, as a picture and as a 2D code's logo. A PNG of
+// 8000 pixels a side and a BMP of 8000 x 6000 open reduced and draw their black square, as
+// the 3000-pixel control does; a GIF beyond the limit, and JPEGs whose frame header claims
+// 20000 pixels a side over 64 x 64 of data or 10000 scans, are decoded within the decoder's
+// budgets or not at all. Each is saved back byte for byte.
 TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
-    for (int side : {3000, 8000}) {
-        SCOPED_TRACE(side);
-        const QByteArray& png = testsupport::SquarePng(side);
-        EXPECT_EQ(QImage::fromData(png).isNull(), side == 8000) << "the limit decides the row";
+    enum class Drawn { Square, Nothing, Unchecked };
+    // A small progressive JPEG whose first scan (over every block) comes 10000 times more.
+    QByteArray manyScans = testsupport::ForgedJpeg(true, 2000);
+    {
+        const qsizetype first = manyScans.indexOf("\xFF\xDA");
+        const qsizetype second = manyScans.indexOf("\xFF\xDA", first + 2);
+        manyScans.insert(second, manyScans.mid(first, second - first).repeated(10000));
+    }
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        QSize size; // as the file's header gives it
+        ImageDecoding decoding;
+        Drawn drawn;
+        bool asLogo = true; // also as a 2D code's logo (the slower rows only as a picture)
+    };
+    const Row rows[] = {
+        {"png 3000",
+         testsupport::SquarePng(3000),
+         {3000, 3000},
+         ImageDecoding::Whole,
+         Drawn::Square},
+        {"png 8000",
+         testsupport::SquarePng(8000),
+         {8000, 8000},
+         ImageDecoding::Reduced,
+         Drawn::Square},
+        {"bmp",
+         testsupport::SquareBmp(8000, 6000),
+         {8000, 6000},
+         ImageDecoding::Reduced,
+         Drawn::Square,
+         false},
+        {"gif",
+         testsupport::PlainGif(8000, 6000),
+         {8000, 6000},
+         ImageDecoding::TooLarge,
+         Drawn::Nothing},
+        {"progressive jpeg",
+         testsupport::ForgedJpeg(true, 20000),
+         {20000, 20000},
+         ImageDecoding::TooLarge,
+         Drawn::Nothing},
+        {"jpeg of 10000 scans", manyScans, {2000, 2000}, ImageDecoding::TooLarge, Drawn::Nothing},
+        // Its data runs out after 64 rows: libjpeg makes the rest up.
+        {"baseline jpeg",
+         testsupport::ForgedJpeg(false, 20000),
+         {20000, 20000},
+         ImageDecoding::Reduced,
+         Drawn::Unchecked,
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QBuffer header;
+        header.setData(row.bytes);
+        ASSERT_EQ(QImageReader(&header).size(), row.size);
+        // Qt counts 32 bits a pixel against its limit.
+        const bool beyondLimit = qint64(row.size.width()) * row.size.height() * 4 >
+                                 (qint64(QImageReader::allocationLimit()) << 20);
+        if (beyondLimit || row.decoding == ImageDecoding::Whole) {
+            EXPECT_EQ(QImage::fromData(row.bytes).isNull(), beyondLimit)
+                << "the limit decides the row";
+        }
+        if (QByteArray(row.name).contains("jpeg")) {
+            // The decoder's own answer and accounting: refused at the header, or reduced
+            // within its memory budget.
+            const DecodedImage decoded = DecodeImage(row.bytes);
+            EXPECT_EQ(decoded.result, row.decoding);
+            EXPECT_EQ(decoded.storedSize, row.size);
+            if (decoded.result != ImageDecoding::TooLarge) {
+                EXPECT_LE(decoded.heldBytes, kMaxPictureDecodeBytes);
+            }
+            EXPECT_LE(std::max(decoded.image.width(), decoded.image.height()),
+                      kMaxReducedPictureSide);
+        }
         zlftest::Builder b;
         zlftest::Image picture;
         picture.w = picture.h = 1000;
-        picture.picture = png;
+        picture.picture = row.bytes;
         zlftest::Code2D code;
         code.x = 2000;
         code.text = QStringLiteral("logo");
-        code.logo = png;
+        code.logo = row.asLogo ? row.bytes : QByteArray();
         b.Add(picture).Add(code);
         const QByteArray file = b.Build();
         auto d = Decode(file);
@@ -96,9 +184,11 @@ TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
         ASSERT_EQ(d->elements.size(), 2u);
         auto* image = dynamic_cast<DImage*>(d->elements.begin()->second.get());
         auto* qr = dynamic_cast<DBarcode2D*>(std::next(d->elements.begin())->second.get());
-        ASSERT_TRUE(image && image->picture && qr && qr->logo);
-        ASSERT_FALSE(image->picture->isNull());
-        ASSERT_FALSE(qr->logo->isNull());
+        ASSERT_TRUE(image && image->picture && qr && (qr->logo || !row.asLogo));
+        EXPECT_EQ(image->picture->isNull(), row.decoding == ImageDecoding::TooLarge);
+        if (row.asLogo) {
+            EXPECT_EQ(qr->logo->isNull(), row.decoding == ImageDecoding::TooLarge);
+        }
 
         QImage canvas(100, 100, QImage::Format_RGB32);
         canvas.fill(Qt::white);
@@ -106,12 +196,19 @@ TEST(ZlfKinds, LargePictureOpensDrawsAndSavesItsBytesWhole) {
             QPainter g(&canvas);
             image->Draw(g, false, 0.1f);
         }
-        EXPECT_EQ(canvas.pixel(50, 50), qRgb(0, 0, 0)) << "the square";
-        EXPECT_EQ(canvas.pixel(10, 10), qRgb(255, 255, 255)) << "outside it";
-        EXPECT_EQ(canvas.pixel(90, 60), qRgb(255, 255, 255)) << "outside it";
+        if (row.drawn == Drawn::Square) {
+            EXPECT_EQ(canvas.pixel(50, 50), qRgb(0, 0, 0)) << "the square";
+            EXPECT_EQ(canvas.pixel(10, 10), qRgb(255, 255, 255)) << "outside it";
+            EXPECT_EQ(canvas.pixel(90, 60), qRgb(255, 255, 255)) << "outside it";
+        } else if (row.drawn == Drawn::Nothing) {
+            QImage white(canvas.size(), canvas.format());
+            white.fill(Qt::white);
+            EXPECT_EQ(canvas, white);
+        }
 
         const QByteArray saved = Encode(d->paper, d->elements);
-        EXPECT_EQ(saved.count(png), 2) << "picture and logo kept byte for byte";
+        EXPECT_EQ(CountWhole(saved, row.bytes), row.asLogo ? 2 : 1)
+            << "picture and logo kept byte for byte";
         auto again = Decode(saved);
         ASSERT_EQ(again->status, ZLFStatus::Ok);
         EXPECT_EQ(Encode(again->paper, again->elements), saved);

@@ -1,10 +1,13 @@
 // The picture pane over a temporary UserImages folder: listing, thumbnails, adding,
 // deleting and the drag data that only a design view takes.
 #include "ShellTestSupport.h"
+#include "tests/common/LargePictures.h"
 #include "tests/common/TestSupport.h"
 
 #include "canvas/UIBaseCanvas.h"
+#include "model/DImage.h"
 #include "model/DataFolders.h"
+#include "model/ImageHelpers.h"
 #include "shell/DesignView.h"
 #include "shell/IconDragList.h"
 #include "shell/PicturePane.h"
@@ -173,11 +176,22 @@ TEST_F(PicturePaneTest, DeleteAsksFirst) {
 
 TEST_F(PicturePaneTest, DragDataReachesOnlyADesignView) {
     WriteImage(images + "/a.png", {40, 20}, Qt::red, "PNG");
+    // Above Qt's allocation limit: the picture tool takes it reduced, in a box of its own size.
+    const QByteArray& large = testsupport::SquarePng(8000);
+    WriteBytes(images + "/b.png", large);
     CUserImageViewStandard pane;
     std::unique_ptr<QMimeData> data(pane.DragDataFor(0));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(QString::fromUtf8(data->data(kPictureMimeType)), images + "/a.png");
-    EXPECT_EQ(pane.DragDataFor(1), nullptr);
+    EXPECT_EQ(pane.DragDataFor(2), nullptr);
+
+    // Its thumbnail shows its black square over the middle half, 15 to 45 of 60 pixels.
+    const QImage thumb = pane.List()->item(1)->icon().pixmap(60, 60).toImage();
+    ASSERT_EQ(thumb.size(), QSize(60, 60));
+    EXPECT_EQ(thumb.pixelColor(30, 30), QColor(Qt::black));
+    EXPECT_EQ(thumb.pixelColor(20, 40), QColor(Qt::black));
+    EXPECT_EQ(thumb.pixelColor(8, 30), QColor(Qt::white));
+    EXPECT_EQ(thumb.pixelColor(30, 52), QColor(Qt::white));
 
     // Dropped on the pane's own list (not a view): refused, nothing added anywhere.
     CQVRClientView view;
@@ -198,6 +212,23 @@ TEST_F(PicturePaneTest, DragDataReachesOnlyADesignView) {
     QDropEvent drop(QPointF(300, 200), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&view, &drop);
     EXPECT_EQ(canvas.elements.size(), before + 1);
+
+    // The large one drops as an element of its own size that keeps the file's bytes.
+    std::unique_ptr<QMimeData> largeData(pane.DragDataFor(1));
+    ASSERT_NE(largeData, nullptr);
+    QDragEnterEvent enterLarge(QPoint(300, 200), Qt::CopyAction, largeData.get(), Qt::LeftButton,
+                               Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enterLarge);
+    QDropEvent dropLarge(QPointF(300, 200), Qt::CopyAction, largeData.get(), Qt::LeftButton,
+                         Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &dropLarge);
+    ASSERT_EQ(canvas.elements.size(), before + 2);
+    const auto* image = dynamic_cast<const DImage*>(canvas.elements.rbegin()->second.get());
+    ASSERT_NE(image, nullptr);
+    const double units = 8000 * 2540.0 / (canvas.paper.EffectiveDpi() * canvas.zoom);
+    EXPECT_EQ(image->width, std::lround(units));
+    EXPECT_EQ(image->height, std::lround(units));
+    EXPECT_EQ(StoredPictureBytes(image->picture), large);
 
     // The file vanished before the drag: no drag data.
     ASSERT_TRUE(QFile::remove(images + "/a.png"));

@@ -136,7 +136,7 @@ TEST_F(ViewTest, DroppedPicturesAreCentredAndSizedInPaperUnits) {
         canvas.SetZoom(c.zoom);
         const size_t before = canvas.elements.size();
         const QPoint client(450, 330);
-        view.DropImage(picture, view.mapToGlobal(client));
+        view.DropImage(std::make_shared<const QImage>(picture), view.mapToGlobal(client));
         ASSERT_EQ(canvas.elements.size(), before + 1);
         const auto* image = dynamic_cast<const DImage*>(canvas.elements.rbegin()->second.get());
         ASSERT_NE(image, nullptr);
