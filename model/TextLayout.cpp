@@ -153,14 +153,28 @@ public:
     // each run's underline at its own font's height. `items`, when asked, gets the stretches
     // along the baseline its runs of glyphs take, to the whole pixels their decorations take:
     // none is drawn where a tab is.
+    // With `formats`, the text is laid out with them, as TextOutline lays it out.
     QList<TextDecoration> Of(const QFont& font, const QString& text, QPointF origin,
-                             Stretches* items = nullptr) {
+                             Stretches* items = nullptr,
+                             const QList<QTextLayout::FormatRange>& formats = {}) {
         lines_.clear();
         items_.clear();
         QPainter painter(this);
         painter.setLayoutDirection(Qt::LayoutDirectionAuto);
         painter.setFont(font);
-        painter.drawText(origin, text);
+        if (formats.isEmpty()) {
+            painter.drawText(origin, text);
+        } else {
+            QTextLayout layout(text, font);
+            layout.setFormats(formats);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid())
+                line.setLineWidth(kMaxLineWidth);
+            layout.endLayout();
+            if (line.isValid())
+                line.draw(&painter, QPointF(origin.x(), origin.y() - line.ascent()));
+        }
         painter.end();
         if (items) {
             // Ended at whole pixels, as the painter ends a run's decorations.
@@ -863,8 +877,14 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
         }
         DecorationRecorder recorder;
         Stretches items;
+        QList<QTextLayout::FormatRange> formats;
+        for (QTextLayout::FormatRange range : layout.formats())
+            if (range.start < shown.size()) {
+                range.length = std::min(range.length, static_cast<int>(shown.size()) - range.start);
+                formats.append(range);
+            }
         const QList<TextDecoration> decorations =
-            recorder.Of(drawn, shown, origin / k, tabbed ? &items : nullptr);
+            recorder.Of(drawn, shown, origin / k, tabbed ? &items : nullptr, formats);
         const WithoutStretches closed(tabbed ? Uncovered(std::move(items), origin.x() / k)
                                              : Stretches());
         for (const TextDecoration& d : decorations) {
