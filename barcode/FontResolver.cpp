@@ -123,7 +123,15 @@ FaceStyle InstalledFaceStyle(const QString& family, const QString& style) {
     if (it != known.constEnd())
         return *it;
     FaceStyle found;
-    found.bold = QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    const int weight = QFontDatabase::weight(family, style);
+    if (weight >= 0) {
+        found.bold = weight >= QFont::DemiBold;
+    } else {
+        // A style the database lists under another name ("Condensed Bold" for "Bold"): by its
+        // words.
+        for (const char* word : {"bold", "demi", "heavy", "black"})
+            found.bold = found.bold || style.contains(QLatin1String(word), Qt::CaseInsensitive);
+    }
     found.italic = style.contains(QStringLiteral("italic"), Qt::CaseInsensitive) ||
                    style.contains(QStringLiteral("oblique"), Qt::CaseInsensitive);
     if (known.size() >= 4096)
