@@ -519,6 +519,8 @@ QByteArray FaceKey(const QRawFont& font) {
 
 RunStyle StyleOfRun(const QRawFont& font, bool bold, bool italic, double frameBold) {
     RunStyle style;
+    if (!bold && !italic)
+        return style;
     if (IsFrameFont(font)) {
         style.bold = bold ? frameBold : 0;
         return style;
