@@ -1537,8 +1537,8 @@ const StyledText kStyledTexts[] = {
 // Line height (1/100 mm): about 60 dots at 300 DPI, a size Qt's drawText emboldens a face at.
 constexpr int kStyledLine = 500;
 constexpr int kStyledDpi = 300;
-constexpr int kStyledPivot = 3500; // the element's corner, the middle of the label
-constexpr int kStyledWidth = 3200;
+constexpr int kStyledPivot = 3000; // the element's corner, the middle of the label
+constexpr int kStyledWidth = 2800;
 
 std::unique_ptr<Design> StyledLabel(const StyledText& row, int weight, bool italic, int degrees,
                                     const QString& text) {
