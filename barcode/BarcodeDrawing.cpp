@@ -325,6 +325,9 @@ public:
             return;
         raw_.setPixelSize(units);
         em_ = units;
+        // Bold in a face without a bold of its own: emboldened as a text element emboldens it.
+        if (key.bold && !InstalledFaceStyle(raw_.familyName(), raw_.styleName()).bold)
+            bold_ = units * kSyntheticBoldPerEm;
         ascent_ = raw_.ascent();
         lineSpacing_ = raw_.ascent() + raw_.descent() + raw_.leading();
         if (lineSpacing_ <= 0)
@@ -425,12 +428,13 @@ private:
         return it->second;
     }
 
-    // Advances are separate (no kerning), so each glyph's is its own.
+    // Advances are separate (no kerning), so each glyph's is its own; an emboldened glyph's is
+    // wider by its pen.
     double GlyphAdvance(quint32 glyph) const {
         auto it = advances_.find(glyph);
         if (it == advances_.end()) {
             const QList<QPointF> advance = raw_.advancesForGlyphIndexes(QList<quint32>{glyph});
-            it = advances_.emplace(glyph, advance.isEmpty() ? 0.0 : advance[0].x()).first;
+            it = advances_.emplace(glyph, advance.isEmpty() ? 0.0 : advance[0].x() + bold_).first;
         }
         return it->second;
     }
@@ -440,7 +444,12 @@ private:
         if (it == glyphPaths_.end()) {
             if (glyphPaths_.size() > 512)
                 glyphPaths_.clear();
-            it = glyphPaths_.insert(glyph, raw_.pathForGlyph(glyph));
+            QPainterPath path = raw_.pathForGlyph(glyph);
+            if (bold_ > 0 && !path.isEmpty()) {
+                path.setFillRule(Qt::WindingFill);
+                path = path.united(BoldStroke(path, bold_));
+            }
+            it = glyphPaths_.insert(glyph, path);
         }
         return *it;
     }
@@ -473,6 +482,7 @@ private:
     bool valid_ = false;
     bool underline_ = false;
     bool strikeOut_ = false;
+    double bold_ = 0; // pen of BoldStroke in font units
     double em_ = 0;
     double ascent_ = 0;
     double lineSpacing_ = 0;

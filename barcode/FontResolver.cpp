@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QHash>
 #include <QMutex>
+#include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QStringList>
 
 namespace vantrix {
@@ -110,6 +112,40 @@ bool FamilyHasBoldFace(const QString& family) {
         known.clear();
     known.insert(family, bold);
     return bold;
+}
+
+FaceStyle InstalledFaceStyle(const QString& family, const QString& style) {
+    static QMutex mutex;
+    static QHash<QString, FaceStyle> known;
+    const QString key = family + QChar(0) + style;
+    QMutexLocker lock(&mutex);
+    const auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return *it;
+    FaceStyle found;
+    const int weight = QFontDatabase::weight(family, style);
+    if (weight >= 0) {
+        found.bold = weight >= QFont::DemiBold;
+    } else {
+        // A style the database lists under another name ("Condensed Bold" for "Bold"): by its
+        // words.
+        for (const char* word : {"bold", "demi", "heavy", "black"})
+            found.bold = found.bold || style.contains(QLatin1String(word), Qt::CaseInsensitive);
+    }
+    found.italic = style.contains(QStringLiteral("italic"), Qt::CaseInsensitive) ||
+                   style.contains(QStringLiteral("oblique"), Qt::CaseInsensitive);
+    if (known.size() >= 4096)
+        known.clear();
+    known.insert(key, found);
+    return found;
+}
+
+QPainterPath BoldStroke(const QPainterPath& outline, double width) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(outline).translated(width / 2, 0);
 }
 
 } // namespace vantrix

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QPainterPath;
+
 namespace vantrix {
 
 // Maps a face name stored in a label ("Arial", "宋体", ...) to an installed font family
@@ -32,5 +34,21 @@ DrawnFace ResolveDrawnFace(const QString& face);
 // kSyntheticBoldPerEm of the em, and each character's advance by as much.
 bool FamilyHasBoldFace(const QString& family);
 constexpr double kSyntheticBoldPerEm = 1.0 / 24;
+
+// The slant of a face drawn italic without an italic of its own, as Qt slants one: each point of
+// a glyph moved right by this share of its height above the baseline.
+constexpr double kSyntheticSlant = 0x366A / 65536.0;
+
+// The style of one installed face (a family and one of its style names): bold at weight 600 or
+// more, italic for an italic or oblique face. Needs a QGuiApplication.
+struct FaceStyle {
+    bool bold = false;
+    bool italic = false;
+};
+FaceStyle InstalledFaceStyle(const QString& family, const QString& style);
+
+// The ink an emboldened glyph adds to its `outline`: the outline stroked `width` wide, moved
+// right by half of that, so the glyph keeps its left edge and grows into its wider advance.
+QPainterPath BoldStroke(const QPainterPath& outline, double width);
 
 } // namespace vantrix

@@ -1,6 +1,7 @@
 // Bold against regular for 40 characters in 宋体 (a family without a bold style, so bold is
-// emboldened): word art and a plain text, painted on the canvas while dragged (the element
-// moved a little on every paint) and printed to ZPL label after label.
+// emboldened), and in Arial (whose bold face leaves the characters to a fallback face without a
+// bold, emboldened as well): word art and a plain text, painted on the canvas while dragged (the
+// element moved a little on every paint) and printed to ZPL label after label.
 #include "model/DLabel.h"
 #include "model/DWordArt.h"
 #include "model/LabelFile.h"
@@ -30,7 +31,10 @@ const QString& Characters() {
 
 constexpr float kZoom = 0.1f; // canvas pixels per 1/100 mm
 
-std::unique_ptr<DElement> MakeElement(DPaper& paper, bool wordArt, bool bold) {
+// Argument 0 regular, 1 bold, in 宋体; 2 regular, 3 bold, in Arial.
+std::unique_ptr<DElement> MakeElement(DPaper& paper, bool wordArt, int64_t variant) {
+    const bool bold = variant % 2 != 0;
+    const char16_t* face = variant >= 2 ? u"Arial" : u"宋体";
     if (wordArt) {
         auto art = std::make_unique<DWordArt>(&paper);
         art->x = 200;
@@ -39,6 +43,7 @@ std::unique_ptr<DElement> MakeElement(DPaper& paper, bool wordArt, bool bold) {
         art->height = 1200;
         art->font.lfHeight = 600;
         art->font.lfWeight = bold ? 700 : 400;
+        art->font.setFaceName(face);
         art->text = Characters();
         return art;
     }
@@ -47,6 +52,7 @@ std::unique_ptr<DElement> MakeElement(DPaper& paper, bool wordArt, bool bold) {
     text->y = 200;
     text->font.lfHeight = 400;
     text->font.lfWeight = bold ? 700 : 400;
+    text->font.setFaceName(face);
     text->text = Characters();
     text->Relayout(true);
     return text;
@@ -57,7 +63,7 @@ void Drag(benchmark::State& state, bool wordArt) {
     DPaper paper;
     paper.labelWidth = 10000;
     paper.labelHeight = 2000;
-    const std::unique_ptr<DElement> element = MakeElement(paper, wordArt, state.range(0) != 0);
+    const std::unique_ptr<DElement> element = MakeElement(paper, wordArt, state.range(0));
     QImage image(1000, 200, QImage::Format_RGB32);
     const int32_t x0 = element->x;
     int step = 0;
@@ -86,7 +92,7 @@ void Print(benchmark::State& state, bool wordArt) {
     paper.labelHeight = 2000;
     paper.dpi = 203;
     paper.printerLanguage = QStringLiteral("ZPLII");
-    std::unique_ptr<DElement> element = MakeElement(paper, wordArt, state.range(0) != 0);
+    std::unique_ptr<DElement> element = MakeElement(paper, wordArt, state.range(0));
     ElementMap elements;
     elements[element->GetId()] = std::move(element);
     std::vector<char> bytes;
@@ -146,11 +152,11 @@ void BM_WordArtSpaces(benchmark::State& state) {
     Separated(state, u' ');
 }
 
-// Argument 0 regular, 1 bold.
-BENCHMARK(BM_WordArtDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WordArtPrint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextDrag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextPrint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument 0 regular, 1 bold, in 宋体; 2 regular, 3 bold, in Arial.
+BENCHMARK(BM_WordArtDrag)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordArtPrint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDrag)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextPrint)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // Argument: tabs or spaces.
 BENCHMARK(BM_WordArtTabs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WordArtSpaces)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -171,13 +177,17 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
-        std::printf("\nbold / regular (goal at most 2):\n");
+        std::printf("\nbold / regular (goal at most 2):   宋体   Arial\n");
         for (const char* name :
              {"BM_WordArtDrag", "BM_WordArtPrint", "BM_TextDrag", "BM_TextPrint"}) {
-            auto regular = times_.find(std::string(name) + "/0");
-            auto bold = times_.find(std::string(name) + "/1");
-            if (regular != times_.end() && bold != times_.end() && regular->second > 0)
-                std::printf("  %-16s %7.2f\n", name, bold->second / regular->second);
+            std::printf("  %-16s", name);
+            for (int face = 0; face < 2; ++face) {
+                auto regular = times_.find(std::string(name) + "/" + std::to_string(2 * face));
+                auto bold = times_.find(std::string(name) + "/" + std::to_string(2 * face + 1));
+                if (regular != times_.end() && bold != times_.end() && regular->second > 0)
+                    std::printf(" %7.2f", bold->second / regular->second);
+            }
+            std::printf("\n");
         }
         const auto time = [this](const char* name) {
             const auto it = times_.find(name);

@@ -137,9 +137,10 @@ for label, program, name, per_run in [
              per_run * 1e9 / cpu[("bench_" + program, name)]))
 PY
 
-# Bold against regular for 40 characters in 宋体 (no bold style there, so emboldened): word art
-# and a plain text, painted on the canvas frame after frame of a drag, and printed to ZPL label
-# after label (goal: at most 2). Then an underlined word art's outline with thousands of tabs,
+# Bold against regular for 40 characters in 宋体 (no bold style there, so emboldened) and in Arial
+# (the characters from a fallback face without a bold, emboldened too): word art and a plain
+# text, painted on the canvas frame after frame of a drag, and printed to ZPL label after label
+# (goal: at most 2). Then an underlined word art's outline with thousands of tabs,
 # against fewer tabs and against as many spaces.
 if [ ! -x "$BIN/bench_bold_text" ]; then
     echo "missing $BIN/bench_bold_text (configure with -DQVR_BENCH=ON and build it)" >&2
@@ -153,13 +154,15 @@ import json, sys
 median = {b["run_name"]: b["real_time"] for b in json.load(open(sys.argv[1]))["benchmarks"]
           if b.get("aggregate_name") == "median"}
 
-def ratio(name):
-    regular, bold = median.get(name + "/0"), median.get(name + "/1")
+def ratio(name, face):
+    regular, bold = median.get("%s/%d" % (name, 2 * face)), median.get("%s/%d" % (name, 2 * face + 1))
     return "%.2f" % (bold / regular) if regular and bold else "missing"
 
-for label, kind in [("bold-word-art-40-songti", "WordArt"), ("bold-text-40-songti", "Text")]:
-    print("%s bold/regular: canvas drag %s, labels printed %s (goal <= 2)"
-          % (label, ratio("BM_%sDrag" % kind), ratio("BM_%sPrint" % kind)))
+# Arial: its bold face leaves the Chinese characters to a fallback face without a bold.
+for face, name in [(0, "songti"), (1, "arial")]:
+    for label, kind in [("bold-word-art-40-" + name, "WordArt"), ("bold-text-40-" + name, "Text")]:
+        print("%s bold/regular: canvas drag %s, labels printed %s (goal <= 2)"
+              % (label, ratio("BM_%sDrag" % kind, face), ratio("BM_%sPrint" % kind, face)))
 
 def share(a, b):
     return "%.2f" % (median[a] / median[b]) if median.get(a) and median.get(b) else "missing"

@@ -153,14 +153,28 @@ public:
     // each run's underline at its own font's height. `items`, when asked, gets the stretches
     // along the baseline its runs of glyphs take, to the whole pixels their decorations take:
     // none is drawn where a tab is.
+    // With `formats`, the text is laid out with them, as TextOutline lays it out.
     QList<TextDecoration> Of(const QFont& font, const QString& text, QPointF origin,
-                             Stretches* items = nullptr) {
+                             Stretches* items = nullptr,
+                             const QList<QTextLayout::FormatRange>& formats = {}) {
         lines_.clear();
         items_.clear();
         QPainter painter(this);
         painter.setLayoutDirection(Qt::LayoutDirectionAuto);
         painter.setFont(font);
-        painter.drawText(origin, text);
+        if (formats.isEmpty()) {
+            painter.drawText(origin, text);
+        } else {
+            QTextLayout layout(text, font);
+            layout.setFormats(formats);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            if (line.isValid())
+                line.setLineWidth(kMaxLineWidth);
+            layout.endLayout();
+            if (line.isValid())
+                line.draw(&painter, QPointF(origin.x(), origin.y() - line.ascent()));
+        }
         painter.end();
         if (items) {
             // Ended at whole pixels, as the painter ends a run's decorations.
@@ -245,6 +259,96 @@ private:
     mutable Engine engine_;
 };
 
+// Whether a run lacks a glyph: a frame for a character no face covers, or a face's missing glyph.
+bool MissesGlyphs(const QList<QGlyphRun>& runs) {
+    for (const QGlyphRun& run : runs) {
+        if (IsFrameFont(run.rawFont()))
+            return true;
+        for (quint32 glyph : run.glyphIndexes())
+            if (glyph == 0)
+                return true;
+    }
+    return false;
+}
+
+// Whether the faces of `font` hold every character of `text`.
+bool HoldsAll(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(kMaxLineWidth);
+    layout.endLayout();
+    return !MissesGlyphs(layout.glyphRuns());
+}
+
+// Whether no face holds the character `c` in the italic of `font`, but one holds it upright.
+bool UprightOnly(const QFont& font, const QString& c) {
+    static std::mutex mutex;
+    static QHash<QString, bool> known;
+    const QString key = font.key() + QChar(0) + c;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = known.constFind(key);
+        if (it != known.constEnd())
+            return *it;
+    }
+    QFont upright = font;
+    upright.setItalic(false);
+    const bool only = !HoldsAll(font, c) && HoldsAll(upright, c);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (known.size() >= 4096)
+        known.clear();
+    known.insert(key, only);
+    return only;
+}
+
+// The characters of `text` that no face holds in the italic of `font` but one holds upright, as
+// formats that lay them out upright (the label then slants them): with their marks, and with the
+// spaces between two of them, so that a word keeps its joins and a line its runs.
+QList<QTextLayout::FormatRange> UprightWhereNoItalic(const QFont& font, const QString& text) {
+    std::vector<int> upright(static_cast<size_t>(text.size()), -1); // -1 a space: undecided
+    int previous = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t c =
+            QChar::surrogateToUcs4(text[i], i + 1 < text.size() ? text[i + 1] : QChar());
+        const qsizetype n = QChar::requiresSurrogates(c) && i + 1 < text.size() ? 2 : 1;
+        int decided = -1;
+        switch (QChar::category(c)) {
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Other_Format:
+            decided = previous;
+            break;
+        default:
+            if (!QChar::isSpace(c))
+                decided = UprightOnly(font, text.mid(i, n)) ? 1 : 0;
+        }
+        for (qsizetype j = i; j < i + n; ++j)
+            upright[static_cast<size_t>(j)] = decided;
+        if (decided >= 0)
+            previous = decided;
+        i += n;
+    }
+    QList<QTextLayout::FormatRange> formats;
+    QTextCharFormat format;
+    format.setFontItalic(false);
+    qsizetype start = -1, end = -1; // the range open, to its last upright character
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const int u = i < text.size() ? upright[static_cast<size_t>(i)] : 0;
+        if (u == 1) {
+            if (start < 0)
+                start = i;
+            end = i + 1;
+        } else if (u == 0 && start >= 0) {
+            formats.append({static_cast<int>(start), static_cast<int>(end - start), format});
+            start = -1;
+        }
+    }
+    return formats;
+}
+
 } // namespace
 
 TextBlock::TextBlock(const LogFontW& logFont, double lineHeight, const QString& text,
@@ -254,6 +358,7 @@ TextBlock::TextBlock(const LogFontW& logFont, double lineHeight, const QString& 
     valid_ = MakeTextFont(logFont, lineHeight, font, k_, &bold_);
     if (!valid_)
         return;
+    boldAsked_ = logFont.lfWeight > 699;
     // Qt would underline a line at its lowest run's position, which can pass the line's bottom.
     underline_ = font.underline();
     font.setUnderline(false);
@@ -274,13 +379,24 @@ TextBlock::TextBlock(const LogFontW& logFont, double lineHeight, const QString& 
     lineStep_ = lineStep;
     std::vector<QTextLine> lines;
     lineWidth_ = wrapping ? std::min(wrapWidth, kMaxLineWidth) : kMaxLineWidth;
-    layout_.beginLayout();
-    for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
-        line.setLineWidth(lineWidth_);
-        line.setLeadingIncluded(true);
-        lines.push_back(line);
+    auto layOut = [&] {
+        lines.clear();
+        layout_.beginLayout();
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(lineWidth_);
+            line.setLeadingIncluded(true);
+            lines.push_back(line);
+        }
+        layout_.endLayout();
+    };
+    layOut();
+    if (font.italic() && MissesGlyphs(layout_.glyphRuns())) {
+        const QList<QTextLayout::FormatRange> upright = UprightWhereNoItalic(font, laidOut);
+        if (!upright.isEmpty()) {
+            layout_.setFormats(upright);
+            layOut();
+        }
     }
-    layout_.endLayout();
     const double textHeight = lineStep * static_cast<double>(lines.size());
     double top = 0;
     if (vAlign == 1)
@@ -316,19 +432,35 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
     g.translate(area_.topLeft());
     g.scale(k_, k_);
     g.setPen(color);
-    layout_.draw(&g, QPointF(0, 0));
-    if (underline_) {
+    const QList<QGlyphRun> runs = glyphRuns();
+    std::vector<RunStyle> styles;
+    styles.reserve(static_cast<size_t>(runs.size()));
+    // Qt draws a layout on a turned painter without the slant of a face it slants itself, and
+    // draws an upright run upright: then every glyph is filled from its outline, as at 0°.
+    const QTransform device = g.deviceTransform();
+    const bool upright =
+        device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() > 0;
+    bool outlines = false;
+    for (const QGlyphRun& run : runs) {
+        styles.push_back(runStyle(run));
+        outlines = outlines || styles.back().slanted || (styles.back().slantedByQt && !upright);
+    }
+    auto drawDecorations = [&](bool underline, bool strikeOut) {
         // With the painter's own antialiasing, as Qt draws a decoration.
-        for (const TextDecoration& d : decorationsOf(unitsToDevice, true, false)) {
+        for (const TextDecoration& d : decorationsOf(unitsToDevice, underline, strikeOut)) {
             QPen pen(color, d.width);
             pen.setCapStyle(Qt::FlatCap);
             g.setPen(pen);
             g.drawLine(d.line);
         }
         g.setPen(color);
+    };
+    if (!outlines) {
+        layout_.draw(&g, QPointF(0, 0));
+        if (underline_)
+            drawDecorations(true, false);
     }
     g.setRenderHint(QPainter::Antialiasing, antialias);
-    const QList<QGlyphRun> runs = glyphRuns();
     for (const QGlyphRun& run : runs)
         if (IsFrameFont(run.rawFont())) {
             // Qt draws these frames with hairlines that can fall between the pixels and vanish:
@@ -343,19 +475,28 @@ void TextBlock::draw(QPainter& g, const QColor& color, const QTransform& unitsTo
                     run.rawFont().pathForGlyph(glyphs[i]).boundingRect().translated(positions[i]));
             g.restore();
         }
-    if (bold_ > 0) {
-        for (const QGlyphRun& run : runs) {
-            if (antialias && DrawKeptBoldStrokes(g, run, bold_, color))
-                continue;
-            const QRawFont font = run.rawFont();
-            const QList<quint32> glyphs = run.glyphIndexes();
-            const QList<QPointF> positions = run.positions();
-            QPainterPath outline;
-            for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-                outline.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i]));
-            g.fillPath(BoldStroke(outline, bold_), color);
-        }
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QGlyphRun& run = runs[r];
+        const RunStyle& style = styles[static_cast<size_t>(r)];
+        const QRawFont font = run.rawFont();
+        if (outlines && IsFrameFont(font))
+            continue;
+        if (!outlines &&
+            (!(style.bold > 0) || (antialias && DrawKeptBoldStrokes(g, run, style.bold, color))))
+            continue;
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        QPainterPath outline;
+        outline.setFillRule(Qt::WindingFill);
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            outline.addPath(StyledGlyph(font, glyphs[i], style).translated(positions[i]));
+        if (outlines)
+            g.fillPath(outline, color);
+        if (style.bold > 0)
+            g.fillPath(BoldStroke(outline, style.bold), color);
     }
+    if (outlines)
+        drawDecorations(underline_, layout_.font().strikeOut());
     g.restore();
 }
 
@@ -376,12 +517,37 @@ QByteArray FaceKey(const QRawFont& font) {
     return key;
 }
 
-QPainterPath BoldStroke(const QPainterPath& outline, double width) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(outline).translated(width / 2, 0);
+RunStyle StyleOfRun(const QRawFont& font, bool bold, bool italic, double frameBold) {
+    RunStyle style;
+    if (!bold && !italic)
+        return style;
+    if (IsFrameFont(font)) {
+        style.bold = bold ? frameBold : 0;
+        return style;
+    }
+    const FaceStyle face = InstalledFaceStyle(font.familyName(), font.styleName());
+    if (bold && !face.bold)
+        style.bold = font.pixelSize() * kSyntheticBoldPerEm;
+    if (italic && !face.italic) {
+        // Qt takes the style asked for the font it slants; an upright run was laid out so.
+        if (font.style() == QFont::StyleNormal)
+            style.slanted = true;
+        else
+            style.slantedByQt = true;
+    }
+    return style;
+}
+
+QPainterPath StyledGlyph(const QRawFont& font, quint32 glyph, const RunStyle& style) {
+    QPainterPath path = font.pathForGlyph(glyph);
+    if (style.slanted)
+        path = QTransform(1, 0, -kSyntheticSlant, 1, 0, 0).map(path);
+    return path;
+}
+
+RunStyle TextBlock::runStyle(const QGlyphRun& run) const {
+    return valid_ ? StyleOfRun(run.rawFont(), boldAsked_, layout_.font().italic(), bold_)
+                  : RunStyle();
 }
 
 namespace {
@@ -514,19 +680,22 @@ QPainterPath WindingOutlines(const QPainterPath& region, double tolerance) {
 // (FaceKey and hinting), the glyph and the pen; bounded by the elements held.
 class EmboldenedGlyphs {
 public:
-    // The glyph's outline (at its origin) united with its BoldStroke, as WindingOutlines gives it.
-    QPainterPath Get(const QRawFont& font, quint32 glyph, double width) {
+    // The glyph's outline (at its origin, as StyledGlyph gives it) united with its BoldStroke of
+    // the style's pen, as WindingOutlines gives it.
+    QPainterPath Get(const QRawFont& font, quint32 glyph, const RunStyle& style) {
+        const double width = style.bold;
         QByteArray key = FaceKey(font);
         const int hinting = font.hintingPreference();
         key.append(reinterpret_cast<const char*>(&hinting), sizeof hinting);
         key.append(reinterpret_cast<const char*>(&glyph), sizeof glyph);
         key.append(reinterpret_cast<const char*>(&width), sizeof width);
+        key.append(style.slanted ? '/' : '|');
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (const QPainterPath* kept = entries_.object(key))
                 return *kept;
         }
-        QPainterPath outline = font.pathForGlyph(glyph);
+        QPainterPath outline = StyledGlyph(font, glyph, style);
         outline.setFillRule(Qt::WindingFill);
         QPainterPath result = outline.isEmpty()
                                   ? QPainterPath()
@@ -611,7 +780,9 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
     // with the size: a text with a tab is placed here, the tab taking no room at every size.
     const bool tabbed = text.contains(u'\t');
     const bool decorated = font.underline() || font.overline() || font.strikeOut();
-    if (!(bold > 0) && !decorated && !tabbed) {
+    const bool boldAsked = font.bold() || bold > 0;
+    const bool unstyled = !(bold > 0) && !decorated && !tabbed;
+    if (unstyled && !boldAsked && !font.italic()) {
         out.addText(origin, plain, text);
         return out;
     }
@@ -628,13 +799,37 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
     // to the text, however many marks are stacked on one letter. Like addText, the first line
     // alone: none follows a line separator.
     QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (line.isValid())
-        line.setLineWidth(kMaxLineWidth);
-    layout.endLayout();
+    QTextLine line;
+    auto layOut = [&] {
+        layout.beginLayout();
+        line = layout.createLine();
+        if (line.isValid())
+            line.setLineWidth(kMaxLineWidth);
+        layout.endLayout();
+    };
+    layOut();
+    if (line.isValid() && font.italic() && MissesGlyphs(line.glyphRuns())) {
+        const QList<QTextLayout::FormatRange> upright = UprightWhereNoItalic(font, text);
+        if (!upright.isEmpty()) {
+            layout.setFormats(upright);
+            layOut();
+        }
+    }
     if (!line.isValid())
         return out;
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    std::vector<RunStyle> styles;
+    bool restyled = false;
+    for (const QGlyphRun& run : runs) {
+        styles.push_back(StyleOfRun(run.rawFont(), boldAsked, font.italic(), bold));
+        restyled = restyled || styles.back().bold > 0 || styles.back().slanted;
+    }
+    if (unstyled && !restyled) {
+        // Every face draws the style asked as its paths are.
+        out.addText(origin, plain, text);
+        kept.Keep(std::move(key), out);
+        return out;
+    }
     QString shown = text.left(line.textStart() + line.textLength());
     if (shown.endsWith(QChar::LineSeparator))
         shown.chop(1);
@@ -644,13 +839,16 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
     static EmboldenedGlyphs emboldened;
     std::vector<std::pair<QPainterPath, QPointF>> placed;
     int elements = 0;
-    for (const QGlyphRun& run : line.glyphRuns()) {
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QGlyphRun& run = runs[r];
+        const RunStyle& style = styles[static_cast<size_t>(r)];
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-            QPainterPath glyph = bold > 0 ? emboldened.Get(raw, glyphs[i], bold)
-                                          : RunningAsRectangles(raw.pathForGlyph(glyphs[i]));
+            QPainterPath glyph = style.bold > 0
+                                     ? emboldened.Get(raw, glyphs[i], style)
+                                     : RunningAsRectangles(StyledGlyph(raw, glyphs[i], style));
             if (glyph.isEmpty())
                 continue;
             elements += glyph.elementCount();
@@ -681,8 +879,14 @@ QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin,
         }
         DecorationRecorder recorder;
         Stretches items;
+        QList<QTextLayout::FormatRange> formats;
+        for (QTextLayout::FormatRange range : layout.formats())
+            if (range.start < shown.size()) {
+                range.length = std::min(range.length, static_cast<int>(shown.size()) - range.start);
+                formats.append(range);
+            }
         const QList<TextDecoration> decorations =
-            recorder.Of(drawn, shown, origin / k, tabbed ? &items : nullptr);
+            recorder.Of(drawn, shown, origin / k, tabbed ? &items : nullptr, formats);
         const WithoutStretches closed(tabbed ? Uncovered(std::move(items), origin.x() / k)
                                              : Stretches());
         for (const TextDecoration& d : decorations) {
@@ -733,6 +937,7 @@ QList<TextDecoration> TextBlock::decorationsOf(const QTransform& unitsToDevice, 
         font.setStrikeOut(false);
         twin.emplace(layout_.text(), font);
         twin->setTextOption(layout_.textOption());
+        twin->setFormats(layout_.formats());
         twin->beginLayout();
         for (QTextLine line = twin->createLine(); line.isValid(); line = twin->createLine()) {
             line.setLineWidth(lineWidth_);

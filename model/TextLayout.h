@@ -1,5 +1,6 @@
 #pragma once
 
+#include "barcode/FontResolver.h"
 #include "barcode/LogFont.h"
 
 #include <QGlyphRun>
@@ -25,6 +26,26 @@ struct TextDecoration {
     QLineF line;
     double width = 0;
 };
+
+// What the label adds to the face of one glyph run for a bold or italic text, where Qt's drawing of
+// a glyph run's paths would leave the style out.
+struct RunStyle {
+    // Pen of BoldStroke in the run font's pixels: bold asked of a face without a bold of its own.
+    double bold = 0;
+    // Italic asked of characters no face holds in italic: laid out upright, slanted by the label.
+    bool slanted = false;
+    // Italic asked of a face without an italic that Qt slants itself: its paths are slanted, but
+    // Qt's drawing of its text on a turned painter is not.
+    bool slantedByQt = false;
+
+    bool Plain() const { return !(bold > 0) && !slanted && !slantedByQt; }
+};
+// The style of a run of `font` in a text asked `bold` and `italic`. `frameBold`: the pen of the
+// frames Qt draws characters no face covers with (those of the text's own face).
+RunStyle StyleOfRun(const QRawFont& font, bool bold, bool italic, double frameBold);
+// A glyph's outline as the label draws it in `style`, the emboldening aside: slanted where the
+// label slants it.
+QPainterPath StyledGlyph(const QRawFont& font, quint32 glyph, const RunStyle& style);
 
 // A text laid out the way the designer measures it. Lines are broken once, at the reference
 // font size, from the box and the line height in one unit (the label's 1/100 mm, or dots);
@@ -61,9 +82,11 @@ public:
     // the line's height ends at: so its whole thickness stays inside the line and inside a box
     // that clips the text. Each run is struck out at its own font's height, as Qt does.
     QList<TextDecoration> decorations(const QTransform& unitsToDevice) const;
-    // Reference pixels of pen that embolden each glyph (BoldStroke): bold in a family without a
-    // bold style; else 0.
+    // Reference pixels of pen that embolden each glyph of the text's own face (BoldStroke): bold
+    // in a family without a bold style; else 0.
     double boldStroke() const { return valid_ ? bold_ : 0; }
+    // What the label adds to the face of one of glyphRuns() for the text's style.
+    RunStyle runStyle(const QGlyphRun& run) const;
 
 private:
     QList<TextDecoration> decorationsOf(const QTransform& unitsToDevice, bool underline,
@@ -76,6 +99,7 @@ private:
     double lineStep_ = 0;  // reference pixels from one line to the next
     double lineWidth_ = 0; // reference pixels each line is laid out in
     double bold_ = 0;
+    bool boldAsked_ = false;
     bool underline_ = false;
     bool valid_ = false;
 };
@@ -90,11 +114,10 @@ bool IsFrameFont(const QRawFont& font);
 // asking for it crashes.
 QByteArray FaceKey(const QRawFont& font);
 
-// The ink an emboldened glyph adds to its `outline`: the outline stroked `width` wide, moved
-// right by half of that, so the glyph keeps its left edge and grows into its wider advance.
-QPainterPath BoldStroke(const QPainterPath& outline, double width);
 // The outline of `text` on one line in `font`, the left end of its baseline at `origin`: the
-// glyphs where QPainterPath::addText puts them, emboldened by `bold` pixels as BoldStroke says,
+// glyphs where QPainterPath::addText puts them, those of the font's own face emboldened by `bold`
+// pixels as BoldStroke says, and every run styled as StyleOfRun says for the font's bold (or a
+// `bold` above 0) and italic,
 // and the underline, overline and strike-out the font asks for as Qt draws them (as thick as in a
 // text). Its winding fill is the union of them all, whichever way a face's outlines run.
 QPainterPath TextOutline(const QFont& font, const QString& text, QPointF origin, double bold);

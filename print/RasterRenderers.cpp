@@ -72,27 +72,28 @@ constexpr double kMaxMaskPixels = 400;
 class GlyphMaskCache {
 public:
     // Both with the lock held. The masks of `font` (the layout's reference size) scaled by
-    // `scale` and emboldened by `bold` (its pixels; see BoldStroke), valid until the next call
-    // of Font; then one glyph's mask, drawn when first asked.
-    QHash<quint32, GlyphMask>& Font(const QRawFont& font, double scale, double bold) {
+    // `scale` and styled by `style` (see StyleOfRun), valid until the next call of Font; then one
+    // glyph's mask, drawn when first asked.
+    QHash<quint32, GlyphMask>& Font(const QRawFont& font, double scale, const RunStyle& style) {
         if (count_ > kMaxMasks) {
             // A bound on memory for runs of many faces and sizes: start again.
             fonts_.clear();
             count_ = 0;
         }
         QByteArray key = FaceKey(font);
-        for (double v : {scale, bold})
+        for (double v : {scale, style.bold})
             key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        key.append(style.slanted ? '/' : '|');
         return fonts_[key];
     }
 
     const GlyphMask& Mask(QHash<quint32, GlyphMask>& masks, const QRawFont& font, double scale,
-                          double bold, quint32 glyph) {
+                          const RunStyle& style, quint32 glyph) {
         auto it = masks.constFind(glyph);
         if (it != masks.constEnd())
             return *it;
         ++count_;
-        return *masks.insert(glyph, Draw(font, scale, bold, glyph));
+        return *masks.insert(glyph, Draw(font, scale, style, glyph));
     }
 
     std::mutex mutex;
@@ -100,9 +101,12 @@ public:
 private:
     static constexpr int kMaxMasks = 16384;
 
-    static GlyphMask Draw(const QRawFont& font, double scale, double bold, quint32 glyph) {
-        const QPainterPath path = QTransform::fromScale(scale, scale).map(font.pathForGlyph(glyph));
-        const QPainterPath stroke = bold > 0 ? BoldStroke(path, bold * scale) : QPainterPath();
+    static GlyphMask Draw(const QRawFont& font, double scale, const RunStyle& style,
+                          quint32 glyph) {
+        const QPainterPath path =
+            QTransform::fromScale(scale, scale).map(StyledGlyph(font, glyph, style));
+        const QPainterPath stroke =
+            style.bold > 0 ? BoldStroke(path, style.bold * scale) : QPainterPath();
         const QRectF bounds = path.boundingRect().united(stroke.boundingRect());
         if (path.isEmpty() || bounds.isEmpty())
             return {};
@@ -171,10 +175,10 @@ GlyphDrawing GlyphDrawingOf(const QList<QGlyphRun>& runs, double scale) {
 
 // Calls `place(mask, at)` for each glyph's mask of `runs`, `at` its top-left pixel on a bitmap
 // `toBitmap` (a scale and move only, from the layout's pixels) maps the glyphs onto: each mask
-// drawn once at the bitmap's size, glyph origins on whole pixels.
+// drawn once at the bitmap's size, glyph origins on whole pixels, each run styled as `block` says.
 template <typename Place>
-void PlaceGlyphMasks(const QList<QGlyphRun>& runs, const QTransform& toBitmap, double bold,
-                     Place place) {
+void PlaceGlyphMasks(const TextBlock& block, const QList<QGlyphRun>& runs,
+                     const QTransform& toBitmap, Place place) {
     const double scale = toBitmap.m11();
     GlyphMaskCache& cache = GlyphMasks();
     for (const QGlyphRun& run : runs) {
@@ -183,10 +187,11 @@ void PlaceGlyphMasks(const QList<QGlyphRun>& runs, const QTransform& toBitmap, d
         const QList<QPointF> positions = run.positions();
         if (glyphs.isEmpty() || positions.size() != glyphs.size())
             continue;
+        const RunStyle style = block.runStyle(run);
         std::lock_guard<std::mutex> lock(cache.mutex);
-        QHash<quint32, GlyphMask>& masks = cache.Font(font, scale, bold);
+        QHash<quint32, GlyphMask>& masks = cache.Font(font, scale, style);
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const GlyphMask& glyph = cache.Mask(masks, font, scale, bold, glyphs[i]);
+            const GlyphMask& glyph = cache.Mask(masks, font, scale, style, glyphs[i]);
             if (glyph.mask.isNull())
                 continue;
             const QPointF origin = toBitmap.map(positions[i]);
@@ -219,7 +224,7 @@ void DrawTextBlock(QImage& gray, const TextBlock& block, const QTransform& units
     }
     uchar* bits = gray.bits();
     const qsizetype stride = gray.bytesPerLine();
-    PlaceGlyphMasks(runs, toBitmap, block.boldStroke(), [&](const QImage& mask, QPoint at) {
+    PlaceGlyphMasks(block, runs, toBitmap, [&](const QImage& mask, QPoint at) {
         Blend(bits, stride, gray.size(), mask, at + shift);
     });
     if (decorations.isEmpty())
@@ -246,17 +251,17 @@ QRect TextBlockInk(const TextBlock& block, const QTransform& unitsToBitmap,
         return {};
     QRectF ink;
     const QList<QGlyphRun> runs = block.glyphRuns();
-    const double bold = block.boldStroke();
     if (GlyphDrawingOf(runs, scale) == GlyphDrawing::Masks) {
-        PlaceGlyphMasks(runs, toBitmap, bold,
+        PlaceGlyphMasks(block, runs, toBitmap,
                         [&](const QImage& mask, QPoint at) { ink |= QRectF(at, mask.size()); });
     } else {
         for (const QGlyphRun& run : runs) {
+            const RunStyle style = block.runStyle(run);
+            const double bold = style.bold;
             const QList<quint32> glyphs = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
-                const QRectF outline = run.rawFont()
-                                           .pathForGlyph(glyphs[i])
+                const QRectF outline = StyledGlyph(run.rawFont(), glyphs[i], style)
                                            .boundingRect()
                                            .translated(positions[i])
                                            .adjusted(-bold, -bold, 2 * bold, bold);

@@ -143,12 +143,17 @@ TEST(TextLine, FaceFindsItsFamilyAsTextDoes) {
 TEST(TextLine, StylesChangeTheInk) {
     const LogFontW regular = Font(u"Arial");
     const LogFontW bold = Font(u"Arial", 9, FW_BOLD);
+    // 宋体 (WenQuanYi Zen Hei) has no bold of its own: emboldened, as Qt's drawText emboldens it.
+    const LogFontW songti = Font(u"宋体");
+    const LogFontW songtiBold = Font(u"宋体", 9, FW_BOLD);
     const LogFontW italic = Font(u"Arial", 9, FW_NORMAL, true);
     const LogFontW underline = Font(u"Arial", 9, FW_NORMAL, false, true);
     const LogFontW strike = Font(u"Arial", 9, FW_NORMAL, false, false, true);
     const QString text = "IIIIII";
     const QRectF r = TextInk(text, 80, 2, 0, false, &regular);
     EXPECT_GT(TextInk(text, 80, 2, 0, false, &bold).width(), r.width());
+    EXPECT_GT(TextInk(text, 80, 2, 0, false, &songtiBold).width(),
+              TextInk(text, 80, 2, 0, false, &songti).width() + 1);
     EXPECT_GT(TextInk(text, 80, 2, 0, false, &italic).width(), r.width());
     // Decorations are rectangles inside the band: below the baseline, across the middle.
     for (const LogFontW* f : {&underline, &strike}) {

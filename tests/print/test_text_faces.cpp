@@ -7,6 +7,7 @@
 
 #include "model/DBarcode.h"
 #include "model/DLabel.h"
+#include "model/DTable.h"
 #include "model/DWordArt.h"
 #include "model/LabelFile.h"
 #include "print/ZLFParser.h"
@@ -1476,6 +1477,325 @@ TEST(BarcodeDigitFaces, DigitsStayInsideTheDrawing) {
                     << drawing.top() << " to " << drawing.bottom();
             }
             printertest::ExpectSameDrawing(canvas, rendered, 1);
+        }
+    }
+}
+
+namespace {
+
+// Bold and italic texts, whichever face supplies their characters and however they are turned.
+enum class Holder { SingleLine, MultiLine, TableCell, WordArtOnArc };
+enum class StyleCheck {
+    BoldInk, // the ink of bold over regular as Qt's drawText of the same bold font gives it
+    Turns,   // each turn turned back lies on the drawing at 0°
+    Slant,   // ink, slanted as Qt slants a face without an italic
+};
+
+struct StyledText {
+    const char* name;
+    const char16_t* face;
+    const char* family; // the family Qt draws the face with
+    const char16_t* text;
+    int weight;
+    bool italic;
+    Holder holder;
+    StyleCheck check;
+};
+
+const StyledText kStyledTexts[] = {
+    {"Chinese in Arial", u"Arial", "Liberation Sans", u"汉字粗体", 700, false, Holder::SingleLine,
+     StyleCheck::BoldInk},
+    {"Chinese in Tahoma", u"Tahoma", "Tahoma", u"汉字粗体", 700, false, Holder::SingleLine,
+     StyleCheck::BoldInk},
+    {"Chinese in DejaVu Sans", u"DejaVu Sans", "DejaVu Sans", u"汉字粗体", 700, false,
+     Holder::SingleLine, StyleCheck::BoldInk},
+    {"Chinese in URW Bookman", u"URW Bookman", "URW Bookman", u"汉字粗体", 700, false,
+     Holder::SingleLine, StyleCheck::BoldInk},
+    {"Chinese in Liberation Serif", u"Liberation Serif", "Liberation Serif", u"汉字粗体", 700,
+     false, Holder::SingleLine, StyleCheck::BoldInk},
+    // The control: DejaVu Sans Bold holds the Arabic.
+    {"Arabic in Arial, from a bold face", u"Arial", "Liberation Sans", u"مرحبا", 700, false,
+     Holder::SingleLine, StyleCheck::BoldInk},
+    {"Chinese in Arial, two lines", u"Arial", "Liberation Sans", u"汉字\r\n粗体", 700, false,
+     Holder::MultiLine, StyleCheck::BoldInk},
+    {"Chinese in Arial, in a table cell", u"Arial", "Liberation Sans", u"汉字粗体", 700, false,
+     Holder::TableCell, StyleCheck::BoldInk},
+    {"Chinese in Arial, word art on an arc", u"Arial", "Liberation Sans", u"汉字粗体", 700, false,
+     Holder::WordArtOnArc, StyleCheck::BoldInk},
+    {"宋体 italic", u"宋体", "WenQuanYi Zen Hei", u"斜体 Italic", 400, true, Holder::SingleLine,
+     StyleCheck::Turns},
+    {"宋体 bold italic", u"宋体", "WenQuanYi Zen Hei", u"斜体 Italic", 700, true,
+     Holder::SingleLine, StyleCheck::Turns},
+    {"黑体 italic", u"黑体", "WenQuanYi Zen Hei", u"黑体字", 400, true, Holder::SingleLine,
+     StyleCheck::Turns},
+    {"黑体 bold italic", u"黑体", "WenQuanYi Zen Hei", u"黑体字", 700, true, Holder::SingleLine,
+     StyleCheck::Turns},
+    {"Arabic italic in Arial", u"Arial", "Liberation Sans", u"مرحبا بالعالم", 400, true,
+     Holder::SingleLine, StyleCheck::Slant},
+};
+
+// Line height (1/100 mm): about 60 dots at 300 DPI, a size Qt's drawText emboldens a face at.
+constexpr int kStyledLine = 500;
+constexpr int kStyledDpi = 300;
+constexpr int kStyledPivot = 3000; // the element's corner, the middle of the label
+constexpr int kStyledWidth = 2800;
+
+std::unique_ptr<Design> StyledLabel(const StyledText& row, int weight, bool italic, int degrees,
+                                    const QString& text) {
+    auto d = EmptyLabel(kLanguages[0]);
+    d->paper.dpi = kStyledDpi;
+    d->paper.labelWidth = d->paper.labelHeight = 2 * kStyledPivot;
+    LogFontW font;
+    font.setFaceName(row.face);
+    font.lfHeight = kStyledLine;
+    font.lfWeight = weight;
+    font.lfItalic = italic ? 1 : 0;
+    std::unique_ptr<DElement> element;
+    if (row.holder == Holder::WordArtOnArc) {
+        auto art = std::make_unique<DWordArt>(&d->paper);
+        art->width = kStyledWidth;
+        art->height = 3 * kStyledLine;
+        art->warpStyle = 6;
+        art->font = font;
+        art->text = text;
+        element = std::move(art);
+    } else {
+        std::unique_ptr<DLabel> label;
+        if (row.holder == Holder::SingleLine)
+            label = std::make_unique<DLabelSingleline>(&d->paper);
+        else
+            label = std::make_unique<DLabelMultiline>(&d->paper);
+        label->font = font;
+        label->width = kStyledWidth;
+        label->height = row.holder == Holder::SingleLine ? kStyledLine : 2 * kStyledLine;
+        label->text = text;
+        element = std::move(label);
+    }
+    element->x = element->y = kStyledPivot;
+    element->rotation = degrees;
+    if (auto* label = dynamic_cast<DLabel*>(element.get()))
+        label->Relayout(false);
+    d->elements[element->GetId()] = std::move(element);
+    if (row.holder == Holder::TableCell) {
+        auto table =
+            std::make_unique<DTable>(&d->paper, QPoint(kStyledPivot - 200, kStyledPivot - 200), 1,
+                                     1, kStyledWidth + 400, 3 * kStyledLine, 20, 0, -1, 0);
+        d->elements[table->GetId()] = std::move(table);
+    }
+    return d;
+}
+
+// The canvas, the page render and the ZPL stream as its printer draws it.
+std::vector<std::pair<const char*, QImage>> StyledDrawings(const Design& d) {
+    const Printed p = Print(d, QByteArray(), kLanguages[0]);
+    return {{"canvas", printertest::CanvasDrawing(d.paper, d.elements)},
+            {"page render", p.rendered},
+            {"ZPL", p.paper.page.copy(QRect(QPoint(0, 0), p.rendered.size()))}};
+}
+
+// The ink of `image` (white 0, black 1 a pixel) between x = from and x = to.
+double InkBetween(const QImage& image, double from, double to) {
+    const QImage g = image.convertToFormat(QImage::Format_Grayscale8);
+    double ink = 0;
+    for (int y = 0; y < g.height(); ++y) {
+        const uchar* row = g.constScanLine(y);
+        for (int x = std::max(0, static_cast<int>(std::lround(from)));
+             x < std::min(g.width(), static_cast<int>(std::lround(to))); ++x)
+            ink += (255 - row[x]) / 255.0;
+    }
+    return ink;
+}
+
+// Where each character cluster of `text` in `font` begins and ends along its line, from the
+// line's start, left to right; the first and last reach on past the line's ends, where bold ink
+// grows.
+std::vector<double> ClusterEdges(const QFont& font, const QString& text) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    std::vector<double> edges;
+    for (int i = 0; i < text.size(); i = layout.nextCursorPosition(i))
+        edges.push_back(line.cursorToX(i));
+    edges.push_back(line.naturalTextWidth());
+    std::sort(edges.begin(), edges.end());
+    edges.front() = -1e6;
+    edges.back() = 1e6;
+    return edges;
+}
+
+// The ink of each cluster of `text` (of the whole text when not `clusters`) as Qt's drawText
+// draws `family` at `pixels` to the em, bold or not.
+std::vector<double> QtInk(const char* family, const QString& text, int pixels, bool bold,
+                          bool clusters) {
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    const std::vector<double> edges =
+        clusters ? ClusterEdges(font, text) : std::vector<double>{-1e6, 1e6};
+    QImage image(2 * pixels * static_cast<int>(text.size()) + 40, 3 * pixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    g.setFont(font);
+    g.setPen(Qt::black);
+    g.drawText(QPointF(20, 2 * pixels), text);
+    g.end();
+    std::vector<double> ink;
+    for (size_t i = 0; i + 1 < edges.size(); ++i)
+        ink.push_back(InkBetween(image, 20 + edges[i], 20 + edges[i + 1]));
+    return ink;
+}
+
+// The shade of `image` at the pixel of each place the element's unturned drawing takes, found
+// where the drawing turned by `degrees` about `pivot` put it.
+QImage TurnedBack(const QImage& turned, QPoint pivot, int degrees) {
+    const QImage g = turned.convertToFormat(QImage::Format_Grayscale8);
+    QImage out(g.size(), QImage::Format_Grayscale8);
+    out.fill(255);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) {
+            const QPointF c = QPointF(x + 0.5, y + 0.5) - pivot;
+            const QPointF q = (degrees == 90    ? QPointF(-c.y(), c.x())
+                               : degrees == 180 ? -c
+                                                : QPointF(c.y(), -c.x())) +
+                              pivot;
+            const int tx = static_cast<int>(std::floor(q.x())),
+                      ty = static_cast<int>(std::floor(q.y()));
+            if (g.rect().contains(tx, ty))
+                out.scanLine(y)[x] = g.constScanLine(ty)[tx];
+        }
+    return out;
+}
+
+// Black dots (below mid-grey) of both drawings over those of either.
+double InkOverlap(const QImage& a, const QImage& b) {
+    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
+    long both = 0, either = 0;
+    for (int y = 0; y < ga.height(); ++y)
+        for (int x = 0; x < ga.width(); ++x) {
+            const bool inA = ga.constScanLine(y)[x] < 128, inB = gb.constScanLine(y)[x] < 128;
+            both += inA && inB;
+            either += inA || inB;
+        }
+    return either ? static_cast<double>(both) / static_cast<double>(either) : 0;
+}
+
+// How far the ink leans: the slope of x on height above, by least squares over the ink.
+double Lean(const QImage& image) {
+    const QImage g = image.convertToFormat(QImage::Format_Grayscale8);
+    double n = 0, sx = 0, sy = 0, sxy = 0, syy = 0;
+    for (int y = 0; y < g.height(); ++y)
+        for (int x = 0; x < g.width(); ++x) {
+            const double w = (255 - g.constScanLine(y)[x]) / 255.0;
+            n += w;
+            sx += w * x;
+            sy += w * -y;
+            sxy += w * x * -y;
+            syy += w * y * y;
+        }
+    const double var = syy / n - (sy / n) * (sy / n);
+    return var > 0 ? (sxy / n - (sx / n) * (sy / n)) / var : 0;
+}
+
+// Qt's own slant of a face without an italic: how far it moves a glyph's top right, a share of
+// its height.
+double QtsSlant() {
+    QFont font(QStringLiteral("WenQuanYi Zen Hei"));
+    font.setPixelSize(1000);
+    const QRawFont upright = QRawFont::fromFont(font);
+    font.setItalic(true);
+    const QRawFont slanted = QRawFont::fromFont(font);
+    const quint32 glyph = upright.glyphIndexesForString(QStringLiteral("I")).value(0);
+    const QRectF a = upright.pathForGlyph(glyph).boundingRect();
+    const QRectF b = slanted.pathForGlyph(glyph).boundingRect();
+    return (b.width() - a.width()) / a.height();
+}
+
+} // namespace
+
+// Bold reaches every character, from whichever face, in every output; a face without a bold of
+// its own is emboldened as Qt's drawText emboldens it. Italic keeps its slant at every turn, in
+// the faces Qt slants itself, and characters that no face holds in italic are slanted too.
+// Once fallback faces stayed regular in a bold text, a turned text lost Qt's slant on the canvas
+// and the page render, and italic Arabic printed nothing.
+TEST(TextFaces, BoldAndItalicReachEveryCharacterAtEveryTurn) {
+    const double s = kStyledDpi / 2540.0;
+    const QPoint pivot(static_cast<int>(std::lround(kStyledPivot * s)),
+                       static_cast<int>(std::lround(kStyledPivot * s)));
+    for (const StyledText& row : kStyledTexts) {
+        SCOPED_TRACE(row.name);
+        const QString text = QString::fromStdU16String(row.text);
+        switch (row.check) {
+        case StyleCheck::BoldInk: {
+            // Each cluster, where the label lays it out bold and not (a face's bold can have
+            // another line spacing, and so another em, than its regular), against the same
+            // cluster as Qt draws it at the same ems. Arabic joins: the whole text.
+            const bool clusters = row.holder == Holder::SingleLine && !text.isRightToLeft();
+            const QString line = QString(text).remove(QStringLiteral("\r\n"));
+            std::vector<std::vector<double>> edges(2), qt(2);
+            for (int bold = 0; bold < 2; ++bold) {
+                LogFontW font;
+                font.setFaceName(row.face);
+                font.lfWeight = bold ? 700 : 400;
+                QFont laidOut;
+                double k = 0;
+                ASSERT_TRUE(MakeTextFont(font, kStyledLine, laidOut, k));
+                qt[bold] = QtInk(row.family, line,
+                                 static_cast<int>(std::lround(laidOut.pixelSize() * k * s)),
+                                 bold == 1, clusters);
+                edges[bold] =
+                    clusters ? ClusterEdges(laidOut, text) : std::vector<double>{-1e6, 1e6};
+                for (size_t i = 1; i + 1 < edges[bold].size(); ++i)
+                    edges[bold][i] = (kStyledPivot + edges[bold][i] * k) * s;
+            }
+            const auto bold = StyledDrawings(*StyledLabel(row, 700, false, 0, text));
+            const auto regular = StyledDrawings(*StyledLabel(row, 400, false, 0, text));
+            const auto bare = StyledDrawings(*StyledLabel(row, 400, false, 0, QString()));
+            for (size_t out = 0; out < bold.size(); ++out) {
+                SCOPED_TRACE(bold[out].first);
+                for (size_t i = 0; i + 1 < edges[0].size(); ++i) {
+                    // A table's lines are the same in both.
+                    auto ink = [&](const QImage& image, const std::vector<double>& e) {
+                        return InkBetween(image, e[i], e[i + 1]) -
+                               InkBetween(bare[out].second, e[i], e[i + 1]);
+                    };
+                    EXPECT_NEAR(ink(bold[out].second, edges[1]) /
+                                    ink(regular[out].second, edges[0]),
+                                qt[1][i] / qt[0][i], 0.25)
+                        << "cluster " << i;
+                }
+            }
+            break;
+        }
+        case StyleCheck::Turns: {
+            const auto upright = StyledDrawings(*StyledLabel(row, row.weight, row.italic, 0, text));
+            for (int degrees : {90, 180, 270}) {
+                SCOPED_TRACE(degrees);
+                const auto turned =
+                    StyledDrawings(*StyledLabel(row, row.weight, row.italic, degrees, text));
+                for (size_t out = 0; out < turned.size(); ++out) {
+                    SCOPED_TRACE(turned[out].first);
+                    EXPECT_GT(InkOverlap(TurnedBack(turned[out].second, pivot, degrees),
+                                         upright[out].second),
+                              0.85);
+                }
+            }
+            break;
+        }
+        case StyleCheck::Slant: {
+            const auto italic = StyledDrawings(*StyledLabel(row, row.weight, true, 0, text));
+            const auto upright = StyledDrawings(*StyledLabel(row, row.weight, false, 0, text));
+            for (size_t out = 0; out < italic.size(); ++out) {
+                SCOPED_TRACE(italic[out].first);
+                const double ink = InkBetween(italic[out].second, 0, 1e6);
+                const double uprightInk = InkBetween(upright[out].second, 0, 1e6);
+                ASSERT_GT(ink, 0.7 * uprightInk);
+                EXPECT_NEAR(Lean(italic[out].second) - Lean(upright[out].second), QtsSlant(), 0.06);
+            }
+            break;
+        }
         }
     }
 }
