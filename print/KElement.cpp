@@ -3,6 +3,7 @@
 #include "barcode/Rounding.h"
 #include "model/ImageHelpers.h"
 #include "print/KDrawing.h"
+#include "print/PictureCache.h"
 #include "print/RasterRenderers.h"
 #include "print/TurnedArea.h"
 #include "print/ZLFRecord.h"
@@ -474,7 +475,7 @@ void KImage::Offset(int dx, int dy) {
 void KImage::Draw(QPainter& painter) {
     if (pictureToPrint.isEmpty())
         return;
-    const QImage image = DecodePicture(pictureToPrint);
+    const QImage image = DecodedPicture(pictures, pictureToPrint);
     if (image.isNull())
         return;
     painter.save();
