@@ -6,6 +6,18 @@
 
 namespace vantrix {
 
+namespace {
+
+// The decoded picture stretched as the printer-language graphics take it.
+QImage Stretch(const QImage& decoded, int width, int height) {
+    if (decoded.isNull())
+        return {};
+    RasterBitmap scaled = ScaleBitmap(std::make_unique<QImage>(decoded), width, height);
+    return scaled ? std::move(*scaled) : QImage();
+}
+
+} // namespace
+
 size_t PictureCache::KeyHash::operator()(const Key& key) const {
     return key.hash ^
            (static_cast<size_t>(static_cast<unsigned>(key.width)) * 0x9E3779B97F4A7C15ull) ^
@@ -113,11 +125,7 @@ QImage PictureCache::Scaled(const QByteArray& bytes, int width, int height) {
     Key pictureKey = key;
     pictureKey.width = pictureKey.height = -1;
     const QImage decoded = DecodedFor(pictureKey);
-    if (!decoded.isNull()) {
-        RasterBitmap scaled = ScaleBitmap(std::make_unique<QImage>(decoded), width, height);
-        if (scaled)
-            image = std::move(*scaled);
-    }
+    image = Stretch(decoded, width, height);
     std::lock_guard<std::mutex> lock(mutex_);
     if (!decoded.isNull())
         ++counts_.scalings;
@@ -149,9 +157,8 @@ QImage DecodedPicture(PictureCache* cache, const QByteArray& bytes) {
 }
 
 RasterBitmap ScaledPicture(PictureCache* cache, const QByteArray& bytes, int width, int height) {
-    if (!cache)
-        return ScaleBitmap(BitmapFromBytes(bytes.constData(), bytes.size()), width, height);
-    QImage scaled = cache->Scaled(bytes, width, height);
+    QImage scaled =
+        cache ? cache->Scaled(bytes, width, height) : Stretch(DecodePicture(bytes), width, height);
     if (scaled.isNull())
         return nullptr;
     return std::make_unique<QImage>(std::move(scaled));

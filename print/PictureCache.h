@@ -89,7 +89,7 @@ private:
 // The picture through the cache when there is one, else decoded afresh.
 QImage DecodedPicture(PictureCache* cache, const QByteArray& bytes);
 // The picture stretched to width x height through the cache when there is one, else decoded
-// and stretched afresh; null as BitmapFromBytes and ScaleBitmap give null.
+// and stretched afresh; null when it does not decode or the size is below 1 x 1.
 RasterBitmap ScaledPicture(PictureCache* cache, const QByteArray& bytes, int width, int height);
 
 } // namespace vantrix
