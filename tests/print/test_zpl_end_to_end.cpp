@@ -299,8 +299,9 @@ TEST(PictureRun, EachDistinctPictureDecodesOnceAndPrintsItsOwn) {
                     50);
             }
         }
-        if (row.decodes >= 0)
+        if (row.decodes >= 0) {
             EXPECT_EQ(parser.pictures().counts().decodes, row.decodes);
+        }
         EXPECT_LE(parser.pictures().counts().keptBytes, row.budget);
     }
     ZLFParser::SetEncoderFactory(previous);
