@@ -19,22 +19,19 @@ QImage Stretch(const QImage& decoded, int width, int height) {
 } // namespace
 
 size_t PictureCache::KeyHash::operator()(const Key& key) const {
-    return key.hash ^
-           (static_cast<size_t>(static_cast<unsigned>(key.width)) * 0x9E3779B97F4A7C15ull) ^
-           (static_cast<size_t>(static_cast<unsigned>(key.height)) << 1);
+    return key.hash ^ qHash(key.variant);
 }
 
 bool PictureCache::KeyEqual::operator()(const Key& a, const Key& b) const {
-    if (a.hash != b.hash || a.width != b.width || a.height != b.height ||
-        a.bytes.size() != b.bytes.size())
+    if (a.hash != b.hash || a.variant != b.variant || a.bytes.size() != b.bytes.size())
         return false;
     return a.bytes.constData() == b.bytes.constData() || a.bytes == b.bytes;
 }
 
 PictureCache::PictureCache(int64_t budgetBytes) : budget_(budgetBytes) {}
 
-PictureCache::Key PictureCache::MakeKey(const QByteArray& bytes, int width, int height) const {
-    Key key{bytes, 0, width, height};
+PictureCache::Key PictureCache::MakeKey(const QByteArray& bytes, const QByteArray& variant) const {
+    Key key{bytes, 0, variant};
     auto known = knownHashes_.find(bytes.constData());
     if (known != knownHashes_.end() && known->second.size == bytes.size())
         key.hash = known->second.hash;
@@ -74,7 +71,8 @@ void PictureCache::Keep(Key key, const QImage& image) {
     // Bytes that merely point at someone else's memory are copied: they may change.
     if (!key.bytes.data_ptr().isMutable())
         key.bytes = QByteArray(key.bytes.constData(), key.bytes.size());
-    const int64_t cost = static_cast<int64_t>(image.sizeInBytes()) + key.bytes.size();
+    const int64_t cost =
+        static_cast<int64_t>(image.sizeInBytes()) + key.bytes.size() + key.variant.size();
     if (cost > budget_)
         return;
     EvictTo(budget_ - cost);
@@ -106,31 +104,41 @@ QImage PictureCache::Decoded(const QByteArray& bytes) {
     Key key;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        key = MakeKey(bytes, -1, -1);
+        key = MakeKey(bytes, {});
     }
     return DecodedFor(key);
+}
+
+QImage PictureCache::Derived(const QByteArray& bytes, const QByteArray& variant,
+                             const std::function<QImage(const QImage& decoded)>& make) {
+    Key key;
+    QImage image;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        key = MakeKey(bytes, variant);
+        if (Find(key, image))
+            return image;
+    }
+    Key pictureKey = key;
+    pictureKey.variant.clear();
+    const QImage decoded = DecodedFor(pictureKey);
+    if (!decoded.isNull())
+        image = make(decoded);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!decoded.isNull())
+        ++counts_.derived;
+    Keep(std::move(key), image);
+    return image;
 }
 
 QImage PictureCache::Scaled(const QByteArray& bytes, int width, int height) {
     if (width < 1 || height < 1)
         return {};
-    Key key;
-    QImage image;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        key = MakeKey(bytes, width, height);
-        if (Find(key, image))
-            return image;
-    }
-    Key pictureKey = key;
-    pictureKey.width = pictureKey.height = -1;
-    const QImage decoded = DecodedFor(pictureKey);
-    image = Stretch(decoded, width, height);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!decoded.isNull())
-        ++counts_.scalings;
-    Keep(std::move(key), image);
-    return image;
+    QByteArray variant(1, 'S');
+    variant.append(reinterpret_cast<const char*>(&width), sizeof width);
+    variant.append(reinterpret_cast<const char*>(&height), sizeof height);
+    return Derived(bytes, variant,
+                   [&](const QImage& decoded) { return Stretch(decoded, width, height); });
 }
 
 void PictureCache::Clear() {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -30,6 +31,11 @@ public:
     // The decoded picture stretched to width x height as ScaleBitmap stretches it (the
     // printer-language graphics); null when it does not decode or the size is below 1 x 1.
     QImage Scaled(const QByteArray& bytes, int width, int height);
+    // A picture made from the decoded one by `make` (called on a miss, outside the lock) and
+    // kept under the bytes and `variant`, which names everything else `make` depends on. Null
+    // when the bytes do not decode.
+    QImage Derived(const QByteArray& bytes, const QByteArray& variant,
+                   const std::function<QImage(const QImage& decoded)>& make);
 
     // Drops every picture and zeroes the counts.
     void Clear();
@@ -37,20 +43,20 @@ public:
     void SetBudget(int64_t bytes);
 
     struct Counts {
-        int64_t decodes = 0;  // pictures decoded from bytes
-        int64_t scalings = 0; // decoded pictures stretched to a size
-        int64_t hits = 0;     // answers from kept pictures
+        int64_t decodes = 0; // pictures decoded from bytes
+        int64_t derived = 0; // pictures made from decoded ones (stretched, drawn)
+        int64_t hits = 0;    // answers from kept pictures
         int64_t keptBytes = 0;
         int64_t entries = 0;
     };
     Counts counts() const;
 
 private:
-    // width and height -1: the picture as decoded.
+    // An empty variant: the picture as decoded.
     struct Key {
         QByteArray bytes;
         size_t hash = 0;
-        int width = -1, height = -1;
+        QByteArray variant;
     };
     struct KeyHash {
         size_t operator()(const Key& key) const;
@@ -71,7 +77,7 @@ private:
         int holders = 0;
     };
 
-    Key MakeKey(const QByteArray& bytes, int width, int height) const;
+    Key MakeKey(const QByteArray& bytes, const QByteArray& variant) const;
     bool Find(const Key& key, QImage& image);
     void Keep(Key key, const QImage& image);
     void EvictTo(int64_t budget);
