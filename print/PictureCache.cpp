@@ -128,6 +128,11 @@ QImage PictureCache::Derived(const QByteArray& bytes, const QByteArray& variant,
     if (!decoded.isNull())
         ++counts_.derived;
     Keep(std::move(key), image);
+    // The decoded picture goes before what was made from it: a label of several large
+    // pictures keeps the small ones it prints from, not the large ones it made them of.
+    auto source = index_.find(pictureKey);
+    if (source != index_.end())
+        lru_.splice(lru_.end(), lru_, source->second);
     return image;
 }
 

@@ -16,11 +16,12 @@ namespace vantrix {
 // same on every label, and a bound picture often comes back record after record. Pictures are
 // keyed by their bytes (hash, then the bytes compared whole), so two different pictures never
 // share an entry. What is kept is bounded by the bytes it holds; the least recently used goes
-// first, and a picture larger than the whole budget is handed out without being kept. Every
+// first (a decoded picture counts as used before what was made from it), and a picture larger
+// than the whole budget is handed out without being kept. Every
 // answer is exactly what decoding afresh gives. Safe to use from several threads.
 class PictureCache {
 public:
-    static constexpr int64_t kDefaultBudgetBytes = int64_t{256} << 20;
+    static constexpr int64_t kDefaultBudgetBytes = int64_t{128} << 20;
 
     explicit PictureCache(int64_t budgetBytes = kDefaultBudgetBytes);
     PictureCache(const PictureCache&) = delete;
