@@ -304,5 +304,38 @@ TEST(PictureRun, EachDistinctPictureDecodesOnceAndPrintsItsOwn) {
         }
         EXPECT_LE(parser.pictures().counts().keptBytes, row.budget);
     }
+
+    // Four pictures of 100 x 100 pixels in boxes of 10 x 10 dots, with room for two of them
+    // decoded: what the labels print from stays, and each picture is decoded once.
+    zlftest::Builder four;
+    four.paper.dpi = 254;
+    for (int i = 0; i < 4; ++i) {
+        QImage picture(100, 100, QImage::Format_RGB32);
+        picture.fill(qRgb(40 * i, 0, 0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        zlftest::Image small;
+        small.x = 1000 * i;
+        small.w = small.h = 100;
+        small.picture = png;
+        four.Add(small);
+    }
+    const QByteArray fourLabel = four.Build();
+    for (bool page : {false, true}) {
+        SCOPED_TRACE(page ? "four pictures, page" : "four pictures, ZPL");
+        ZLFParser parser;
+        ASSERT_EQ(parser.Parse(fourLabel.constData(), static_cast<int>(fourLabel.size())), 0);
+        parser.pictures().SetBudget(2 * 100 * 100 * 4 + 4000);
+        for (int label = 0; label < 3; ++label) {
+            QImage rendered;
+            std::vector<char> out;
+            ASSERT_EQ(page ? parser.RenderPage(true, nullptr, false, false, rendered)
+                           : parser.EncodePrintJob(true, 1, nullptr, out, false),
+                      0);
+        }
+        EXPECT_EQ(parser.pictures().counts().decodes, 4);
+    }
     ZLFParser::SetEncoderFactory(previous);
 }
