@@ -1,8 +1,7 @@
 // A run of 100 labels of a 100 x 150 mm label holding one 80 x 80 mm picture, printed to ZPL
 // and rendered as pages: the picture 8000 x 8000 pixels against the same drawing at
-// 1000 x 1000. Each run loads the label afresh, as a print job does. The one decoding of each
-// picture is timed on its own too, to show what a run costs beyond it.
-#include "print/KDrawing.h"
+// 1000 x 1000. Each run loads the label afresh, as a print job does. The 100 labels that follow
+// a first one are timed on their own too: what a run costs beyond decoding its picture.
 #include "print/ZLFParser.h"
 #include "print/ZPLEncoder.h"
 #include "tests/print/ZlfTestBuilder.h"
@@ -68,51 +67,51 @@ std::unique_ptr<BaseEncoder> MakeZpl(const QString&, int copies) {
     return std::make_unique<ZPLEncoder>(copies);
 }
 
-void BM_PictureRunZpl(benchmark::State& state) {
+void PrintLabel(ZLFParser& parser, bool page) {
+    if (page) {
+        QImage rendered;
+        parser.RenderPage(true, nullptr, false, false, rendered);
+        benchmark::DoNotOptimize(rendered.constBits());
+    } else {
+        std::vector<char> out;
+        parser.EncodePrintJob(true, 1, nullptr, out, false);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
+// A whole run (state.range(1) 0): the label loaded, then 100 labels. Or (1) the 100 labels
+// after a first one, which is printed with the timer paused.
+void PictureRun(benchmark::State& state, bool page) {
     ZLFParser::SetEncoderFactory(&MakeZpl);
     const QByteArray label = PictureLabel(static_cast<int>(state.range(0)));
-    size_t bytes = 0;
+    const bool afterFirst = state.range(1) != 0;
+    ZLFParser parser;
     for (auto _ : state) {
-        ZLFParser parser;
+        if (afterFirst)
+            state.PauseTiming();
+        // Loading a label drops what the previous run kept.
         if (parser.Parse(label.constData(), static_cast<int>(label.size())) != 0) {
             state.SkipWithError("label did not load");
             return;
         }
-        std::vector<char> out;
-        bytes = 0;
-        for (int i = 0; i < kLabels; ++i) {
-            parser.EncodePrintJob(true, 1, nullptr, out, false);
-            bytes += out.size();
+        if (afterFirst) {
+            PrintLabel(parser, page);
+            state.ResumeTiming();
         }
+        for (int i = 0; i < kLabels; ++i)
+            PrintLabel(parser, page);
     }
-    state.counters["bytes/label"] = static_cast<double>(bytes) / kLabels;
 }
 
+void BM_PictureRunZpl(benchmark::State& state) {
+    PictureRun(state, false);
+}
 void BM_PictureRunPage(benchmark::State& state) {
-    const QByteArray label = PictureLabel(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        ZLFParser parser;
-        if (parser.Parse(label.constData(), static_cast<int>(label.size())) != 0) {
-            state.SkipWithError("label did not load");
-            return;
-        }
-        for (int i = 0; i < kLabels; ++i) {
-            QImage page;
-            parser.RenderPage(true, nullptr, false, false, page);
-            benchmark::DoNotOptimize(page.constBits());
-        }
-    }
+    PictureRun(state, true);
 }
 
-void BM_PictureDecode(benchmark::State& state) {
-    const QByteArray& png = LogoPng(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(DecodePicture(png).constBits());
-}
-
-BENCHMARK(BM_PictureDecode)->Arg(8000)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureRunZpl)->Arg(8000)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureRunPage)->Arg(8000)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureRunZpl)->ArgsProduct({{8000, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureRunPage)->ArgsProduct({{8000, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -128,16 +127,16 @@ public:
             auto it = times_.find(name);
             return it == times_.end() ? 0.0 : it->second;
         };
-        const double decodeLarge = time("BM_PictureDecode/8000");
-        const double decodeSmall = time("BM_PictureDecode/1000");
         for (const char* run : {"BM_PictureRunZpl", "BM_PictureRunPage"}) {
-            const double large = time(std::string(run) + "/8000");
-            const double small = time(std::string(run) + "/1000");
-            if (large > 0 && small > 0)
-                std::printf("%s %d labels: 8000 px %.0f ms, 1000 px %.0f ms, ratio %.2f; beyond "
-                            "the one decoding (%.0f and %.0f ms) %.2f\n",
-                            run, kLabels, large, small, large / small, decodeLarge, decodeSmall,
-                            (large - decodeLarge) / (small - decodeSmall));
+            const double large = time(std::string(run) + "/8000/0");
+            const double small = time(std::string(run) + "/1000/0");
+            const double largeAfter = time(std::string(run) + "/8000/1");
+            const double smallAfter = time(std::string(run) + "/1000/1");
+            if (large > 0 && small > 0 && largeAfter > 0 && smallAfter > 0)
+                std::printf("%s %d labels: 8000 px %.0f ms, 1000 px %.0f ms, ratio %.2f; after "
+                            "the first label %.0f and %.0f ms, ratio %.2f\n",
+                            run, kLabels, large, small, large / small, largeAfter, smallAfter,
+                            largeAfter / smallAfter);
         }
     }
 

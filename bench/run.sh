@@ -171,8 +171,8 @@ print("word-art-tabs underlined outline: 10000/1000 tabs %s (in proportion: abou
 PY
 
 # A run of 100 labels holding one 8000 x 8000 picture against the same run with the same drawing
-# at 1000 x 1000, printed to ZPL and rendered as pages (goal: at most 2); and the same ratio
-# without each picture's one decoding, the rest of the run.
+# at 1000 x 1000, printed to ZPL and rendered as pages (goal: at most 2); and the same ratio for
+# the 100 labels after a first one, which shows that a run decodes its picture once (about 1).
 if [ ! -x "$BIN/bench_picture_run" ]; then
     echo "missing $BIN/bench_picture_run (configure with -DQVR_BENCH=ON and build it)" >&2
     exit 1
@@ -184,15 +184,15 @@ import json, sys
 
 median = {b["run_name"]: b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[b["time_unit"]]
           for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
-decode_large, decode_small = median.get("BM_PictureDecode/8000"), median.get("BM_PictureDecode/1000")
 for label, run in [("picture-run-100-labels-zpl", "BM_PictureRunZpl"),
                    ("picture-run-100-labels-page", "BM_PictureRunPage")]:
-    large, small = median.get(run + "/8000"), median.get(run + "/1000")
-    if large and small and decode_large and decode_small:
-        print("%s 8000/1000 px %.2f (goal <= 2; %.0f ms against %.0f ms), beyond the one "
-              "decoding (%.0f ms against %.0f ms) %.2f"
-              % (label, large / small, large, small, decode_large, decode_small,
-                 (large - decode_large) / (small - decode_small)))
+    times = [median.get("%s/%d/%d" % (run, side, after)) for side in (8000, 1000) for after in (0, 1)]
+    if all(times):
+        large, large_after, small, small_after = times
+        print("%s 8000/1000 px %.2f (goal <= 2; %.0f ms against %.0f ms), after the first label "
+              "%.2f (%.0f ms against %.0f ms)"
+              % (label, large / small, large, small, large_after / small_after, large_after,
+                 small_after))
     else:
         print("%s missing" % label)
 PY
