@@ -110,16 +110,26 @@ void BM_PictureRunPage(benchmark::State& state) {
     PictureRun(state, true);
 }
 
-BENCHMARK(BM_PictureRunZpl)->ArgsProduct({{8000, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PictureRunPage)->ArgsProduct({{8000, 1000}, {0, 1}})->Unit(benchmark::kMillisecond);
+// Two runs a measurement: a run with the large picture takes about a second, and the labels
+// after a first one are timed after a paused second.
+BENCHMARK(BM_PictureRunZpl)
+    ->ArgsProduct({{8000, 1000}, {0, 1}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureRunPage)
+    ->ArgsProduct({{8000, 1000}, {0, 1}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                const std::string name = run.benchmark_name();
+                times_[name.substr(0, name.find("/iterations:"))] = run.GetAdjustedRealTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {

@@ -180,9 +180,10 @@ fi
 "$BIN/bench_picture_run" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
     --benchmark_out="$OUT/picture-run.json" --benchmark_out_format=json >/dev/null 2>&1
 python3 - "$OUT/picture-run.json" <<'PY'
-import json, sys
+import json, re, sys
 
-median = {b["run_name"]: b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[b["time_unit"]]
+median = {re.sub(r"/iterations:[0-9]+", "", b["run_name"]):
+          b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[b["time_unit"]]
           for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
 for label, run in [("picture-run-100-labels-zpl", "BM_PictureRunZpl"),
                    ("picture-run-100-labels-page", "BM_PictureRunPage")]:
