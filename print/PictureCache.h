@@ -15,9 +15,9 @@ namespace vantrix {
 // Pictures decoded from their bytes and kept for the print job: a designed picture is the
 // same on every label, and a bound picture often comes back record after record. Pictures are
 // keyed by their bytes (hash, then the bytes compared whole), so two different pictures never
-// share an entry. What is kept is bounded by the bytes it holds; the least recently used goes
-// first (a decoded picture counts as used before what was made from it), and a picture larger
-// than the whole budget is handed out without being kept. Every
+// share an entry. What is kept is bounded by the bytes it holds (pixels and picture bytes);
+// the least recently used goes first (a decoded picture counts as used before what was made
+// from it), and a picture larger than the whole budget is handed out without being kept. Every
 // answer is exactly what decoding afresh gives. Safe to use from several threads.
 class PictureCache {
 public:
