@@ -173,6 +173,34 @@ print("word-art-tabs underlined outline: 10000/1000 tabs %s (in proportion: abou
          share("BM_WordArtTabs/10000", "BM_WordArtSpaces/10000")))
 PY
 
+# A run of 100 labels holding one 8000 x 8000 picture against the same run with the same drawing
+# at 1000 x 1000, printed to ZPL and rendered as pages (goal: at most 2); and the same ratio for
+# the 100 labels after a first one, which shows that a run decodes its picture once (about 1).
+if [ ! -x "$BIN/bench_picture_run" ]; then
+    echo "missing $BIN/bench_picture_run (configure with -DQVR_BENCH=ON and build it)" >&2
+    exit 1
+fi
+"$BIN/bench_picture_run" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_out="$OUT/picture-run.json" --benchmark_out_format=json >/dev/null 2>&1
+python3 - "$OUT/picture-run.json" <<'PY'
+import json, re, sys
+
+median = {re.sub(r"/iterations:[0-9]+", "", b["run_name"]):
+          b["real_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[b["time_unit"]]
+          for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"}
+for label, run in [("picture-run-100-labels-zpl", "BM_PictureRunZpl"),
+                   ("picture-run-100-labels-page", "BM_PictureRunPage")]:
+    times = [median.get("%s/%d/%d" % (run, side, after)) for side in (8000, 1000) for after in (0, 1)]
+    if all(times):
+        large, large_after, small, small_after = times
+        print("%s 8000/1000 px %.2f (goal <= 2; %.0f ms against %.0f ms), after the first label "
+              "%.2f (%.0f ms against %.0f ms)"
+              % (label, large / small, large, small, large_after / small_after, large_after,
+                 small_after))
+    else:
+        print("%s missing" % label)
+PY
+
 # The designer against the print context: the print loop, opening the quick-print dialog and
 # the canvas repaint (3 repetitions; the print loop runs once: every label is logged with a
 # synced commit, so one run takes about a minute).

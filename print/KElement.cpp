@@ -3,6 +3,7 @@
 #include "barcode/Rounding.h"
 #include "model/ImageHelpers.h"
 #include "print/KDrawing.h"
+#include "print/PictureCache.h"
 #include "print/RasterRenderers.h"
 #include "print/TurnedArea.h"
 #include "print/ZLFRecord.h"
@@ -11,6 +12,7 @@
 #include <QPainterPath>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace vantrix {
 
@@ -471,17 +473,109 @@ void KImage::Offset(int dx, int dy) {
     y = WrapAdd(y, dy);
 }
 
+namespace {
+
+void DrawPicture(QPainter& painter, const QImage& picture, const KImage& element) {
+    painter.save();
+    if (element.rotation >= 1)
+        RotateAbout(painter, element.x, element.y, element.rotation);
+    painter.drawImage(QRectF(element.x, element.y, element.width, element.height), picture);
+    painter.restore();
+}
+
+// The picture drawn alone, as DrawPicture draws it on a bitmap of `area` with `hints`, on a
+// transparent bitmap of that size; then cut to the pixels it covers, with their place as the
+// offset, and without alpha where it covers them all. Drawn on the page 1:1 it gives the page
+// the pixels DrawPicture gives it.
+QImage DrawnAlone(const QImage& picture, const KImage& element, QSize area,
+                  QPainter::RenderHints hints) {
+    QImage canvas(area, QImage::Format_RGBA8888_Premultiplied);
+    if (canvas.isNull())
+        return {};
+    // Only where it can reach is cleared and looked at; it draws nowhere else.
+    QTransform turn;
+    if (element.rotation >= 1) {
+        turn.translate(element.x, element.y);
+        turn.rotate(element.rotation);
+        turn.translate(-element.x, -element.y);
+    }
+    const QRectF reach =
+        turn.mapRect(QRectF(element.x, element.y, element.width, element.height).normalized())
+            .intersected(QRectF(canvas.rect()));
+    const QRect reachable = reach.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(canvas.rect());
+    if (reachable.isEmpty())
+        return {};
+    for (int py = reachable.top(); py <= reachable.bottom(); ++py)
+        std::memset(canvas.scanLine(py) + 4 * reachable.left(), 0,
+                    4 * static_cast<size_t>(reachable.width()));
+    QPainter painter(&canvas);
+    painter.setRenderHints(painter.renderHints(), false);
+    painter.setRenderHints(hints, true);
+    DrawPicture(painter, picture, element);
+    painter.end();
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+    for (int py = reachable.top(); py <= reachable.bottom(); ++py) {
+        const uchar* line = canvas.constScanLine(py);
+        for (int px = reachable.left(); px <= reachable.right(); ++px) {
+            if (line[4 * px + 3] == 0)
+                continue;
+            left = std::min(left, px);
+            right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+        }
+    }
+    if (left > right)
+        return {};
+    const QRect cut(QPoint(left, top), QPoint(right, bottom));
+    QImage drawn = canvas.copy(cut);
+    // A picture covering the whole cut is copied as it is; one with holes keeps its alpha.
+    bool opaque = true;
+    for (int py = 0; py < drawn.height() && opaque; ++py) {
+        const uchar* line = drawn.constScanLine(py);
+        for (int px = 0; px < drawn.width(); ++px)
+            if (line[4 * px + 3] != 255) {
+                opaque = false;
+                break;
+            }
+    }
+    if (opaque)
+        drawn = drawn.convertToFormat(QImage::Format_RGB888);
+    drawn.setOffset(cut.topLeft());
+    return drawn;
+}
+
+} // namespace
+
 void KImage::Draw(QPainter& painter) {
     if (pictureToPrint.isEmpty())
         return;
-    const QImage image = DecodePicture(pictureToPrint);
-    if (image.isNull())
+    // On a bitmap drawn as it is (the page render's labels), the picture drawn once at its
+    // place is kept, so a label costs a copy of the pixels it covers. A box of negative size
+    // (drawn mirrored) is drawn afresh.
+    QPaintDevice* device = painter.device();
+    if (pictures && width > 0 && height > 0 && device && device->devType() == QInternal::Image &&
+        int64_t{device->width()} * device->height() <= (int64_t{1} << 26) &&
+        painter.worldTransform().isIdentity() && !painter.hasClipping() &&
+        painter.opacity() == 1.0 &&
+        painter.compositionMode() == QPainter::CompositionMode_SourceOver) {
+        const QSize area(device->width(), device->height());
+        const QPainter::RenderHints hints = painter.renderHints();
+        const int values[] = {x,         y, width, height, rotation, area.width(), area.height(),
+                              int(hints)};
+        QByteArray variant(1, 'D');
+        variant.append(reinterpret_cast<const char*>(values), sizeof values);
+        const QImage drawn = pictures->Derived(pictureToPrint, variant, [&](const QImage& picture) {
+            return DrawnAlone(picture, *this, area, hints);
+        });
+        if (!drawn.isNull())
+            painter.drawImage(drawn.offset(), drawn);
         return;
-    painter.save();
-    if (rotation >= 1)
-        RotateAbout(painter, x, y, rotation);
-    painter.drawImage(QRectF(x, y, width, height), image);
-    painter.restore();
+    }
+    const QImage picture = DecodedPicture(pictures, pictureToPrint);
+    if (picture.isNull())
+        return;
+    DrawPicture(painter, picture, *this);
 }
 
 // ---- KPath ----

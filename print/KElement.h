@@ -21,6 +21,7 @@ class QPainter;
 
 namespace vantrix {
 
+class PictureCache;
 class RecordReader;
 
 // Type codes returned by KElement::GetType.
@@ -214,6 +215,8 @@ public:
     QString dataKey;
     QByteArray designedPicture;
     QByteArray pictureToPrint; // the designed picture, or the bytes bound for one record
+    // The job's decoded pictures, borrowed from the parser; null decodes on every use.
+    PictureCache* pictures = nullptr;
 };
 
 class KLabel : public KElement {

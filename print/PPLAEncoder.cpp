@@ -3,6 +3,7 @@
 #include "barcode/Rounding.h"
 #include "model/Encoding.h"
 #include "print/GraphicClip.h"
+#include "print/PictureCache.h"
 #include "print/RasterOutput.h"
 #include "print/TextGraphicCache.h"
 #include "print/TurnedArea.h"
@@ -493,9 +494,9 @@ void PPLAEncoder::EncodeImage(KImage* element) {
     std::vector<char> pcx;
     QPoint offset(0, 0);
     QSize size;
-    if (!ImageBytesToPcx(element->pictureToPrint.constData(), element->pictureToPrint.size(),
-                         element->widthTenths, element->heightTenths, element->rotation, pcx,
-                         &offset, &size))
+    if (!BitmapToPcx(ScaledPicture(element->pictures, element->pictureToPrint, element->widthTenths,
+                                   element->heightTenths),
+                     element->rotation, pcx, &offset, &size))
         return;
     Rect bounds;
     element->GetOriginalBounds(bounds);

@@ -3,6 +3,7 @@
 #include "barcode/Rounding.h"
 #include "model/Encoding.h"
 #include "print/GraphicClip.h"
+#include "print/PictureCache.h"
 #include "print/RasterOutput.h"
 #include "print/TextGraphicCache.h"
 #include "print/TurnedArea.h"
@@ -365,8 +366,9 @@ void PPLBEncoder::EncodeImage(KImage* element) {
         return;
     std::vector<char> pcx;
     QPoint offset(0, 0);
-    if (ImageBytesToPcx(element->pictureToPrint.constData(), element->pictureToPrint.size(),
-                        element->width, element->height, element->rotation, pcx, &offset, nullptr))
+    if (BitmapToPcx(ScaledPicture(element->pictures, element->pictureToPrint, element->width,
+                                  element->height),
+                    element->rotation, pcx, &offset, nullptr))
         PlaceGraphic(*element, pcx, offset);
 }
 

@@ -139,6 +139,7 @@ void ZLFParser::Clear() {
     elements.clear();
     keyFields.clear();
     textGraphics_.Clear();
+    pictures_.Clear();
 }
 
 int ZLFParser::Parse(const char* data, int size) {
@@ -198,6 +199,8 @@ int ZLFParser::ParseElements(const uint8_t* bytes, size_t size, uint64_t table, 
             return kZLFBadFormat;
         if (recordType == 10 && static_cast<KPath&>(*element).points.empty())
             continue;
+        if (recordType == 6)
+            static_cast<KImage&>(*element).pictures = &pictures_;
         const QString key = KeyFieldOf(*element);
         if (!key.isEmpty())
             keyFields.push_back(key);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "print/KElement.h"
+#include "print/PictureCache.h"
 #include "print/TextGraphicCache.h"
 
 #include <QImage>
@@ -65,6 +66,9 @@ public:
     // Replaces the encoder factory (null restores the default); returns the previous one.
     static EncoderFactory SetEncoderFactory(EncoderFactory factory);
 
+    // The pictures decoded for the loaded label, kept across the pages of the job.
+    PictureCache& pictures() { return pictures_; }
+
     KPaper paper;
     KLabel stampText;
     QString lastError;
@@ -76,6 +80,7 @@ private:
 
     // Text graphics of the loaded label, kept across the pages of the job.
     TextGraphicCache textGraphics_;
+    PictureCache pictures_;
 };
 
 } // namespace vantrix

@@ -4,6 +4,7 @@
 #include "barcode/LinearCodes.h"
 #include "barcode/Rounding.h"
 #include "print/GraphicClip.h"
+#include "print/PictureCache.h"
 #include "print/RasterOutput.h"
 #include "print/TextGraphicCache.h"
 #include "print/TurnedArea.h"
@@ -442,9 +443,9 @@ void ZPLEncoder::EncodeImage(KImage* image) {
     Rect bounds;
     image->GetBounds(bounds);
     const size_t start = output_.size();
-    if (ImageBytesToZplGraphic(image->pictureToPrint.constData(), image->pictureToPrint.size(),
-                               image->width, image->height, image->rotation, kGraphicName, output_,
-                               &offset))
+    if (BitmapToZplGraphic(
+            ScaledPicture(image->pictures, image->pictureToPrint, image->width, image->height),
+            image->rotation, kGraphicName, output_, &offset))
         RecallGraphic(start, bounds.left, bounds.top, offset);
 }
 

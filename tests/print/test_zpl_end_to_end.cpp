@@ -5,6 +5,7 @@
 #include "tests/print/ZlfTestBuilder.h"
 #include "tests/print/test_zpl_reader.h"
 
+#include <QBuffer>
 #include <gtest/gtest.h>
 #include <json/value.h>
 #include <json/writer.h>
@@ -200,4 +201,141 @@ TEST_F(ZplEndToEnd, InjectedValuesYieldNoCommandBeyondTheField) {
     EXPECT_NE(stream.find("^BQN,2,3,M^FH_^FDMA,_7EJR_5EXZ_5EXA_5EFO0,0_5EGB800,800,800_5EFS^FS"),
               std::string::npos);
     CheckGraphics(stream, record);
+}
+
+namespace {
+
+// An 8 x 8 picture as a 24-bit BMP, black where `dark` says: every such file has the same
+// length, so two of them differ only in their pixels.
+QByteArray BmpPicture(bool (*dark)(int x, int y)) {
+    QImage image(8, 8, QImage::Format_RGB32);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, dark(x, y) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bmp;
+}
+
+} // namespace
+
+// A run of labels with a designed picture and a bound one whose value alternates between two
+// pictures: each distinct picture is decoded once, and every label prints its own picture,
+// also when the cache holds little or nothing.
+TEST(PictureRun, EachDistinctPictureDecodesOnceAndPrintsItsOwn) {
+    const QByteArray designed = BmpPicture([](int, int) { return true; });
+    const QByteArray left = BmpPicture([](int x, int) { return x < 4; });
+    const QByteArray right = BmpPicture([](int x, int) { return x >= 4; });
+    ASSERT_EQ(left.size(), right.size());
+    ASSERT_NE(left, right);
+
+    // At 254 dpi a dot is a tenth of a millimetre: two 40 x 40 dot pictures side by side.
+    zlftest::Builder b;
+    b.paper.dpi = 254;
+    b.paper.width = 1000;
+    b.paper.height = 500;
+    zlftest::Image fixed;
+    fixed.w = fixed.h = 400;
+    fixed.picture = designed;
+    b.Add(fixed);
+    zlftest::Image bound = fixed;
+    bound.x = 500;
+    bound.dataKey = QStringLiteral("p");
+    bound.picture = BmpPicture([](int, int y) { return y < 4; });
+    b.Add(bound);
+    const QByteArray label = b.Build();
+    const char* const values[] = {"L", "R", "L", "R", "L", "R"};
+
+    struct Row {
+        bool page; // the page render, else ZPL
+        int64_t budget;
+        int64_t decodes; // -1: not counted
+    } rows[] = {
+        {false, PictureCache::kDefaultBudgetBytes, 3}, // the designed picture and two values
+        {true, PictureCache::kDefaultBudgetBytes, 3},
+        {false, 8000, -1}, // room for a few: pictures come and go
+        {false, 1, 12},    // room for none: every label decodes both again
+        {true, 1, 12},
+    };
+    const EncoderFactory previous = ZLFParser::SetEncoderFactory(&MakeZpl);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.page ? "page" : "ZPL") << " budget " << row.budget);
+        ZLFParser parser;
+        ASSERT_EQ(parser.Parse(label.constData(), static_cast<int>(label.size())), 0);
+        parser.pictures().SetBudget(row.budget);
+        for (const char* value : values) {
+            const bool isLeft = *value == 'L';
+            const std::string json =
+                std::string(R"({"p":")") + (isLeft ? left : right).toBase64().toStdString() + "\"}";
+            // Dark at 5..14 and 25..34 across the bound picture: its own halves, scaled five
+            // times; the designed picture is dark all over.
+            auto expectHalves = [&](auto dark, int boundX) {
+                for (int y = 2; y < 38; y += 7) {
+                    EXPECT_TRUE(dark(20, y));
+                    EXPECT_EQ(dark(boundX + 5, y), isLeft) << value << " y " << y;
+                    EXPECT_EQ(dark(boundX + 14, y), isLeft) << value << " y " << y;
+                    EXPECT_EQ(dark(boundX + 25, y), !isLeft) << value << " y " << y;
+                    EXPECT_EQ(dark(boundX + 34, y), !isLeft) << value << " y " << y;
+                }
+            };
+            if (row.page) {
+                QImage page;
+                ASSERT_EQ(parser.RenderPage(false, json.c_str(), false, false, page), 0);
+                expectHalves([&](int x, int y) { return qGray(page.pixel(x, y)) < 128; }, 50);
+            } else {
+                std::vector<char> out;
+                ASSERT_EQ(parser.EncodePrintJob(false, 1, json.c_str(), out, false), 0);
+                const auto graphics =
+                    zpltest::ReadGraphics(std::string_view(out.data(), out.size()));
+                ASSERT_EQ(graphics.size(), 2u);
+                ASSERT_TRUE(graphics[0].ok && graphics[1].ok);
+                EXPECT_EQ(graphics[1].x, 50);
+                expectHalves(
+                    [&](int x, int y) {
+                        return x < 50 ? graphics[0].Dot(x, y) : graphics[1].Dot(x - 50, y);
+                    },
+                    50);
+            }
+        }
+        if (row.decodes >= 0) {
+            EXPECT_EQ(parser.pictures().counts().decodes, row.decodes);
+        }
+        EXPECT_LE(parser.pictures().counts().keptBytes, row.budget);
+    }
+
+    // Four pictures of 100 x 100 pixels in boxes of 10 x 10 dots, with room for two of them
+    // decoded: what the labels print from stays, and each picture is decoded once.
+    zlftest::Builder four;
+    four.paper.dpi = 254;
+    for (int i = 0; i < 4; ++i) {
+        QImage picture(100, 100, QImage::Format_RGB32);
+        picture.fill(qRgb(40 * i, 0, 0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        zlftest::Image small;
+        small.x = 1000 * i;
+        small.w = small.h = 100;
+        small.picture = png;
+        four.Add(small);
+    }
+    const QByteArray fourLabel = four.Build();
+    for (bool page : {false, true}) {
+        SCOPED_TRACE(page ? "four pictures, page" : "four pictures, ZPL");
+        ZLFParser parser;
+        ASSERT_EQ(parser.Parse(fourLabel.constData(), static_cast<int>(fourLabel.size())), 0);
+        parser.pictures().SetBudget(2 * 100 * 100 * 4 + 4000);
+        for (int label = 0; label < 3; ++label) {
+            QImage rendered;
+            std::vector<char> out;
+            ASSERT_EQ(page ? parser.RenderPage(true, nullptr, false, false, rendered)
+                           : parser.EncodePrintJob(true, 1, nullptr, out, false),
+                      0);
+        }
+        EXPECT_EQ(parser.pictures().counts().decodes, 4);
+    }
+    ZLFParser::SetEncoderFactory(previous);
 }
