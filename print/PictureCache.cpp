@@ -55,7 +55,6 @@ void PictureCache::Forget(Lru::iterator entry) {
     if (known != knownHashes_.end() && --known->second.holders == 0)
         knownHashes_.erase(known);
     counts_.keptBytes -= entry->cost;
-    --counts_.entries;
     index_.erase(entry->key);
     lru_.erase(entry);
 }
@@ -83,7 +82,6 @@ void PictureCache::Keep(Key key, const QImage& image) {
     lru_.push_front(Entry{key, image, cost});
     index_.emplace(std::move(key), lru_.begin());
     counts_.keptBytes += cost;
-    ++counts_.entries;
 }
 
 QImage PictureCache::DecodedFor(const Key& pictureKey) {
@@ -162,7 +160,9 @@ void PictureCache::SetBudget(int64_t bytes) {
 
 PictureCache::Counts PictureCache::counts() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return counts_;
+    Counts counts = counts_;
+    counts.entries = static_cast<int64_t>(lru_.size());
+    return counts;
 }
 
 QImage DecodedPicture(PictureCache* cache, const QByteArray& bytes) {
